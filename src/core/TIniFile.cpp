@@ -1,0 +1,304 @@
+#include "TIniFile.h"
+
+#include "Cp1252.h"
+#include "Helpers.h"
+#include "IoError.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+#include <QSaveFile>
+
+#include <limits>
+#include <optional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QByteArray kUtf8Bom("\xEF\xBB\xBF");
+
+// The file as a list of raw lines, each with its own line end, so that lines
+// the program does not change are written back exactly as they were read.
+struct IniText
+{
+    struct Line
+    {
+        QByteArray content;
+        QByteArray eol;
+    };
+
+    bool utf8 = false;
+    QByteArray eol = "\r\n";
+    QList<Line> lines;
+
+    QString decode(const QByteArray &bytes) const
+    {
+        return utf8 ? QString::fromUtf8(bytes) : Cp1252::decode(bytes);
+    }
+
+    QByteArray encode(const QString &text) const { return utf8 ? text.toUtf8() : Cp1252::encode(text); }
+
+    static IniText parse(QByteArray bytes)
+    {
+        IniText ini;
+        if (bytes.startsWith(kUtf8Bom)) {
+            ini.utf8 = true;
+            bytes.remove(0, kUtf8Bom.size());
+        }
+        qsizetype pos = 0;
+        bool eolKnown = false;
+        while (pos < bytes.size()) {
+            qsizetype end = pos;
+            while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n')
+                ++end;
+            Line line{bytes.mid(pos, end - pos), {}};
+            if (end < bytes.size()) {
+                const qsizetype eolLength = (bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n') ? 2 : 1;
+                line.eol = bytes.mid(end, eolLength);
+                if (!eolKnown) {
+                    ini.eol = line.eol;
+                    eolKnown = true;
+                }
+                end += eolLength;
+            }
+            ini.lines.append(line);
+            pos = end;
+        }
+        return ini;
+    }
+
+    QByteArray serialize() const
+    {
+        QByteArray out;
+        if (utf8)
+            out = kUtf8Bom;
+        for (const Line &line : lines)
+            out += line.content + line.eol;
+        return out;
+    }
+
+    // The section name of a header line, or nothing for other lines.
+    std::optional<QString> sectionOf(const Line &line) const
+    {
+        const QString text = TrimControl(decode(line.content));
+        if (!text.startsWith(u'['))
+            return std::nullopt;
+        const qsizetype close = text.indexOf(u']');
+        if (close < 0)
+            return std::nullopt;
+        return TrimControl(text.mid(1, close - 1));
+    }
+
+    // The key name of a key line, or nothing for other lines.
+    std::optional<QString> keyOf(const Line &line) const
+    {
+        const QString text = decode(line.content);
+        const qsizetype eq = text.indexOf(u'=');
+        if (eq < 0)
+            return std::nullopt;
+        const QString key = TrimControl(text.left(eq));
+        if (key.isEmpty() || key.startsWith(u';') || key.startsWith(u'['))
+            return std::nullopt;
+        return key;
+    }
+
+    // Index of the header of the first section of this name, -1 when none.
+    qsizetype findSection(const QString &section) const
+    {
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const auto name = sectionOf(lines[i]);
+            if (name && name->compare(section, Qt::CaseInsensitive) == 0)
+                return i;
+        }
+        return -1;
+    }
+
+    // One past the last line of the section whose header is at index header.
+    qsizetype sectionEnd(qsizetype header) const
+    {
+        qsizetype i = header + 1;
+        while (i < lines.size() && !sectionOf(lines[i]))
+            ++i;
+        return i;
+    }
+
+    qsizetype findKey(qsizetype header, const QString &key) const
+    {
+        const qsizetype end = sectionEnd(header);
+        for (qsizetype i = header + 1; i < end; ++i) {
+            const auto name = keyOf(lines[i]);
+            if (name && name->compare(key, Qt::CaseInsensitive) == 0)
+                return i;
+        }
+        return -1;
+    }
+
+    void ensureLastLineEnded()
+    {
+        if (!lines.isEmpty() && lines.last().eol.isEmpty())
+            lines.last().eol = eol;
+    }
+};
+
+std::optional<IniText> load(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return IniText::parse(file.readAll());
+}
+
+void store(const QString &fileName, const IniText &ini)
+{
+    QSaveFile file(fileName);
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly))
+        throw IoError(u"Cannot write %1: %2"_s.arg(fileName, file.errorString()));
+    file.write(ini.serialize());
+    if (!file.commit())
+        throw IoError(u"Cannot write %1: %2"_s.arg(fileName, file.errorString()));
+}
+
+std::optional<QString> readValue(const QString &fileName, const QString &section, const QString &key)
+{
+    const auto ini = load(fileName);
+    if (!ini)
+        return std::nullopt;
+    const qsizetype header = ini->findSection(section);
+    if (header < 0)
+        return std::nullopt;
+    const qsizetype line = ini->findKey(header, key);
+    if (line < 0)
+        return std::nullopt;
+    const QString text = ini->decode(ini->lines[line].content);
+    QString value = TrimControl(text.mid(text.indexOf(u'=') + 1));
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+        value = value.mid(1, value.size() - 2);
+    return value.left(TIniFile::MaxValueLength);
+}
+
+// Whole-text integer as profile readers accept it: optional sign, decimal
+// digits, or hexadecimal after "$", "x" or "0x"; must fit in 32 bits
+// (hexadecimal as a bit pattern).
+std::optional<int> parseInteger(const QString &raw)
+{
+    const QString text = TrimControl(raw);
+    qsizetype pos = 0;
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == u'+' || text[pos] == u'-')) {
+        negative = text[pos] == u'-';
+        ++pos;
+    }
+    bool hex = false;
+    if (text.mid(pos, 2).compare(u"0x"_s, Qt::CaseInsensitive) == 0) {
+        hex = true;
+        pos += 2;
+    } else if (pos < text.size() && (text[pos] == u'$' || text[pos] == u'x' || text[pos] == u'X')) {
+        hex = true;
+        ++pos;
+    }
+    const QString digits = text.mid(pos);
+    if (digits.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    if (hex) {
+        const qulonglong v = digits.toULongLong(&ok, 16);
+        if (!ok || v > 0xFFFFFFFFull || digits.startsWith(u'+') || digits.startsWith(u'-'))
+            return std::nullopt;
+        const int value = int(quint32(v));
+        return negative ? int(0u - quint32(value)) : value;
+    }
+    for (QChar c : digits) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+    }
+    const qlonglong v = digits.toLongLong(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    const qlonglong signedValue = negative ? -v : v;
+    if (signedValue < std::numeric_limits<int>::min() || signedValue > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(signedValue);
+}
+
+QString singleLine(const QString &value)
+{
+    QString line = value;
+    line.replace(u'\r', u' ');
+    line.replace(u'\n', u' ');
+    return line;
+}
+
+} // namespace
+
+TIniFile::TIniFile(const QString &fileName)
+    : m_fileName(fileName)
+{
+}
+
+QString TIniFile::ReadString(const QString &section, const QString &key, const QString &defaultValue) const
+{
+    return readValue(m_fileName, section, key).value_or(defaultValue);
+}
+
+int TIniFile::ReadInteger(const QString &section, const QString &key, int defaultValue) const
+{
+    const auto text = readValue(m_fileName, section, key);
+    if (!text)
+        return defaultValue;
+    return parseInteger(*text).value_or(defaultValue);
+}
+
+void TIniFile::WriteString(const QString &section, const QString &key, const QString &value)
+{
+    IniText ini;
+    if (QFile::exists(m_fileName)) {
+        auto loaded = load(m_fileName);
+        if (!loaded)
+            throw IoError(u"Cannot read %1"_s.arg(m_fileName));
+        ini = *loaded;
+    }
+    qsizetype header = ini.findSection(section);
+    if (header < 0) {
+        ini.ensureLastLineEnded();
+        ini.lines.append({ini.encode(u'[' + section + u']'), ini.eol});
+        ini.lines.append({ini.encode(key + u'=' + singleLine(value)), ini.eol});
+        store(m_fileName, ini);
+        return;
+    }
+    const qsizetype line = ini.findKey(header, key);
+    if (line >= 0) {
+        const QString existingKey = *ini.keyOf(ini.lines[line]);
+        ini.lines[line].content = ini.encode(existingKey + u'=' + singleLine(value));
+    } else {
+        // after the last line of the section that is not blank
+        qsizetype after = ini.sectionEnd(header) - 1;
+        while (after > header && TrimControl(ini.lines[after].content).isEmpty())
+            --after;
+        if (ini.lines[after].eol.isEmpty())
+            ini.lines[after].eol = ini.eol;
+        ini.lines.insert(after + 1, {ini.encode(key + u'=' + singleLine(value)), ini.eol});
+    }
+    store(m_fileName, ini);
+}
+
+void TIniFile::WriteInteger(const QString &section, const QString &key, int value)
+{
+    WriteString(section, key, QString::number(value));
+}
+
+void TIniFile::DeleteKey(const QString &section, const QString &key)
+{
+    auto ini = load(m_fileName);
+    if (!ini)
+        return;
+    const qsizetype header = ini->findSection(section);
+    if (header < 0)
+        return;
+    const qsizetype line = ini->findKey(header, key);
+    if (line < 0)
+        return;
+    ini->lines.removeAt(line);
+    store(m_fileName, *ini);
+}

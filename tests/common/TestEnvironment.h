@@ -1,0 +1,6 @@
+#pragma once
+
+// Sets the environment of the test programs (locale, paths of the fixtures
+// and peers) before the application object exists. QT_QPA_PLATFORM is kept
+// when the caller set it (screenshots under Xvfb use xcb).
+void applyTestEnvironment();

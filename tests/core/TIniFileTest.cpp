@@ -1,0 +1,189 @@
+#include "IoError.h"
+#include "TIniFile.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+class IniFileTest : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QString path = dir.filePath(u"ZK4.INI"_s);
+    QByteArray fixture = readFileBytes(testDataPath(u"core/shop.ini"_s));
+
+    void SetUp() override { writeFileBytes(path, fixture); }
+};
+
+TEST_F(IniFileTest, NamesMatchWithoutRegardToCase)
+{
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadString(u"norva"_s, u"Kundennr"_s, u""_s), u"1234567"_s);
+    EXPECT_EQ(ini.ReadString(u"NORVA"_s, u"KUNDENNR"_s, u""_s), u"1234567"_s);
+    ini.WriteString(u"Norva"_s, u"Kundennr"_s, u"7654321"_s);
+    EXPECT_EQ(ini.ReadString(u"NORVA"_s, u"KundenNr"_s, u""_s), u"7654321"_s);
+    EXPECT_EQ(readFileBytes(path).count("7654321"), 1);
+    EXPECT_EQ(readFileBytes(path).count("1234567"), 0);
+}
+
+TEST_F(IniFileTest, ValuesAreTrimmedUnquotedAndWindowsText)
+{
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadString(u"MAIN"_s, u"Debug"_s, u"x"_s), u"NEIN"_s);
+    EXPECT_EQ(ini.ReadString(u"NORVA"_s, u"Preis"_s, u"x"_s), u"EKPREIS"_s);
+    EXPECT_EQ(ini.ReadString(u"NORVA"_s, u"Name"_s, u"x"_s), u"Müller"_s);
+    EXPECT_EQ(ini.ReadString(u"KASSE1"_s, u"keine Zuweisung hier"_s, u"dflt"_s), u"dflt"_s);
+    EXPECT_EQ(ini.ReadString(u"NOPE"_s, u"Config"_s, u"dflt"_s), u"dflt"_s);
+}
+
+TEST_F(IniFileTest, WritingOneKeyLeavesEveryOtherLineAlone)
+{
+    TIniFile ini(path);
+    ini.WriteString(u"MAIN"_s, u"language"_s, u"DE"_s);
+    QByteArray expected = fixture;
+    expected.replace("Language=AT", "Language=DE");
+    EXPECT_EQ(readFileBytes(path), expected);
+}
+
+TEST_F(IniFileTest, NewKeysGoToTheEndOfTheirSectionNewSectionsToTheEnd)
+{
+    TIniFile ini(path);
+    ini.WriteString(u"NORVA"_s, u"Modus"_s, u"2"_s);
+    ini.WriteInteger(u"KASSE2"_s, u"TracerModell"_s, 14);
+    QByteArray expected = fixture;
+    expected.replace("Name=M\xfcller\r\n", "Name=M\xfcller\r\nModus=2\r\n");
+    expected.append("[KASSE2]\r\nTracerModell=14\r\n");
+    EXPECT_EQ(readFileBytes(path), expected);
+    EXPECT_EQ(ini.ReadInteger(u"kasse2"_s, u"tracermodell"_s, 0), 14);
+}
+
+TEST_F(IniFileTest, IntegersAcceptHexAndFallBackToTheDefault)
+{
+    TIniFile ini(path);
+    struct Case
+    {
+        QString text;
+        int expected;
+    };
+    const Case cases[] = {
+        {u"42"_s, 42}, {u" -7 "_s, -7}, {u"0x1F"_s, 31}, {u"0X10"_s, 16}, {u"$ff"_s, 255},
+        {u"0xFFFFFFFF"_s, -1}, {u"12abc"_s, 99}, {u""_s, 99}, {u"1.5"_s, 99}, {u"0x"_s, 99},
+        {u"99999999999"_s, 99}, {u"JA"_s, 99},
+    };
+    for (const Case &c : cases) {
+        ini.WriteString(u"MAIN"_s, u"Number"_s, c.text);
+        EXPECT_EQ(ini.ReadInteger(u"MAIN"_s, u"Number"_s, 99), c.expected) << c.text.toStdString();
+    }
+    EXPECT_EQ(ini.ReadInteger(u"MAIN"_s, u"Missing"_s, 5), 5);
+}
+
+TEST_F(IniFileTest, ValuesUpTo2047CharactersSurvive)
+{
+    TIniFile ini(path);
+    QString value;
+    for (int i = 0; i < 2047; ++i)
+        value.append(QChar(u'a' + i % 26));
+    ini.WriteString(u"MAIN"_s, u"Long"_s, value);
+    EXPECT_EQ(ini.ReadString(u"MAIN"_s, u"Long"_s, u""_s), value);
+    ini.WriteString(u"MAIN"_s, u"Longer"_s, value + u"XYZ"_s);
+    EXPECT_EQ(ini.ReadString(u"MAIN"_s, u"Longer"_s, u""_s), value);
+}
+
+TEST_F(IniFileTest, DeleteKeyRemovesOnlyItsLine)
+{
+    TIniFile ini(path);
+    ini.DeleteKey(u"norva"_s, u"PREIS"_s);
+    QByteArray expected = fixture;
+    expected.replace("Preis=\"EKPREIS\"\r\n", "");
+    EXPECT_EQ(readFileBytes(path), expected);
+    ini.DeleteKey(u"NORVA"_s, u"absent"_s);
+    ini.DeleteKey(u"absent"_s, u"absent"_s);
+    EXPECT_EQ(readFileBytes(path), expected);
+}
+
+TEST_F(IniFileTest, ALineBreakInAValueCannotAddKeys)
+{
+    TIniFile ini(path);
+    ini.WriteString(u"MAIN"_s, u"Remark"_s, u"a\r\n[MAIN]\r\nDebug=JA"_s);
+    EXPECT_EQ(ini.ReadString(u"MAIN"_s, u"Debug"_s, u""_s), u"NEIN"_s);
+    EXPECT_EQ(ini.ReadString(u"MAIN"_s, u"Remark"_s, u""_s), u"a  [MAIN]  Debug=JA"_s);
+}
+
+TEST(IniFile, AMissingFileReadsDefaultsAndIsCreatedByTheFirstWrite)
+{
+    QTemporaryDir dir;
+    TIniFile ini(dir.filePath(u"ZK4.INI"_s));
+    EXPECT_EQ(ini.ReadString(u"MAIN"_s, u"Config"_s, u"NORVA"_s), u"NORVA"_s);
+    ini.WriteString(u"MAIN"_s, u"MainDir"_s, u"/opt/zk4"_s);
+    ini.WriteString(u""_s, u"TracerPort"_s, u"COM1"_s);
+    EXPECT_EQ(readFileBytes(dir.filePath(u"ZK4.INI"_s)), QByteArray("[MAIN]\r\nMainDir=/opt/zk4\r\n[]\r\nTracerPort=COM1\r\n"));
+    EXPECT_EQ(ini.ReadString(u""_s, u"TracerPort"_s, u""_s), u"COM1"_s);
+}
+
+TEST(IniFile, ReadsLfOnlyFilesWithoutAFinalLineEnd)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"lf.ini"_s);
+    writeFileBytes(path, "[MAIN]\nA=1\n[X]\nB=2");
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadString(u"X"_s, u"B"_s, u""_s), u"2"_s);
+    ini.WriteString(u"X"_s, u"C"_s, u"3"_s);
+    ini.WriteString(u"MAIN"_s, u"D"_s, u"4"_s);
+    EXPECT_EQ(readFileBytes(path), QByteArray("[MAIN]\nA=1\nD=4\n[X]\nB=2\nC=3\n"));
+}
+
+TEST(IniFile, KeepsAUtf8ByteOrderMarkAndItsEncoding)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"bom.ini"_s);
+    writeFileBytes(path, "\xEF\xBB\xBF[MAIN]\r\nName=M\xC3\xBCller\r\n");
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadString(u"main"_s, u"name"_s, u""_s), u"Müller"_s);
+    ini.WriteString(u"MAIN"_s, u"Ort"_s, u"Köln"_s);
+    EXPECT_EQ(readFileBytes(path), QByteArray("\xEF\xBB\xBF[MAIN]\r\nName=M\xC3\xBCller\r\nOrt=K\xC3\xB6ln\r\n"));
+}
+
+TEST(IniFile, GarbageLinesAreKept)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"odd.ini"_s);
+    const QByteArray odd("garbage before\r\n=no key\r\n[MAIN\r\n[MAIN]\r\n\x01\x02\xFF\r\n;A=1\r\nA=2\r\n");
+    writeFileBytes(path, odd);
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadString(u"MAIN"_s, u"A"_s, u""_s), u"2"_s);
+    ini.WriteString(u"MAIN"_s, u"A"_s, u"3"_s);
+    QByteArray expected = odd;
+    expected.replace("\r\nA=2", "\r\nA=3");
+    EXPECT_EQ(readFileBytes(path), expected);
+}
+
+TEST(IniFile, ARefusedWriteNamesTheFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"sub/ZK4.INI"_s);
+    TIniFile ini(path);
+    try {
+        ini.WriteString(u"MAIN"_s, u"A"_s, u"1"_s);
+        FAIL() << "expected IoError";
+    } catch (const IoError &e) {
+        EXPECT_TRUE(e.message().contains(path));
+    }
+}
+
+TEST(IniFile, AMegabyteFileWithoutSectionsReadsDefaults)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"big.ini"_s);
+    writeFileBytes(path, QByteArray(1 << 20, 'x'));
+    TIniFile ini(path);
+    EXPECT_EQ(ini.ReadString(u"MAIN"_s, u"A"_s, u"d"_s), u"d"_s);
+    ini.WriteString(u"MAIN"_s, u"A"_s, u"1"_s);
+    EXPECT_EQ(ini.ReadString(u"MAIN"_s, u"A"_s, u"d"_s), u"1"_s);
+    EXPECT_TRUE(readFileBytes(path).startsWith(QByteArray(1 << 20, 'x') + "\r\n[MAIN]"));
+}
