@@ -35,7 +35,8 @@ extern double DptWarning;
 extern int ServiceTimeout;                // ms; 0 until the TAN list has been loaded once
 extern QStringList WebLinks;              // 100 entries, index from 0
 
-// Calculation-service addresses and update-server access.
+// Calculation-service addresses (index 1 to 10; entry 0 unused) and
+// update-server access.
 extern QStringList CalcServiceUrls;
 extern int CalcServiceIndex;
 extern QString FtpHost;
