@@ -36,6 +36,9 @@ function(zk_add_library name)
   file(GLOB srcs CONFIGURE_DEPENDS
     ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h
     ${CMAKE_CURRENT_SOURCE_DIR}/*.ui ${CMAKE_CURRENT_SOURCE_DIR}/*.qrc)
+  if(NOT srcs AND NOT ARG_SOURCES)
+    return() # a folder whose code has not been written yet
+  endif()
   add_library(${name} STATIC ${srcs} ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC zk_flags ${ARG_LIBS})
@@ -79,6 +82,9 @@ configure_file(${CMAKE_BINARY_DIR}/generated/TestEnv.h.in ${CMAKE_BINARY_DIR}/ge
 function(zk_add_test name)
   cmake_parse_arguments(ARG "GUI" "TIMEOUT" "LIBS;PEERS;SOURCES" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  if(NOT srcs AND NOT ARG_SOURCES)
+    return()
+  endif()
   add_executable(${name} ${srcs} ${ARG_SOURCES})
   if(ARG_GUI)
     target_link_libraries(${name} PRIVATE zk_testmain_gui)
