@@ -94,15 +94,13 @@ function(zk_add_test name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   # One fixture per test program, set up by every peer it needs: a list
   # does not survive gtest_discover_tests' PROPERTIES, a single name does.
+  # The peers' start and stop tests are made last (zk_define_peers).
   set(fixtures "")
   if(ARG_PEERS)
     set(fixtures fixture_${name})
     foreach(peer IN LISTS ARG_PEERS)
-      if(NOT TEST peer_${peer}_start)
-        message(FATAL_ERROR "${name}: unknown test peer ${peer}")
-      endif()
-      set_property(TEST peer_${peer}_start APPEND PROPERTY FIXTURES_SETUP ${fixtures})
-      set_property(TEST peer_${peer}_stop APPEND PROPERTY FIXTURES_CLEANUP ${fixtures})
+      set_property(GLOBAL APPEND PROPERTY ZK_PEER_FIXTURES_${peer} ${fixtures})
+      set_property(GLOBAL APPEND PROPERTY ZK_PEERS_USED ${peer})
     endforeach()
   endif()
   if(NOT ARG_TIMEOUT)
@@ -123,12 +121,29 @@ endfunction()
 # server in the background and waits until it answers, or stops it and
 # removes the folder. Tests name it in zk_add_test(... PEERS <name>).
 function(zk_add_peer name script)
-  add_test(NAME peer_${name}_start COMMAND ${script} start ${ZK_PEER_ROOT}/${name})
-  set_tests_properties(peer_${name}_start PROPERTIES
-    FIXTURES_SETUP peer_${name} TIMEOUT 180 ENVIRONMENT "${ZK_TEST_ENV}" LABELS peers)
-  add_test(NAME peer_${name}_stop COMMAND ${script} stop ${ZK_PEER_ROOT}/${name})
-  set_tests_properties(peer_${name}_stop PROPERTIES
-    FIXTURES_CLEANUP peer_${name} TIMEOUT 60 ENVIRONMENT "${ZK_TEST_ENV}" LABELS peers)
-  # the stop runs after the start, never in parallel with it
-  set_property(TEST peer_${name}_stop APPEND PROPERTY DEPENDS peer_${name}_start)
+  set_property(GLOBAL APPEND PROPERTY ZK_PEERS ${name})
+  set_property(GLOBAL PROPERTY ZK_PEER_SCRIPT_${name} ${script})
+endfunction()
+
+# Called once after every test folder: the start and stop tests of each
+# peer, set up for every test program that named it.
+function(zk_define_peers)
+  get_property(peers GLOBAL PROPERTY ZK_PEERS)
+  get_property(used GLOBAL PROPERTY ZK_PEERS_USED)
+  foreach(peer IN LISTS used)
+    if(NOT peer IN_LIST peers)
+      message(FATAL_ERROR "unknown test peer ${peer}")
+    endif()
+  endforeach()
+  foreach(name IN LISTS peers)
+    get_property(script GLOBAL PROPERTY ZK_PEER_SCRIPT_${name})
+    get_property(fixtures GLOBAL PROPERTY ZK_PEER_FIXTURES_${name})
+    add_test(NAME peer_${name}_start COMMAND ${script} start ${ZK_PEER_ROOT}/${name})
+    set_tests_properties(peer_${name}_start PROPERTIES
+      FIXTURES_SETUP "peer_${name};${fixtures}" TIMEOUT 180 ENVIRONMENT "${ZK_TEST_ENV}" LABELS peers)
+    add_test(NAME peer_${name}_stop COMMAND ${script} stop ${ZK_PEER_ROOT}/${name})
+    set_tests_properties(peer_${name}_stop PROPERTIES
+      FIXTURES_CLEANUP "peer_${name};${fixtures}" TIMEOUT 60 ENVIRONMENT "${ZK_TEST_ENV}" LABELS peers
+      DEPENDS peer_${name}_start)
+  endforeach()
 endfunction()

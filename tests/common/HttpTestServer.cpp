@@ -1,0 +1,32 @@
+#include "HttpTestServer.h"
+
+#include <QDir>
+#include <QTemporaryFile>
+
+using namespace Qt::StringLiterals;
+
+HttpTestServer::HttpTestServer(const QString &filesRoot)
+{
+    const QString script = qEnvironmentVariable("ZK_TEST_SOURCE_DIR") + u"/tests/common/http_test_server.py"_s;
+    m_record = QDir::temp().filePath(u"zk-proxy-record-%1.txt"_s.arg(quintptr(this)));
+    QFile::remove(m_record);
+    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_process.start(u"/usr/bin/python3"_s,
+                    {script, filesRoot.isEmpty() ? QDir::tempPath() : filesRoot, u"--record"_s, m_record});
+    if (!m_process.waitForStarted(10000))
+        return;
+    if (m_process.waitForReadyRead(10000))
+        m_port = m_process.readLine().trimmed().toInt();
+}
+
+HttpTestServer::~HttpTestServer()
+{
+    m_process.kill();
+    m_process.waitForFinished(5000);
+    QFile::remove(m_record);
+}
+
+QString HttpTestServer::url(const QString &path) const
+{
+    return u"http://127.0.0.1:%1%2"_s.arg(m_port).arg(path);
+}
