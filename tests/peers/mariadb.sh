@@ -30,12 +30,13 @@ start)
     user_args=()
     [ "$(id -u)" = 0 ] && user_args=(--user=root)
     if ! mariadb-install-db --no-defaults --datadir="$dir/data" "${user_args[@]}" \
-            --auth-root-authentication-method=normal --skip-test-db >"$dir/install.log" 2>&1; then
+            --auth-root-authentication-method=normal --skip-test-db --skip-name-resolve --force \
+            >"$dir/install.log" 2>&1; then
         cat "$dir/install.log" >&2
         exit 1
     fi
     setsid mariadbd --no-defaults --datadir="$dir/data" --socket="$sock" --skip-networking \
-        --pid-file="$pidfile" --log-error="$dir/error.log" "${user_args[@]}" \
+        --pid-file="$pidfile" --log-error="$dir/error.log" "${user_args[@]}" --skip-name-resolve \
         --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci \
         --innodb-buffer-pool-size=64M --innodb-flush-log-at-trx-commit=0 --skip-log-bin \
         --max-connections=200 </dev/null >"$dir/server.out" 2>&1 &
