@@ -1,0 +1,226 @@
+#include "DbConnection.h"
+
+#include "DbError.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+
+#include <atomic>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::atomic<int> connectionCounter{0};
+
+// A bounded wait for a busy SQLite file (another workstation process
+// writing) and for a MySQL server that does not answer.
+const QString kSqliteOptions = u"QSQLITE_BUSY_TIMEOUT=10000"_s;
+const QString kMySqlOptions = u"MYSQL_OPT_CONNECT_TIMEOUT=10"_s;
+
+QString joinOptions(const QString &fixed, const QString &extra)
+{
+    return extra.isEmpty() ? fixed : fixed + u';' + extra;
+}
+
+QString statementForMessage(const QString &sql)
+{
+    QString text = sql.simplified();
+    if (text.size() > 160)
+        text = text.left(157) + u"..."_s;
+    return text;
+}
+
+} // namespace
+
+DbConnection::DbConnection(DbSettings settings)
+    : m_settings(std::move(settings)),
+      m_connectionName(u"zk-db-%1"_s.arg(++connectionCounter))
+{
+}
+
+DbConnection::~DbConnection()
+{
+    if (m_inTransaction)
+        rollback();
+    close();
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+QString DbConnection::description() const
+{
+    if (m_settings.engine == DbEngine::MySQL)
+        return u"MySQL database %1 on %2 (user %3)"_s.arg(m_settings.databaseName, m_settings.hostName,
+                                                          m_settings.userName);
+    return u"SQLite file %1"_s.arg(m_settings.fileName);
+}
+
+QSqlDatabase DbConnection::database() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+bool DbConnection::isOpen() const
+{
+    return QSqlDatabase::contains(m_connectionName) && database().isOpen();
+}
+
+void DbConnection::open()
+{
+    if (isOpen())
+        return;
+    const bool mysql = m_settings.engine == DbEngine::MySQL;
+    QSqlDatabase db = QSqlDatabase::contains(m_connectionName)
+        ? database()
+        : QSqlDatabase::addDatabase(mysql ? u"QMYSQL"_s : u"QSQLITE"_s, m_connectionName);
+    if (!db.isValid())
+        fail(u"cannot open"_s, db.lastError().text());
+    if (mysql) {
+        db.setHostName(m_settings.hostName);
+        db.setUserName(m_settings.userName);
+        db.setPassword(m_settings.password);
+        db.setDatabaseName(m_settings.databaseName);
+        db.setConnectOptions(joinOptions(kMySqlOptions, m_settings.connectOptions));
+    } else {
+        db.setDatabaseName(m_settings.fileName);
+        db.setConnectOptions(joinOptions(kSqliteOptions, m_settings.connectOptions));
+    }
+    if (!db.open())
+        fail(u"cannot open"_s, db.lastError().text());
+
+    int charBytes = 1;
+    try {
+        if (mysql) {
+            // Declared sizes of text columns arrive in bytes of the result
+            // character set; the field readers turn them into characters.
+            QSqlQuery q = exec(u"SELECT MAXLEN FROM information_schema.CHARACTER_SETS "
+                               u"WHERE CHARACTER_SET_NAME = @@character_set_results"_s);
+            if (q.next() && q.value(0).toInt() > 0)
+                charBytes = q.value(0).toInt();
+        } else {
+            // SQLite opens any file lazily; the first read tells whether it
+            // is a database at all.
+            QSqlQuery q = exec(u"SELECT count(*) FROM sqlite_master"_s);
+            q.next();
+        }
+    } catch (const DbError &) {
+        db.close();
+        throw;
+    }
+    db.driver()->setProperty("zk_textTag", m_settings.textTag);
+    db.driver()->setProperty("zk_charBytes", charBytes);
+}
+
+void DbConnection::close()
+{
+    if (!QSqlDatabase::contains(m_connectionName))
+        return;
+    QSqlDatabase db = database();
+    if (db.isOpen())
+        db.close();
+}
+
+QSqlQuery DbConnection::exec(const QString &sql, const QVariantList &values)
+{
+    QSqlDatabase db = database();
+    if (!db.isOpen())
+        fail(u"not open"_s, QString());
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    bool ok;
+    if (values.isEmpty()) {
+        ok = query.exec(sql);
+    } else {
+        ok = query.prepare(sql);
+        if (ok) {
+            for (const QVariant &value : values)
+                query.addBindValue(value);
+            ok = query.exec();
+        }
+    }
+    if (!ok)
+        fail(u"statement \"%1\" failed"_s.arg(statementForMessage(sql)), query.lastError().text());
+    return query;
+}
+
+void DbConnection::beginTransaction(Transaction kind)
+{
+    if (m_inTransaction)
+        fail(u"a transaction is already open"_s, QString());
+    if (engine() == DbEngine::MySQL)
+        exec(u"START TRANSACTION"_s);
+    else
+        exec(kind == Transaction::Write ? u"BEGIN IMMEDIATE"_s : u"BEGIN"_s);
+    m_inTransaction = true;
+}
+
+void DbConnection::commit()
+{
+    if (!m_inTransaction)
+        fail(u"no transaction to commit"_s, QString());
+    try {
+        exec(u"COMMIT"_s);
+    } catch (const DbError &) {
+        rollback();
+        throw;
+    }
+    m_inTransaction = false;
+    releaseNamedLocks();
+}
+
+void DbConnection::rollback()
+{
+    if (!m_inTransaction)
+        return;
+    m_inTransaction = false;
+    try {
+        exec(u"ROLLBACK"_s);
+    } catch (const DbError &) {
+        // the engine has already ended the transaction (a failed commit, a
+        // lost connection): nothing is left to undo
+    }
+    releaseNamedLocks();
+}
+
+void DbConnection::holdNamedLock(const QString &name, int timeoutSeconds)
+{
+    if (engine() != DbEngine::MySQL || m_heldLocks.contains(name))
+        return;
+    if (!m_inTransaction)
+        fail(u"the lock %1 needs an open transaction"_s.arg(name), QString());
+    QSqlQuery q = exec(u"SELECT GET_LOCK(?, ?)"_s, {name, timeoutSeconds});
+    if (!q.next() || q.value(0).isNull())
+        fail(u"cannot take the lock %1"_s.arg(name), q.lastError().text());
+    if (q.value(0).toInt() != 1)
+        fail(u"another workstation holds the lock %1 for more than %2 s"_s.arg(name).arg(timeoutSeconds), QString());
+    m_heldLocks.append(name);
+}
+
+void DbConnection::releaseNamedLocks()
+{
+    const QStringList locks = std::exchange(m_heldLocks, {});
+    for (const QString &name : locks) {
+        try {
+            exec(u"SELECT RELEASE_LOCK(?)"_s, {name});
+        } catch (const DbError &) {
+            // the server drops the locks of a lost session by itself
+        }
+    }
+}
+
+QString DbConnection::withoutPassword(const QString &text) const
+{
+    if (m_settings.password.isEmpty())
+        return text;
+    QString result = text;
+    result.replace(m_settings.password, u"********"_s);
+    return result;
+}
+
+void DbConnection::fail(const QString &what, const QString &driverText) const
+{
+    QString message = description() + u": "_s + what;
+    if (!driverText.trimmed().isEmpty())
+        message += u": "_s + driverText.trimmed();
+    throw DbError(withoutPassword(message));
+}

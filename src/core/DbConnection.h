@@ -1,0 +1,91 @@
+#pragma once
+
+#include "DbProvider.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+// Where a connection goes. SQLite uses the file name; MySQL the host, the
+// user, the password and the database name.
+struct DbSettings
+{
+    DbEngine engine = DbEngine::SQLite;
+    QString fileName;
+    QString hostName;
+    QString userName;
+    QString password;
+    QString databaseName;
+    // How MySQL text arrives: 0, the columns hold UTF-8 bytes to decode;
+    // any other value, the text is used as the server returns it. SQLite
+    // readers do not look at it.
+    int textTag = 0;
+    // Extra driver options ("KEY=value;..."), added to the ones the
+    // connection always sets.
+    QString connectOptions;
+};
+
+// One database connection of the program on either engine.
+//
+// Every statement goes through exec(), which binds its values and throws
+// DbError on failure; the error text names the database and never holds
+// the password. The text tag and the engine are also kept on the driver,
+// so that the field readers can tell them from a query alone.
+class DbConnection
+{
+public:
+    enum class Transaction {
+        Write,    // SQLite BEGIN IMMEDIATE (takes the write lock at once); MySQL START TRANSACTION
+        Deferred, // SQLite BEGIN (the write lock comes with the first change); MySQL START TRANSACTION
+    };
+
+    explicit DbConnection(DbSettings settings);
+    ~DbConnection();
+    DbConnection(const DbConnection &) = delete;
+    DbConnection &operator=(const DbConnection &) = delete;
+
+    // Opens the connection and makes sure the other side is a database of
+    // the engine; throws DbError. Opening an open connection does nothing.
+    void open();
+    void close();
+    bool isOpen() const;
+
+    DbEngine engine() const { return m_settings.engine; }
+    int textTag() const { return m_settings.textTag; }
+    const DbSettings &settings() const { return m_settings; }
+    // "SQLite file /x/ZK4CONNECT.SQB" or "MySQL database ZK4CONNECT on localhost (user root)".
+    QString description() const;
+    QSqlDatabase database() const;
+
+    // Runs one statement with its values bound in order; a query that
+    // returns rows is positioned before its first row.
+    QSqlQuery exec(const QString &sql, const QVariantList &values = {});
+
+    // A bracketed schema name in this engine's form.
+    QString sqlName(const QString &bracketedName) const { return SqlName(engine(), bracketedName); }
+
+    void beginTransaction(Transaction kind = Transaction::Write);
+    // Commit and rollback also release the named locks taken since the
+    // transaction began.
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_inTransaction; }
+
+    // MySQL: takes the server-wide named lock, waiting at most the given
+    // time, and holds it until the transaction ends (throws DbError when it
+    // cannot be had). SQLite has no named locks: its write transaction is
+    // the lock, so this does nothing there.
+    void holdNamedLock(const QString &name, int timeoutSeconds);
+
+private:
+    [[noreturn]] void fail(const QString &what, const QString &driverText) const;
+    QString withoutPassword(const QString &text) const;
+    void releaseNamedLocks();
+
+    DbSettings m_settings;
+    QString m_connectionName;
+    bool m_inTransaction = false;
+    QStringList m_heldLocks;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+class DbConnection;
+
+// The structure check that runs at every start with the four connections
+// open: it adds the columns of the order schema that AUFTRAEGE or ARCHIV
+// lack, creates the missing indexes of the orders database, and creates the
+// missing catalogue tables and columns of the lens catalogue and of the
+// complete-frame catalogue. A missing order table is created whole. The old
+// lens-data connection is accepted and not used.
+//
+// Each added order column gets an always-written log line, before its
+// statement runs. On SQLite the changes of every database run in one
+// transaction per file, committed only when the whole check has succeeded;
+// on MySQL every change takes effect at once (the server commits DDL by
+// itself). A failure throws DbError.
+//
+// Returns true when it changed AUFTRAEGE or ARCHIV (added a column or
+// created the table), so that the caller reconnects.
+bool CheckDBStruct(DbConnection &orders, DbConnection &oldLensData, DbConnection &lensCatalogue,
+                   DbConnection &completeFrame);

@@ -1,0 +1,143 @@
+#include "FieldReaders.h"
+
+#include "Cp1252.h"
+#include "DbError.h"
+#include "DbProvider.h"
+#include "Helpers.h"
+
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <QSqlResult>
+#include <QStringDecoder>
+
+#include <sqlite3.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// MySQL column types of the client protocol that hold text of a declared size.
+constexpr int MySqlTypeVarchar = 15;
+constexpr int MySqlTypeVarString = 253;
+constexpr int MySqlTypeString = 254;
+
+int fieldIndex(const QSqlQuery &query, const QString &fieldName)
+{
+    const int index = query.record().indexOf(fieldName);
+    if (index < 0)
+        throw DbError(u"The query has no field %1"_s.arg(fieldName));
+    return index;
+}
+
+// The size in a declared type such as "VARCHAR(25)"; 0 when it has none.
+int declaredSize(const char *declaredType)
+{
+    if (!declaredType)
+        return 0;
+    static const QRegularExpression size(u"\\(\\s*(\\d+)\\s*\\)"_s);
+    const QRegularExpressionMatch match = size.match(QString::fromUtf8(declaredType));
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+int sqliteDeclaredSize(const QSqlQuery &query, int index)
+{
+    const QVariant handle = query.result()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
+        return 0;
+    sqlite3_stmt *statement = *static_cast<sqlite3_stmt *const *>(handle.constData());
+    return statement ? declaredSize(sqlite3_column_decltype(statement, index)) : 0;
+}
+
+int mysqlDeclaredWidth(const QSqlQuery &query, int index)
+{
+    const QSqlField field = query.record().field(index);
+    const int type = field.typeID();
+    if (type != MySqlTypeVarchar && type != MySqlTypeVarString && type != MySqlTypeString)
+        return 0;
+    const int charBytes = std::max(1, query.driver()->property("zk_charBytes").toInt());
+    return int(field.length() / charBytes);
+}
+
+QString decodeUtf8Bytes(const QString &text)
+{
+    bool anyHigh = false;
+    for (const QChar ch : text) {
+        if (!Cp1252::canEncode(ch))
+            return text; // characters beyond the code page: already decoded text
+        if (ch.unicode() >= 0x80)
+            anyHigh = true;
+    }
+    if (!anyHigh)
+        return text;
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString decoded = decoder.decode(Cp1252::encode(text));
+    return decoder.hasError() ? text : decoded;
+}
+
+} // namespace
+
+QString DecodeMySqlText(const QVariant &value, int textTag)
+{
+    if (value.isNull())
+        return {};
+    if (value.typeId() == QMetaType::QByteArray) {
+        const QByteArray bytes = value.toByteArray();
+        return textTag == 0 ? QString::fromUtf8(bytes) : Cp1252::decode(bytes);
+    }
+    const QString text = value.toString();
+    return textTag == 0 ? decodeUtf8Bytes(text) : text;
+}
+
+int TextTagOf(const QSqlQuery &query)
+{
+    return query.driver() ? query.driver()->property("zk_textTag").toInt() : 0;
+}
+
+QString FieldAsPaddedText(const QSqlQuery &query, const QString &fieldName)
+{
+    const int index = fieldIndex(query, fieldName);
+    QString text;
+    int width;
+    if (DbEngineOf(query.driver()) == DbEngine::MySQL) {
+        text = DecodeMySqlText(query.value(index), TextTagOf(query));
+        width = mysqlDeclaredWidth(query, index);
+    } else {
+        text = query.value(index).toString();
+        width = sqliteDeclaredSize(query, index);
+    }
+    text.replace(u'\r', u' ');
+    text.replace(u'\n', u' ');
+    text.replace(u';', u',');
+    if (text.size() < width)
+        text += QString(width - text.size(), u' ');
+    return text;
+}
+
+qint32 FieldAsInt(const QSqlQuery &query, const QString &fieldName)
+{
+    const QVariant value = query.value(fieldIndex(query, fieldName));
+    if (value.isNull())
+        return 0;
+    switch (value.typeId()) {
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+        return StrToIntSafe(value.toString());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return qint32(qRound64(value.toDouble()));
+    default:
+        return qint32(value.toLongLong());
+    }
+}
+
+double FieldAsFloat(const QSqlQuery &query, const QString &fieldName)
+{
+    const QVariant value = query.value(fieldIndex(query, fieldName));
+    if (value.isNull())
+        return 0.0;
+    if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray)
+        return StrToFloatSafe(value.toString());
+    return value.toDouble();
+}

@@ -1,0 +1,97 @@
+#include "MainDatabases.h"
+
+#include "DbStructure.h"
+#include "Init.h"
+#include "TIniFile.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString mainValue(const QString &key, const QString &defaultValue)
+{
+    return Init::IniFile ? Init::IniFile->ReadString(u"MAIN"_s, key, defaultValue) : defaultValue;
+}
+
+} // namespace
+
+QString MainDatabaseFile(MainDatabase database)
+{
+    const QString brandFolder = Init::ProgramDir + u'/' + Init::ConfigName;
+    switch (database) {
+    case MainDatabase::Orders:
+        return Init::ProgramDir + u"/ZK4CONNECT.SQB"_s;
+    case MainDatabase::LensData:
+        return brandFolder + u"/LENSDATA.SQB"_s;
+    case MainDatabase::LensData6:
+        return brandFolder + u"/LENSDATA6.SQB"_s;
+    case MainDatabase::CompleteFrame:
+        return brandFolder + u"/LENSDATAKB6.SQB"_s;
+    }
+    return {};
+}
+
+QString MainDatabaseMySqlName(MainDatabase database)
+{
+    switch (database) {
+    case MainDatabase::Orders:
+        return u"ZK4CONNECT"_s;
+    case MainDatabase::LensData:
+    case MainDatabase::LensData6:
+        return u"LENSDATA6"_s;
+    case MainDatabase::CompleteFrame:
+        return u"LENSDATAKB6"_s;
+    }
+    return {};
+}
+
+DbSettings ConfiguredDbSettings(const QString &sqliteFile, const QString &mysqlName)
+{
+    DbSettings settings;
+    settings.engine = ConfiguredDbEngine();
+    if (settings.engine == DbEngine::MySQL) {
+        settings.hostName = mainValue(u"MY_HOST"_s, u"localhost"_s);
+        settings.userName = mainValue(u"MY_USER"_s, u"root"_s);
+        settings.password = mainValue(u"MY_PASS"_s, QString());
+        settings.databaseName = mainValue(u"MY_PREFIX"_s, QString()) + mysqlName;
+        settings.textTag = mainValue(u"MY_TRANS"_s, u"YES"_s) == u"NO"_s ? 1 : 0;
+    } else {
+        settings.fileName = sqliteFile;
+    }
+    return settings;
+}
+
+DbSettings MainDatabaseSettings(MainDatabase database)
+{
+    return ConfiguredDbSettings(MainDatabaseFile(database), MainDatabaseMySqlName(database));
+}
+
+MainDatabases::MainDatabases()
+    : orders(MainDatabaseSettings(MainDatabase::Orders)),
+      lensData(MainDatabaseSettings(MainDatabase::LensData)),
+      lensData6(MainDatabaseSettings(MainDatabase::LensData6)),
+      completeFrame(MainDatabaseSettings(MainDatabase::CompleteFrame))
+{
+}
+
+void MainDatabases::openAll()
+{
+    orders.open();
+    lensData.open();
+    lensData6.open();
+    completeFrame.open();
+}
+
+void MainDatabases::openAndCheck()
+{
+    openAll();
+    WriteLog(u"Hauptmaske"_s, u"Checking database structures..."_s);
+    if (CheckDBStruct(orders, lensData, lensData6, completeFrame)) {
+        orders.close();
+        lensData.close();
+        lensData6.close();
+        completeFrame.close();
+        openAll();
+    }
+    WriteLog(u"Hauptmaske"_s, u"Checking database structures : DONE"_s);
+}
