@@ -1,0 +1,190 @@
+#include "DbError.h"
+#include "DbStructure.h"
+#include "DbTestSupport.h"
+#include "EnginesParam.h"
+#include "Init.h"
+#include "Schema.h"
+#include "SchemaStatements.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The type the engine reports for a schema type.
+QString engineType(DbEngine engine, const QString &schemaType)
+{
+    const QString type = schemaType.toLower();
+    if (engine == DbEngine::SQLite)
+        return type;
+    if (type == u"integer"_s)
+        return u"int(11)"_s;
+    if (type == u"blob"_s)
+        return u"mediumtext"_s;
+    return type;
+}
+
+QList<std::pair<QString, QString>> expectedTypes(DbEngine engine, const TableSchema &columns)
+{
+    QList<std::pair<QString, QString>> types;
+    for (const TStrucDBRecord &column : columns)
+        types.append({StripBrackets(column.Feldname), engineType(engine, column.Feldtyp)});
+    return types;
+}
+
+QStringList logLinesOf(const QString &path, const QString &module)
+{
+    if (!QFile::exists(path))
+        return {};
+    QStringList lines;
+    const QString marker = u"] "_s;
+    for (const QString &line : QString::fromLatin1(readFileBytes(path)).split(u"\r\n"_s, Qt::SkipEmptyParts)) {
+        if (line.contains(u"["_s + module + u"] "_s))
+            lines.append(line.mid(line.indexOf(marker) + marker.size()));
+    }
+    return lines;
+}
+
+} // namespace
+
+class StructureCheck : public ::testing::TestWithParam<DbEngine>
+{
+protected:
+    ScratchDatabases scratch{GetParam()};
+    std::unique_ptr<DbConnection> orders;
+    std::unique_ptr<DbConnection> lensData;
+    std::unique_ptr<DbConnection> lens;
+    std::unique_ptr<DbConnection> frame;
+
+    void SetUp() override
+    {
+        Init::ProgramDir = scratch.folder();
+        Init::DebugMode = false;
+        orders = scratch.open(u"ZK4CONNECT"_s);
+        lensData = scratch.open(u"LENSDATA"_s);
+        lens = scratch.open(u"LENSDATA6"_s);
+        frame = scratch.open(u"LENSDATAKB6"_s);
+    }
+    void TearDown() override { Init::ProgramDir.clear(); }
+
+    DbEngine engine() const { return GetParam(); }
+    bool check() { return CheckDBStruct(*orders, *lensData, *lens, *frame); }
+    QStringList logLines() { return logLinesOf(Init::LogPath(), u"CheckDBStruct"_s); }
+
+    void createTable(DbConnection &connection, const QString &table, const TableSchema &columns)
+    {
+        connection.exec(CreateTableStatement(engine(), table, columns));
+    }
+};
+
+TEST_P(StructureCheck, EmptyDatabasesGetTheWholeSchema)
+{
+    EXPECT_TRUE(check());
+
+    const TableSchema &orderColumns = Schema::OrderColumns();
+    for (const QString &table : Schema::Tables(SchemaDatabase::Orders))
+        EXPECT_EQ(columnTypes(*orders, table), expectedTypes(engine(), orderColumns)) << table.toStdString();
+    for (const TIndexDBRecord &index : Schema::OrderIndexes())
+        EXPECT_TRUE(hasIndex(*orders, index.Tablename, index.IndexName)) << index.IndexName.toStdString();
+
+    for (const QString &table : Schema::Tables(SchemaDatabase::LensCatalogue)) {
+        QStringList expected = schemaNames(Schema::Columns(SchemaDatabase::LensCatalogue, table));
+        if (engine() == DbEngine::MySQL)
+            expected.prepend(u"id"_s);
+        EXPECT_EQ(columnNames(*lens, table), expected) << table.toStdString();
+        EXPECT_EQ(columnNames(*frame, table), schemaNames(Schema::Columns(SchemaDatabase::CompleteFrame, table)))
+            << table.toStdString();
+    }
+
+    orders->exec(u"insert into AUFTRAEGE (AUFTNR) values (?)"_s, {7});
+    EXPECT_EQ(scalar(*orders, u"select ISDELETED from AUFTRAEGE where AUFTNR = 7"_s).toInt(), 0);
+    EXPECT_TRUE(scalar(*orders, u"select LIEFERANT from AUFTRAEGE where AUFTNR = 7"_s).isNull());
+
+    EXPECT_EQ(logLines(), (QStringList{u"Creating table AUFTRAEGE"_s, u"Creating table ARCHIV"_s}));
+
+    // a database that matches the schema: nothing changes, nothing is logged
+    const QVariant version = engine() == DbEngine::SQLite ? scalar(*lens, u"pragma schema_version"_s) : QVariant();
+    EXPECT_FALSE(check());
+    EXPECT_EQ(logLines().size(), 2);
+    if (engine() == DbEngine::SQLite) {
+        EXPECT_EQ(scalar(*lens, u"pragma schema_version"_s), version);
+    }
+}
+
+TEST_P(StructureCheck, AnOlderDatabaseGainsTheMissingColumnsAndKeepsItsRows)
+{
+    const TableSchema &schema = Schema::OrderColumns();
+    // AUFTRAEGE of an older release: the columns up to GOODSPARTS
+    createTable(*orders, u"AUFTRAEGE"_s, schema.mid(0, 175));
+    orders->exec(u"insert into AUFTRAEGE (AUFTNR, LIEFERANT, ISDELETED) values (?, ?, ?)"_s, {1, u"NORVA"_s, 0});
+    orders->exec(u"insert into AUFTRAEGE (AUFTNR, LIEFERANT, ISDELETED) values (?, ?, ?)"_s, {2, u"BRAVIK"_s, 1});
+    // ARCHIV without TRACERBIN and ISDELETED, both in the middle
+    TableSchema archive = schema;
+    archive.removeAt(170);
+    archive.removeAt(144);
+    createTable(*orders, u"ARCHIV"_s, archive);
+    orders->exec(u"insert into ARCHIV (AUFTNR, LIEFERANT) values (?, ?)"_s, {5, u"NORVA"_s});
+    // a catalogue table without its last three columns, the others missing
+    const TableSchema &lensType = Schema::Columns(SchemaDatabase::LensCatalogue, u"LENSTYPE"_s);
+    createTable(*lens, u"LENSTYPE"_s, lensType.mid(0, 40));
+    lens->exec(u"insert into LENSTYPE (CODEGRUNDGLAS) values (?)"_s, {u"A10"_s});
+    // a complete-frame table without SF6ID
+    createTable(*frame, u"LENSGEO"_s, Schema::Columns(SchemaDatabase::LensCatalogue, u"LENSGEO"_s));
+    frame->exec(u"insert into LENSGEO (CODEGRUNDGLAS) values (?)"_s, {u"B20"_s});
+
+    EXPECT_TRUE(check());
+
+    QStringList expectedLog;
+    for (qsizetype i = 175; i < schema.size(); ++i)
+        expectedLog.append(u"Adding one field to table AUFTRAEGE :"_s + schema.at(i).Feldname);
+    expectedLog.append(u"Adding one field to table ARCHIV :[TRACERBIN]"_s);
+    expectedLog.append(u"Adding one field to table ARCHIV :[ISDELETED]"_s);
+    EXPECT_EQ(logLines(), expectedLog) << "written with debug logging off";
+
+    EXPECT_EQ(columnTypes(*orders, u"AUFTRAEGE"_s), expectedTypes(engine(), schema));
+    auto archiveTypes = expectedTypes(engine(), archive);
+    archiveTypes.append({u"TRACERBIN"_s, engineType(engine(), u"BLOB"_s)});
+    archiveTypes.append({u"ISDELETED"_s, engineType(engine(), u"INTEGER"_s)});
+    EXPECT_EQ(columnTypes(*orders, u"ARCHIV"_s), archiveTypes);
+
+    EXPECT_EQ(scalar(*orders, u"select count(*) from AUFTRAEGE"_s).toInt(), 2);
+    EXPECT_EQ(scalar(*orders, u"select LIEFERANT from AUFTRAEGE where AUFTNR = 2"_s).toString(), u"BRAVIK"_s);
+    EXPECT_EQ(scalar(*orders, u"select ISDELETED from ARCHIV where AUFTNR = 5"_s).toInt(), 0)
+        << "rows present when ISDELETED is added read 0";
+    EXPECT_FALSE(scalar(*orders, u"select ISDELETED from ARCHIV where AUFTNR = 5"_s).isNull());
+
+    EXPECT_EQ(columnNames(*lens, u"LENSTYPE"_s), schemaNames(lensType)) << "an existing table gets no id column";
+    EXPECT_EQ(scalar(*lens, u"select CODEGRUNDGLAS from LENSTYPE"_s).toString(), u"A10"_s);
+    QStringList frameGeo = schemaNames(Schema::Columns(SchemaDatabase::LensCatalogue, u"LENSGEO"_s));
+    frameGeo.append(u"SF6ID"_s);
+    EXPECT_EQ(columnNames(*frame, u"LENSGEO"_s), frameGeo);
+    EXPECT_EQ(scalar(*frame, u"select CODEGRUNDGLAS from LENSGEO"_s).toString(), u"B20"_s);
+}
+
+TEST_P(StructureCheck, OnlyOrderColumnsMakeTheResultTrue)
+{
+    createTable(*orders, u"AUFTRAEGE"_s, Schema::OrderColumns());
+    createTable(*orders, u"ARCHIV"_s, Schema::OrderColumns());
+    createTable(*lens, u"HEAD"_s, Schema::Columns(SchemaDatabase::LensCatalogue, u"HEAD"_s).mid(0, 1));
+    TableSchema options = Schema::Columns(SchemaDatabase::CompleteFrame, u"OPTIONS"_s);
+    options.removeLast();
+    options.removeLast();
+    createTable(*frame, u"OPTIONS"_s, options);
+
+    EXPECT_FALSE(check()) << "indexes, catalogue tables and catalogue columns do not count";
+    EXPECT_TRUE(hasIndex(*orders, u"AUFTRAEGE"_s, u"IDX_AUFTRAEGE_KOMBI1"_s));
+    EXPECT_TRUE(hasIndex(*orders, u"ARCHIV"_s, u"IDX_ARCHIV_LIEFERANT"_s));
+    EXPECT_EQ(columnNames(*lens, u"HEAD"_s), (QStringList{u"FELDNAME"_s, u"FELDWERT"_s}));
+    EXPECT_EQ(columnNames(*frame, u"OPTIONS"_s), schemaNames(Schema::Columns(SchemaDatabase::CompleteFrame, u"OPTIONS"_s)))
+        << "both missing columns are added after the table's check";
+    EXPECT_TRUE(logLines().isEmpty());
+}
+
+ZK_ON_BOTH_ENGINES(StructureCheck);
