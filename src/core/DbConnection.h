@@ -31,7 +31,7 @@ struct DbSettings
 //
 // Every statement goes through exec(), which binds its values and throws
 // DbError on failure; the error text names the database and never holds
-// the password. The text tag and the engine are also kept on the driver,
+// the password. The text tag is also kept on the driver,
 // so that the field readers can tell them from a query alone.
 class DbConnection
 {
