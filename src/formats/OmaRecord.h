@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+
+// OMA/VCA tracer records: byte strings of LABEL=value lines. Label lines are
+// Windows-1252 text; the data of binary R= lines is raw bytes (RadiusBytes.h).
+// Records built for storage end their lines with CR; exports with CR LF.
+namespace Oma {
+
+inline constexpr char Fs = '\x1C'; // record start
+inline constexpr char Gs = '\x1D'; // record end, after the CR of the CRC= line
+inline constexpr char Rs = '\x1E'; // in front of the CRC= line
+inline constexpr char Cr = '\r';
+inline constexpr char Lf = '\n';
+
+enum class Trim {
+    None,    // lines as they stand
+    Both,    // bytes 0 to 32 removed at both ends (LF and framing bytes go)
+    Leading, // bytes 0 to 32 removed at the start only
+};
+
+// Splits at CR into at most maxLines lines; the rest of a longer text is left
+// out. The piece after the last CR is a line of its own (empty when the text
+// ends with CR).
+QList<QByteArray> SplitLines(const QByteArray &record, qsizetype maxLines, Trim trim);
+
+// Bytes 0 to 32 removed at the start only.
+QByteArray TrimLeading(const QByteArray &text);
+
+// The ';'-separated fields of a value, each trimmed; an empty or blank last
+// field is dropped, an empty field between two separators kept.
+QList<QByteArray> SplitFields(QByteArrayView value, qsizetype maxFields = 255);
+
+// Field n counted from 1, empty when missing.
+QByteArray Field(const QList<QByteArray> &fields, int n);
+
+// An integer written in the record (0 when unreadable).
+int IntValue(QByteArrayView text);
+
+// The fields of a TRCFMT line: format code;count;E or U;side;F.
+struct TrcfmtFields
+{
+    QByteArray format;
+    int count = 0;
+    QByteArray spacing;
+    QByteArray side;
+    qsizetype fieldCount = 0;
+};
+
+// Reads the text from the 8th character of the line (behind "TRCFMT="), at
+// most maxChars of it.
+TrcfmtFields ParseTrcfmt(const QByteArray &line, qsizetype maxChars = 255);
+
+// The integer values of an ASCII R= or A= line: the text from its 3rd
+// character (at most 255 characters), split at ';', at most maxValues.
+QList<QByteArray> AsciiValueTexts(const QByteArray &line, qsizetype maxValues = 100);
+
+// The first radius of binary data (two bytes unsigned), in 1/100 mm.
+int FirstRadius(QByteArrayView data);
+
+// A binary R= line is cut by the line splitting where its data holds a CR
+// byte (only the low byte of a first radius can be one). Given the data of the
+// line (behind "R=") and the line after it, this puts back the bytes that the
+// cut most likely took. When the data is empty the next line is taken as the
+// data; the caller then treats that line as used.
+QByteArray RepairRadiusLine(const QByteArray &data, const QByteArray &nextLine);
+
+// The stricter repair of the record parser: data whose first radius then lies
+// outside 10 to 100 mm is dropped (empty).
+QByteArray RepairRadiusLineChecked(const QByteArray &data, const QByteArray &nextLine);
+
+// CR LF line ends made CR; an LF that is not behind a CR (a radius byte) stays.
+QByteArray RemoveLineFeedsAfterCr(const QByteArray &record);
+
+} // namespace Oma
