@@ -87,7 +87,8 @@ QByteArray EncodeDifferentialData(std::span<const double> radiiMm)
     QByteArray out = EncodeRadiusBytes(first, false, 2);
     int written = (first & 0xFF) == 0x0D ? first + 1 : first;
     for (std::size_t i = 1; i < radiiMm.size(); ++i) {
-        const int step = std::clamp(MmToHundredths(radiiMm[i]) - written, -128, 127);
+        const int target = std::clamp(MmToHundredths(radiiMm[i]), 0, 0xFFFF);
+        const int step = std::clamp(target - written, -128, 127);
         out += EncodeRadiusBytes(step, true, 1);
         written += step;
     }

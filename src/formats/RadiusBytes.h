@@ -52,5 +52,5 @@ private:
 // bytes, then one signed byte per further point. Each difference is taken
 // against the radius a reader will have decoded up to there, so the rounding
 // of single steps does not add up along the shape; a step beyond one byte is
-// carried on to the following points.
+// carried on to the following points. Radii are held within 0 to 655.35 mm.
 QByteArray EncodeDifferentialData(std::span<const double> radiiMm);
