@@ -20,8 +20,8 @@ double numberAt(const QList<QByteArray> &fields, int n)
 bool parse(const QByteArray &record, DrillHoleTable &right, DrillHoleTable &left, bool negate)
 {
     const QList<QByteArray> lines = Oma::SplitLines(record, 1000, Oma::Trim::Both);
-    std::size_t counts[2] = {0, 0};
-    DrillHoleTable *tables[2] = {&right, &left};
+    std::size_t counts[2] = { 0, 0 };
+    DrillHoleTable *tables[2] = { &right, &left };
     bool any = false;
     for (const QByteArray &line : lines) {
         int offset;

@@ -33,7 +33,13 @@ struct Box
     double minY;
     bool any = false;
 
-    explicit Box(double start) : maxX(-start), minX(start), maxY(-start), minY(start) {}
+    explicit Box(double start)
+        : maxX(-start)
+        , minX(start)
+        , maxY(-start)
+        , minY(start)
+    {
+    }
 
     void add(std::span<const TShapeRecord> points)
     {
@@ -69,8 +75,8 @@ bool hasShape(std::span<const TShapeRecord> points)
 QByteArray sideBlock(char side, std::span<const TShapeRecord> points)
 {
     const std::vector<double> radii = radiiOf(points);
-    return "TRCFMT=3;" + QByteArray::number(qsizetype(points.size())) + ";E;" + side + ";F\r" + "R="
-        + EncodeDifferentialData(radii) + Oma::Cr;
+    return "TRCFMT=3;" + QByteArray::number(qsizetype(points.size())) + ";E;" + side + ";F\r"
+        + "R=" + EncodeDifferentialData(radii) + Oma::Cr;
 }
 
 struct AnswerLines
@@ -111,8 +117,7 @@ QByteArray answerRecord(const AnswerLines &a)
     return r;
 }
 
-OmaBuildResult buildRecord(std::span<const TShapeRecord> right, std::span<const TShapeRecord> left,
-                           AnswerLines lines)
+OmaBuildResult buildRecord(std::span<const TShapeRecord> right, std::span<const TShapeRecord> left, AnswerLines lines)
 {
     Box box(1.0);
     if (hasShape(right)) {
@@ -136,40 +141,6 @@ QByteArray pair(double right, double left)
 {
     return number(right, 0, 2) + ';' + number(left, 0, 2);
 }
-
-int sideIndex(const QByteArray &side)
-{
-    if (side == "R")
-        return 0;
-    if (side == "L")
-        return 1;
-    return -1;
-}
-
-// The ASCII radius reading of the b2bRezod block: values of 10001 or more
-// switch to steps from the first of them.
-struct AsciiRadii
-{
-    bool differential = false;
-    int previousRaw = 0;
-    int previousRadius = 0;
-
-    int next(int v)
-    {
-        if (!differential && v < 10001) {
-            previousRadius = v;
-        } else if (!differential) {
-            differential = true;
-            int escapes = 0;
-            previousRadius = DecodeRadiusBytes(Oma::Cr + EncodeRadiusBytes(v, false, 2), 2, escapes, false);
-            previousRaw = v;
-        } else {
-            previousRadius += v - previousRaw;
-            previousRaw = v;
-        }
-        return previousRadius;
-    }
-};
 
 ShapeTable pointsOf(const QList<int> &radii, const QList<std::optional<int>> &angles, int count, bool unequal)
 {
@@ -205,24 +176,23 @@ OmaBuildResult BuildOmaRecord(std::span<const TShapeRecord> right, std::span<con
     return buildRecord(right, left, AnswerLines());
 }
 
-OmaBuildResult BuildOmaRecordDbl(std::span<const TShapeRecord> right, std::span<const TShapeRecord> left,
-                                 double dbl)
+OmaBuildResult BuildOmaRecordDbl(std::span<const TShapeRecord> right, std::span<const TShapeRecord> left, double dbl)
 {
     AnswerLines lines;
     lines.dbl = number(dbl, 6, 2);
     return buildRecord(right, left, lines);
 }
 
-OmaBuildResult BuildOmaRecordFram(std::span<const TShapeRecord> right, std::span<const TShapeRecord> left,
-                                  const QString &frameName)
+OmaBuildResult BuildOmaRecordFram(
+    std::span<const TShapeRecord> right, std::span<const TShapeRecord> left, const QString &frameName)
 {
     AnswerLines lines;
     lines.fram = Cp1252::encode(frameName);
     return buildRecord(right, left, lines);
 }
 
-OmaBuildResult BuildOmaRecordFull(std::span<const TShapeRecord> right, double frameCurveRight,
-                                  double frameCurveLeft, double tiltRight, double tiltLeft, double dbl)
+OmaBuildResult BuildOmaRecordFull(std::span<const TShapeRecord> right, double frameCurveRight, double frameCurveLeft,
+    double tiltRight, double tiltLeft, double dbl)
 {
     AnswerLines lines;
     lines.dbl = number(dbl, 0, 2);
@@ -235,7 +205,7 @@ OmaBuildResult BuildOmaRecordFull(std::span<const TShapeRecord> right, double fr
         ShapeTable left(n);
         for (std::size_t k = 0; k < n; ++k) {
             const std::size_t j = (n / 2 + n - k % n) % n;
-            left[k] = {right[j].Radius, 360.0 * double(k) / double(n)};
+            left[k] = { right[j].Radius, 360.0 * double(k) / double(n) };
         }
         lines.sides = sideBlock('R', right) + sideBlock('L', left);
         box.add(right);
@@ -289,14 +259,14 @@ QByteArray ParseTracerBlock(const QByteArray &text)
     const QList<QByteArray> lines = Oma::SplitLines(text, kMaxLines, Oma::Trim::Both);
     QList<int> radii;
     QList<std::optional<int>> angles;
-    AsciiRadii ascii;
+    Oma::AsciiRadiusReader ascii;
     int count = 0;
     bool data = false;
     bool unequal = false;
     double dbl = 0.0;
-    double tilt[2] = {0.0, 0.0};
-    double curve[2] = {0.0, 0.0};
-    const auto readPair = [](const QByteArray &line, qsizetype labelLength, double (&out)[2]) {
+    double tilt[2] = { 0.0, 0.0 };
+    double curve[2] = { 0.0, 0.0 };
+    const auto readPair = [](const QByteArray &line, qsizetype labelLength, double(&out)[2]) {
         const QList<QByteArray> f = Oma::SplitFields(line.mid(labelLength, 20));
         out[0] = StrToFloatSafe(QString::fromLatin1(Oma::Field(f, 1)));
         out[1] = StrToFloatSafe(QString::fromLatin1(Oma::Field(f, 2)));
@@ -360,7 +330,7 @@ ParsedTracerRecord ParseTracerRecord(const QByteArray &record)
             data = false;
         if (line.startsWith("TRCFMT")) {
             last = Oma::ParseTrcfmt(line);
-            const int s = sideIndex(last.side);
+            const int s = Oma::SideIndex(last.side);
             if (last.fieldCount > 2) {
                 if (last.spacing == "U") {
                     unequal = true;
@@ -378,7 +348,7 @@ ParsedTracerRecord ParseTracerRecord(const QByteArray &record)
             result.dbl = StrToFloatSafe(QString::fromLatin1(line.mid(4, 255)));
             continue;
         }
-        const int s = sideIndex(last.side);
+        const int s = Oma::SideIndex(last.side);
         if (!data || s < 0)
             continue;
         if (isA && last.format == "1") {
@@ -456,11 +426,11 @@ DecodedSide DecodeTracerSide(const QByteArray &storage, char side, std::size_t c
             continue;
         RadiusReader reader(data);
         int radius = reader.readAbsolute();
-        result.table[0] = {radius / 100.0, 0.0};
+        result.table[0] = { radius / 100.0, 0.0 };
         std::size_t k = 1;
         for (; k < capacity && !reader.atEnd(); ++k) {
             radius += reader.readDifference();
-            result.table[k] = {radius / 100.0, 360.0 * double(k) / count};
+            result.table[k] = { radius / 100.0, 360.0 * double(k) / count };
         }
         result.points = int(k);
     }

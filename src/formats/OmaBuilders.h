@@ -25,15 +25,14 @@ struct OmaBuildResult
 // a side whose first radius is 0 (or that has no points) is left out. The box
 // is taken over the points of both sides.
 OmaBuildResult BuildOmaRecord(std::span<const TShapeRecord> right, std::span<const TShapeRecord> left);
-OmaBuildResult BuildOmaRecordDbl(std::span<const TShapeRecord> right, std::span<const TShapeRecord> left,
-                                 double dbl);
-OmaBuildResult BuildOmaRecordFram(std::span<const TShapeRecord> right, std::span<const TShapeRecord> left,
-                                  const QString &frameName);
+OmaBuildResult BuildOmaRecordDbl(std::span<const TShapeRecord> right, std::span<const TShapeRecord> left, double dbl);
+OmaBuildResult BuildOmaRecordFram(
+    std::span<const TShapeRecord> right, std::span<const TShapeRecord> left, const QString &frameName);
 
 // One side of n points at equal steps; the left side is its mirror image.
 // The box is that of the right side.
-OmaBuildResult BuildOmaRecordFull(std::span<const TShapeRecord> right, double frameCurveRight,
-                                  double frameCurveLeft, double tiltRight, double tiltLeft, double dbl);
+OmaBuildResult BuildOmaRecordFull(std::span<const TShapeRecord> right, double frameCurveRight, double frameCurveLeft,
+    double tiltRight, double tiltLeft, double dbl);
 
 // A NIDEK binary trace (frame curve, first radius, 1000 differences and the
 // two circumferences) as an answer record of both sides. Empty when the trace

@@ -33,15 +33,6 @@ struct SideData
     }
 };
 
-int sideIndex(const QByteArray &side)
-{
-    if (side == "R")
-        return 0;
-    if (side == "L")
-        return 1;
-    return -1;
-}
-
 ShapeTable buildPoints(const SideData &side, bool unequal)
 {
     const int n = side.count;
@@ -85,9 +76,7 @@ QByteArray NormalizeTracerRecord(const QByteArray &record)
     bool seenTrcfmt = false;
     bool data = false;
     bool unequal = false;
-    bool differential = false;
-    int previousRaw = 0;
-    int previousRadius = 0;
+    Oma::AsciiRadiusReader rightRadii;
 
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QByteArray line = lines[i];
@@ -99,7 +88,7 @@ QByteArray NormalizeTracerRecord(const QByteArray &record)
         if (line.startsWith("TRCFMT")) {
             last = Oma::ParseTrcfmt(line);
             seenTrcfmt = true;
-            const int s = sideIndex(last.side);
+            const int s = Oma::SideIndex(last.side);
             if (s >= 0) {
                 sides[s].format = last.format;
                 sides[s].count = last.count;
@@ -121,7 +110,7 @@ QByteArray NormalizeTracerRecord(const QByteArray &record)
         }
         if (!data)
             continue;
-        const int s = sideIndex(last.side);
+        const int s = Oma::SideIndex(last.side);
 
         if (isA) {
             if (last.format == "1" && s >= 0)
@@ -141,20 +130,7 @@ QByteArray NormalizeTracerRecord(const QByteArray &record)
                     side.add(v);
                     continue;
                 }
-                if (!differential && v < 10001) {
-                    previousRadius = v;
-                } else if (!differential) {
-                    // a tracer that sends its first value with an offset: the
-                    // following values count as steps from it
-                    differential = true;
-                    int escapes = 0;
-                    previousRadius = DecodeRadiusBytes(Oma::Cr + EncodeRadiusBytes(v, false, 2), 2, escapes, false);
-                    previousRaw = v;
-                } else {
-                    previousRadius += v - previousRaw;
-                    previousRaw = v;
-                }
-                side.add(previousRadius);
+                side.add(rightRadii.next(v));
             }
         } else if (last.format == "5") {
             const QList<QByteArray> values = Oma::AsciiValueTexts(line);
@@ -184,8 +160,8 @@ QByteArray NormalizeTracerRecord(const QByteArray &record)
     }
 
     const QByteArray lastFormat = seenTrcfmt ? last.format : QByteArray();
-    const bool converted = lastFormat == "1" || lastFormat == "2" || lastFormat == "5"
-        || (lastFormat == "3" && last.count < 1000);
+    const bool converted
+        = lastFormat == "1" || lastFormat == "2" || lastFormat == "5" || (lastFormat == "3" && last.count < 1000);
     if (!converted)
         return ScrambleToHex(Oma::RemoveLineFeedsAfterCr(record));
 

@@ -71,8 +71,9 @@ int IntValue(QByteArrayView text)
 
 TrcfmtFields ParseTrcfmt(const QByteArray &line, qsizetype maxChars)
 {
-    const QList<QByteArray> fields = SplitFields(QByteArrayView(line).sliced(qMin<qsizetype>(7, line.size())).first(
-        qMin(maxChars, qMax<qsizetype>(0, line.size() - 7))));
+    const QList<QByteArray> fields = SplitFields(QByteArrayView(line)
+                                                     .sliced(qMin<qsizetype>(7, line.size()))
+                                                     .first(qMin(maxChars, qMax<qsizetype>(0, line.size() - 7))));
     TrcfmtFields f;
     f.format = Field(fields, 1);
     f.count = IntValue(Field(fields, 2));
@@ -84,9 +85,35 @@ TrcfmtFields ParseTrcfmt(const QByteArray &line, qsizetype maxChars)
 
 QList<QByteArray> AsciiValueTexts(const QByteArray &line, qsizetype maxValues)
 {
-    return SplitFields(QByteArrayView(line).sliced(qMin<qsizetype>(2, line.size())).first(
-                           qMin<qsizetype>(255, qMax<qsizetype>(0, line.size() - 2))),
-                       maxValues);
+    return SplitFields(QByteArrayView(line)
+                           .sliced(qMin<qsizetype>(2, line.size()))
+                           .first(qMin<qsizetype>(255, qMax<qsizetype>(0, line.size() - 2))),
+        maxValues);
+}
+
+int SideIndex(const QByteArray &side)
+{
+    if (side == "R")
+        return 0;
+    if (side == "L")
+        return 1;
+    return -1;
+}
+
+int AsciiRadiusReader::next(int value)
+{
+    if (!m_differential && value < 10001) {
+        m_previousRadius = value;
+    } else if (!m_differential) {
+        m_differential = true;
+        int escapes = 0;
+        m_previousRadius = DecodeRadiusBytes(Cr + EncodeRadiusBytes(value, false, 2), 2, escapes, false);
+        m_previousRaw = value;
+    } else {
+        m_previousRadius += value - m_previousRaw;
+        m_previousRaw = value;
+    }
+    return m_previousRadius;
 }
 
 int FirstRadius(QByteArrayView data)

@@ -16,8 +16,8 @@ inline constexpr char Cr = '\r';
 inline constexpr char Lf = '\n';
 
 enum class Trim {
-    None,    // lines as they stand
-    Both,    // bytes 0 to 32 removed at both ends (LF and framing bytes go)
+    None, // lines as they stand
+    Both, // bytes 0 to 32 removed at both ends (LF and framing bytes go)
     Leading, // bytes 0 to 32 removed at the start only
 };
 
@@ -56,6 +56,23 @@ TrcfmtFields ParseTrcfmt(const QByteArray &line, qsizetype maxChars = 255);
 // The integer values of an ASCII R= or A= line: the text from its 3rd
 // character (at most 255 characters), split at ';', at most maxValues.
 QList<QByteArray> AsciiValueTexts(const QByteArray &line, qsizetype maxValues = 100);
+
+// 0 for side "R", 1 for "L", -1 for any other side.
+int SideIndex(const QByteArray &side);
+
+// The ASCII radii of a right side as the tracers send them: a first value of
+// 10001 or more switches to reading every value as a step from the value
+// before, for the rest of the record.
+class AsciiRadiusReader
+{
+public:
+    int next(int value);
+
+private:
+    bool m_differential = false;
+    int m_previousRaw = 0;
+    int m_previousRadius = 0;
+};
 
 // The first radius of binary data (two bytes unsigned), in 1/100 mm.
 int FirstRadius(QByteArrayView data);

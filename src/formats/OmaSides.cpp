@@ -37,8 +37,8 @@ QList<QByteArray> sideOperationLines(const QByteArray &record)
 
 // Removes every side for which the test of its TRCFMT fields and first radius
 // holds.
-QByteArray dropSides(const QByteArray &record,
-                     const std::function<bool(const Oma::TrcfmtFields &, int firstRadius)> &drop)
+QByteArray dropSides(
+    const QByteArray &record, const std::function<bool(const Oma::TrcfmtFields &, int firstRadius)> &drop)
 {
     QList<QByteArray> lines = sideOperationLines(record);
     qsizetype trcfmt = -1;
@@ -49,7 +49,7 @@ QByteArray dropSides(const QByteArray &record,
             trcfmt = i;
             fields = Oma::ParseTrcfmt(lines[i]);
         } else if (lines[i].startsWith("R=") && trcfmt >= 0
-                   && drop(fields, Oma::FirstRadius(radiusData(lines, i, 9999)))) {
+            && drop(fields, Oma::FirstRadius(radiusData(lines, i, 9999)))) {
             removed[std::size_t(i)] = true;
             removed[std::size_t(trcfmt)] = true;
         }
@@ -100,7 +100,7 @@ QByteArray TracerSideToAscii(const QByteArray &record, int n, char side)
             break;
         const QByteArray data = radiusData(lines, i, 9999);
         RadiusReader reader(data);
-        std::vector<int> radii{reader.readAbsolute()};
+        std::vector<int> radii { reader.readAbsolute() };
         while (!reader.atEnd() && radii.size() <= 1000)
             radii.push_back(radii.back() + reader.readDifference());
         int onLine = 0;
@@ -144,7 +144,7 @@ ShapeTable ResampleTracerSide(const QList<QByteArray> &lines, char side, int n)
         const QByteArray data = radiusData(lines, i, 9999);
         RadiusReader reader(data);
         double r = reader.readAbsolute();
-        table[0] = {r / 100.0, 0.0};
+        table[0] = { r / 100.0, 0.0 };
         double previousAngle = 0.0;
         int made = 0;
         const int last = std::min(n, 1001) - 1;
@@ -155,7 +155,7 @@ ShapeTable ResampleTracerSide(const QList<QByteArray> &lines, char side, int n)
                 ++made;
                 const double target = 360.0 * made / n;
                 table[std::size_t(made)]
-                    = {(r + d * (target - previousAngle) / (angle - previousAngle)) / 100.0, target};
+                    = { (r + d * (target - previousAngle) / (angle - previousAngle)) / 100.0, target };
             }
             r += d;
             previousAngle = angle;

@@ -60,7 +60,7 @@ ShapeTable ResampleShape1000(std::span<const TShapeRecord> table)
         double r = rl;
         if (u != l && au != al)
             r = rl + d / (au - al) * (table[u].Radius - rl);
-        out.push_back({r, a});
+        out.push_back({ r, a });
     }
     return out;
 }
@@ -74,7 +74,7 @@ ShapeTable MirrorShapeInto(std::span<const TShapeRecord> source)
     ShapeTable out(used);
     for (std::size_t i = 0; i < used; ++i)
         if (source[i].Radius != -1.0)
-            out[i] = {source[i].Radius, mirroredAngle(source[i].Angle)};
+            out[i] = { source[i].Radius, mirroredAngle(source[i].Angle) };
     SortShapeByAngle(out);
     return out;
 }
@@ -126,6 +126,6 @@ void ResampleShapeChord(std::span<TShapeRecord> table)
         const double cy = c.Radius * std::sin(c.Angle * toRad);
         const double x = px + t * (cx - px);
         const double y = py + t * (cy - py);
-        table[k] = {RoundHalfEven(std::hypot(x, y) * 100.0) / 100.0, a};
+        table[k] = { RoundHalfEven(std::hypot(x, y) * 100.0) / 100.0, a };
     }
 }

@@ -16,8 +16,8 @@ QByteArray encode(int value, bool isSigned, int byteCount, bool crGuard)
         value = std::max(value, -128) + 256;
     value = std::clamp(value, 0, byteCount == 1 ? 0xFF : 0xFFFF);
 
-    std::array<unsigned char, 2> bytes{static_cast<unsigned char>(value & 0xFF),
-                                       static_cast<unsigned char>((value >> 8) & 0xFF)};
+    std::array<unsigned char, 2> bytes { static_cast<unsigned char>(value & 0xFF),
+        static_cast<unsigned char>((value >> 8) & 0xFF) };
     if (crGuard && byteCount == 2 && !isSigned && bytes[0] == 0x0D)
         bytes[0] = 0x0E;
 
@@ -50,7 +50,7 @@ int DecodeRadiusBytes(QByteArrayView text, int byteCount, int &escapes, bool isS
 {
     escapes = 0;
     byteCount = byteCount == 1 ? 1 : 2;
-    std::array<unsigned char, 4> buf{};
+    std::array<unsigned char, 4> buf {};
     qsizetype len = std::min<qsizetype>(text.size(), 2 * byteCount);
     for (qsizetype i = 0; i < len; ++i)
         buf[size_t(i)] = static_cast<unsigned char>(text[i]);

@@ -32,7 +32,10 @@ int DecodeRadiusBytes(QByteArrayView text, int byteCount, int &escapes, bool isS
 class RadiusReader
 {
 public:
-    explicit RadiusReader(QByteArrayView data) : m_data(data) {}
+    explicit RadiusReader(QByteArrayView data)
+        : m_data(data)
+    {
+    }
 
     bool atEnd() const { return m_pos >= m_data.size(); }
     qsizetype position() const { return m_pos; }

@@ -32,35 +32,35 @@ std::vector<Malformed> malformedRecords()
     const ShapeTable egg = EggTable(360);
     const QByteArray built = BuildOmaRecord(egg, egg).record;
     const qsizetype data = built.indexOf("R=") + 2;
-    std::vector<Malformed> cases{
-        {"empty", ""},
-        {"cut inside the first radius", built.left(data + 1)},
-        {"cut after an escape byte", built.left(data + 3 + 1)},
-        {"cut in the middle of the radii", built.left(data + 300)},
-        {"cut after R=", built.left(data)},
-        {"count far above the data", "TRCFMT=3;900;E;R;F\rR=\xC4\x1B\x89\x1B\x80\r"},
-        {"count above every table", "TRCFMT=1;99999;E;R;F\rR=2500;2500\r"},
-        {"negative count", "TRCFMT=1;-4;E;R;F\rR=2500;2500;2500;2500\r"},
-        {"count not a number", "TRCFMT=2;abc;E;L;F\rR=\xC4\x1B\x89\r"},
-        {"count 0", "TRCFMT=3;0;E;R;F\rR=\xC4\x1B\x89\x1B\x80\rTRCFMT=1;0;E;L;F\rR=2500\r"},
-        {"no separators", "TRCFMT=1400ERF\rR=25002501250225032504\r"},
-        {"separators only", "TRCFMT=;;;;\rR=;;;;;;\rA=;;;\rDRILL=;;;\rDRILLE=;;;;;;;\r"},
-        {"one field", "TRCFMT=1\rR=2500\r"},
-        {"ESC at the very end", "TRCFMT=3;10;E;R;F\rR=\xC4\x1B\x89\x1B"},
-        {"R= line without TRCFMT", "R=\xC4\x1B\x89\x1B\x80\rR=\r"},
-        {"empty R= as the last line", "TRCFMT=3;10;E;R;F\rR="},
-        {"many angles, no radii", "TRCFMT=1;4;U;R;F\rA=" + QByteArray("1;").repeated(200) + "\r"},
-        {"huge values", "TRCFMT=1;4;U;R;F\rR=2147483647;-2147483648;99999999999;7\rA=2147483647;-1;0;99999999\r"},
-        {"unequal B block", "TRCFMT=1;3;U;B;F\rR=2000;2100;2200\rA=0;100;200\r"},
-        {"1 MB of noise", noise(1 << 20, 1)},
-        {"1 MB of noise in short lines", noise(1 << 20, 2).replace('\n', '\r')},
-        {"noise after a TRCFMT line", "TRCFMT=3;900;E;R;F\rR=" + noise(4000, 3)},
-        {"noise after an ASCII TRCFMT line", "TRCFMT=1;900;U;L;F\rR=" + noise(4000, 4)},
+    std::vector<Malformed> cases {
+        { "empty", "" },
+        { "cut inside the first radius", built.left(data + 1) },
+        { "cut after an escape byte", built.left(data + 3 + 1) },
+        { "cut in the middle of the radii", built.left(data + 300) },
+        { "cut after R=", built.left(data) },
+        { "count far above the data", "TRCFMT=3;900;E;R;F\rR=\xC4\x1B\x89\x1B\x80\r" },
+        { "count above every table", "TRCFMT=1;99999;E;R;F\rR=2500;2500\r" },
+        { "negative count", "TRCFMT=1;-4;E;R;F\rR=2500;2500;2500;2500\r" },
+        { "count not a number", "TRCFMT=2;abc;E;L;F\rR=\xC4\x1B\x89\r" },
+        { "count 0", "TRCFMT=3;0;E;R;F\rR=\xC4\x1B\x89\x1B\x80\rTRCFMT=1;0;E;L;F\rR=2500\r" },
+        { "no separators", "TRCFMT=1400ERF\rR=25002501250225032504\r" },
+        { "separators only", "TRCFMT=;;;;\rR=;;;;;;\rA=;;;\rDRILL=;;;\rDRILLE=;;;;;;;\r" },
+        { "one field", "TRCFMT=1\rR=2500\r" },
+        { "ESC at the very end", "TRCFMT=3;10;E;R;F\rR=\xC4\x1B\x89\x1B" },
+        { "R= line without TRCFMT", "R=\xC4\x1B\x89\x1B\x80\rR=\r" },
+        { "empty R= as the last line", "TRCFMT=3;10;E;R;F\rR=" },
+        { "many angles, no radii", "TRCFMT=1;4;U;R;F\rA=" + QByteArray("1;").repeated(200) + "\r" },
+        { "huge values", "TRCFMT=1;4;U;R;F\rR=2147483647;-2147483648;99999999999;7\rA=2147483647;-1;0;99999999\r" },
+        { "unequal B block", "TRCFMT=1;3;U;B;F\rR=2000;2100;2200\rA=0;100;200\r" },
+        { "1 MB of noise", noise(1 << 20, 1) },
+        { "1 MB of noise in short lines", noise(1 << 20, 2).replace('\n', '\r') },
+        { "noise after a TRCFMT line", "TRCFMT=3;900;E;R;F\rR=" + noise(4000, 3) },
+        { "noise after an ASCII TRCFMT line", "TRCFMT=1;900;U;L;F\rR=" + noise(4000, 4) },
     };
     QByteArray manyLines;
     for (int i = 0; i < 5000; ++i)
         manyLines += "TRCFMT=1;4;E;R;F\rR=2500;2500;2500;2500\r";
-    cases.push_back({"5000 blocks", manyLines});
+    cases.push_back({ "5000 blocks", manyLines });
     return cases;
 }
 
@@ -76,7 +76,7 @@ TEST(MalformedRecords, EveryReaderCopes)
         EXPECT_EQ(UnscrambleHex(storage), c.record);
 
         const QByteArray normalised = UnscrambleHex(NormalizeTracerRecord(c.record));
-        for (char side : {'R', 'L'}) {
+        for (char side : { 'R', 'L' }) {
             for (int r : DecodedSideRadii(normalised, side))
                 EXPECT_GE(r, 0);
         }
@@ -85,7 +85,7 @@ TEST(MalformedRecords, EveryReaderCopes)
         ParseTracerBlock(c.record);
         NidekBinaryToOma(c.record, 50, 40);
 
-        for (char side : {'R', 'L'}) {
+        for (char side : { 'R', 'L' }) {
             const DecodedSide decoded = DecodeTracerSide(storage, side, 1001);
             EXPECT_EQ(decoded.table.size(), 1001u);
             MirrorShapeSide(storage, side);
@@ -94,8 +94,8 @@ TEST(MalformedRecords, EveryReaderCopes)
             for (const TShapeRecord &p : TracerSideToShapeRecords(c.record, 360, side))
                 EXPECT_TRUE(std::isfinite(p.Radius) && std::isfinite(p.Angle));
         }
-        DrillHoleTable right{};
-        DrillHoleTable left{};
+        DrillHoleTable right {};
+        DrillHoleTable left {};
         ParseDrillRecords(c.record, right, left);
         GetOmaField(c.record, "TRCFMT", 2);
         DropEmptyTraceSides(c.record);

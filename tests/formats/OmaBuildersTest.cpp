@@ -53,7 +53,8 @@ TEST(BuildOmaRecord, CircleAnswerRecordByteForByte)
     EXPECT_NEAR(built.boxWidth, 50.0, 1e-9);
     EXPECT_NEAR(built.boxHeight, 50.0, 1e-9);
     // 25 mm = 0x09C4: low byte raw, high byte escaped, then 359 escaped zero steps
-    EXPECT_EQ(lineWith(built.record, "R="), "R=\xC4\x1B\x89" + QByteArray(359 * 2, '\0').replace(QByteArray(2, '\0'), "\x1B\x80"));
+    EXPECT_EQ(lineWith(built.record, "R="),
+        "R=\xC4\x1B\x89" + QByteArray(359 * 2, '\0').replace(QByteArray(2, '\0'), "\x1B\x80"));
 }
 
 TEST(BuildOmaRecord, LeavesOutASideWithoutRadius)
@@ -68,7 +69,9 @@ TEST(BuildOmaRecord, LeavesOutASideWithoutRadius)
     EXPECT_EQ(BuildOmaRecord({}, {}).record.count("TRCFMT="), 0);
 
     EXPECT_EQ(lineWith(BuildOmaRecordDbl(circle, circle, 18).record, "DBL="), "DBL= 18.00");
-    EXPECT_EQ(lineWith(BuildOmaRecordFram(circle, circle, u"Fassung Ä1"_s).record, "FRAM="), "FRAM=Fassung \xC4" "1");
+    EXPECT_EQ(lineWith(BuildOmaRecordFram(circle, circle, u"Fassung Ä1"_s).record, "FRAM="),
+        "FRAM=Fassung \xC4"
+        "1");
     EXPECT_EQ(lineWith(BuildOmaRecord(circle, circle).record, "HBOX="), "HBOX=40.00;40.00");
     // a radius whose low byte would be CR is written 0.01 mm larger
     const QByteArray guarded = BuildOmaRecord(CircleTable(25.73, 360), {}).record;
@@ -123,8 +126,8 @@ TEST(NidekBinaryToOma, ConvertsTheFixture)
 TEST(ParseTracerBlock, ReadsTheOrderFileBlock)
 {
     const ShapeTable egg = EggTable(360);
-    const QByteArray block = asciiRecord("REQ=FIL\r\nTRCFMT=1;360;E;B;F\r\n", egg,
-                                         "DBL=17.50\r\nZTILT=5.00;3.00\r\nFCRV=4.25;4.00\r\n");
+    const QByteArray block
+        = asciiRecord("REQ=FIL\r\nTRCFMT=1;360;E;B;F\r\n", egg, "DBL=17.50\r\nZTILT=5.00;3.00\r\nFCRV=4.25;4.00\r\n");
     const QByteArray plain = UnscrambleHex(ParseTracerBlock(block));
     const std::vector<int> right = DecodedSideRadii(plain, 'R');
     const std::vector<int> left = DecodedSideRadii(plain, 'L');
@@ -165,7 +168,7 @@ TEST(ParseTracerRecord, NormalisesShapeFiles)
 
     // binary absolute radii
     QByteArray binary = "TRCFMT=2;4;E;L;F\r\nR=";
-    for (int r : {2000, 2400, 2000, 2400})
+    for (int r : { 2000, 2400, 2000, 2400 })
         binary += EncodeRadiusBytes(r, false, 2);
     const ParsedTracerRecord fromBinary = ParseTracerRecord(binary + "\r\n");
     EXPECT_EQ(DecodedSideRadii(UnscrambleHex(fromBinary.storage), 'L')[250], 2400);
@@ -187,7 +190,7 @@ TEST(StoredRecords, ShapeRoundTrips)
     // a shape written as a record and read back gives the same radii
     const ShapeTable egg = EggTable(360);
     const QByteArray storage = ScrambleToHex(BuildOmaRecord(egg, egg).record);
-    for (char side : {'R', 'L'}) {
+    for (char side : { 'R', 'L' }) {
         const DecodedSide decoded = DecodeTracerSide(storage, side, 1001);
         EXPECT_EQ(decoded.count, 360);
         ASSERT_EQ(decoded.points, 360);

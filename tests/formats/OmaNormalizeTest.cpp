@@ -18,11 +18,11 @@ QByteArray normalised(const QByteArray &record)
 }
 
 // "TRCFMT=<format>;<count>;<spacing>;<side>;F" and the values as R= lines of ten.
-QByteArray asciiBlock(const QByteArray &format, char side, const QList<int> &values, const QByteArray &spacing = "E",
-                      int count = -1)
+QByteArray asciiBlock(
+    const QByteArray &format, char side, const QList<int> &values, const QByteArray &spacing = "E", int count = -1)
 {
-    QByteArray block = "TRCFMT=" + format + ';' + QByteArray::number(count < 0 ? values.size() : count) + ';'
-        + spacing + ';' + side + ";F\r\n";
+    QByteArray block = "TRCFMT=" + format + ';' + QByteArray::number(count < 0 ? values.size() : count) + ';' + spacing
+        + ';' + side + ";F\r\n";
     for (qsizetype i = 0; i < values.size(); i += 10) {
         QList<QByteArray> items;
         for (qsizetype j = i; j < qMin(values.size(), i + 10); ++j)
@@ -73,8 +73,9 @@ TEST(NormalizeTracerRecord, AsciiTraceBecomesTwoBinarySides)
 
 TEST(NormalizeTracerRecord, KeepsRecordsItDoesNotConvert)
 {
-    const QByteArray binary1000 = "\x1C" "ANS=001\r\nTRCFMT=3;1000;E;R;F\r\nR=" + EncodeRadiusBytes(2500, false, 2)
-        + QByteArray(999, '\x80') + "\r\nCRC=00000\r\n\x1D";
+    const QByteArray binary1000 = "\x1C"
+                                  "ANS=001\r\nTRCFMT=3;1000;E;R;F\r\nR="
+        + EncodeRadiusBytes(2500, false, 2) + QByteArray(999, '\x80') + "\r\nCRC=00000\r\n\x1D";
     const QByteArray format4 = "TRCFMT=4;100;E;R;F\r\nR=\x8A\n\x9B\r\nDBL=18\r\n"; // LF inside the data stays
     const QByteArray noTrcfmt = "JOB=1\r\nDBL=18\r\n";
     struct Case
@@ -84,9 +85,9 @@ TEST(NormalizeTracerRecord, KeepsRecordsItDoesNotConvert)
         QByteArray expected;
     };
     const Case cases[] = {
-        {"format 3 with 1000 points", binary1000, QByteArray(binary1000).replace("\r\n", "\r")},
-        {"format 4", format4, "TRCFMT=4;100;E;R;F\rR=\x8A\n\x9B\rDBL=18\r"},
-        {"no TRCFMT line", noTrcfmt, "JOB=1\rDBL=18\r"},
+        { "format 3 with 1000 points", binary1000, QByteArray(binary1000).replace("\r\n", "\r") },
+        { "format 4", format4, "TRCFMT=4;100;E;R;F\rR=\x8A\n\x9B\rDBL=18\r" },
+        { "no TRCFMT line", noTrcfmt, "JOB=1\rDBL=18\r" },
     };
     for (const Case &c : cases)
         EXPECT_EQ(normalised(c.input), c.expected) << c.what;
@@ -97,8 +98,8 @@ TEST(NormalizeTracerRecord, KeepsOtherLabelsInPlace)
     const QByteArray input = "OMAV=3.06\r\nMODEL=X1\r\n" + asciiBlock("1", 'R', eggValues(4), "U")
         + "A=0;9000;18000;27000\r\n_CHK_D=7\r\nDBL=17.50\r\n";
     const QByteArray plain = normalised(input);
-    EXPECT_EQ(labels(plain), (QList<QByteArray>{"OMAV=", "MODEL=", "TRCFMT=", "R=", "A=", "_CHK_D=", "DBL=", "TRCFMT=",
-                                                "R="}));
+    EXPECT_EQ(labels(plain),
+        (QList<QByteArray> { "OMAV=", "MODEL=", "TRCFMT=", "R=", "A=", "_CHK_D=", "DBL=", "TRCFMT=", "R=" }));
     EXPECT_TRUE(plain.contains("\rA=0;9000;18000;27000\r_CHK_D=7\rDBL=17.50\r"));
     EXPECT_TRUE(plain.startsWith("OMAV=3.06\rMODEL=X1\rTRCFMT=3;1000;E;R;F\rR="));
 }
@@ -123,20 +124,21 @@ TEST(NormalizeTracerRecord, ReadsEveryDialect)
     const QByteArray binary3 = "TRCFMT=3;4;E;R;F\rR=" + EncodeRadiusBytes(2000, false, 2)
         + EncodeRadiusBytes(100, true, 1) + EncodeRadiusBytes(-100, true, 1) + EncodeRadiusBytes(-20, true, 1) + "\r";
     const Case cases[] = {
-        {"format 1, equal steps", asciiBlock("1", 'R', {2000, 3000, 2000, 3000}),
-         {{0, 2000}, {125, 2500}, {250, 3000}, {375, 2500}}},
-        {"format 1, given angles", asciiBlock("1", 'R', {2000, 2000, 3000, 3000}, "U") + "A=0;4500;18000;27000\r\n",
-         {{0, 2000}, {125, 2000}, {250, 2333}, {500, 3000}}},
-        {"format 1, an empty angle falls back to the equal step",
-         asciiBlock("1", 'R', {2000, 2000, 3000, 3000}, "U") + "A=0;;18000;27000\r\n",
-         {{125, 2000}, {250, 2000}, {375, 2500}}},
-        {"format 1, first value of 10001 or more: steps from it",
-         // 14605 has a CR low byte and is written as 14606; the steps after it follow 14605
-         asciiBlock("1", 'R', {12345, 12355, 12345, 12335}), {{0, 14606}, {250, 14615}, {500, 14605}, {750, 14595}}},
-        {"format 2", binary2, {{0, 2000}, {250, 2400}, {500, 2000}}},
-        {"format 3 below 1000 points", binary3, {{0, 2000}, {250, 2100}, {500, 2000}, {750, 1980}}},
-        {"format 5: 1/1000 mm, clockwise from 270 degrees", asciiBlock("5", 'R', {25000, 0, -5000, 5000}),
-         {{0, 2500}, {250, 3000}, {500, 2500}, {750, 2500}}},
+        { "format 1, equal steps", asciiBlock("1", 'R', { 2000, 3000, 2000, 3000 }),
+            { { 0, 2000 }, { 125, 2500 }, { 250, 3000 }, { 375, 2500 } } },
+        { "format 1, given angles", asciiBlock("1", 'R', { 2000, 2000, 3000, 3000 }, "U") + "A=0;4500;18000;27000\r\n",
+            { { 0, 2000 }, { 125, 2000 }, { 250, 2333 }, { 500, 3000 } } },
+        { "format 1, an empty angle falls back to the equal step",
+            asciiBlock("1", 'R', { 2000, 2000, 3000, 3000 }, "U") + "A=0;;18000;27000\r\n",
+            { { 125, 2000 }, { 250, 2000 }, { 375, 2500 } } },
+        { "format 1, first value of 10001 or more: steps from it",
+            // 14605 has a CR low byte and is written as 14606; the steps after it follow 14605
+            asciiBlock("1", 'R', { 12345, 12355, 12345, 12335 }),
+            { { 0, 14606 }, { 250, 14615 }, { 500, 14605 }, { 750, 14595 } } },
+        { "format 2", binary2, { { 0, 2000 }, { 250, 2400 }, { 500, 2000 } } },
+        { "format 3 below 1000 points", binary3, { { 0, 2000 }, { 250, 2100 }, { 500, 2000 }, { 750, 1980 } } },
+        { "format 5: 1/1000 mm, clockwise from 270 degrees", asciiBlock("5", 'R', { 25000, 0, -5000, 5000 }),
+            { { 0, 2500 }, { 250, 3000 }, { 500, 2500 }, { 750, 2500 } } },
     };
     for (const Case &c : cases) {
         const QByteArray plain = normalised(c.record);
@@ -153,7 +155,7 @@ TEST(NormalizeTracerRecord, MirrorsAMissingSide)
     // left side only: the right side is its mirror image, put behind the record
     const QByteArray leftOnly = asciiBlock("1", 'L', eggValues(360)) + "DBL=18.00\r\n";
     QByteArray plain = normalised(leftOnly);
-    EXPECT_EQ(labels(plain), (QList<QByteArray>{"TRCFMT=", "R=", "TRCFMT=", "R=", "DBL="}));
+    EXPECT_EQ(labels(plain), (QList<QByteArray> { "TRCFMT=", "R=", "TRCFMT=", "R=", "DBL=" }));
     std::vector<int> right = DecodedSideRadii(plain, 'R');
     std::vector<int> left = DecodedSideRadii(plain, 'L');
     ASSERT_EQ(right.size(), 1000u);
@@ -162,8 +164,8 @@ TEST(NormalizeTracerRecord, MirrorsAMissingSide)
 
     // a format 2 side whose first value is 0 is empty and becomes the mirror of
     // the other; its own block takes the data, so each side has one block
-    const QByteArray emptyRight = asciiBlock("1", 'L', eggValues(360)) + "TRCFMT=2;360;E;R;F\rR="
-        + EncodeRadiusBytes(0, false, 2) + EncodeRadiusBytes(2400, false, 2) + "\r";
+    const QByteArray emptyRight = asciiBlock("1", 'L', eggValues(360))
+        + "TRCFMT=2;360;E;R;F\rR=" + EncodeRadiusBytes(0, false, 2) + EncodeRadiusBytes(2400, false, 2) + "\r";
     plain = normalised(emptyRight);
     EXPECT_EQ(plain.count("TRCFMT=3;1000;E;R;F"), 1);
     EXPECT_EQ(plain.count("TRCFMT=3;1000;E;L;F"), 1);
@@ -176,9 +178,10 @@ TEST(NormalizeTracerRecord, MirrorsAMissingSide)
 
 TEST(NormalizeTracerRecord, SideBlockBIsNotRead)
 {
-    const QByteArray record = asciiBlock("1", 'R', {2000, 2000, 2000, 2000}) + asciiBlock("1", 'B', {3000, 3000, 3000, 3000});
+    const QByteArray record
+        = asciiBlock("1", 'R', { 2000, 2000, 2000, 2000 }) + asciiBlock("1", 'B', { 3000, 3000, 3000, 3000 });
     const QByteArray plain = normalised(record);
-    for (char side : {'R', 'L'})
+    for (char side : { 'R', 'L' })
         for (int r : DecodedSideRadii(plain, side))
             ASSERT_EQ(r, 2000);
 }
@@ -186,7 +189,7 @@ TEST(NormalizeTracerRecord, SideBlockBIsNotRead)
 TEST(NormalizeTracerRecord, EachSideUsesItsOwnCount)
 {
     // right side of 4 points, left side of 8: the right side keeps its 4 points
-    const QByteArray record = asciiBlock("1", 'R', {2000, 3000, 2000, 3000}) + asciiBlock("1", 'L', eggValues(8));
+    const QByteArray record = asciiBlock("1", 'R', { 2000, 3000, 2000, 3000 }) + asciiBlock("1", 'L', eggValues(8));
     const std::vector<int> right = DecodedSideRadii(normalised(record), 'R');
     ASSERT_EQ(right.size(), 1000u);
     EXPECT_EQ(right[625], 2500); // 225 degrees, between 20 mm at 180 and 30 mm at 270
@@ -194,7 +197,7 @@ TEST(NormalizeTracerRecord, EachSideUsesItsOwnCount)
 
 TEST(NormalizeTracerRecord, CountZeroGivesNothing)
 {
-    EXPECT_TRUE(NormalizeTracerRecord(asciiBlock("1", 'R', {2000, 2000}, "E", 0)).isEmpty());
+    EXPECT_TRUE(NormalizeTracerRecord(asciiBlock("1", 'R', { 2000, 2000 }, "E", 0)).isEmpty());
     EXPECT_TRUE(NormalizeTracerRecord("TRCFMT=1;0;E;R;F\r\n").isEmpty());
     // a count but no data: the record without radius data
     const QByteArray plain = normalised("TRCFMT=2;400;E;R;F\rR=" + EncodeRadiusBytes(0, false, 2) + "\rDBL=18\r");

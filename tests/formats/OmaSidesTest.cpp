@@ -1,7 +1,7 @@
+#include "OmaSides.h"
 #include "DrillHoles.h"
 #include "OmaBuilders.h"
 #include "OmaNormalize.h"
-#include "OmaSides.h"
 #include "ShapeFixtures.h"
 #include "ShapeStorage.h"
 
@@ -37,23 +37,24 @@ TEST(DrillRecords, ReadsHolesOfBothSides)
         bool found;
     };
     const Case cases[] = {
-        {"DRILLE of both sides", "DRILLE=R;C;10;5;2.5\rDRILLE=L;C;-10;5;2.5\r", {-10, 5, 2.5}, {10, 5, 2.5}, true},
-        {"DRILL of side B is copied and mirrored", "DRILL=B;12;4;3\r", {-12, 4, 3}, {12, 4, 3}, true},
-        {"a slot", "DRILL=R;12,5;4;3;15;4.5\r\n", {-12.5, 4, 3, -15, 4.5}, {12.5, 4, 3, 15, 4.5}, true},
-        {"DRILLE slot", "DRILLE=L;C;8;-2;2;9;-3\r", {8, -2, 2, 9, -3}, {-8, -2, 2, -9, -3}, true},
-        {"reference other than C", "DRILLE=R;B;10;5;2.5\r", {}, {}, false},
-        {"no holes", "TRCFMT=1;1;E;R;F\rR=2500\r", {}, {}, false},
+        { "DRILLE of both sides", "DRILLE=R;C;10;5;2.5\rDRILLE=L;C;-10;5;2.5\r", { -10, 5, 2.5 }, { 10, 5, 2.5 },
+            true },
+        { "DRILL of side B is copied and mirrored", "DRILL=B;12;4;3\r", { -12, 4, 3 }, { 12, 4, 3 }, true },
+        { "a slot", "DRILL=R;12,5;4;3;15;4.5\r\n", { -12.5, 4, 3, -15, 4.5 }, { 12.5, 4, 3, 15, 4.5 }, true },
+        { "DRILLE slot", "DRILLE=L;C;8;-2;2;9;-3\r", { 8, -2, 2, 9, -3 }, { -8, -2, 2, -9, -3 }, true },
+        { "reference other than C", "DRILLE=R;B;10;5;2.5\r", {}, {}, false },
+        { "no holes", "TRCFMT=1;1;E;R;F\rR=2500\r", {}, {}, false },
     };
     for (const Case &c : cases) {
-        DrillHoleTable right{};
-        DrillHoleTable left{};
+        DrillHoleTable right {};
+        DrillHoleTable left {};
         EXPECT_EQ(ParseDrillRecords(c.record, right, left), c.found) << c.what;
         EXPECT_EQ(right[0], c.right0) << c.what;
         EXPECT_EQ(left[0], c.left0) << c.what;
         EXPECT_EQ(right[1], DrillHoleRecord()) << c.what;
     }
-    DrillHoleTable right{};
-    DrillHoleTable left{};
+    DrillHoleTable right {};
+    DrillHoleTable left {};
     EXPECT_TRUE(ParseDrillRecordsRaw("DRILLE=R;C;10;5;2.5\rDRILLE=L;C;-10;5;2.5\r", right, left));
     EXPECT_EQ(right[0].X, 10);
     EXPECT_EQ(left[0].X, -10);
@@ -70,7 +71,9 @@ TEST(DrillRecords, ReadsHolesOfBothSides)
 
 TEST(GetOmaField, ReadsValuesAndFields)
 {
-    const QByteArray record = "\x1C" "ANS=001\rDBL=18.50 \rZTILT=5.00; 3.00\rFRAM=M\xFC" "ller\rGWIDTH=\r";
+    const QByteArray record = "\x1C"
+                              "ANS=001\rDBL=18.50 \rZTILT=5.00; 3.00\rFRAM=M\xFC"
+                              "ller\rGWIDTH=\r";
     struct Case
     {
         QByteArray label;
@@ -78,9 +81,16 @@ TEST(GetOmaField, ReadsValuesAndFields)
         QString expected;
     };
     const Case cases[] = {
-        {"DBL", 0, u"18.50"_s},   {"ZTILT", 2, u"3.00"_s}, {"ZTILT", 1, u"5.00"_s}, {"ZTILT", 3, u""_s},
-        {"ZTILT", -1, u"5.00; 3.00"_s}, {"FRAM", 0, u"Müller"_s}, {"GWIDTH", 0, u""_s}, {"GDEPTH", 0, u""_s},
-        {"ANS", 0, u"001"_s},  {"DB", 0, u""_s},
+        { "DBL", 0, u"18.50"_s },
+        { "ZTILT", 2, u"3.00"_s },
+        { "ZTILT", 1, u"5.00"_s },
+        { "ZTILT", 3, u""_s },
+        { "ZTILT", -1, u"5.00; 3.00"_s },
+        { "FRAM", 0, u"Müller"_s },
+        { "GWIDTH", 0, u""_s },
+        { "GDEPTH", 0, u""_s },
+        { "ANS", 0, u"001"_s },
+        { "DB", 0, u""_s },
     };
     for (const Case &c : cases)
         EXPECT_EQ(GetOmaField(record, c.label, c.n), c.expected) << c.label.toStdString() << c.n;
@@ -117,7 +127,7 @@ TEST(TracerSideToAscii, WritesTheNearestPoints)
 TEST(TracerSideToShapeRecords, ResamplesToOnePointPerDegree)
 {
     const QByteArray stored = UnscrambleHex(NormalizeTracerRecord(BuildOmaRecord(EggTable(360), {}).record));
-    for (char side : {'R', 'L'}) {
+    for (char side : { 'R', 'L' }) {
         const ShapeTable table = TracerSideToShapeRecords(stored, 360, side);
         ASSERT_EQ(table.size(), 1001u);
         for (int k = 0; k < 360; ++k) {

@@ -10,7 +10,7 @@ std::vector<int> DecodedSideRadii(const QByteArray &plainRecord, char side)
             continue;
         const QByteArray data = lines[i + 1].mid(2);
         RadiusReader reader(data);
-        std::vector<int> radii{reader.readAbsolute()};
+        std::vector<int> radii { reader.readAbsolute() };
         while (!reader.atEnd())
             radii.push_back(radii.back() + reader.readDifference());
         return radii;

@@ -10,11 +10,19 @@
 
 // Small helpers of the shape-record tests.
 
+inline QByteArray Bytes(std::initializer_list<int> values)
+{
+    QByteArray out;
+    for (int v : values)
+        out.append(char(v));
+    return out;
+}
+
 inline ShapeTable CircleTable(double radius, int points)
 {
     ShapeTable table;
     for (int i = 0; i < points; ++i)
-        table.push_back({radius, 360.0 * i / points});
+        table.push_back({ radius, 360.0 * i / points });
     return table;
 }
 
@@ -30,7 +38,7 @@ inline ShapeTable EggTable(int points)
     ShapeTable table;
     for (int i = 0; i < points; ++i) {
         const double a = 360.0 * i / points;
-        table.push_back({std::round(EggRadius(a) * 100.0) / 100.0, a});
+        table.push_back({ std::round(EggRadius(a) * 100.0) / 100.0, a });
     }
     return table;
 }

@@ -1,22 +1,12 @@
-#include "RadiusBytes.h"
 #include "ShapeStorage.h"
+#include "RadiusBytes.h"
 #include "ShapeTypes.h"
+
+#include "ShapeFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <QByteArray>
-
-namespace {
-
-QByteArray bytes(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int v : values)
-        out.append(char(v));
-    return out;
-}
-
-} // namespace
 
 TEST(ShapeStorage, ScramblesAndReadsBack)
 {
@@ -26,13 +16,13 @@ TEST(ShapeStorage, ScramblesAndReadsBack)
         QByteArray plain;
     };
     const Case cases[] = {
-        {"606060", "abc"},
-        {"60606a", "abi"},            // lower case digits
-        {"6060\r\n60", "abc"},        // CR LF between two pairs is skipped
-        {"ZZ", bytes({0x01})},        // not hexadecimal: 0 XOR 1
-        {"60606", bytes({'a', 'b', 0x05})}, // single last digit 6 XOR 3
-        {"", ""},
-        {"\r\n\r\n", ""},
+        { "606060", "abc" },
+        { "60606a", "abi" }, // lower case digits
+        { "6060\r\n60", "abc" }, // CR LF between two pairs is skipped
+        { "ZZ", Bytes({ 0x01 }) }, // not hexadecimal: 0 XOR 1
+        { "60606", Bytes({ 'a', 'b', 0x05 }) }, // single last digit 6 XOR 3
+        { "", "" },
+        { "\r\n\r\n", "" },
     };
     for (const Case &c : cases)
         EXPECT_EQ(UnscrambleHex(c.hex), c.plain) << c.hex.toStdString();
@@ -68,18 +58,18 @@ TEST(RadiusBytes, EncodesWithEscapes)
         QByteArray plain;
     };
     const Case cases[] = {
-        {2573, false, 2, bytes({0x0E, 0x1B, 0x8A}), bytes({0x0D, 0x1B, 0x8A})}, // low byte CR
-        {2500, false, 2, bytes({0xC4, 0x1B, 0x89}), bytes({0xC4, 0x1B, 0x89})},
-        {40000, false, 2, bytes({0x40, 0x9C}), bytes({0x40, 0x9C})}, // high byte above 0x7F raw
-        {5, true, 1, bytes({0x1B, 0x85}), bytes({0x1B, 0x85})},
-        {-5, true, 1, bytes({0xFB}), bytes({0xFB})},
-        {0, true, 1, bytes({0x1B, 0x80}), bytes({0x1B, 0x80})},
-        {127, true, 1, bytes({0x1B, 0xFF}), bytes({0x1B, 0xFF})},
-        {-128, true, 1, bytes({0x80}), bytes({0x80})},
-        {200, true, 1, bytes({0x1B, 0xFF}), bytes({0x1B, 0xFF})},  // held at 127
-        {-300, true, 1, bytes({0x80}), bytes({0x80})},             // held at -128
-        {70000, false, 2, bytes({0xFF, 0xFF}), bytes({0xFF, 0xFF})}, // held at 65535
-        {0x1B, false, 1, bytes({0x1B, 0x9B}), bytes({0x1B, 0x9B})},
+        { 2573, false, 2, Bytes({ 0x0E, 0x1B, 0x8A }), Bytes({ 0x0D, 0x1B, 0x8A }) }, // low byte CR
+        { 2500, false, 2, Bytes({ 0xC4, 0x1B, 0x89 }), Bytes({ 0xC4, 0x1B, 0x89 }) },
+        { 40000, false, 2, Bytes({ 0x40, 0x9C }), Bytes({ 0x40, 0x9C }) }, // high byte above 0x7F raw
+        { 5, true, 1, Bytes({ 0x1B, 0x85 }), Bytes({ 0x1B, 0x85 }) },
+        { -5, true, 1, Bytes({ 0xFB }), Bytes({ 0xFB }) },
+        { 0, true, 1, Bytes({ 0x1B, 0x80 }), Bytes({ 0x1B, 0x80 }) },
+        { 127, true, 1, Bytes({ 0x1B, 0xFF }), Bytes({ 0x1B, 0xFF }) },
+        { -128, true, 1, Bytes({ 0x80 }), Bytes({ 0x80 }) },
+        { 200, true, 1, Bytes({ 0x1B, 0xFF }), Bytes({ 0x1B, 0xFF }) }, // held at 127
+        { -300, true, 1, Bytes({ 0x80 }), Bytes({ 0x80 }) }, // held at -128
+        { 70000, false, 2, Bytes({ 0xFF, 0xFF }), Bytes({ 0xFF, 0xFF }) }, // held at 65535
+        { 0x1B, false, 1, Bytes({ 0x1B, 0x9B }), Bytes({ 0x1B, 0x9B }) },
     };
     for (const Case &c : cases) {
         EXPECT_EQ(EncodeRadiusBytes(c.value, c.isSigned, c.count), c.guarded) << c.value;
@@ -98,16 +88,16 @@ TEST(RadiusBytes, DecodesAndCountsEscapes)
         int escapes;
     };
     const Case cases[] = {
-        {bytes({0xC4, 0x1B, 0x89}), 2, false, 2500, 1},
-        {bytes({0x0E, 0x1B, 0x8A}), 2, false, 2574, 1},
-        {bytes({0x1B, 0x1B}), 1, true, 27, 0}, // ESC ESC is the byte 0x1B
-        {bytes({0x1B, 0x85, 0x99}), 1, true, 5, 1},
-        {bytes({0xFB}), 1, true, -5, 0},
-        {bytes({0x80}), 1, true, -128, 0},
-        {bytes({0x1B, 0x1B, 0x8A}), 2, false, 0x0A1B, 1}, // low byte 0x1B, escaped high byte
-        {bytes({0xC4}), 2, false, 0xC4, 0},                // cut after the low byte
-        {bytes({0x1B}), 1, true, 27, 0},                   // lone ESC at the end
-        {"", 2, false, 0, 0},
+        { Bytes({ 0xC4, 0x1B, 0x89 }), 2, false, 2500, 1 },
+        { Bytes({ 0x0E, 0x1B, 0x8A }), 2, false, 2574, 1 },
+        { Bytes({ 0x1B, 0x1B }), 1, true, 27, 0 }, // ESC ESC is the byte 0x1B
+        { Bytes({ 0x1B, 0x85, 0x99 }), 1, true, 5, 1 },
+        { Bytes({ 0xFB }), 1, true, -5, 0 },
+        { Bytes({ 0x80 }), 1, true, -128, 0 },
+        { Bytes({ 0x1B, 0x1B, 0x8A }), 2, false, 0x0A1B, 1 }, // low byte 0x1B, escaped high byte
+        { Bytes({ 0xC4 }), 2, false, 0xC4, 0 }, // cut after the low byte
+        { Bytes({ 0x1B }), 1, true, 27, 0 }, // lone ESC at the end
+        { "", 2, false, 0, 0 },
     };
     for (const Case &c : cases) {
         int escapes = -1;
@@ -148,7 +138,7 @@ TEST(RadiusBytes, DifferentialDataFollowsTheDecodedRadius)
     RadiusReader reader(data);
     int r = reader.readAbsolute();
     EXPECT_EQ(r, 2500);
-    std::vector<int> decoded{r};
+    std::vector<int> decoded { r };
     while (!reader.atEnd())
         decoded.push_back(r += reader.readDifference());
     ASSERT_EQ(decoded.size(), radii.size());
@@ -158,7 +148,7 @@ TEST(RadiusBytes, DifferentialDataFollowsTheDecodedRadius)
     EXPECT_EQ(decoded[1001], decoded[999] + 2 * 127);
     EXPECT_EQ(decoded.back(), MmToHundredths(radii.back()));
     // the CR guard of the first radius is made good by the next step
-    const std::vector<double> cr{25.73, 25.73};
+    const std::vector<double> cr { 25.73, 25.73 };
     const QByteArray guarded = EncodeDifferentialData(cr);
-    EXPECT_EQ(guarded, bytes({0x0E, 0x1B, 0x8A, 0xFF}));
+    EXPECT_EQ(guarded, Bytes({ 0x0E, 0x1B, 0x8A, 0xFF }));
 }
