@@ -7,6 +7,8 @@
 
 #include <QList>
 
+#include <algorithm>
+#include <climits>
 #include <optional>
 
 namespace {
@@ -136,7 +138,9 @@ QByteArray NormalizeTracerRecord(const QByteArray &record)
             const QList<QByteArray> values = Oma::AsciiValueTexts(line);
             for (qsizetype k = 0; k < values.size(); ++k) {
                 const int v = Oma::IntValue(values[k]);
-                side.running5 = side.radii.isEmpty() && k == 0 ? v : side.running5 - v;
+                side.running5 = side.radii.isEmpty() && k == 0
+                    ? v
+                    : int(std::clamp<qint64>(qint64(side.running5) - v, INT_MIN, INT_MAX));
                 side.add(RoundHalfEven(side.running5 / 10.0));
             }
         } else if (last.format == "2" || last.format == "3") {

@@ -3,6 +3,9 @@
 #include "Helpers.h"
 #include "RadiusBytes.h"
 
+#include <algorithm>
+#include <climits>
+
 namespace Oma {
 
 namespace {
@@ -110,7 +113,7 @@ int AsciiRadiusReader::next(int value)
         m_previousRadius = DecodeRadiusBytes(Cr + EncodeRadiusBytes(value, false, 2), 2, escapes, false);
         m_previousRaw = value;
     } else {
-        m_previousRadius += value - m_previousRaw;
+        m_previousRadius = int(std::clamp<qint64>(qint64(m_previousRadius) + value - m_previousRaw, INT_MIN, INT_MAX));
         m_previousRaw = value;
     }
     return m_previousRadius;
