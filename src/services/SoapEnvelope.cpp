@@ -227,6 +227,8 @@ QByteArray WriteSoapRequest(const SoapContract &contract, const SoapOperation &o
     writer.writeStartElement(EnvelopeNs, u"Envelope"_s);
     writer.writeStartElement(EnvelopeNs, u"Body"_s);
     writer.writeAttribute(EnvelopeNs, u"encodingStyle"_s, EncodingNs);
+    // closes the body's start tag, so that the declaration goes to the operation element
+    writer.writeCharacters(QString());
     writer.writeNamespace(contract.interfaceNamespace, u"NS1"_s);
     writer.writeStartElement(contract.interfaceNamespace, operation.name);
     for (qsizetype i = 0; i < arguments.size(); ++i) {

@@ -89,7 +89,7 @@ void SupplierSim::setAnswer(const QString &operation, const QString &value, cons
 }
 
 void SupplierSim::setAnswerFor(const QString &operation, const QString &parameter, const QString &parameterValue,
-                               const QString &value, const QString &interfaceName)
+    const QString &value, const QString &interfaceName)
 {
     write(u"answers/%1.%2.%3=%4.txt"_s.arg(interfaceName, operation, parameter, parameterValue), value.toUtf8());
 }

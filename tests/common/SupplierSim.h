@@ -15,13 +15,13 @@ struct SimRequest
     QString method;
     QString path;
     QString interfaceName; // "ITQCalcService", "IZK4PublicSOAP" or empty
-    QString kind;          // "wsdl", "soap" or "other"
-    QString soapAction;    // the raw header
+    QString kind; // "wsdl", "soap" or "other"
+    QString soapAction; // the raw header
     QString contentType;
     QString operation;
     QList<QPair<QString, QString>> params; // name and value in the order received (a null value for xsi:nil)
-    QStringList paramTypes;                // their xsi:type
-    QString error;                         // why the request broke the contract; empty when it did not
+    QStringList paramTypes; // their xsi:type
+    QString error; // why the request broke the contract; empty when it did not
     QString behaviour;
     QByteArray body;
 
@@ -55,7 +55,7 @@ public:
     // The return value of an operation, or of it when a parameter has a value.
     void setAnswer(const QString &operation, const QString &value, const QString &interfaceName = Calc);
     void setAnswerFor(const QString &operation, const QString &parameter, const QString &parameterValue,
-                      const QString &value, const QString &interfaceName = Calc);
+        const QString &value, const QString &interfaceName = Calc);
     // The whole HTTP body of the answer.
     void setRawAnswer(const QString &operation, const QByteArray &body, const QString &interfaceName = Calc);
     // In place of the generated WSDL; "{{BASE}}" stands for http://127.0.0.1:PORT.

@@ -1,7 +1,7 @@
+#include "SoapEnvelope.h"
 #include "ITQCalcService.h"
 #include "IZK4PublicSOAP.h"
 #include "SafeXml.h"
-#include "SoapEnvelope.h"
 #include "SoapError.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +28,7 @@ QByteArray answerEnvelope(const QByteArray &bodyContent)
            "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
            "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
            "<SOAP-ENV:Body>"
-        + bodyContent + "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
+           + bodyContent + "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
 }
 
 QByteArray textAnswer(const QByteArray &operation, const QByteArray &returnElement)
@@ -81,8 +81,8 @@ TEST(SoapContracts, DeclareTheOperationsInTheirOrder)
 
 TEST(SoapEnvelope, RequestIsRpcEncodedWithNamedTypedParameters)
 {
-    const QByteArray request = WriteSoapRequest(ITQCalcServiceContract(), calcOperation(u"GetCalculation2"_s),
-                                                {u"VEJK"_s, 1234567, u"pw"_s, u"3C3F"_s});
+    const QByteArray request = WriteSoapRequest(
+        ITQCalcServiceContract(), calcOperation(u"GetCalculation2"_s), {u"VEJK"_s, 1234567, u"pw"_s, u"3C3F"_s});
     QDomDocument doc;
     ASSERT_TRUE(doc.setContent(request, true));
     const QDomElement envelope = doc.documentElement();
@@ -91,7 +91,7 @@ TEST(SoapEnvelope, RequestIsRpcEncodedWithNamedTypedParameters)
     const QDomElement body = envelope.firstChildElement();
     EXPECT_EQ(body.localName(), u"Body"_s);
     EXPECT_EQ(body.attributeNS(u"http://schemas.xmlsoap.org/soap/envelope/"_s, u"encodingStyle"_s),
-              u"http://schemas.xmlsoap.org/soap/encoding/"_s);
+        u"http://schemas.xmlsoap.org/soap/encoding/"_s);
     const QDomElement op = body.firstChildElement();
     EXPECT_EQ(op.localName(), u"GetCalculation2"_s);
     EXPECT_EQ(op.namespaceURI(), u"urn:TQCalcServiceIntf-ITQCalcService"_s);
@@ -99,10 +99,9 @@ TEST(SoapEnvelope, RequestIsRpcEncodedWithNamedTypedParameters)
     {
         QString name, type, text;
     };
-    const Expected expected[] = {{u"manufacturer"_s, u"xsd:string"_s, u"VEJK"_s},
-                                 {u"customerid"_s, u"xsd:int"_s, u"1234567"_s},
-                                 {u"password"_s, u"xsd:string"_s, u"pw"_s},
-                                 {u"XMLRequest"_s, u"xsd:string"_s, u"3C3F"_s}};
+    const Expected expected[]
+        = {{u"manufacturer"_s, u"xsd:string"_s, u"VEJK"_s}, {u"customerid"_s, u"xsd:int"_s, u"1234567"_s},
+            {u"password"_s, u"xsd:string"_s, u"pw"_s}, {u"XMLRequest"_s, u"xsd:string"_s, u"3C3F"_s}};
     QDomElement p = op.firstChildElement();
     for (const Expected &e : expected) {
         ASSERT_FALSE(p.isNull());
@@ -114,8 +113,7 @@ TEST(SoapEnvelope, RequestIsRpcEncodedWithNamedTypedParameters)
     }
     EXPECT_TRUE(p.isNull());
 
-    const QByteArray status
-        = WriteSoapRequest(ITQCalcServiceContract(), calcOperation(u"CheckStatus"_s), {});
+    const QByteArray status = WriteSoapRequest(ITQCalcServiceContract(), calcOperation(u"CheckStatus"_s), {});
     ASSERT_TRUE(doc.setContent(status, true));
     const QDomElement checkStatus = doc.documentElement().firstChildElement().firstChildElement();
     EXPECT_EQ(checkStatus.localName(), u"CheckStatus"_s);
@@ -134,13 +132,13 @@ TEST(SoapEnvelope, RequestKeepsTextAsItIsAndWritesNumbersWithoutLocale)
 
     const SoapOperation &shape = calcOperation(u"PutTraceShape"_s);
     ASSERT_TRUE(doc.setContent(WriteSoapRequest(ITQCalcServiceContract(), shape,
-                                                {u"m"_s, u"c"_s, u"u"_s, u"p"_s, u"oma"_s, 52.25, -0.1, 18.0, u"n"_s}),
-                               true));
+                                   {u"m"_s, u"c"_s, u"u"_s, u"p"_s, u"oma"_s, 52.25, -0.1, 18.0, u"n"_s}),
+        true));
     QStringList values;
-    for (QDomElement p = doc.documentElement().firstChildElement().firstChildElement().firstChildElement();
-         !p.isNull(); p = p.nextSiblingElement())
+    for (QDomElement p = doc.documentElement().firstChildElement().firstChildElement().firstChildElement(); !p.isNull();
+         p = p.nextSiblingElement())
         values.append(p.text());
-    EXPECT_EQ(values.mid(5, 3), (QStringList{u"52.25"_s, u"-0.1"_s, u"18"_s}));
+    EXPECT_EQ(values.mid(5, 3), (QStringList {u"52.25"_s, u"-0.1"_s, u"18"_s}));
 
     const SoapOperation *isForce = IZK4PublicSOAPContract().operation(u"IsForceRXSOAP"_s);
     ASSERT_NE(isForce, nullptr);
@@ -148,7 +146,7 @@ TEST(SoapEnvelope, RequestKeepsTextAsItIsAndWritesNumbersWithoutLocale)
     ASSERT_TRUE(doc.setContent(WriteSoapRequest(IZK4PublicSOAPContract(), *isForce, args), true));
 
     const SoapOperation *reserve = IZK4PublicSOAPContract().operation(u"ReserveStockSOAP"_s);
-    const QVariantList reserveArgs{1, 2, u"R"_s, 3, u"A"_s, u"65"_s, 1.5, -0.75, 0.0, true, 1};
+    const QVariantList reserveArgs {1, 2, u"R"_s, 3, u"A"_s, u"65"_s, 1.5, -0.75, 0.0, true, 1};
     ASSERT_TRUE(doc.setContent(WriteSoapRequest(IZK4PublicSOAPContract(), *reserve, reserveArgs), true));
     const QDomElement elliptic
         = doc.documentElement().firstChildElement().firstChildElement().firstChildElement(u"Elliptisch"_s);
@@ -184,14 +182,14 @@ TEST(SoapEnvelope, AnswerResultInlineOrByReference)
 {
     const SoapContract &calc = ITQCalcServiceContract();
     EXPECT_EQ(ReadSoapAnswer(textAnswer("CheckStatus", "<return xsi:type=\"xsd:string\">OK</return>"), calc,
-                             calcOperation(u"CheckStatus"_s)),
-              QVariant(u"OK"_s));
+                  calcOperation(u"CheckStatus"_s)),
+        QVariant(u"OK"_s));
     EXPECT_EQ(ReadSoapAnswer(textAnswer("CheckStatus", "<return>a&#13;\nb &lt;x&gt;</return>"), calc,
-                             calcOperation(u"CheckStatus"_s)),
-              QVariant(u"a\r\nb <x>"_s));
-    EXPECT_EQ(ReadSoapAnswer(textAnswer("CheckStatus", "<return xsi:nil=\"true\"/>"), calc,
-                             calcOperation(u"CheckStatus"_s)),
-              QVariant(QString()));
+                  calcOperation(u"CheckStatus"_s)),
+        QVariant(u"a\r\nb <x>"_s));
+    EXPECT_EQ(
+        ReadSoapAnswer(textAnswer("CheckStatus", "<return xsi:nil=\"true\"/>"), calc, calcOperation(u"CheckStatus"_s)),
+        QVariant(QString()));
     const QByteArray byReference
         = answerEnvelope("<NS1:CheckStatusResponse xmlns:NS1=\"urn:TQCalcServiceIntf-ITQCalcService\">"
                          "<return href=\"#7\"/></NS1:CheckStatusResponse><x id=\"7\">OK</x>");
@@ -202,25 +200,24 @@ TEST(SoapEnvelope, AnswerResultInlineOrByReference)
         return answerEnvelope("<NS1:" + op + "Response xmlns:NS1=\"urn:ZK4PublicSOAPIntf-IZK4PublicSOAP\">" + ret
                               + "</NS1:" + op + "Response>");
     };
-    EXPECT_EQ(ReadSoapAnswer(publicAnswer("ReserveStockSOAP", "<return>2.5</return>"), pub,
-                             *pub.operation(u"ReserveStockSOAP"_s)),
-              QVariant(2.5));
-    EXPECT_TRUE(std::isinf(ReadSoapAnswer(publicAnswer("ReserveStockSOAP", "<return>-INF</return>"), pub,
-                                          *pub.operation(u"ReserveStockSOAP"_s))
+    EXPECT_EQ(ReadSoapAnswer(
+                  publicAnswer("ReserveStockSOAP", "<return>2.5</return>"), pub, *pub.operation(u"ReserveStockSOAP"_s)),
+        QVariant(2.5));
+    EXPECT_TRUE(std::isinf(ReadSoapAnswer(
+        publicAnswer("ReserveStockSOAP", "<return>-INF</return>"), pub, *pub.operation(u"ReserveStockSOAP"_s))
                                .toDouble()));
-    EXPECT_EQ(ReadSoapAnswer(publicAnswer("IsForceRXSOAP", "<return>true</return>"), pub,
-                             *pub.operation(u"IsForceRXSOAP"_s)),
-              QVariant(true));
+    EXPECT_EQ(
+        ReadSoapAnswer(publicAnswer("IsForceRXSOAP", "<return>true</return>"), pub, *pub.operation(u"IsForceRXSOAP"_s)),
+        QVariant(true));
     // a procedure returns nothing, even when its answer carries an element
     EXPECT_FALSE(ReadSoapAnswer(publicAnswer("FreeSinglereservationSOAP", "<return>1</return>"), pub,
-                                *pub.operation(u"FreeSinglereservationSOAP"_s))
+        *pub.operation(u"FreeSinglereservationSOAP"_s))
                      .isValid());
 }
 
 TEST(SoapEnvelope, RecordTypeIsReadIntoItsFields)
 {
-    const QByteArray inlineForm = textAnswer(
-        "UploadOrderToPlatform",
+    const QByteArray inlineForm = textAnswer("UploadOrderToPlatform",
         "<return xsi:type=\"NS2:UploadOrderToPlatformResponse\" xmlns:NS2=\"urn:TQCalcServiceIntf\">"
         "<url>http://platform/1</url><errorCode>3</errorCode><errorText>late</errorText></return>");
     const UploadOrderToPlatformResponse2 upload = UploadOrderToPlatformResponse2::fromSoap(
@@ -230,19 +227,20 @@ TEST(SoapEnvelope, RecordTypeIsReadIntoItsFields)
     EXPECT_EQ(upload.errorText, u"late"_s);
     EXPECT_EQ(upload.errorTextUser, u""_s);
 
-    const QByteArray multiRef = textAnswer("DownloadOrderFromPlatform", "<return href=\"#1\"/>").replace(
-        "</SOAP-ENV:Body>",
-        "<NS2:DownloadOrderFromPlatformResponse id=\"1\" xsi:type=\"NS2:DownloadOrderFromPlatformResponse\" "
-        "xmlns:NS2=\"urn:TQCalcServiceIntf\"><b2bxmlorder>&lt;b2bRezod/&gt;</b2bxmlorder>"
-        "<errorCode href=\"#2\"/></NS2:DownloadOrderFromPlatformResponse><n id=\"2\">0</n></SOAP-ENV:Body>");
+    const QByteArray multiRef
+        = textAnswer("DownloadOrderFromPlatform", "<return href=\"#1\"/>")
+              .replace("</SOAP-ENV:Body>",
+                  "<NS2:DownloadOrderFromPlatformResponse id=\"1\" xsi:type=\"NS2:DownloadOrderFromPlatformResponse\" "
+                  "xmlns:NS2=\"urn:TQCalcServiceIntf\"><b2bxmlorder>&lt;b2bRezod/&gt;</b2bxmlorder>"
+                  "<errorCode href=\"#2\"/></NS2:DownloadOrderFromPlatformResponse><n id=\"2\">0</n></SOAP-ENV:Body>");
     const DownloadOrderFromPlatformResponse2 download = DownloadOrderFromPlatformResponse2::fromSoap(
         ReadSoapAnswer(multiRef, ITQCalcServiceContract(), calcOperation(u"DownloadOrderFromPlatform"_s)).toMap());
     EXPECT_EQ(download.b2bxmlorder, u"<b2bRezod/>"_s);
     EXPECT_EQ(download.errorCode, 0);
 
-    const SoapError wrongType = readError(
-        textAnswer("UploadOrderToPlatform", "<return xsi:type=\"NS2:DownloadOrderFromPlatformResponse\"/>"),
-        u"UploadOrderToPlatform"_s);
+    const SoapError wrongType
+        = readError(textAnswer("UploadOrderToPlatform", "<return xsi:type=\"NS2:DownloadOrderFromPlatformResponse\"/>"),
+            u"UploadOrderToPlatform"_s);
     EXPECT_EQ(wrongType.kind(), SoapError::Kind::BadAnswer);
 }
 
@@ -259,33 +257,32 @@ TEST(SoapEnvelope, MalformedAnswersGiveAClearError)
         {"empty", "", SoapError::Kind::BadAnswer, u"empty"_s},
         {"not XML", "Internal Server Error <html>", SoapError::Kind::BadAnswer, u"not well-formed"_s},
         {"cut off", textAnswer("GetCalculation2", "<return>abc</return>").left(150), SoapError::Kind::BadAnswer,
-         u"not well-formed"_s},
+            u"not well-formed"_s},
         {"not an envelope", "<TQCalcResult/>", SoapError::Kind::BadAnswer, u"envelope"_s},
-        {"SOAP 1.2 envelope",
-         "<e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\"><e:Body/></e:Envelope>",
-         SoapError::Kind::BadAnswer, u"envelope"_s},
+        {"SOAP 1.2 envelope", "<e:Envelope xmlns:e=\"http://www.w3.org/2003/05/soap-envelope\"><e:Body/></e:Envelope>",
+            SoapError::Kind::BadAnswer, u"envelope"_s},
         {"no body", answerEnvelope("").replace("<SOAP-ENV:Body></SOAP-ENV:Body>", ""), SoapError::Kind::BadAnswer,
-         u"no SOAP body"_s},
+            u"no SOAP body"_s},
         {"empty body", answerEnvelope(""), SoapError::Kind::BadAnswer, u"empty"_s},
-        {"answer of another operation", textAnswer("CheckStatus", "<return>OK</return>"),
-         SoapError::Kind::BadAnswer, u"CheckStatusResponse instead of GetCalculation2Response"_s},
-        {"no result", textAnswer("GetCalculation2", "<result>x</result>"), SoapError::Kind::BadAnswer,
-         u"no result"_s},
+        {"answer of another operation", textAnswer("CheckStatus", "<return>OK</return>"), SoapError::Kind::BadAnswer,
+            u"CheckStatusResponse instead of GetCalculation2Response"_s},
+        {"no result", textAnswer("GetCalculation2", "<result>x</result>"), SoapError::Kind::BadAnswer, u"no result"_s},
         {"dangling reference", textAnswer("GetCalculation2", "<return href=\"#9\"/>"), SoapError::Kind::BadAnswer,
-         u"missing element"_s},
+            u"missing element"_s},
         {"reference outside", textAnswer("GetCalculation2", "<return href=\"http://x/y\"/>"),
-         SoapError::Kind::BadAnswer, u"outside"_s},
+            SoapError::Kind::BadAnswer, u"outside"_s},
         {"fault",
-         answerEnvelope("<SOAP-ENV:Fault><faultcode>SOAP-ENV:Server</faultcode>"
-                        "<faultstring>Access violation</faultstring></SOAP-ENV:Fault>"),
-         SoapError::Kind::Fault, u"Access violation"_s},
+            answerEnvelope("<SOAP-ENV:Fault><faultcode>SOAP-ENV:Server</faultcode>"
+                           "<faultstring>Access violation</faultstring></SOAP-ENV:Fault>"),
+            SoapError::Kind::Fault, u"Access violation"_s},
         {"internal entity",
-         "<?xml version=\"1.0\"?><!DOCTYPE e [<!ENTITY x \"OK\">]>" + textAnswer("GetCalculation2", "<return>&x;</return>").mid(38),
-         SoapError::Kind::BadAnswer, u"document type"_s},
+            "<?xml version=\"1.0\"?><!DOCTYPE e [<!ENTITY x \"OK\">]>"
+                + textAnswer("GetCalculation2", "<return>&x;</return>").mid(38),
+            SoapError::Kind::BadAnswer, u"document type"_s},
         {"external entity",
-         "<?xml version=\"1.0\"?><!DOCTYPE e [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
-             + textAnswer("GetCalculation2", "<return>&x;</return>").mid(38),
-         SoapError::Kind::BadAnswer, u"document type"_s},
+            "<?xml version=\"1.0\"?><!DOCTYPE e [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
+                + textAnswer("GetCalculation2", "<return>&x;</return>").mid(38),
+            SoapError::Kind::BadAnswer, u"document type"_s},
     };
     for (const Case &c : cases) {
         const SoapError e = readError(c.answer);
