@@ -11,7 +11,9 @@
 // The supplier's calculation service: lens calculation, orders, order
 // states, catalogues, software and marketing information, PDF conversion.
 // The operations stand in their declared order (a new one goes only at the
-// end); on the wire only their names count.
+// end); on the wire only their names count. The calculation control of the
+// control library compiles the same declaration in; of it, that control
+// calls GetCalculation2 and PStoPDF.
 //
 // The login triple most operations take: manufacturer = the service code of
 // the active brand configuration (GetSupplierShortCode), customerid = the

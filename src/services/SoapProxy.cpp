@@ -149,8 +149,8 @@ QVariant SoapProxy::invoke(const QString &name, const QVariantList &arguments)
             }
         }
         const QString address = m_url.isEmpty() ? m_wsdlLocation : m_url;
-        throw SoapError(e.kind(),
-            u"%1.%2 at %3: %4"_s.arg(m_contract.interfaceName, name, shownAddress(address), reason), e.faultCode(),
+        const QString where = address.isEmpty() ? QString() : u" at "_s + shownAddress(address);
+        throw SoapError(e.kind(), u"%1.%2%3: %4"_s.arg(m_contract.interfaceName, name, where, reason), e.faultCode(),
             faultString);
     }
 }
