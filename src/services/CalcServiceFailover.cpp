@@ -3,7 +3,6 @@
 #include "Helpers.h"
 #include "Init.h"
 #include "ServiceAccess.h"
-#include "SoapError.h"
 #include "TIniFile.h"
 
 using namespace Qt::StringLiterals;
