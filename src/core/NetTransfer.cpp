@@ -234,7 +234,8 @@ private:
                 m_proxyPassword = m_options.proxy.password.toUtf8();
                 curl_easy_setopt(m_curl, CURLOPT_PROXYUSERNAME, m_proxyUser.constData());
                 curl_easy_setopt(m_curl, CURLOPT_PROXYPASSWORD, m_proxyPassword.constData());
-                curl_easy_setopt(m_curl, CURLOPT_PROXYAUTH, long(CURLAUTH_BASIC));
+                curl_easy_setopt(m_curl, CURLOPT_PROXYAUTH,
+                                 long(m_options.proxy.basicWithoutAsking ? CURLAUTH_BASIC : CURLAUTH_ANY));
             }
         } else {
             // only the proxy of the settings is used, none of the environment

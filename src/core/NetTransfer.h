@@ -20,6 +20,9 @@ struct ProxySettings
     int port = 0;
     QString user;
     QString password;
+    // Send the credentials with the first request (basic authentication);
+    // false: only when the proxy asks for them, in the scheme it names.
+    bool basicWithoutAsking = true;
 
     bool isSet() const { return !host.isEmpty(); }
     // MAIN/ProxyServer, ProxyPort, ProxyUsername, ProxyPassword of ZK4.INI.

@@ -6,6 +6,8 @@ Paths:
   /cut/N             announces N bytes, sends 10 and closes the connection
   /stall             announces 100 bytes, sends 10 and then nothing
   /echo              answers with the request's headers and body (POST too)
+  /proxyauth/PATH    407 asking for basic proxy authentication when the
+                     request has no Proxy-Authorization, else PATH as above
   anything else      404
 
 With --proxy it also acts as a forward proxy for absolute URLs: it records
@@ -47,6 +49,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             with open(self.record, "a") as f:
                 f.write(self.headers.get("Proxy-Authorization") + "\n")
         path = self._path()
+        if path.startswith("/proxyauth/"):
+            if not self.headers.get("Proxy-Authorization"):
+                self.send_response(407)
+                self.send_header("Proxy-Authenticate", 'Basic realm="test proxy"')
+                self.send_header("Content-Length", "0")
+                self.end_headers()
+                return
+            path = path[len("/proxyauth"):]
         if path.startswith("/files/"):
             name = os.path.basename(path[len("/files/"):])
             full = os.path.join(self.root, name)

@@ -1,0 +1,144 @@
+#include "CalcResult.h"
+
+#include "Helpers.h"
+
+#include <QDomDocument>
+#include <QXmlStreamReader>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The text of an element that must hold text only; an absent or empty
+// element gives the empty text.
+QString textOf(const QDomElement &element)
+{
+    QString text;
+    for (QDomNode child = element.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        if (child.isElement())
+            throw CalcResultError(
+                u"The calculation result cannot be read: the element \"%1\" holds elements instead of a text."_s
+                    .arg(element.tagName()));
+        if (child.isText() || child.isCDATASection())
+            text += child.nodeValue();
+    }
+    return text;
+}
+
+QString textBelow(const QDomNode &node, const QString &name)
+{
+    return textOf(FindNodeByName(node, name));
+}
+
+// A document type declaration could define entities; the result never
+// has one, so a document that carries one is refused before parsing.
+bool hasDocumentType(const QString &xml)
+{
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::DTD:
+            return true;
+        case QXmlStreamReader::StartElement:
+        case QXmlStreamReader::Invalid:
+            return false;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+TThickData edgePoint(const QDomElement &edges, const QString &name, QString &text)
+{
+    const QDomElement m = FindNodeByName(edges, name);
+    const QString value = textBelow(m, u"value"_s);
+    const QString axis = textBelow(m, u"axis"_s);
+    const QString radius = textBelow(m, u"radius"_s);
+    text = TrimControl(value + u" mm / "_s + axis);
+    return {StrToFloatSafe(value), StrToIntSafe(axis), StrToFloatSafe(radius)};
+}
+
+void readLens(const QDomElement &lens, QChar side, CalcResultLens &values, TThickGrid &grid)
+{
+    values.messages = textBelow(lens, u"messages"_s);
+
+    const QDomElement thickness = FindNodeByName(lens, u"thickness"_s);
+    const QString centre = textBelow(FindNodeByName(thickness, u"center"_s), u"value"_s);
+    values.centreText = TrimControl(centre + u" mm"_s);
+    values.centre = {StrToFloatSafe(centre), 0, 0};
+
+    QDomElement edges = FindNodeByName(thickness, u"edgeshape"_s);
+    if (edges.isNull())
+        edges = FindNodeByName(thickness, u"edge"_s);
+    values.minEdge = edgePoint(edges, u"min"_s, values.minEdgeText);
+    values.maxEdge = edgePoint(edges, u"max"_s, values.maxEdgeText);
+
+    values.curveText = textBelow(FindNodeByName(lens, u"curve"_s), u"front"_s) + u" dpt"_s;
+    values.weightText = textBelow(lens, u"weight"_s) + u" g"_s;
+
+    const QDomElement items = FindNodeByName(lens, u"data3Ditems"_s);
+    for (QDomElement item = items.firstChildElement(); !item.isNull(); item = item.nextSiblingElement()) {
+        TThickGridItem entry;
+        entry.Side = side;
+        entry.Angle = StrToIntSafe(textBelow(item, u"angle"_s));
+        entry.Diameter = StrToIntSafe(textBelow(item, u"diameter"_s));
+        entry.Depth1 = StrToFloatSafe(textBelow(item, u"depth1"_s));
+        entry.Depth2 = StrToFloatSafe(textBelow(item, u"depth2"_s));
+        grid.append(entry);
+    }
+
+    const QDomElement centreOffsets = FindNodeByName(lens, u"opticalcenter"_s);
+    const auto offset = [&](const QString &name) { return StrToFloatSafe(textBelow(centreOffsets, name)); };
+    values.BCOCIN = offset(u"BCOCIN"_s);
+    values.BCOCUP = offset(u"BCOCUP"_s);
+    values.BCSGIN = offset(u"BCSGIN"_s);
+    values.BCSGUP = offset(u"BCSGUP"_s);
+    values.FCOCIN = offset(u"FCOCIN"_s);
+    values.FCOCUP = offset(u"FCOCUP"_s);
+    values.FCSGIN = offset(u"FCSGIN"_s);
+    values.FCSGUP = offset(u"FCSGUP"_s);
+}
+
+} // namespace
+
+CalcResult ReadCalcResult(const QString &xml)
+{
+    CalcResult result;
+    if (xml.isEmpty())
+        return result;
+    if (hasDocumentType(xml)) {
+        result.parseError = u"A document type declaration is not accepted."_s;
+        return result;
+    }
+    QDomDocument doc;
+    QString message;
+    int line = 0;
+    int column = 0;
+    if (!doc.setContent(xml, false, &message, &line, &column)) {
+        result.parseError = u"Line %1, column %2: %3"_s.arg(line).arg(column).arg(message);
+        return result;
+    }
+    result.loaded = true;
+
+    const QDomElement root = FindNodeByName(doc, u"TQCalcResult"_s);
+    if (root.isNull())
+        return result;
+    result.hasRoot = true;
+    result.sessionId = textBelow(root, u"SessionId"_s);
+    result.status = textBelow(root, u"status"_s);
+    if (result.status != u"0"_s)
+        return result;
+
+    const QDomElement right = FindNodeByAttribute(root, u"lens"_s, u"side"_s, u"RIGHT"_s);
+    if (!right.isNull()) {
+        result.hasRight = true;
+        readLens(right, u'R', result.right, result.grid);
+    }
+    const QDomElement left = FindNodeByAttribute(root, u"lens"_s, u"side"_s, u"LEFT"_s);
+    if (!left.isNull()) {
+        result.hasLeft = true;
+        readLens(left, u'L', result.left, result.grid);
+    }
+    return result;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QChar>
+#include <QList>
+
+#include <iterator>
+
+// A thickness at a point of a lens, seen from its optical centre.
+struct TThickData
+{
+    double Value = 0;  // thickness, mm
+    qint32 angle = 0;  // degrees
+    double radius = 0; // mm from the optical centre
+};
+
+// One item of the thickness grid of a calculation result: the lens
+// thickness at a point of the circle of the given diameter around the
+// optical centre is Depth2 - Depth1.
+struct TThickGridItem
+{
+    QChar Side = u' '; // 'R' or 'L'
+    qint32 Angle = 0;    // degrees, multiples of 10
+    qint32 Diameter = 0; // mm, multiples of 5
+    double Depth1 = 0;
+    double Depth2 = 0;
+};
+
+// The grid items of both lenses in document order, right lens first.
+using TThickGrid = QList<TThickGridItem>;
+
+// A point of a lens shape about its boxing centre: radius in mm, angle in
+// degrees counter-clockwise from the x axis (y upwards). A radius of 0 or
+// less marks a point without data.
+struct PolarPoint
+{
+    double Radius = 0;
+    double Angle = 0;
+};
+
+using PolarShape = QList<PolarPoint>;
+
+// The points of any shape container whose elements have Radius and Angle
+// (the shape records of the tracer formats, for example).
+template <class Shape>
+PolarShape toPolarShape(const Shape &shape)
+{
+    PolarShape points;
+    points.reserve(qsizetype(std::size(shape)));
+    for (const auto &point : shape)
+        points.append({double(point.Radius), double(point.Angle)});
+    return points;
+}
