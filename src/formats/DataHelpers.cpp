@@ -294,8 +294,8 @@ QString HashPassword(const QString &password)
 
 bool PasswordMatchesDigest(const QString &password, const QString &digest)
 {
-    if (digest.isEmpty())
-        return password.isEmpty();
+    if (digest.isEmpty() || password.isEmpty())
+        return digest.isEmpty() && password.isEmpty();
     if (!digest.startsWith(kDigestPrefix) || digest.size() != kDigestPrefix.size() + 2 * (kSaltBytes + kKeyBytes))
         return false;
     const QByteArray bytes = QByteArray::fromHex(digest.mid(kDigestPrefix.size()).toLatin1());
