@@ -76,8 +76,9 @@ struct SideLayout
     }
 };
 
+// The blank's minimum diameter is set once both sides are laid out.
 SideLayout layoutSide(const CalcSheetInput &in, const CalcSheetSide &side, const CalcResultLens &offsets,
-                      bool isRight, double minD)
+                      bool isRight)
 {
     SideLayout l;
     l.sign = isRight ? 1.0 : -1.0;
@@ -97,7 +98,6 @@ SideLayout layoutSide(const CalcSheetInput &in, const CalcSheetSide &side, const
     }
     l.D = side.orderedDiameter == 0 ? 99 : side.orderedDiameter;
     l.k = in.elliptical ? (l.D / 2.0 - 5.0) / (l.D / 2.0) : 1.0;
-    l.minD = minD;
     return l;
 }
 
@@ -111,25 +111,27 @@ bool anyRadius(const PolarShape &shape, qsizetype count)
     return false;
 }
 
+void at(QByteArray &ps, int x, int y, const QString &text)
+{
+    AppendPSLine(ps, u"%1 %2 moveto"_s.arg(x).arg(y));
+    AppendPSLine(ps, text);
+}
+
 void appendHeaderSide(QByteArray &ps, const QString &letter, const CalcSheetSide &side, const SideLayout &l,
                       int top)
 {
-    const auto at = [&](int x, int y, const QString &text) {
-        AppendPSLine(ps, u"%1 %2 moveto"_s.arg(x).arg(y));
-        AppendPSLine(ps, text);
-    };
     const QString height = PSEscapeText(u"Höhe"_s);
-    at(2000, top, u"(Seite %1    DM       : %2 mm) show"_s.arg(letter).arg(int(l.D)));
-    at(2000, top - 500, u"(           Sph      : "_s + F(side.sphere, 6, 2) + u" dpt) show"_s);
-    at(12000, top - 500, u"("_s + height + u" H             : "_s + F(side.H, 5, 2) + u" mm) show"_s);
-    at(2000, top - 1000, u"(           Zyl      : "_s + F(side.cylinder, 6, 2) + u" dpt) show"_s);
-    at(12000, top - 1000, u"(PD                 : "_s + F(side.PD, 5, 2) + u" mm) show"_s);
-    at(2000, top - 1500, u"(           Axe      : %1 Grad) show"_s.arg(side.axis));
-    at(12000, top - 1500, u"(minimal ben. DM    : "_s + F(l.minD, 5, 2) + u" mm) show"_s);
-    at(2000, top - 2000, u"(           Add      : "_s + F(side.addition, 6, 2) + u" dpt) show"_s);
-    at(12000, top - 2000,
+    at(ps, 2000, top, u"(Seite %1    DM       : %2 mm) show"_s.arg(letter).arg(int(l.D)));
+    at(ps, 2000, top - 500, u"(           Sph      : "_s + F(side.sphere, 6, 2) + u" dpt) show"_s);
+    at(ps, 12000, top - 500, u"("_s + height + u" H             : "_s + F(side.H, 5, 2) + u" mm) show"_s);
+    at(ps, 2000, top - 1000, u"(           Zyl      : "_s + F(side.cylinder, 6, 2) + u" dpt) show"_s);
+    at(ps, 12000, top - 1000, u"(PD                 : "_s + F(side.PD, 5, 2) + u" mm) show"_s);
+    at(ps, 2000, top - 1500, u"(           Axe      : %1 Grad) show"_s.arg(side.axis));
+    at(ps, 12000, top - 1500, u"(minimal ben. DM    : "_s + F(l.minD, 5, 2) + u" mm) show"_s);
+    at(ps, 2000, top - 2000, u"(           Add      : "_s + F(side.addition, 6, 2) + u" dpt) show"_s);
+    at(ps, 12000, top - 2000,
        u"("_s + PSEscapeText(u"gewünschte MD"_s) + u"      : "_s + F(side.centreThickness, 5, 2) + u" mm) show"_s);
-    at(12000, top - 2500,
+    at(ps, 12000, top - 2500,
        u"("_s + PSEscapeText(u"gewünschte RD"_s) + u"      : "_s + F(side.edgeThickness, 5, 2) + u" mm) show"_s);
 }
 
@@ -305,7 +307,6 @@ void AppendPSPrologAndPage(QByteArray &ps, const QString &creator)
         "%%             Liniendicke 5tdel Millimeter",
         "%%             Courier Schrift in 4 mm ",
         "/Ellipsedict 7 dict def",
-        "Ellipsedict /mtrx matrix put          % Ablage fuer die Transformationsmatrix",
         "/Ellipse                              % x y xrad yrad startwinkel endwinkel Ellipse",
         "{ Ellipsedict begin                   % lokale Namen der Prozedur",
         "  /endangle exch def                  % Endwinkel",
@@ -314,7 +315,7 @@ void AppendPSPrologAndPage(QByteArray &ps, const QString &creator)
         "  /xrad exch def                      % waagrechte Halbachse",
         "  /y exch def                         % Mittelpunkt y",
         "  /x exch def                         % Mittelpunkt x",
-        "  /savematrix mtrx currentmatrix def  % Matrix merken",
+        "  /savematrix matrix currentmatrix def % Matrix merken (sieben Namen im Verzeichnis)",
         "  x y translate                       % Ursprung in den Mittelpunkt",
         "  xrad yrad scale                     % Einheitskreis wird zur Ellipse",
         "  0 0 1 startangle endangle arc       % Bogen an den Pfad anhaengen",
@@ -379,29 +380,24 @@ QByteArray CalcResultToPostScript(const CalcSheetInput &in)
     const CalcResult result = ReadCalcResult(in.resultXml);
     const CalcSheetSide &R = in.right;
     const CalcSheetSide &L = in.left;
-    const double rightD = R.orderedDiameter == 0 ? 99 : R.orderedDiameter;
-    const double leftD = L.orderedDiameter == 0 ? 99 : L.orderedDiameter;
-
+    SideLayout right = layoutSide(in, R, result.right, true);
+    SideLayout left = layoutSide(in, L, result.left, false);
     const MinimumDiameterResult minimum =
-        MinimumDiameters(blankSide(R, result.right, rightD), blankSide(L, result.left, leftD), in.elliptical, in.A,
+        MinimumDiameters(blankSide(R, result.right, right.D), blankSide(L, result.left, left.D), in.elliptical, in.A,
                          in.B, in.DBL, in.optimised);
-    const SideLayout right = layoutSide(in, R, result.right, true, minimum.rightMinimum);
-    const SideLayout left = layoutSide(in, L, result.left, false, minimum.leftMinimum);
+    right.minD = minimum.rightMinimum;
+    left.minD = minimum.leftMinimum;
 
     QByteArray ps;
     AppendPSPrologAndPage(ps, u"ZK4"_s);
 
     // header
     const QDateTime now = Clock::now();
-    const auto at = [&](int x, int y, const QString &text) {
-        AppendPSLine(ps, u"%1 %2 moveto"_s.arg(x).arg(y));
-        AppendPSLine(ps, text);
-    };
-    at(2000, 25000, u"(Calc-Session ID     : "_s + escapeString(result.sessionId) + u") show"_s);
-    at(2000, 24500, u"(Druckdatum          : "_s + now.toString(u"dd.MM.yyyy hh:mm"_s) + u") show"_s);
-    at(2000, 24000, u"(Kommission          : "_s + PSEscapeText(in.commission) + u") show"_s);
-    at(2000, 23500, u"(Produkt             : "_s + PSEscapeText(in.product) + u") show"_s);
-    at(2000, 22800,
+    at(ps, 2000, 25000, u"(Calc-Session ID     : "_s + escapeString(result.sessionId) + u") show"_s);
+    at(ps, 2000, 24500, u"(Druckdatum          : "_s + now.toString(u"dd.MM.yyyy hh:mm"_s) + u") show"_s);
+    at(ps, 2000, 24000, u"(Kommission          : "_s + PSEscapeText(in.commission) + u") show"_s);
+    at(ps, 2000, 23500, u"(Produkt             : "_s + PSEscapeText(in.product) + u") show"_s);
+    at(ps, 2000, 22800,
        u"(Boxing              : Breite: "_s + F(in.A, 4, 2) + u" mm   "_s + PSEscapeText(u"Höhe"_s) + u": "_s
            + F(in.B, 4, 2) + u" mm   Steg: "_s + F(in.DBL, 4, 2) + u" mm) show"_s);
     appendHeaderSide(ps, u"R"_s, R, right, 22000);
@@ -412,17 +408,17 @@ QByteArray CalcResultToPostScript(const CalcSheetInput &in)
     AppendPSLine(ps, u"stroke"_s);
     AppendPSLine(ps, u"15 setlinewidth"_s);
     AppendPSLine(ps, u"/Times-Roman-German findfont 800 scalefont setfont"_s);
-    at(2000, 26000, u"("_s + PSEscapeText(in.title) + u") show"_s);
+    at(ps, 2000, 26000, u"("_s + PSEscapeText(in.title) + u") show"_s);
     AppendPSLine(ps, u"5 setlinewidth"_s);
     AppendPSLine(ps, u"15 setlinewidth"_s);
-    at(swapped ? 2000 : 18000, 13500, u"(R) show"_s);
-    at(swapped ? 18000 : 2000, 13500, u"(L) show"_s);
+    at(ps, swapped ? 2000 : 18000, 13500, u"(R) show"_s);
+    at(ps, swapped ? 18000 : 2000, 13500, u"(L) show"_s);
 
     // footer
     AppendPSLine(ps, u"5 setlinewidth"_s);
     AppendPSLine(ps, u"2 setlinewidth"_s);
     AppendPSLine(ps, u"/Times-Roman-German findfont 200 scalefont setfont"_s);
-    at(1700, 1200, u"(Created by Quarvex 3) show"_s);
+    at(ps, 1700, 1200, u"(Created by Quarvex 3) show"_s);
 
     EdgeThickness rightEdges;
     EdgeThickness leftEdges;

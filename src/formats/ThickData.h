@@ -3,8 +3,6 @@
 #include <QChar>
 #include <QList>
 
-#include <iterator>
-
 // A thickness at a point of a lens, seen from its optical centre.
 struct TThickData
 {
@@ -39,14 +37,3 @@ struct PolarPoint
 
 using PolarShape = QList<PolarPoint>;
 
-// The points of any shape container whose elements have Radius and Angle
-// (the shape records of the tracer formats, for example).
-template <class Shape>
-PolarShape toPolarShape(const Shape &shape)
-{
-    PolarShape points;
-    points.reserve(qsizetype(std::size(shape)));
-    for (const auto &point : shape)
-        points.append({double(point.Radius), double(point.Angle)});
-    return points;
-}

@@ -10,10 +10,13 @@ namespace {
 
 constexpr double kDegree = std::numbers::pi / 180.0;
 
-// to the nearest integer, halves to the even neighbour
+// to the nearest integer, halves to the even neighbour; a value that is not
+// a finite length reads as 0
 int roundEven(double v)
 {
-    return int(std::nearbyint(v));
+    if (!std::isfinite(v))
+        return 0;
+    return int(std::nearbyint(std::clamp(v, -1e9, 1e9)));
 }
 
 double ellipseFactor(double diameter, bool elliptical)
@@ -141,6 +144,8 @@ EdgeThickness EdgeThicknessExtremes(const TThickGrid &grid, const PolarShape &sh
         const double py = p.Radius * std::sin(p.Angle * kDegree) - dy;
         TThickData data;
         data.radius = std::sqrt(px * px + py * py);
+        if (!std::isfinite(data.radius))
+            data.radius = 0;
         double direction = data.radius > 0 ? std::atan2(py, px) / kDegree : 0.0;
         if (direction < 0)
             direction += 360.0;
@@ -155,8 +160,6 @@ EdgeThickness EdgeThicknessExtremes(const TThickGrid &grid, const PolarShape &sh
     };
 
     EdgeThickness edges;
-    if (points.isEmpty())
-        return edges;
     const TThickData largestX = seen(iMaxX);
     const TThickData smallestX = seen(iMinX);
     edges.nasal = side == u'R' ? largestX : smallestX;
