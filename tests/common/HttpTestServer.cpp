@@ -1,5 +1,6 @@
 #include "HttpTestServer.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryFile>
 
@@ -8,7 +9,10 @@ using namespace Qt::StringLiterals;
 HttpTestServer::HttpTestServer(const QString &filesRoot)
 {
     const QString script = qEnvironmentVariable("ZK_TEST_SOURCE_DIR") + u"/tests/common/http_test_server.py"_s;
-    m_record = QDir::temp().filePath(u"zk-proxy-record-%1.txt"_s.arg(quintptr(this)));
+    // the process id too: test programs run side by side, and their objects
+    // may lie at the same address
+    m_record = QDir::temp().filePath(
+        u"zk-proxy-record-%1-%2.txt"_s.arg(QCoreApplication::applicationPid()).arg(quintptr(this)));
     QFile::remove(m_record);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(u"/usr/bin/python3"_s,
