@@ -6,6 +6,7 @@
 #include "Helpers.h"
 #include "Thickness.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -41,11 +42,6 @@ QString F9(double value)
     return FloatToStrFixed(value, 9, 0);
 }
 
-double roundEven(double v)
-{
-    return std::nearbyint(v);
-}
-
 struct Point
 {
     double x = 0;
@@ -71,8 +67,8 @@ struct SideLayout
 
     Point polar(const Point &centre, double radius, double angle) const
     {
-        return {centre.x - roundEven(S * mirror * radius * std::cos(angle * kDegree)),
-                centre.y + roundEven(S * radius * std::sin(angle * kDegree))};
+        return {centre.x - RoundHalfEven(S * mirror * radius * std::cos(angle * kDegree)),
+                centre.y + RoundHalfEven(S * radius * std::sin(angle * kDegree))};
     }
 };
 
@@ -101,10 +97,10 @@ SideLayout layoutSide(const CalcSheetInput &in, const CalcSheetSide &side, const
     return l;
 }
 
-bool anyRadius(const PolarShape &shape, qsizetype count)
+bool anyRadius(const ShapeTable &shape, std::size_t count)
 {
-    const qsizetype n = qMin(count, shape.size());
-    for (qsizetype i = 0; i < n; ++i) {
+    const std::size_t n = std::min(count, shape.size());
+    for (std::size_t i = 0; i < n; ++i) {
         if (shape[i].Radius > 0)
             return true;
     }
@@ -141,7 +137,7 @@ void appendDrawing(QByteArray &ps, const CalcSheetSide &side, const SideLayout &
     // boxing
     AppendPSLine(ps, u"newpath [200 200] 0 setdash"_s);
     const Point c = hasShape ? l.boxCentre : l.opticalCentre;
-    AppendPSLine(ps, pair({c.x - roundEven(S * A / 2.0), c.y - roundEven(S * B / 2.0)}) + u" moveto"_s);
+    AppendPSLine(ps, pair({c.x - RoundHalfEven(S * A / 2.0), c.y - RoundHalfEven(S * B / 2.0)}) + u" moveto"_s);
     AppendPSLine(ps, F9(S * A) + u" 0 rlineto"_s);
     AppendPSLine(ps, u"0 "_s + F9(S * B) + u" rlineto"_s);
     AppendPSLine(ps, F9(-S * A) + u" 0 rlineto"_s);
@@ -175,9 +171,9 @@ void appendDrawing(QByteArray &ps, const CalcSheetSide &side, const SideLayout &
     // The path opens at the first point with a radius, so that a shape
     // whose point 0 has none still starts with a current point.
     bool open = false;
-    const qsizetype n = qMin<qsizetype>(361, side.shape.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        const PolarPoint &point = side.shape[i];
+    const std::size_t n = std::min<std::size_t>(361, side.shape.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const TShapeRecord &point = side.shape[i];
         if (!(point.Radius > 0))
             continue;
         const Point at = l.polar(l.boxCentre, point.Radius, point.Angle);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ThickData.h"
+#include "ShapeTypes.h"
 
 #include <QByteArray>
 #include <QString>
@@ -22,7 +22,7 @@ struct CalcSheetSide
     double H = 0;            // mm above the lower boxing line
     double centreThickness = 0; // ordered, mm
     double edgeThickness = 0;   // ordered, mm
-    PolarShape shape;        // points 0 to 360 are drawn; no shape: no point with a radius
+    ShapeTable shape;       // points 0 to 360 are drawn; no shape: no point with a radius
 };
 
 struct CalcSheetInput

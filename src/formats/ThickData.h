@@ -26,14 +26,3 @@ struct TThickGridItem
 // The grid items of both lenses in document order, right lens first.
 using TThickGrid = QList<TThickGridItem>;
 
-// A point of a lens shape about its boxing centre: radius in mm, angle in
-// degrees counter-clockwise from the x axis (y upwards). A radius of 0 or
-// less marks a point without data.
-struct PolarPoint
-{
-    double Radius = 0;
-    double Angle = 0;
-};
-
-using PolarShape = QList<PolarPoint>;
-

@@ -10,15 +10,6 @@ namespace {
 
 constexpr double kDegree = std::numbers::pi / 180.0;
 
-// to the nearest integer, halves to the even neighbour; a value that is not
-// a finite length reads as 0
-int roundEven(double v)
-{
-    if (!std::isfinite(v))
-        return 0;
-    return int(std::nearbyint(std::clamp(v, -1e9, 1e9)));
-}
-
 double ellipseFactor(double diameter, bool elliptical)
 {
     if (!elliptical || diameter == 0)
@@ -77,29 +68,29 @@ double InterpolateThickGrid(const TThickGrid &grid, QChar side, int diameter, in
     return std::fabs(second - first);
 }
 
-EdgeThickness EdgeThicknessExtremes(const TThickGrid &grid, const PolarShape &shape, double orderedDiameter,
+EdgeThickness EdgeThicknessExtremes(const TThickGrid &grid, const ShapeTable &shape, double orderedDiameter,
                                     bool elliptical, double DBL, QChar side, double PD, double H, double BCSGIN,
                                     double BCSGUP, double FCOCIN, double FCOCUP, bool optimised)
 {
     const double k = ellipseFactor(orderedDiameter, elliptical);
     const double g = side == u'R' ? 1.0 : -1.0;
 
-    PolarShape points = shape.mid(0, 360);
-    if (points.isEmpty() || points.first().Radius <= 0) {
+    ShapeTable points(shape.begin(), shape.begin() + std::ptrdiff_t(std::min<std::size_t>(360, shape.size())));
+    if (points.empty() || points.front().Radius <= 0) {
         const double half = orderedDiameter / 2.0;
         points.clear();
         for (int i = 0; i < 360; ++i) {
             const double x = half * std::cos(i * kDegree);
             const double y = half * k * std::sin(i * kDegree);
-            points.append({std::sqrt(x * x + y * y), double(i)});
+            points.push_back({std::sqrt(x * x + y * y), double(i)});
         }
         BCSGIN = 0;
         BCSGUP = 0;
     }
 
     double maxX = -99, minX = 99, maxY = -99, minY = 99;
-    qsizetype iMaxX = 0, iMinX = 0, iMaxY = 0, iMinY = 0;
-    for (qsizetype i = 0; i < points.size(); ++i) {
+    std::size_t iMaxX = 0, iMinX = 0, iMaxY = 0, iMinY = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
         const double x = points[i].Radius * std::cos(points[i].Angle * kDegree);
         const double y = points[i].Radius * std::sin(points[i].Angle * kDegree);
         if (x > maxX) {
@@ -138,8 +129,8 @@ EdgeThickness EdgeThicknessExtremes(const TThickGrid &grid, const PolarShape &sh
     // The direction is taken over the full circle (atan2): a point below
     // the optical centre lies between 180 and 360 degrees, whichever of the
     // four extremes it is.
-    const auto seen = [&](qsizetype i) {
-        const PolarPoint &p = points[i];
+    const auto seen = [&](std::size_t i) {
+        const TShapeRecord &p = points[i];
         const double px = p.Radius * std::cos(p.Angle * kDegree) + dx;
         const double py = p.Radius * std::sin(p.Angle * kDegree) - dy;
         TThickData data;
@@ -149,12 +140,12 @@ EdgeThickness EdgeThicknessExtremes(const TThickGrid &grid, const PolarShape &sh
         double direction = data.radius > 0 ? std::atan2(py, px) / kDegree : 0.0;
         if (direction < 0)
             direction += 360.0;
-        data.angle = roundEven(direction);
+        data.angle = RoundHalfEven(direction);
         if (data.angle == 360)
             data.angle = 0;
         double depth1 = 0;
         double depth2 = 0;
-        InterpolateThickGrid(grid, side, roundEven(2.0 * data.radius), data.angle, &depth1, &depth2);
+        InterpolateThickGrid(grid, side, RoundHalfEven(2.0 * data.radius), data.angle, &depth1, &depth2);
         data.Value = depth2 - depth1;
         return data;
     };
@@ -178,9 +169,9 @@ double minimumDiameter(const BlankSide &side, int count, bool isRight, bool elli
 {
     if (side.orderedDiameter == -1)
         return -1;
-    const qsizetype n = std::clamp<qsizetype>(count, 0, side.shape.size());
+    const std::size_t n = std::min(std::size_t(std::max(count, 0)), side.shape.size());
     bool hasData = false;
-    for (qsizetype i = 0; i < n && !hasData; ++i)
+    for (std::size_t i = 0; i < n && !hasData; ++i)
         hasData = side.shape[i].Radius > 0;
     if (!hasData)
         return -1;
@@ -191,8 +182,8 @@ double minimumDiameter(const BlankSide &side, int count, bool isRight, bool elli
     const double shiftX = sign * (optimised ? side.FCOCIN : side.BCSGIN);
     const double shiftY = optimised ? side.BCSGUP + side.FCOCUP : side.BCSGUP;
     double largest = -1;
-    for (qsizetype i = 0; i < n; ++i) {
-        const PolarPoint &p = side.shape[i];
+    for (std::size_t i = 0; i < n; ++i) {
+        const TShapeRecord &p = side.shape[i];
         const double X = p.Radius * std::cos(p.Angle * kDegree) - cx + shiftX;
         const double Y = p.Radius * std::sin(p.Angle * kDegree) - cy + shiftY;
         const double distance = elliptical ? EllipticBlankRadiusClamped(X, Y) : std::sqrt(X * X + Y * Y);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ShapeTypes.h"
 #include "ThickData.h"
 
 #include <QChar>
@@ -26,14 +27,14 @@ struct EdgeThickness
 // smallest x and y; the first point reaching an extreme keeps it), seen from
 // the optical centre, with the signed thickness there. A shape whose first
 // point has no radius is replaced by the ordered blank outline.
-EdgeThickness EdgeThicknessExtremes(const TThickGrid &grid, const PolarShape &shape, double orderedDiameter,
+EdgeThickness EdgeThicknessExtremes(const TThickGrid &grid, const ShapeTable &shape, double orderedDiameter,
                                     bool elliptical, double DBL, QChar side, double PD, double H, double BCSGIN,
                                     double BCSGUP, double FCOCIN, double FCOCUP, bool optimised);
 
 // One side of the minimum-diameter computation.
 struct BlankSide
 {
-    PolarShape shape;
+    ShapeTable shape;
     int orderedDiameter = 0; // mm; -1: the side is not checked
     double PD = 0;           // monocular distance from the bridge centre
     double H = 0;            // height above the lower boxing line

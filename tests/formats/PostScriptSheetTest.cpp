@@ -18,17 +18,17 @@ namespace {
 
 // an elliptical frame shape of 50 x 40 mm: points 0 to 360 at whole degrees,
 // the rest of the 1001 places unused
-PolarShape frameShape()
+ShapeTable frameShape()
 {
-    PolarShape shape;
+    ShapeTable shape;
     for (int i = 0; i <= 360; ++i) {
         const double a = i * std::numbers::pi / 180;
         const double x = 25 * std::cos(a);
         const double y = 20 * std::sin(a);
-        shape.append({std::hypot(x, y), double(i)});
+        shape.push_back({std::hypot(x, y), double(i)});
     }
     while (shape.size() < 1001)
-        shape.append({-1, -1});
+        shape.push_back({-1, -1});
     return shape;
 }
 

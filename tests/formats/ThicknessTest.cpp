@@ -27,16 +27,16 @@ TThickGrid fullGrid()
     return grid;
 }
 
-PolarShape circle(double radius, int count = 360)
+ShapeTable circle(double radius, int count = 360)
 {
-    PolarShape shape;
+    ShapeTable shape;
     for (int i = 0; i < count; ++i)
-        shape.append({radius, double(i)});
+        shape.push_back({radius, double(i)});
     return shape;
 }
 
 // the polar point at cartesian (x, y)
-PolarPoint at(double x, double y)
+TShapeRecord at(double x, double y)
 {
     return {std::hypot(x, y), std::atan2(y, x) * 180.0 / std::numbers::pi};
 }
@@ -194,7 +194,7 @@ TEST(EdgeThicknessExtremes, PointsBelowTheOpticalCentreKeepTheirDirection)
     EXPECT_NEAR(e.nasal.radius, std::hypot(20, 4), 1e-9);
 
     // a bottom point whose direction rounds to 360 reads the grid at 0
-    const PolarShape shape = {at(0, 20), at(15, 0), at(-15, 0), at(20, -0.1)};
+    const ShapeTable shape = {at(0, 20), at(15, 0), at(-15, 0), at(20, -0.1)};
     const EdgeThickness b = EdgeThicknessExtremes(grid, shape, 50, false, 0, u'R', 17.5, 10.05, 0, 0, 0, 0, false);
     EXPECT_EQ(b.bottom.angle, 0);
     EXPECT_NEAR(b.bottom.Value, 0.0 / 100 + b.bottom.radius * 2 / 1000, 0.003);
@@ -204,7 +204,7 @@ TEST(EdgeThicknessExtremes, TheFirstPointKeepsATiedExtreme)
 {
     const TThickGrid grid = fullGrid();
     // two points with the same largest x, one above and one below the centre
-    const PolarShape shape = {{10, 90}, {30, 20}, {30, -20}, {10, 270}, {10, 180}};
+    const ShapeTable shape = {{10, 90}, {30, 20}, {30, -20}, {10, 270}, {10, 180}};
     const double W = 30 * std::cos(20 * std::numbers::pi / 180) + 10;
     const double PD = 10 + W / 2; // DBL 20
     const EdgeThickness r = EdgeThicknessExtremes(grid, shape, 60, false, 20, u'R', PD, 10, 0, 0, 0, 0, false);
@@ -217,9 +217,9 @@ TEST(EdgeThicknessExtremes, TheFirstPointKeepsATiedExtreme)
 TEST(EdgeThicknessExtremes, WithoutAShapeTheOrderedBlankIsUsed)
 {
     const TThickGrid grid = fullGrid();
-    PolarShape none = circle(-1);
+    ShapeTable none = circle(-1);
     none[5] = {25, 5}; // only the first point decides
-    for (const PolarShape &shape : {PolarShape(), none}) {
+    for (const ShapeTable &shape : {ShapeTable(), none}) {
         // elliptical 60 mm blank: semi-axes 30 and 25; BCSGIN/BCSGUP are ignored then
         const EdgeThickness e =
             EdgeThicknessExtremes(grid, shape, 60, true, 20, u'R', 40, 25, 3, 3, 0, 0, false);
@@ -275,7 +275,7 @@ TEST(MinimumDiameters, SidesWithoutDataAndCountedPoints)
     EXPECT_DOUBLE_EQ(r.leftMinimum, -1);
 
     // the first point only: a radius beyond the count does not count
-    PolarShape shape = circle(20, 361);
+    ShapeTable shape = circle(20, 361);
     shape[10].Radius = 40;
     const BlankSide side{shape, 60, 30, 20};
     EXPECT_NEAR(MinimumDiametersCounted(side, 1, side, 361, false, 40, 40, 20, false).rightMinimum, 40, 1e-9);
