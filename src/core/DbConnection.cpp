@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 
+#include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 
@@ -70,6 +71,8 @@ void DbConnection::open()
     if (isOpen())
         return;
     const bool mysql = m_settings.engine == DbEngine::MySQL;
+    if (!mysql && !m_settings.createIfMissing && !QFileInfo(m_settings.fileName).isFile())
+        fail(u"the file does not exist"_s, QString());
     QSqlDatabase db = QSqlDatabase::contains(m_connectionName)
         ? database()
         : QSqlDatabase::addDatabase(mysql ? u"QMYSQL"_s : u"QSQLITE"_s, m_connectionName);

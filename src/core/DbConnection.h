@@ -22,6 +22,9 @@ struct DbSettings
     // any other value, the text is used as the server returns it. SQLite
     // readers do not look at it.
     int textTag = 0;
+    // SQLite: whether opening a missing file creates it; when not, the
+    // missing file is reported.
+    bool createIfMissing = true;
     // Extra driver options ("KEY=value;..."), added to the ones the
     // connection always sets.
     QString connectOptions;

@@ -1,5 +1,6 @@
 #include "Init.h"
 
+#include "DbConnection.h"
 #include "Log.h"
 #include "TIniFile.h"
 
@@ -18,6 +19,7 @@ bool DebugMode = false;
 QString LanguageId;
 QString ExportMaster;
 QString DbProvider;
+std::unique_ptr<DbConnection> LanguageConnection;
 int NewThickness = 1;
 bool UseOrderOptionsTable = true;
 bool ArchiveMode = false;

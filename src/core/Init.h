@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class DbConnection;
 class TIniFile;
 
 // The settings module: the program-wide values derived from ZK4.INI, read by
@@ -23,6 +24,7 @@ extern bool DebugMode;                    // MAIN/Debug = "JA"
 extern QString LanguageId;                // MAIN/Language; also set by the configuration dialog
 extern QString ExportMaster;              // MAIN/Exportmaster
 extern QString DbProvider;                // MAIN/DBPROVIDER as written in the file
+extern std::unique_ptr<DbConnection> LanguageConnection; // the translation database
 extern int NewThickness;                  // 1, or 0 when MAIN/NEWTHICK is "0"
 extern bool UseOrderOptionsTable;
 extern bool ArchiveMode;                  // the main window shows ARCHIV instead of AUFTRAEGE
