@@ -141,7 +141,12 @@ TEST_F(Startup, IniValuesBecomeTheGlobals)
         {"[NORVA]\r\ndptWarnung=1,5\r\n", [] { EXPECT_DOUBLE_EQ(Init::DptWarning, 1.5); }},
         {"[NORVA]\r\ndptWarnung=1.5\r\n", [] { EXPECT_DOUBLE_EQ(Init::DptWarning, 1.5); }},
         {"[MAIN]\r\nConfig=BRAVIK\r\n[BRAVIK]\r\ndptWarnung=2,25\r\n", [] { EXPECT_DOUBLE_EQ(Init::DptWarning, 2.25); }},
-        {"[MAIN]\r\nDBPROVIDER=mysql\r\n", [] { EXPECT_EQ(Init::DbProvider, u"mysql"_s); }},
+        {"[MAIN]\r\nDBPROVIDER=mysql\r\n",
+         [] {
+             EXPECT_EQ(Init::DbProvider, u"mysql"_s);
+             EXPECT_EQ(Init::LanguageConnection->engine(), DbEngine::MySQL) << "one provider rule for every reader";
+             EXPECT_FALSE(Init::LanguageConnection->isOpen());
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.ini.toStdString());
