@@ -1,5 +1,6 @@
 #include "PolarShapes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <utility>
@@ -88,13 +89,32 @@ void MirrorShapeAngles(std::span<TShapeRecord> table)
 
 void ResampleShapeChord(std::span<TShapeRecord> table)
 {
-    const std::size_t m = table.size();
+    const ShapeTable out = ResampleShapeChord(std::span<const TShapeRecord>(table), table.size());
+    std::copy(out.begin(), out.end(), table.begin());
+}
+
+double PolarAngle(double x, double y)
+{
+    const double r = std::hypot(x, y);
+    if (!(r > 0))
+        return 0.0;
+    double a = std::asin(std::clamp(y / r, -1.0, 1.0)) * 180.0 / std::numbers::pi;
+    if (x < 0)
+        a = 180.0 - a;
+    else if (y < 0)
+        a += 360.0;
+    return a;
+}
+
+ShapeTable ResampleShapeChord(std::span<const TShapeRecord> source, std::size_t count)
+{
+    ShapeTable table(count);
+    const std::size_t m = source.size();
     if (m == 0)
-        return;
-    const ShapeTable source(table.begin(), table.end());
+        return table;
     constexpr double toRad = std::numbers::pi / 180.0;
-    for (std::size_t k = 0; k < m; ++k) {
-        const double a = 360.0 * double(k) / double(m);
+    for (std::size_t k = 0; k < count; ++k) {
+        const double a = 360.0 * double(k) / double(count);
         std::size_t j = 0;
         while (j < m && !(source[j].Angle >= a))
             ++j;
@@ -128,4 +148,5 @@ void ResampleShapeChord(std::span<TShapeRecord> table)
         const double y = py + t * (cy - py);
         table[k] = { RoundHalfEven(std::hypot(x, y) * 100.0) / 100.0, a };
     }
+    return table;
 }

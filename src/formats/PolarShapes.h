@@ -27,3 +27,8 @@ void MirrorShapeAngles(std::span<TShapeRecord> table);
 // the chord between the two entries that enclose its angle; radii rounded to
 // 0.01 mm. The table must be sorted by angle.
 void ResampleShapeChord(std::span<TShapeRecord> table);
+// The same from a table of any size to m points.
+ShapeTable ResampleShapeChord(std::span<const TShapeRecord> source, std::size_t m);
+
+// The angle in degrees (0 to 360) of the point (x, y); 0 for the origin.
+double PolarAngle(double x, double y);
