@@ -107,16 +107,16 @@ Converted convertSides(const QByteArray &record, Writer writer)
         std::vector<int> values{first};
         const int further = frame && !format2 ? count - 1 : count;
         int radius = first;
-        double largest = 0.0;
         for (int k = 0; k < further && !reader.atEnd(); ++k) {
-            if (count > 0)
-                largest = std::max(largest, radius * std::cos(360.0 * (k + 1) / count * kToRad));
             radius = format2 ? reader.readAbsolute() : radius + reader.readDifference();
             values.push_back(radius);
         }
-        if (format2)
-            for (int v : values)
-                largest = std::max(largest, double(v));
+        // the largest x of the outline (point k at 360*k/count degrees); of
+        // absolute radii the largest radius
+        double largest = 0.0;
+        for (std::size_t k = 0; k < values.size(); ++k)
+            largest = std::max(largest, format2 || count < 1 ? double(values[k])
+                                                             : values[k] * std::cos(360.0 * double(k) / count * kToRad));
         c.largestX = largest;
 
         if (fields.side == "R" && !format2 && count > 0 && c.rightCircumference == 0.0) {

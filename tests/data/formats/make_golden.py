@@ -152,3 +152,44 @@ nidek = (b"\x1cANS=001\r" + b'JOB="?"\r' + b"STATUS=0\r"
          + b"HBOX=" + fixed(50.5, 4) + b";" + fixed(50.5, 4) + CR
          + b"VBOX=" + fixed(38.25, 4) + b";" + fixed(38.25, 4) + b"\r\x1e" + b"CRC=00000\r\x1d")
 write("nidek.oma", nidek)
+
+# --- export texts of the circle answer record ---------------------------------
+CRLF = b"\r\n"
+
+
+def ascii_lines(values, per_line):
+    return [b"R=" + b";".join(str(v).encode() for v in values[i:i + per_line])
+            for i in range(0, len(values), per_line)]
+
+
+circle_values = [2500] * 360
+sides10 = ([b"TRCFMT=1;360;E;R;F"] + ascii_lines(circle_values, 10)
+           + [b"TRCFMT=1;360;E;L;F"] + ascii_lines(circle_values, 10))
+tail = [b"ZTILT=0.00;0.00", b"FCRV=0.00;0.00", b"CIRC=0.00;0.00", b"HBOX=50.00;50.00", b"VBOX=50.00;50.00"]
+
+export = [b"ANS=TRC", b"JOB=12345678", b"OMAV=03.06", b"DO=B"] + sides10 + [b"DBL=0.00"] + tail
+write("circle360.export", b"".join(line + CRLF for line in export))
+
+upload = [b"REQ=FIL", b"DEV=TRC", b"JOB=?", b"OMAV=3.07", b"DO=B"] + sides10 + [b"DBL= 18.00"] + tail
+write("circle360.upload", b"".join(line + CRLF for line in upload))
+
+# the frame-database record: 2 x the largest x of the last side is 50 mm
+framedb = ([b"FMFR=ZK4 Connect", b"FRAM=Rund 50", b"EYESIZ=50", b"FED= 50.00", b"FTYP=2", b"OMAV=03.06", b"DO=B"]
+           + sides10 + tail + [b"DRILLE=B;C;12.50;3.00;2.20", b"DRILLE=B;C;-8.00;-2.50;1.80;-9.50;-2.50", b"DBL=18.00"])
+write("circle360.framedb", b"".join(line + CRLF for line in framedb))
+
+# the edger's frame file: eight values a line; the closed outline of 360
+# chords of 1 degree on a circle of 25 mm
+chords = sum(math.hypot(2500 * math.cos(math.radians(k + 1)) - 2500 * math.cos(math.radians(k)),
+                        2500 * math.sin(math.radians(k + 1)) - 2500 * math.sin(math.radians(k)))
+             for k in range(360)) / 100
+sides8 = ([b"TRCFMT=1;360;E;R;F"] + ascii_lines(circle_values, 8)
+          + [b"TRCFMT=1;360;E;L;F"] + ascii_lines(circle_values, 8))
+frame = ([b"REQ=FIL", b"JOB=000000"] + sides8 + [b"HBOX=50.00;50.00", b"VBOX=50.00;50.00",
+         b"DRILLE=B;C;12.50;3.00;2.20", b"DRILLE=B;C;-8.00;-2.50;1.80;-9.50;-2.50",
+         b"CIRC=" + fixed(chords) + b";", b"CIRC3D=" + fixed(chords) + b";", b"DBL=18.00", b"ZTILT=0;", b"FCRV=0;"])
+write("circle360.framefile", b"".join(line + CRLF for line in frame))
+
+# --- DigiShape XML of a circle of 25 mm ---------------------------------------
+items = "".join("<item><radius> 25.00</radius><angle>%s</angle></item>" % ("%.2f" % k).rjust(6) for k in range(360))
+write("circle25.digishape", ("<DigiShape><items>" + items + "</items></DigiShape>\r\n").encode())
