@@ -18,7 +18,8 @@ namespace {
 class DigiShapeWriter
 {
 public:
-    DigiShapeWriter() : m_xml(&m_text)
+    DigiShapeWriter()
+        : m_xml(&m_text)
     {
         m_xml.writeStartElement(u"DigiShape"_s);
         m_xml.writeStartElement(u"items"_s);
@@ -57,7 +58,8 @@ QString TracerSideToDigiShape(const QByteArray &storage, char side, int n, bool 
             if (p.Angle < 0)
                 p.Angle += 360.0;
         }
-        SortShapeByAngle(std::span<TShapeRecord>(table).first(std::clamp<std::size_t>(std::size_t(std::max(n, 0)), 0, table.size())));
+        SortShapeByAngle(std::span<TShapeRecord>(table).first(
+            std::clamp<std::size_t>(std::size_t(std::max(n, 0)), 0, table.size())));
     }
     DigiShapeWriter writer;
     for (const TShapeRecord &p : table)

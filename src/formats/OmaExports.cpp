@@ -34,7 +34,7 @@ struct Converted
     bool right = false;
     bool left = false;
     double rightCircumference = 0.0; // 1/100 mm
-    double largestX = 0.0;           // 1/100 mm, of the last side converted
+    double largestX = 0.0; // 1/100 mm, of the last side converted
 
     QByteArray doValue() const
     {
@@ -88,8 +88,8 @@ Converted convertSides(const QByteArray &record, Writer writer)
             continue;
         const QByteArray own = line.mid(2);
         const QByteArray next = i + 1 < c.lines.size() ? c.lines[i + 1] : QByteArray();
-        const QByteArray data = writer == Writer::Upload ? (own.isEmpty() ? Oma::Cr + next : own)
-                                                         : Oma::RepairRadiusLine(own, next);
+        const QByteArray data
+            = writer == Writer::Upload ? (own.isEmpty() ? Oma::Cr + next : own) : Oma::RepairRadiusLine(own, next);
         // a line taken into the data is not written again
         if (own.isEmpty() && i + 1 < c.lines.size())
             c.lines[i + 1].clear();
@@ -104,7 +104,7 @@ Converted convertSides(const QByteArray &record, Writer writer)
             continue;
         }
         const int count = fields.count;
-        std::vector<int> values{first};
+        std::vector<int> values { first };
         const int further = frame && !format2 ? count - 1 : count;
         int radius = first;
         for (int k = 0; k < further && !reader.atEnd(); ++k) {
@@ -115,8 +115,8 @@ Converted convertSides(const QByteArray &record, Writer writer)
         // absolute radii the largest radius
         double largest = 0.0;
         for (std::size_t k = 0; k < values.size(); ++k)
-            largest = std::max(largest, format2 || count < 1 ? double(values[k])
-                                                             : values[k] * std::cos(360.0 * double(k) / count * kToRad));
+            largest = std::max(largest,
+                format2 || count < 1 ? double(values[k]) : values[k] * std::cos(360.0 * double(k) / count * kToRad));
         c.largestX = largest;
 
         if (fields.side == "R" && !format2 && count > 0 && c.rightCircumference == 0.0) {
@@ -127,7 +127,7 @@ Converted convertSides(const QByteArray &record, Writer writer)
                 const double a = 360.0 * double(k) / count * kToRad;
                 const double b = 360.0 * double(next) / count * kToRad;
                 sum += std::hypot(values[next] * std::cos(b) - values[k] * std::cos(a),
-                                  values[next] * std::sin(b) - values[k] * std::sin(a));
+                    values[next] * std::sin(b) - values[k] * std::sin(a));
             }
             c.rightCircumference = sum;
         }
@@ -153,7 +153,7 @@ bool recordHasLabel(const QList<QByteArray> &lines, const char *label)
 
 // The second pass: replacements and dropped labels; every line followed by CR LF.
 QByteArray writeLines(const Converted &c, const std::function<QByteArray(const QByteArray &)> &rewrite,
-                      std::initializer_list<const char *> dropped)
+    std::initializer_list<const char *> dropped)
 {
     QByteArray out;
     for (const QByteArray &original : c.lines) {
@@ -188,8 +188,7 @@ QByteArray uploadText(const QByteArray &record, double dbl, const QString *frame
 {
     const Converted c = convertSides(record, Writer::Upload);
     const QByteArray dblLine = "DBL=" + number(dbl, 6);
-    QByteArray out = writeLines(
-        c,
+    QByteArray out = writeLines(c,
         [&](const QByteArray &line) {
             if (hasLabel(line, "ANS"))
                 return QByteArray("OMAV=3.07");
@@ -201,7 +200,7 @@ QByteArray uploadText(const QByteArray &record, double dbl, const QString *frame
                 return "FRAM=" + Cp1252::encode(*frameName);
             return line;
         },
-        {"ZFMT", "CRC", "STATUS", "Z"});
+        { "ZFMT", "CRC", "STATUS", "Z" });
     if (!recordHasLabel(c.lines, "DBL"))
         out += dblLine + "\r\n";
     out = "REQ=FIL\r\nDEV=TRC\r\nJOB=?\r\n" + out;
@@ -216,16 +215,15 @@ QByteArray BuildOmaExport(const QByteArray &record)
 {
     const Converted c = convertSides(record, Writer::Export);
     return "ANS=TRC\r\nJOB=12345678\r\n"
-        + writeLines(
-               c,
-               [&](const QByteArray &line) {
-                   if (hasLabel(line, "ANS"))
-                       return QByteArray("OMAV=03.06");
-                   if (hasLabel(line, "JOB"))
-                       return c.doValue();
-                   return line;
-               },
-               {"ZFMT", "CRC", "STATUS", "Z"});
+        + writeLines(c,
+            [&](const QByteArray &line) {
+                if (hasLabel(line, "ANS"))
+                    return QByteArray("OMAV=03.06");
+                if (hasLabel(line, "JOB"))
+                    return c.doValue();
+                return line;
+            },
+            { "ZFMT", "CRC", "STATUS", "Z" });
 }
 
 QByteArray BuildOmaUpload(const QByteArray &record, double dbl)
@@ -241,10 +239,9 @@ QByteArray BuildOmaUploadNamed(const QByteArray &record, const QString &frameNam
 QByteArray BuildOmaFrameFile(const QByteArray &record, double dbl, const DrillHoleTable &holes)
 {
     const Converted c = convertSides(record, Writer::FrameFile);
-    QByteArray out = writeLines(
-        c, [](const QByteArray &line) { return line; },
-        {"ZFMT", "CRC", "STATUS", "DBL", "FMFR", "FRAM", "FTYP", "ETYP", "EYESIZ", "CIRC", "ANS", "VEN", "OMAV", "MODEL",
-         "JOB", "ZTILT", "FCRV", "Z"});
+    QByteArray out = writeLines(c, [](const QByteArray &line) { return line; },
+        { "ZFMT", "CRC", "STATUS", "DBL", "FMFR", "FRAM", "FTYP", "ETYP", "EYESIZ", "CIRC", "ANS", "VEN", "OMAV",
+            "MODEL", "JOB", "ZTILT", "FCRV", "Z" });
     out += drillLines(holes);
     const QByteArray circumference = number(c.rightCircumference / 100.0);
     out += "CIRC=" + circumference + ";\r\n";
@@ -255,7 +252,7 @@ QByteArray BuildOmaFrameFile(const QByteArray &record, double dbl, const DrillHo
 }
 
 FrameDbOma BuildFrameDbOma(const QByteArray &record, const QString &maker, const QString &frameName,
-                           const QString &material, const QString &eyeSize, double dbl, const DrillHoleTable &holes)
+    const QString &material, const QString &eyeSize, double dbl, const DrillHoleTable &holes)
 {
     const Converted c = convertSides(record, Writer::FrameDb);
     FrameDbOma result;
@@ -278,8 +275,7 @@ FrameDbOma BuildFrameDbOma(const QByteArray &record, const QString &maker, const
         + Cp1252::encode(eyeSize) + "\r\nFED=" + number(result.fed, 6) + "\r\nFTYP=" + frameType + "\r\n";
     if (!edgeType.isEmpty())
         out += "ETYP=" + edgeType + "\r\n";
-    out += writeLines(
-        c,
+    out += writeLines(c,
         [&](const QByteArray &line) {
             if (hasLabel(line, "ANS"))
                 return QByteArray("OMAV=03.06");
@@ -287,7 +283,7 @@ FrameDbOma BuildFrameDbOma(const QByteArray &record, const QString &maker, const
                 return c.doValue();
             return line;
         },
-        {"ZFMT", "CRC", "STATUS", "DBL", "FMFR", "FRAM", "FTYP", "ETYP", "EYESIZ", "Z"});
+        { "ZFMT", "CRC", "STATUS", "DBL", "FMFR", "FRAM", "FTYP", "ETYP", "EYESIZ", "Z" });
     out += drillLines(holes);
     out += "DBL=" + number(dbl) + "\r\n";
     result.text = out;

@@ -34,4 +34,4 @@ struct FrameDbOma
 // The .OMA file of a frame in the frame database: maker, frame name, eye
 // size, effective diameter, frame type (and edge type) in front.
 FrameDbOma BuildFrameDbOma(const QByteArray &record, const QString &maker, const QString &frameName,
-                           const QString &material, const QString &eyeSize, double dbl, const DrillHoleTable &holes);
+    const QString &material, const QString &eyeSize, double dbl, const DrillHoleTable &holes);

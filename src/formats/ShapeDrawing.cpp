@@ -25,7 +25,7 @@ const QColor kRed(255, 0, 0);
 struct PolarPoint
 {
     double radius; // mm
-    double angle;  // degrees
+    double angle; // degrees
 };
 
 struct SideBlock
@@ -67,7 +67,7 @@ std::vector<SideBlock> readBlocks(const QByteArray &record)
             if (!values.isEmpty() && Oma::IntValue(values[0]) != 0)
                 block.present = true;
             for (const QByteArray &v : values)
-                block.points.push_back({Oma::IntValue(v) / 100.0, 360.0 * counter++ / n});
+                block.points.push_back({ Oma::IntValue(v) / 100.0, 360.0 * counter++ / n });
             continue;
         }
         const QByteArray data = Oma::RepairRadiusLine(line.mid(2), i + 1 < lines.size() ? lines[i + 1] : QByteArray());
@@ -76,10 +76,10 @@ std::vector<SideBlock> readBlocks(const QByteArray &record)
         if (radius == 0)
             continue;
         block.present = true;
-        block.points.push_back({radius / 100.0, 0.0});
+        block.points.push_back({ radius / 100.0, 0.0 });
         for (int k = 1; !reader.atEnd(); ++k) {
             radius += reader.readDifference();
-            block.points.push_back({radius / 100.0, 360.0 * k / n});
+            block.points.push_back({ radius / 100.0, 360.0 * k / n });
         }
     }
     return blocks;
@@ -129,15 +129,15 @@ void drawBox(QPainter &painter, QPoint centre, double A, double B, double s)
     const int y0 = centre.y() - int(std::clamp(std::trunc(B / 2 * s), -1e6, 1e6));
     const int w = int(std::clamp(std::trunc(A * s), -1e6, 1e6));
     const int h = int(std::clamp(std::trunc(B * s), -1e6, 1e6));
-    const QPoint corners[] = {{x0, y0}, {x0 + w, y0}, {x0 + w, y0 + h}, {x0, y0 + h}, {x0, y0}};
+    const QPoint corners[] = { { x0, y0 }, { x0 + w, y0 }, { x0 + w, y0 + h }, { x0, y0 + h }, { x0, y0 } };
     painter.drawPolyline(corners, 5);
 }
 
 } // namespace
 
 void DrawTracerShapes(QImage &image, const QByteArray &record, const DrillHoleTable &rightHoles,
-                      const DrillHoleTable &leftHoles, bool showRight, bool showLeft, double A, double B, double DBL,
-                      double s, bool showBoxes)
+    const DrillHoleTable &leftHoles, bool showRight, bool showLeft, double A, double B, double DBL, double s,
+    bool showBoxes)
 {
     QPainter painter(&image);
     const int W = image.width();

@@ -14,5 +14,5 @@
 // showBoxes, the dotted boxes. An empty record gives a white picture. The
 // record may hold ASCII (TRCFMT 1) or binary sides; lines end with CR.
 void DrawTracerShapes(QImage &image, const QByteArray &record, const DrillHoleTable &rightHoles,
-                      const DrillHoleTable &leftHoles, bool showRight, bool showLeft, double A, double B, double DBL,
-                      double s, bool showBoxes);
+    const DrillHoleTable &leftHoles, bool showRight, bool showLeft, double A, double B, double DBL, double s,
+    bool showBoxes);

@@ -1,10 +1,13 @@
 #include "ShapeGeometry.h"
 
+#include "DataHelpers.h"
 #include "Helpers.h"
 #include "OmaRecord.h"
 #include "PolarShapes.h"
+#include "QuarticSolver.h"
 #include "RadiusBytes.h"
 #include "ShapeStorage.h"
+#include "Thickness.h"
 
 #include <QList>
 
@@ -55,7 +58,7 @@ void scaleTable(ShapeTable &table, std::size_t limit, int n, double xFactor, dou
         const double r = std::hypot(x, y);
         if (!(r > 0) || !std::isfinite(r))
             continue;
-        used.push_back({r, PolarAngle(x, y)});
+        used.push_back({ r, PolarAngle(x, y) });
     }
     if (used.empty())
         return;
@@ -114,11 +117,11 @@ BoxSize GetTracerBoxing(const QByteArray &storage, const MemoSink &memo)
     }
     if (!ext.any)
         return {};
-    return {std::fabs(ext.maxX) + std::fabs(ext.minX), std::fabs(ext.maxY) + std::fabs(ext.minY)};
+    return { std::fabs(ext.maxX) + std::fabs(ext.minX), std::fabs(ext.maxY) + std::fabs(ext.minY) };
 }
 
-void ScaleShapeToBoxing(ShapeTable &right, ShapeTable &left, int n, double oldWidth, double newWidth,
-                        double oldHeight, double newHeight)
+void ScaleShapeToBoxing(
+    ShapeTable &right, ShapeTable &left, int n, double oldWidth, double newWidth, double oldHeight, double newHeight)
 {
     const double xFactor = newWidth / oldWidth;
     const double yFactor = newHeight / oldHeight;
@@ -191,13 +194,13 @@ QByteArray ResampleTracerRecord(const QByteArray &record, int n)
             // of the steps only the first 2048 bytes are read
             RadiusReader reader(QByteArrayView(data).first(std::min(data.size(), first.position() + 2048)));
             reader.readAbsolute();
-            std::vector<double> radii{double(r0)};
-            std::vector<double> angles{0.0};
+            std::vector<double> radii { double(r0) };
+            std::vector<double> angles { 0.0 };
             while (!reader.atEnd() && radii.size() <= 2000) {
                 radii.push_back(radii.back() + reader.readDifference());
                 angles.push_back(360.0 * double(radii.size() - 1) / countIn);
             }
-            std::vector<double> resampled{r0 / 100.0};
+            std::vector<double> resampled { r0 / 100.0 };
             std::size_t k = 1;
             for (int j = 1; j < n; ++j) {
                 const double alpha = 360.0 * j / n;
@@ -205,10 +208,12 @@ QByteArray ResampleTracerRecord(const QByteArray &record, int n)
                     ++k;
                 double r;
                 if (k < radii.size()) {
-                    r = radii[k - 1] + (alpha - angles[k - 1]) / (angles[k] - angles[k - 1]) * (radii[k] - radii[k - 1]);
+                    r = radii[k - 1]
+                        + (alpha - angles[k - 1]) / (angles[k] - angles[k - 1]) * (radii[k] - radii[k - 1]);
                 } else {
                     const double span = 360.0 - angles.back();
-                    r = span > 0 ? radii.back() + (alpha - angles.back()) / span * (radii[0] - radii.back()) : radii.back();
+                    r = span > 0 ? radii.back() + (alpha - angles.back()) / span * (radii[0] - radii.back())
+                                 : radii.back();
                 }
                 resampled.push_back(r / 100.0);
             }
@@ -224,7 +229,8 @@ int AsciiTraceToShapeRecords(const QByteArray &text, ShapeTable &table)
     const QList<QByteArray> lines = Oma::SplitLines(text, 200, Oma::Trim::Both);
     if (lines.isEmpty())
         return 0;
-    const int n = Oma::IntValue(Oma::Field(Oma::SplitFields(QByteArrayView(lines[0]).sliced(std::min<qsizetype>(7, lines[0].size()))), 2));
+    const int n = Oma::IntValue(
+        Oma::Field(Oma::SplitFields(QByteArrayView(lines[0]).sliced(std::min<qsizetype>(7, lines[0].size()))), 2));
     if (n <= 0)
         return 0;
     std::size_t i = 0;
@@ -232,7 +238,7 @@ int AsciiTraceToShapeRecords(const QByteArray &text, ShapeTable &table)
         for (const QByteArray &v : Oma::AsciiValueTexts(lines[l], 100)) {
             if (i >= table.size())
                 return n;
-            table[i] = {StrToFloatSafe(QString::fromLatin1(v)) / 100.0, 360.0 * double(i) / n};
+            table[i] = { StrToFloatSafe(QString::fromLatin1(v)) / 100.0, 360.0 * double(i) / n };
             ++i;
         }
     return n;
@@ -244,15 +250,91 @@ int HexDeltaToShapeRecords(const QString &hex, ShapeTable &table)
         return 0;
     const QString rest = hex.mid(4, 4096);
     const int m = int(rest.size() / 2) + 1;
-    table[0] = {HexToIntSafe(hex.left(4)) / 100.0, 0.0};
+    table[0] = { HexToIntSafe(hex.left(4)) / 100.0, 0.0 };
     int written = 1;
     for (int i = 1; i < m && std::size_t(i) < table.size(); ++i, ++written) {
         int v = HexToIntSafe(rest.mid(2 * (i - 1), 2));
         if (v >= 128)
             v -= 256;
-        table[std::size_t(i)] = {table[std::size_t(i - 1)].Radius + v / 100.0, 360.0 * i / m};
+        table[std::size_t(i)] = { table[std::size_t(i - 1)].Radius + v / 100.0, 360.0 * i / m };
     }
     return written;
+}
+
+double EllipticBlankRadius(double X, double Y)
+{
+    return SolveEllipticBlankQuartic(X, Y, false);
+}
+
+AsciiSide HexAsciiSideToShapeRecords(const QString &hex, ShapeTable &table, char side)
+{
+    AsciiSide result;
+    std::fill(table.begin(), table.end(), TShapeRecord());
+    const QByteArray text = TrimControl(HexToText(hex).toLatin1());
+    QList<QByteArray> lines = Oma::SplitLines(text, 257, Oma::Trim::Leading);
+    if (lines.size() == 1)
+        lines = Oma::SplitLines(QByteArray(text).replace('\n', '\r'), 257, Oma::Trim::Leading);
+    ShapeTable points;
+    QByteArray current;
+    int n = 0;
+    for (const QByteArray &line : lines) {
+        if (line.startsWith("TRCFMT=")) {
+            const Oma::TrcfmtFields f = Oma::ParseTrcfmt(line);
+            n = f.count;
+            result.count = n;
+            current = f.side;
+            if (current.size() == 1 && current[0] == side)
+                points.clear();
+        } else if (line.startsWith("R=") && current.size() == 1 && current[0] == side && n > 0) {
+            for (const QByteArray &v : Oma::SplitFields(QByteArrayView(line).sliced(2)))
+                if (points.size() < 1201)
+                    points.push_back({ Oma::IntValue(v) / 100.0, 360.0 * double(points.size()) / n });
+        } else if (line.startsWith("DBL=")) {
+            result.dbl = StrToFloatSafe(QString::fromLatin1(line.mid(4, 20)));
+        }
+    }
+    double maxX = 0, minX = 0, maxY = 0, minY = 0;
+    for (const TShapeRecord &p : points) {
+        maxX = std::max(maxX, p.Radius * std::cos(p.Angle * kToRad));
+        minX = std::min(minX, p.Radius * std::cos(p.Angle * kToRad));
+        maxY = std::max(maxY, p.Radius * std::sin(p.Angle * kToRad));
+        minY = std::min(minY, p.Radius * std::sin(p.Angle * kToRad));
+    }
+    result.boxWidth = std::fabs(maxX) + std::fabs(minX);
+    result.boxHeight = std::fabs(maxY) + std::fabs(minY);
+    std::copy_n(points.begin(), std::min(points.size(), table.size()), table.begin());
+    return result;
+}
+
+BlankDiameters MinimumDiametersFromRecord(const QString &hex, bool elliptical, bool rightWanted, double A, double B,
+    double DBL, double rightPD, double leftPD, double rightHeight, double leftHeight, double BCSGIN, double BCSGUP,
+    bool leftWanted)
+{
+    BlankSide right;
+    BlankSide left;
+    right.shape = ShapeTable(1201, TShapeRecord { 0.0, 0.0 });
+    left.shape = right.shape;
+    right.orderedDiameter = -1;
+    left.orderedDiameter = -1;
+    int rightCount = 0;
+    int leftCount = 0;
+    if (rightWanted) {
+        rightCount = HexAsciiSideToShapeRecords(hex, right.shape, 'R').count;
+        right.orderedDiameter = 99;
+    }
+    if (leftWanted) {
+        leftCount = HexAsciiSideToShapeRecords(hex, left.shape, 'L').count;
+        left.orderedDiameter = 99;
+    }
+    right.PD = rightPD;
+    right.H = rightHeight;
+    left.PD = leftPD;
+    left.H = leftHeight;
+    right.BCSGIN = left.BCSGIN = BCSGIN;
+    right.BCSGUP = left.BCSGUP = BCSGUP;
+    const MinimumDiameterResult r
+        = MinimumDiametersCounted(right, rightCount, left, leftCount, elliptical, A, B, DBL, false);
+    return { r.rightMinimum, r.leftMinimum };
 }
 
 bool TransposeToPlusCyl(double &sphere, double &cylinder, int &axis)

@@ -29,8 +29,8 @@ BoxSize GetTracerBoxing(const QByteArray &storage, const MemoSink &memo = {});
 // by the height ratio) and resamples each to n points at equal angle steps.
 // Points with a radius of 0 or less are left out first. A box of 0 leaves the
 // tables as they are.
-void ScaleShapeToBoxing(ShapeTable &right, ShapeTable &left, int n, double oldWidth, double newWidth,
-                        double oldHeight, double newHeight);
+void ScaleShapeToBoxing(
+    ShapeTable &right, ShapeTable &left, int n, double oldWidth, double newWidth, double oldHeight, double newHeight);
 
 // The radius at the angle, interpolated between the first 360 entries (sorted
 // by angle); an angle above 359 gives entry 0, an angle beyond every entry -99.
@@ -54,6 +54,35 @@ int AsciiTraceToShapeRecords(const QByteArray &text, ShapeTable &table);
 // A radius text of hex digits: four for the first radius, then two per step
 // (a signed byte), all in 1/100 mm. Returns the number of points written.
 int HexDeltaToShapeRecords(const QString &hex, ShapeTable &table);
+
+// The semi-axis A (horizontal) of the smallest elliptical blank, with the
+// vertical semi-axis A - 5 mm, whose rim passes through the point (X, Y) in mm
+// from the blank centre; 0 when there is none.
+double EllipticBlankRadius(double X, double Y);
+
+struct AsciiSide
+{
+    int count = 0; // point count of the last TRCFMT line
+    double boxWidth = 0.0;
+    double boxHeight = 0.0;
+    double dbl = 0.0;
+};
+
+// One side of an ASCII record given as hex digits (two per byte): the table
+// is set to unused, then filled with the side's points (entry i at 360*i/n).
+AsciiSide HexAsciiSideToShapeRecords(const QString &hex, ShapeTable &table, char side);
+
+struct BlankDiameters
+{
+    double right = 0.0;
+    double left = 0.0;
+};
+
+// The minimum blank diameters of the sides wanted, for a shape given as a
+// hex-coded ASCII record.
+BlankDiameters MinimumDiametersFromRecord(const QString &hex, bool elliptical, bool rightWanted, double A, double B,
+    double DBL, double rightPD, double leftPD, double rightHeight, double leftHeight, double BCSGIN, double BCSGUP,
+    bool leftWanted);
 
 // A negative cylinder turned into plus-cylinder form (a sphere of 90, the
 // plano mark, counts as 0); false when the cylinder is not negative.

@@ -30,7 +30,7 @@ TEST(DigiShape, CircleAsWritten)
     EXPECT_EQ(TracerSideToDigiShape(storedCircle(), 'L', 360, false), expected);
     EXPECT_EQ(TracerSideToDigiShape(storedCircle(), 'R', 360, true), expected);
     EXPECT_EQ(TracerSideToDigiShape(ScrambleToHex(BuildOmaRecord(CircleTable(25, 360), {}).record), 'L', 360, false),
-              u"<DigiShape><items/></DigiShape>\r\n"_s);
+        u"<DigiShape><items/></DigiShape>\r\n"_s);
     EXPECT_EQ(TracerSideToDigiShape({}, 'R', 360, false), u"<DigiShape><items/></DigiShape>\r\n"_s);
     EXPECT_EQ(TracerSideToDigiShape(storedCircle(), 'R', 0, false), u"<DigiShape><items/></DigiShape>\r\n"_s);
 }
@@ -59,15 +59,15 @@ TEST(DigiShape, MirroredSide)
 
 TEST(DigiShape, FromPointTables)
 {
-    ShapeTable table{{25.4, 0}, {0, 10}, {100.25, 20}, {-1, -1}, {1234.5, 359}};
+    ShapeTable table { { 25.4, 0 }, { 0, 10 }, { 100.25, 20 }, { -1, -1 }, { 1234.5, 359 } };
     const QString xml = ShapeRecordsToDigiShape(table, table.size());
     EXPECT_EQ(xml,
-              u"<DigiShape><items>"
-              "<item><radius> 25.40</radius><angle>  0.00</angle></item>"
-              "<item><radius>  0.00</radius><angle> 10.00</angle></item>"
-              "<item><radius>100.25</radius><angle> 20.00</angle></item>"
-              "<item><radius>1234.50</radius><angle>359.00</angle></item>"
-              "</items></DigiShape>\r\n"_s);
+        u"<DigiShape><items>"
+        "<item><radius> 25.40</radius><angle>  0.00</angle></item>"
+        "<item><radius>  0.00</radius><angle> 10.00</angle></item>"
+        "<item><radius>100.25</radius><angle> 20.00</angle></item>"
+        "<item><radius>1234.50</radius><angle>359.00</angle></item>"
+        "</items></DigiShape>\r\n"_s);
     EXPECT_EQ(ShapeRecordsToDigiShape(table, 0), u"<DigiShape><items/></DigiShape>\r\n"_s);
     EXPECT_THROW(ShapeRecordsToDigiShape(table, 6), std::out_of_range);
     // nothing that is not a number reaches the document

@@ -1,14 +1,19 @@
+#include "DigiShape.h"
 #include "DrillHoles.h"
 #include "OmaBuilders.h"
+#include "OmaExports.h"
 #include "OmaNormalize.h"
 #include "OmaSides.h"
 #include "RadiusBytes.h"
 #include "ShapeFixtures.h"
+#include "ShapeGeometry.h"
 #include "ShapeStorage.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -100,6 +105,45 @@ TEST(MalformedRecords, EveryReaderCopes)
         GetOmaField(c.record, "TRCFMT", 2);
         DropEmptyTraceSides(c.record);
         FindEmptyTraceSide(c.record);
+    }
+}
+
+TEST(MalformedRecords, ExportsAndGeometryCope)
+{
+    const auto finite = [](double v) { return std::isfinite(v); };
+    for (const Malformed &c : malformedRecords()) {
+        SCOPED_TRACE(c.what);
+        const QByteArray storage = ScrambleToHex(c.record);
+        BuildOmaExport(c.record);
+        BuildOmaUpload(c.record, 18);
+        BuildOmaUploadNamed(c.record, u"X"_s, 18);
+        BuildOmaFrameFile(c.record, 18, {});
+        EXPECT_TRUE(finite(BuildFrameDbOma(c.record, {}, {}, {}, {}, 18, {}).fed));
+        const BoxSize box = GetTracerBoxing(storage);
+        EXPECT_TRUE(finite(box.width) && finite(box.height));
+        ResampleTracerRecord(c.record, 1024);
+        ShapeTable table(1001);
+        AsciiTraceToShapeRecords(c.record, table);
+        HexDeltaToShapeRecords(QString::fromLatin1(c.record.left(5000)), table);
+        const QString hex = QString::fromLatin1(c.record.left(20000).toHex());
+        const AsciiSide side = HexAsciiSideToShapeRecords(hex, table, 'R');
+        EXPECT_TRUE(finite(side.boxWidth) && finite(side.boxHeight) && finite(side.dbl));
+        const BlankDiameters blank
+            = MinimumDiametersFromRecord(hex, true, true, 50, 40, 18, 32, 32, 20, 20, 0, 0, true);
+        EXPECT_TRUE(finite(blank.right) && finite(blank.left));
+        for (char s : { 'R', 'L' }) {
+            const QString xml = TracerSideToDigiShape(storage, s, 360, s == 'L');
+            EXPECT_FALSE(xml.contains(u"nan"_s, Qt::CaseInsensitive));
+            EXPECT_FALSE(xml.contains(u"inf"_s, Qt::CaseInsensitive));
+        }
+        ShapeTable right = TracerSideToShapeRecords(c.record, 360, 'R');
+        ShapeTable left = TracerSideToShapeRecords(c.record, 360, 'L');
+        ScaleShapeToBoxing(right, left, 360, 50, 55, 40, 40);
+        for (const TShapeRecord &p : right)
+            EXPECT_TRUE(finite(p.Radius) && finite(p.Angle));
+        DrillHoleTable holes {};
+        holes[0] = { 3, 4, 2 };
+        EXPECT_TRUE(finite(DrillHoleEdgeDistance(right, holes, 0)));
     }
 }
 

@@ -1,5 +1,5 @@
-#include "OmaBuilders.h"
 #include "OmaExports.h"
+#include "OmaBuilders.h"
 #include "OmaNormalize.h"
 #include "ShapeFixtures.h"
 #include "ShapeStorage.h"
@@ -46,10 +46,10 @@ qsizetype valueCount(const QByteArray &text, const QByteArray &trcfmt)
 
 DrillHoleTable twoHoles()
 {
-    DrillHoleTable holes{};
-    holes[0] = {12.5, 3, 2.2};
-    holes[1] = {-8, -2.5, 1.8, -9.5, -2.5};
-    holes[5] = {7, 7, 7}; // only the first five places are written
+    DrillHoleTable holes {};
+    holes[0] = { 12.5, 3, 2.2 };
+    holes[1] = { -8, -2.5, 1.8, -9.5, -2.5 };
+    holes[5] = { 7, 7, 7 }; // only the first five places are written
     return holes;
 }
 
@@ -64,15 +64,15 @@ TEST(OmaExports, GoldenTexts)
         QByteArray text;
     };
     const Case cases[] = {
-        {"formats/circle360.export", BuildOmaExport(record)},
-        {"formats/circle360.upload", BuildOmaUpload(record, 18)},
-        {"formats/circle360.framedb",
-         BuildFrameDbOma(record, u"ZK4 Connect"_s, u"Rund 50"_s, u"METAL"_s, u"50"_s, 18, twoHoles()).text},
-        {"formats/circle360.framefile", BuildOmaFrameFile(record, 18, twoHoles())},
+        { "formats/circle360.export", BuildOmaExport(record) },
+        { "formats/circle360.upload", BuildOmaUpload(record, 18) },
+        { "formats/circle360.framedb",
+            BuildFrameDbOma(record, u"ZK4 Connect"_s, u"Rund 50"_s, u"METAL"_s, u"50"_s, 18, twoHoles()).text },
+        { "formats/circle360.framefile", BuildOmaFrameFile(record, 18, twoHoles()) },
     };
     for (const Case &c : cases) {
         EXPECT_EQ(c.text, readFileBytes(testDataPath(QString::fromLatin1(c.file)))) << c.file;
-        for (char framing : {'\x1C', '\x1D', '\x1E', '\0'})
+        for (char framing : { '\x1C', '\x1D', '\x1E', '\0' })
             EXPECT_FALSE(c.text.contains(framing)) << c.file;
         textLines(c.text);
     }
@@ -90,14 +90,15 @@ TEST(OmaExports, ExportOfAParsedRecord)
     const QByteArray text = BuildOmaExport(record);
     const QList<QByteArray> lines = textLines(text);
     ASSERT_EQ(lines.size(), 4 + 2 * 101 + 6);
-    EXPECT_EQ(lines.mid(0, 5), (QList<QByteArray>{"ANS=TRC", "JOB=12345678", "OMAV=03.06", "DO=B", "TRCFMT=1;1000;E;R;F"}));
+    EXPECT_EQ(lines.mid(0, 5),
+        (QList<QByteArray> { "ANS=TRC", "JOB=12345678", "OMAV=03.06", "DO=B", "TRCFMT=1;1000;E;R;F" }));
     EXPECT_EQ(lines[105], "TRCFMT=1;1000;E;L;F");
     for (int i = 5; i < 105; ++i)
         EXPECT_EQ(lines[i].count(';'), 9);
     QList<QByteArray> labels;
     for (const QByteArray &line : lines.mid(206))
         labels.append(line.left(line.indexOf('=')));
-    EXPECT_EQ(labels, (QList<QByteArray>{"DBL", "ZTILT", "FCRV", "CIRC", "HBOX", "VBOX"}));
+    EXPECT_EQ(labels, (QList<QByteArray> { "DBL", "ZTILT", "FCRV", "CIRC", "HBOX", "VBOX" }));
     // the values are the decoded radii of the record
     const std::vector<int> right = DecodedSideRadii(record, 'R');
     EXPECT_EQ(lines[5].split(';').value(3).toInt(), right[3]);
@@ -116,7 +117,7 @@ TEST(OmaExports, HeaderAndSideRules)
     // an empty side is dropped, but still counts for DO
     QByteArray emptyLeft = BuildOmaRecord(circle, circle).record;
     emptyLeft.replace(emptyLeft.indexOf("TRCFMT=3;360;E;L;F\rR=") + 21, 3, QByteArray("\x00\x1B\x80", 3));
-    for (const QByteArray &text : {BuildOmaExport(emptyLeft), BuildOmaFrameFile(emptyLeft, 18, {})}) {
+    for (const QByteArray &text : { BuildOmaExport(emptyLeft), BuildOmaFrameFile(emptyLeft, 18, {}) }) {
         EXPECT_TRUE(text.contains("TRCFMT=1;360;E;R;F\r\n"));
         EXPECT_FALSE(text.contains(";E;L;F"));
     }
@@ -154,8 +155,8 @@ TEST(OmaExports, NidekRecordValueCounts)
 
 TEST(OmaExports, FrameDatabaseRecord)
 {
-    const QByteArray record = BuildOmaRecordFram(CircleTable(20, 360), {}, u"Innen"_s).record
-        + "FMFR=Alt\rFTYP=9\rETYP=9\rEYESIZ=9\r";
+    const QByteArray record
+        = BuildOmaRecordFram(CircleTable(20, 360), {}, u"Innen"_s).record + "FMFR=Alt\rFTYP=9\rETYP=9\rEYESIZ=9\r";
     struct Case
     {
         QString material;
@@ -163,16 +164,23 @@ TEST(OmaExports, FrameDatabaseRecord)
         QByteArray etyp;
     };
     const Case cases[] = {
-        {u"Kunststoff"_s, "1", ""}, {u"PLASTIC"_s, "1", ""}, {u"Metall"_s, "2", ""}, {u"METAL"_s, "2", ""},
-        {u"Nylor"_s, "3", "3"},     {u"NYLOR"_s, "3", "3"},  {u"Bohrbrille"_s, "3", "2"}, {u"DRILLED"_s, "3", "2"},
-        {u"Holz"_s, "", ""},
+        { u"Kunststoff"_s, "1", "" },
+        { u"PLASTIC"_s, "1", "" },
+        { u"Metall"_s, "2", "" },
+        { u"METAL"_s, "2", "" },
+        { u"Nylor"_s, "3", "3" },
+        { u"NYLOR"_s, "3", "3" },
+        { u"Bohrbrille"_s, "3", "2" },
+        { u"DRILLED"_s, "3", "2" },
+        { u"Holz"_s, "", "" },
     };
     for (const Case &c : cases) {
         const FrameDbOma db = BuildFrameDbOma(record, u"ZK4 Connect"_s, u"Rund"_s, c.material, u"48"_s, 18, {});
-        const QByteArray expected = "FMFR=ZK4 Connect\r\nFRAM=Rund\r\nEYESIZ=48\r\nFED= 40.00\r\nFTYP=" + c.ftyp + "\r\n"
-            + (c.etyp.isEmpty() ? QByteArray() : "ETYP=" + c.etyp + "\r\n") + "OMAV=03.06\r\nDO=R\r\nTRCFMT=1;360;E;R;F\r\n";
+        const QByteArray expected = "FMFR=ZK4 Connect\r\nFRAM=Rund\r\nEYESIZ=48\r\nFED= 40.00\r\nFTYP=" + c.ftyp
+            + "\r\n" + (c.etyp.isEmpty() ? QByteArray() : "ETYP=" + c.etyp + "\r\n")
+            + "OMAV=03.06\r\nDO=R\r\nTRCFMT=1;360;E;R;F\r\n";
         EXPECT_TRUE(db.text.startsWith(expected)) << c.material.toStdString();
-        for (const char *label : {"FMFR=", "FRAM=", "FTYP=", "EYESIZ="})
+        for (const char *label : { "FMFR=", "FRAM=", "FTYP=", "EYESIZ=" })
             EXPECT_EQ(db.text.count(label), 1) << label;
         EXPECT_EQ(db.text.count("ETYP="), c.etyp.isEmpty() ? 0 : 1);
         EXPECT_TRUE(db.text.endsWith("\r\nDBL=18.00\r\n"));

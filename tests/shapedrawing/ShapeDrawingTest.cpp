@@ -1,5 +1,5 @@
-#include "OmaBuilders.h"
 #include "ShapeDrawing.h"
+#include "OmaBuilders.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@ ShapeTable circle(double radius, int points)
 {
     ShapeTable table;
     for (int i = 0; i < points; ++i)
-        table.push_back({radius, 360.0 * i / points});
+        table.push_back({ radius, 360.0 * i / points });
     return table;
 }
 
@@ -53,11 +53,11 @@ const QPoint kLeft(142, 100);
 TEST(DrawTracerShapes, RightSideWithMirrorHolesAndBoxes)
 {
     const QByteArray record = BuildOmaRecord(circle(20, 1000), {}).record;
-    DrillHoleTable right{};
-    DrillHoleTable left{};
-    right[0] = {3, -5, 1.4};        // 6 px right of and 10 px below the centre, radius 1 px
-    right[5] = {10, 10, 2};         // the sixth place is never drawn
-    left[0] = {-5, 5, 2, -10, 5};   // a slot
+    DrillHoleTable right {};
+    DrillHoleTable left {};
+    right[0] = { 3, -5, 1.4 }; // 6 px right of and 10 px below the centre, radius 1 px
+    right[5] = { 10, 10, 2 }; // the sixth place is never drawn
+    left[0] = { -5, 5, 2, -10, 5 }; // a slot
     QImage image = canvas();
     DrawTracerShapes(image, record, right, left, true, true, 40, 40, 18, 2.0, true);
     image.save(artifactPath(u"shape_drawing_right_mirrored.png"_s));
@@ -65,7 +65,7 @@ TEST(DrawTracerShapes, RightSideWithMirrorHolesAndBoxes)
     // traced outline in lime about the right centre, its mirror in blue about the left
     EXPECT_TRUE(near(image, kRight + QPoint(-28, -28), kLime)); // 45 degrees: x to the left of the centre
     EXPECT_TRUE(near(image, kRight + QPoint(28, 28), kLime));
-    EXPECT_TRUE(near(image, kLeft + QPoint(28, -28), kBlue));   // mirrored: 45 degrees to the right
+    EXPECT_TRUE(near(image, kLeft + QPoint(28, -28), kBlue)); // mirrored: 45 degrees to the right
     EXPECT_TRUE(near(image, kLeft + QPoint(-28, 28), kBlue));
     EXPECT_FALSE(near(image, kLeft + QPoint(28, -28), kLime, 3));
     // centre dots: black ring, white inside
@@ -110,7 +110,7 @@ TEST(DrawTracerShapes, BothSidesAsciiAndEmptyRecord)
 {
     // an ASCII record of both sides: each in lime, no mirror
     QByteArray record;
-    for (const char *side : {"R", "L"}) {
+    for (const char *side : { "R", "L" }) {
         record += "TRCFMT=1;360;E;" + QByteArray(side) + ";F\r";
         for (int i = 0; i < 360; i += 10)
             record += "R=" + QByteArray("1500;").repeated(9) + "1500\r";
@@ -133,9 +133,24 @@ TEST(DrawTracerShapes, BadValuesDrawNothingWrong)
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const QByteArray zeroCount = "TRCFMT=3;0;E;R;F\rR=\xC4\x1B\x89\x1B\x80\r";
     const QByteArray huge = BuildOmaRecord(circle(600, 360), {}).record;
-    for (const QByteArray &record : {zeroCount, huge}) {
+    for (const QByteArray &record : { zeroCount, huge }) {
         QImage image = canvas();
         DrawTracerShapes(image, record, {}, {}, true, true, nan, 1e300, -1e300, 1e9, true);
+        EXPECT_EQ(image.pixel(5, 5), kWhite);
+    }
+}
+
+TEST(DrawTracerShapes, MalformedRecords)
+{
+    QByteArray noise(1 << 20, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919) ^ (i >> 5));
+    const QByteArray built = BuildOmaRecord(circle(20, 1000), circle(20, 1000)).record;
+    for (const QByteArray &record :
+        { noise, built.left(built.indexOf("R=") + 3), QByteArray("TRCFMT=1;-3;E;R;F\rR=2000;abc;;\r"),
+            QByteArray("TRCFMT=\rR=\rR=\x1B"), QByteArray("R=\xC4\x1B\x89\r") }) {
+        QImage image = canvas();
+        DrawTracerShapes(image, record, {}, {}, true, true, 40, 40, 18, 2.0, true);
         EXPECT_EQ(image.pixel(5, 5), kWhite);
     }
 }
@@ -143,11 +158,11 @@ TEST(DrawTracerShapes, BadValuesDrawNothingWrong)
 TEST(DrawTracerShapes, SampleDrawing)
 {
     const QByteArray nidek = readFileBytes(testDataPath(u"formats/nidek.oma"_s));
-    DrillHoleTable right{};
-    right[0] = {-20, 2, 2.2};
-    right[1] = {19, 3, 1.6, 21, 3};
-    DrillHoleTable left{};
-    left[0] = {20, 2, 2.2};
+    DrillHoleTable right {};
+    right[0] = { -20, 2, 2.2 };
+    right[1] = { 19, 3, 1.6, 21, 3 };
+    DrillHoleTable left {};
+    left[0] = { 20, 2, 2.2 };
     QImage image(640, 260, QImage::Format_RGB32);
     DrawTracerShapes(image, nidek, right, left, true, true, 50.5, 38.25, 18, 4.0, true);
     ASSERT_TRUE(image.save(artifactPath(u"shape_drawing_sample.png"_s)));
