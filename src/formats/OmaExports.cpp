@@ -169,6 +169,18 @@ QByteArray writeLines(const Converted &c, const std::function<QByteArray(const Q
     return out;
 }
 
+// ANS becomes the OMA version, JOB the sides that the record holds.
+std::function<QByteArray(const QByteArray &)> versionAndSides(const Converted &c)
+{
+    return [&c](const QByteArray &line) {
+        if (hasLabel(line, "ANS"))
+            return QByteArray("OMAV=03.06");
+        if (hasLabel(line, "JOB"))
+            return c.doValue();
+        return line;
+    };
+}
+
 QByteArray drillLines(const DrillHoleTable &holes)
 {
     QByteArray out;
@@ -214,16 +226,7 @@ QByteArray uploadText(const QByteArray &record, double dbl, const QString *frame
 QByteArray BuildOmaExport(const QByteArray &record)
 {
     const Converted c = convertSides(record, Writer::Export);
-    return "ANS=TRC\r\nJOB=12345678\r\n"
-        + writeLines(c,
-            [&](const QByteArray &line) {
-                if (hasLabel(line, "ANS"))
-                    return QByteArray("OMAV=03.06");
-                if (hasLabel(line, "JOB"))
-                    return c.doValue();
-                return line;
-            },
-            { "ZFMT", "CRC", "STATUS", "Z" });
+    return "ANS=TRC\r\nJOB=12345678\r\n" + writeLines(c, versionAndSides(c), { "ZFMT", "CRC", "STATUS", "Z" });
 }
 
 QByteArray BuildOmaUpload(const QByteArray &record, double dbl)
@@ -275,15 +278,8 @@ FrameDbOma BuildFrameDbOma(const QByteArray &record, const QString &maker, const
         + Cp1252::encode(eyeSize) + "\r\nFED=" + number(result.fed, 6) + "\r\nFTYP=" + frameType + "\r\n";
     if (!edgeType.isEmpty())
         out += "ETYP=" + edgeType + "\r\n";
-    out += writeLines(c,
-        [&](const QByteArray &line) {
-            if (hasLabel(line, "ANS"))
-                return QByteArray("OMAV=03.06");
-            if (hasLabel(line, "JOB"))
-                return c.doValue();
-            return line;
-        },
-        { "ZFMT", "CRC", "STATUS", "DBL", "FMFR", "FRAM", "FTYP", "ETYP", "EYESIZ", "Z" });
+    out += writeLines(
+        c, versionAndSides(c), { "ZFMT", "CRC", "STATUS", "DBL", "FMFR", "FRAM", "FTYP", "ETYP", "EYESIZ", "Z" });
     out += drillLines(holes);
     out += "DBL=" + number(dbl) + "\r\n";
     result.text = out;

@@ -1,7 +1,7 @@
 #include "ShapeDrawing.h"
 
 #include "OmaRecord.h"
-#include "RadiusBytes.h"
+#include "ShapeGeometry.h"
 
 #include <QList>
 #include <QPainter>
@@ -22,77 +22,20 @@ const QColor kLime(0, 255, 0);
 const QColor kBlue(0, 0, 255);
 const QColor kRed(255, 0, 0);
 
-struct PolarPoint
-{
-    double radius; // mm
-    double angle; // degrees
-};
-
-struct SideBlock
-{
-    char side = 0;
-    bool present = false;
-    std::vector<PolarPoint> points;
-};
-
 // Pixel coordinates stay far inside the painter's range whatever the input.
 int pixel(double value)
 {
     return std::clamp(RoundHalfEven(value), -1000000, 1000000);
 }
 
-std::vector<SideBlock> readBlocks(const QByteArray &record)
-{
-    std::vector<SideBlock> blocks;
-    const QList<QByteArray> lines = Oma::SplitLines(record, 100000, Oma::Trim::None);
-    QByteArray format;
-    int n = 0;
-    int counter = 0;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QByteArray &line = lines[i];
-        if (line.startsWith("TRCFMT=")) {
-            const Oma::TrcfmtFields f = Oma::ParseTrcfmt(line);
-            format = f.format;
-            n = f.count;
-            counter = 0;
-            blocks.push_back({});
-            blocks.back().side = f.side.size() == 1 ? f.side[0] : 0;
-            continue;
-        }
-        if (!line.startsWith("R=") || blocks.empty() || n < 1)
-            continue;
-        SideBlock &block = blocks.back();
-        if (format == "1") {
-            const QList<QByteArray> values = Oma::AsciiValueTexts(line, 101);
-            if (!values.isEmpty() && Oma::IntValue(values[0]) != 0)
-                block.present = true;
-            for (const QByteArray &v : values)
-                block.points.push_back({ Oma::IntValue(v) / 100.0, 360.0 * counter++ / n });
-            continue;
-        }
-        const QByteArray data = Oma::RepairRadiusLine(line.mid(2), i + 1 < lines.size() ? lines[i + 1] : QByteArray());
-        RadiusReader reader(data);
-        int radius = reader.readAbsolute();
-        if (radius == 0)
-            continue;
-        block.present = true;
-        block.points.push_back({ radius / 100.0, 0.0 });
-        for (int k = 1; !reader.atEnd(); ++k) {
-            radius += reader.readDifference();
-            block.points.push_back({ radius / 100.0, 360.0 * k / n });
-        }
-    }
-    return blocks;
-}
-
-void drawOutline(QPainter &painter, const std::vector<PolarPoint> &points, QPoint centre, double s, bool mirrored)
+void drawOutline(QPainter &painter, const ShapeTable &points, QPoint centre, double s, bool mirrored)
 {
     if (points.empty())
         return;
     QPolygon polygon;
-    for (const PolarPoint &p : points) {
-        const int dx = pixel(p.radius * std::cos(p.angle * kToRad) * s);
-        const int dy = pixel(p.radius * std::sin(p.angle * kToRad) * s);
+    for (const TShapeRecord &p : points) {
+        const int dx = pixel(p.Radius * std::cos(p.Angle * kToRad) * s);
+        const int dy = pixel(p.Radius * std::sin(p.Angle * kToRad) * s);
         polygon << QPoint(mirrored ? centre.x() + dx : centre.x() - dx, centre.y() - dy);
     }
     painter.drawPolyline(polygon);
@@ -146,10 +89,10 @@ void DrawTracerShapes(QImage &image, const QByteArray &record, const DrillHoleTa
     if (record.isEmpty())
         return;
 
-    const std::vector<SideBlock> blocks = readBlocks(record);
+    const std::vector<OutlineBlock> blocks = ReadOutlineBlocks(record);
     bool rightPresent = false;
     bool leftPresent = false;
-    for (const SideBlock &b : blocks) {
+    for (const OutlineBlock &b : blocks) {
         rightPresent = rightPresent || (b.side == 'R' && b.present);
         leftPresent = leftPresent || (b.side == 'L' && b.present);
     }
@@ -175,7 +118,9 @@ void DrawTracerShapes(QImage &image, const QByteArray &record, const DrillHoleTa
     const QPoint leftCentre(W / 2 - offset, H / 2);
 
     painter.setPen(QPen(kLime));
-    for (const SideBlock &b : blocks) {
+    for (const OutlineBlock &b : blocks) {
+        if (b.binary && !b.present)
+            continue; // a binary side whose first radius is 0 draws nothing
         if (b.side == 'R' && showRight)
             drawOutline(painter, b.points, rightCentre, s, false);
         else if (b.side == 'L' && showLeft)
@@ -183,7 +128,9 @@ void DrawTracerShapes(QImage &image, const QByteArray &record, const DrillHoleTa
     }
     if (mirrorRight || mirrorLeft) {
         painter.setPen(QPen(kBlue));
-        for (const SideBlock &b : blocks) {
+        for (const OutlineBlock &b : blocks) {
+            if (b.binary && !b.present)
+                continue;
             if (b.side == 'R' && mirrorLeft)
                 drawOutline(painter, b.points, leftCentre, s, true);
             else if (b.side == 'L' && mirrorRight)

@@ -31,7 +31,6 @@ struct Extremes
     double minY = 99;
     bool any = false;
 
-    void reset() { *this = Extremes(); }
     void add(double radius, double angle)
     {
         const double x = radius * std::cos(angle * kToRad);
@@ -70,51 +69,64 @@ void scaleTable(ShapeTable &table, std::size_t limit, int n, double xFactor, dou
 
 } // namespace
 
-BoxSize GetTracerBoxing(const QByteArray &storage, const MemoSink &memo)
+std::vector<OutlineBlock> ReadOutlineBlocks(const QByteArray &record)
 {
-    if (storage.isEmpty())
-        return {};
-    const QList<QByteArray> lines = Oma::SplitLines(UnscrambleHex(storage), 1000, Oma::Trim::None);
+    std::vector<OutlineBlock> blocks;
+    const QList<QByteArray> lines = Oma::SplitLines(record, 100000, Oma::Trim::None);
     QByteArray format;
     int n = 0;
-    int counter = 0;
-    Extremes ext;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QByteArray &line = lines[i];
         if (line.startsWith("TRCFMT=")) {
             const Oma::TrcfmtFields f = Oma::ParseTrcfmt(line);
             format = f.format;
             n = f.count;
-            counter = 0;
-            ext.reset();
+            blocks.push_back({});
+            blocks.back().side = f.side.size() == 1 ? f.side[0] : 0;
             continue;
         }
-        if (!line.startsWith("R="))
+        if (!line.startsWith("R=") || blocks.empty() || n < 1)
             continue;
+        OutlineBlock &block = blocks.back();
         if (format == "1") {
-            for (const QByteArray &v : Oma::AsciiValueTexts(line, 101)) {
-                if (n > 0)
-                    ext.add(Oma::IntValue(v) / 100.0, 360.0 * counter / n);
-                ++counter;
-            }
+            const QList<QByteArray> values = Oma::AsciiValueTexts(line, 101);
+            if (!values.isEmpty() && Oma::IntValue(values[0]) != 0)
+                block.present = true;
+            for (const QByteArray &v : values)
+                block.points.push_back({ Oma::IntValue(v) / 100.0, 360.0 * double(block.points.size()) / n });
             continue;
         }
-        ext.reset();
-        if (memo)
-            memo(u"Getting one Tracer String ...."_s);
         const QByteArray data
             = Oma::RepairRadiusLine(line.mid(2, 9999), i + 1 < lines.size() ? lines[i + 1] : QByteArray());
         RadiusReader reader(data);
         int radius = reader.readAbsolute();
-        if (memo)
-            memo(u"First Radius : "_s + FloatToStrFixed(radius / 100.0, 6, 2));
-        ext.add(radius / 100.0, 0.0);
+        block.binary = true;
+        block.present = radius != 0;
+        block.points = { { radius / 100.0, 0.0 } };
         for (int k = 1; !reader.atEnd(); ++k) {
             radius += reader.readDifference();
-            if (n > 0)
-                ext.add(radius / 100.0, 360.0 * k / n);
+            block.points.push_back({ radius / 100.0, 360.0 * k / n });
         }
     }
+    return blocks;
+}
+
+BoxSize GetTracerBoxing(const QByteArray &storage, const MemoSink &memo)
+{
+    if (storage.isEmpty())
+        return {};
+    const std::vector<OutlineBlock> blocks = ReadOutlineBlocks(UnscrambleHex(storage));
+    if (blocks.empty())
+        return {};
+    for (const OutlineBlock &b : blocks) {
+        if (memo && b.binary) {
+            memo(u"Getting one Tracer String ...."_s);
+            memo(u"First Radius : "_s + FloatToStrFixed(b.points[0].Radius, 6, 2));
+        }
+    }
+    Extremes ext;
+    for (const TShapeRecord &p : blocks.back().points)
+        ext.add(p.Radius, p.Angle);
     if (!ext.any)
         return {};
     return { std::fabs(ext.maxX) + std::fabs(ext.minX), std::fabs(ext.maxY) + std::fabs(ext.minY) };

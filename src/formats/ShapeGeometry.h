@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <span>
+#include <vector>
 
 // Geometry of frame shapes: boxes, scaling, radius at an angle, the distance
 // of a drill hole from the edge, blank sizes, resampled records, the readers
@@ -20,6 +21,18 @@ struct BoxSize
     double width = 0.0;
     double height = 0.0;
 };
+
+// One side block of a record with its points about the box centre, read as
+// the drawing and the box measure them: ASCII (TRCFMT 1) or binary radii,
+// point k at 360*k/n degrees. A block whose count is below 1 has no points.
+struct OutlineBlock
+{
+    char side = 0;
+    bool binary = false;
+    bool present = false; // a first radius (binary) or a first value of an R= line (ASCII) not 0
+    ShapeTable points;
+};
+std::vector<OutlineBlock> ReadOutlineBlocks(const QByteArray &record);
 
 // The box of a stored record (storage form): of its last side block. An
 // empty record, or one without points, gives 0 by 0.
