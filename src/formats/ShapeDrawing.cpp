@@ -66,12 +66,18 @@ void drawHoles(QPainter &painter, const DrillHoleTable &holes, QPoint centre, do
     }
 }
 
+// Toward zero, within the same range as pixel().
+int truncatedPixel(double value)
+{
+    return std::isfinite(value) ? int(std::clamp(std::trunc(value), -1e6, 1e6)) : 0;
+}
+
 void drawBox(QPainter &painter, QPoint centre, double A, double B, double s)
 {
-    const int x0 = centre.x() - int(std::clamp(std::trunc(A / 2 * s), -1e6, 1e6));
-    const int y0 = centre.y() - int(std::clamp(std::trunc(B / 2 * s), -1e6, 1e6));
-    const int w = int(std::clamp(std::trunc(A * s), -1e6, 1e6));
-    const int h = int(std::clamp(std::trunc(B * s), -1e6, 1e6));
+    const int x0 = centre.x() - truncatedPixel(A / 2 * s);
+    const int y0 = centre.y() - truncatedPixel(B / 2 * s);
+    const int w = truncatedPixel(A * s);
+    const int h = truncatedPixel(B * s);
     const QPoint corners[] = { { x0, y0 }, { x0 + w, y0 }, { x0 + w, y0 + h }, { x0, y0 + h }, { x0, y0 } };
     painter.drawPolyline(corners, 5);
 }
