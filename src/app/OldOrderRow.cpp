@@ -53,11 +53,6 @@ QStringList drillPointDiameters(const QString &side)
     return names;
 }
 
-int centuryYear(int twoDigits, const QDate &today)
-{
-    const int year = 2000 + twoDigits;
-    return year <= today.year() ? year : year - 100;
-}
 
 } // namespace
 
@@ -155,10 +150,10 @@ QString OrderDateText(const QString &stored, const QDate &today)
     static const QRegularExpression iso(u"^(\\d{4})-?(\\d{2})-?(\\d{2})$"_s);
     QDate date;
     if (const auto m = dotted.match(text); m.hasMatch()) {
-        int year = m.captured(3).toInt();
-        if (m.captured(3).size() == 2)
-            year = centuryYear(year, today);
-        date = QDate(year, m.captured(2).toInt(), m.captured(1).toInt());
+        const int year = m.captured(3).toInt();
+        date = QDate(m.captured(3).size() == 2 ? 2000 + year : year, m.captured(2).toInt(), m.captured(1).toInt());
+        if (m.captured(3).size() == 2 && date > today)
+            date = date.addYears(-100);
     } else if (const auto m = iso.match(text); m.hasMatch()) {
         date = QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
     }

@@ -46,8 +46,8 @@ ColumnValues FrameInformationValues(const QString &line);
 
 // DATUM always as dd.MM.yyyy: a stored date in a form of its own
 // (d.M.yy, d.M.yyyy, yyyyMMdd, yyyy-MM-dd) is written so; a two-digit year
-// is the latest year with those digits that is not after today. Any other
-// text stays as it is.
+// gives the latest such date that is not after today. Any other text stays
+// as it is.
 QString OrderDateText(const QString &stored, const QDate &today);
 
 // The row for the dBASE table's current record with the side files of its

@@ -17,6 +17,7 @@ void writeDbfFixture(const QString &path, const DbfFixtureTable &table)
 {
     QFile::remove(path);
     const QFileInfo info(path);
+    QDir().mkpath(info.absolutePath());
     const QString created = info.dir().filePath(info.completeBaseName() + u".dbf"_s);
     const QByteArray createdName = QFile::encodeName(created);
     DBFHandle dbf = DBFCreate(createdName.constData());

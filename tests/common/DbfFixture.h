@@ -23,7 +23,7 @@ struct DbfFixtureTable
     // dates yyyyMMdd, logical T or F. A missing value is blank.
     QList<QStringList> records;
     // Positions (from 0) of the records marked deleted.
-    QList<int> deleted;
+    QList<int> deleted = {};
 };
 
 // Writes the table to exactly that path (shapelib itself would name the
