@@ -19,10 +19,10 @@ struct ConversionTable
 struct ConversionDatabase
 {
     SchemaDatabase schema;
-    QString fileName;      // ZK4CONNECT.SQB in the program folder, the others in the brand folder
+    QString fileName; // ZK4CONNECT.SQB in the program folder, the others in the brand folder
     bool inBrandFolder;
-    int connectedStep;     // overall progress once connected; 0: none shown
-    bool announceIndexes;  // a memo line goes before the indexes of a table
+    int connectedStep; // overall progress once connected; 0: none shown
+    bool announceIndexes; // a memo line goes before the indexes of a table
     QList<ConversionTable> tables;
 };
 

@@ -31,8 +31,8 @@ const QString kLogTag = u"Convert"_s;
 const QString kMigratedSuffix = u".migrated"_s;
 
 // The eight older lens lists in the order they are converted.
-const QStringList kLensLists = {u"GLHEAD"_s, u"GLBESCH"_s, u"GLZUSCH"_s, u"GLWIRK"_s,
-                                u"GLTYP"_s,  u"GLFARB"_s,  u"GLKOMBI"_s, u"GLPREIS"_s};
+const QStringList kLensLists
+    = { u"GLHEAD"_s, u"GLBESCH"_s, u"GLZUSCH"_s, u"GLWIRK"_s, u"GLTYP"_s, u"GLFARB"_s, u"GLKOMBI"_s, u"GLPREIS"_s };
 
 DbSettings sqliteFile(const QString &file)
 {
@@ -74,6 +74,13 @@ private:
     DbConnection &m_connection;
 };
 
+// "INSERT INTO [T] ([A], [B]) VALUES (?, ?)" for bracketed schema names.
+QString insertStatement(const QString &table, const QStringList &columns)
+{
+    const QStringList marks(columns.size(), u"?"_s);
+    return u"INSERT INTO [%1] (%2) VALUES (%3)"_s.arg(table, columns.join(u", "_s), marks.join(u", "_s));
+}
+
 QSet<qint64> orderNumbers(DbConnection &orders, const QString &table)
 {
     QSet<qint64> numbers;
@@ -91,7 +98,7 @@ void checkOrderFields(const DbfTable &table)
     if (table.fieldIndex(u"AUFTNR"_s) < 0)
         fail(u"has no field AUFTNR, so it holds no orders"_s);
     const QStringList numeric = OldOrders::IntegerColumns() + OldOrders::NumberColumns();
-    const QStringList all = numeric + OldOrders::TextColumns() + QStringList{u"RZU6BEZ"_s, u"LZU6BEZ"_s};
+    const QStringList all = numeric + OldOrders::TextColumns() + QStringList { u"RZU6BEZ"_s, u"LZU6BEZ"_s };
     QStringList missing;
     for (const QString &name : all) {
         const int index = table.fieldIndex(name);
@@ -106,13 +113,16 @@ void checkOrderFields(const DbfTable &table)
             fail(u"field %1 holds dates, not numbers"_s.arg(name));
     }
     if (!missing.isEmpty())
-        WriteLogAlways(kLogTag, u"%1 has no fields %2; their columns stay empty"_s.arg(table.path(), missing.join(u", "_s)));
+        WriteLogAlways(
+            kLogTag, u"%1 has no fields %2; their columns stay empty"_s.arg(table.path(), missing.join(u", "_s)));
 }
 
 } // namespace
 
 OldDataConversion::OldDataConversion(QString programDir, QString configName, QObject *parent)
-    : QObject(parent), m_programDir(std::move(programDir)), m_brandDir(m_programDir + u'/' + configName)
+    : QObject(parent)
+    , m_programDir(std::move(programDir))
+    , m_brandDir(m_programDir + u'/' + configName)
 {
 }
 
@@ -185,8 +195,8 @@ void OldDataConversion::transferOrders()
     DbConnection orders(sqliteFile(m_programDir + u"/ZK4CONNECT.SQB"_s));
     orders.open();
     const std::pair<QString, QString> files[] = {
-        {u"AUFTRAG.DBF"_s, Schema::OrdersTable},
-        {u"ARCHIV.DBF"_s, Schema::ArchiveTable},
+        { u"AUFTRAG.DBF"_s, Schema::OrdersTable },
+        { u"ARCHIV.DBF"_s, Schema::ArchiveTable },
     };
     for (const auto &[name, table] : files) {
         const QString path = folder.find(name);
@@ -198,8 +208,8 @@ void OldDataConversion::transferOrders()
     emit overallProgress(ConversionSteps::OrdersConverted);
 }
 
-void OldDataConversion::convertOrderFile(DbConnection &orders, OldFileFolder &folder, const QString &path,
-                                         const QString &table)
+void OldDataConversion::convertOrderFile(
+    DbConnection &orders, OldFileFolder &folder, const QString &path, const QString &table)
 {
     std::unique_ptr<DbfTable> dbf;
     try {
@@ -279,11 +289,7 @@ void OldDataConversion::convertLensList(DbConnection &lensData, const QString &p
     emit rowsStarted(dbf->recordCount());
     processEvents();
 
-    QStringList marks;
-    for (qsizetype i = 0; i < columns.size(); ++i)
-        marks.append(u"?"_s);
-    const QString insert =
-        u"INSERT INTO [%1] (%2) VALUES (%3)"_s.arg(table, columns.join(u", "_s), marks.join(u", "_s));
+    const QString insert = insertStatement(table, columns);
     TransactionGuard transaction(lensData);
     for (bool more = dbf->first(); more; more = dbf->next()) {
         QVariantList values;
@@ -318,18 +324,15 @@ bool OldDataConversion::commitWithRename(DbConnection &connection, const QString
 void OldDataConversion::insertRow(DbConnection &connection, const QString &table, const ColumnValues &values)
 {
     QStringList columns;
-    QStringList marks;
     QVariantList bound;
     for (const auto &[name, value] : values) {
         const TStrucDBRecord *column = Schema::FindColumn(Schema::OrderColumns(), name);
         if (!column)
             throw std::logic_error("the order tables have no column " + name.toStdString());
         columns.append(column->Feldname);
-        marks.append(u"?"_s);
         bound.append(value);
     }
-    connection.exec(u"INSERT INTO [%1] (%2) VALUES (%3)"_s.arg(table, columns.join(u", "_s), marks.join(u", "_s)),
-                    bound);
+    connection.exec(insertStatement(table, columns), bound);
 }
 
 void OldDataConversion::refuse(const QString &reason)

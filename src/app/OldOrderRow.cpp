@@ -53,38 +53,36 @@ QStringList drillPointDiameters(const QString &side)
     return names;
 }
 
-
 } // namespace
 
 namespace OldOrders {
 
 const QStringList &IntegerColumns()
 {
-    static const QStringList columns = {u"AUFTNR"_s, u"RACHSE"_s, u"RP1_ACHSE"_s, u"RP2_ACHSE"_s,
-                                        u"LACHSE"_s, u"LP1_ACHSE"_s, u"LP2_ACHSE"_s};
+    static const QStringList columns
+        = { u"AUFTNR"_s, u"RACHSE"_s, u"RP1_ACHSE"_s, u"RP2_ACHSE"_s, u"LACHSE"_s, u"LP1_ACHSE"_s, u"LP2_ACHSE"_s };
     return columns;
 }
 
 const QStringList &NumberColumns()
 {
-    static const QStringList columns =
-        sides({u"RSPHAERE"_s, u"RZYLINDER"_s, u"RADDITION"_s, u"RP1_WERT"_s, u"RP2_WERT"_s, u"RRANDDICKE"_s,
-               u"RMITTENDIC"_s})
-        + QStringList{u"PD_R"_s, u"PD_L"_s, u"H_R"_s, u"H_L"_s, u"BOX_A"_s, u"BOX_B"_s, u"BOX_STEG"_s};
+    static const QStringList columns = sides({ u"RSPHAERE"_s, u"RZYLINDER"_s, u"RADDITION"_s, u"RP1_WERT"_s,
+                                           u"RP2_WERT"_s, u"RRANDDICKE"_s, u"RMITTENDIC"_s })
+        + QStringList { u"PD_R"_s, u"PD_L"_s, u"H_R"_s, u"H_L"_s, u"BOX_A"_s, u"BOX_B"_s, u"BOX_STEG"_s };
     return columns;
 }
 
 const QStringList &TextColumns()
 {
     static const QStringList columns = [] {
-        QStringList right = {u"RGLASCODE"_s, u"RGLASBEZ"_s,  u"RDURCHM"_s,  u"RFARBCODE"_s,
-                             u"RFARBZUSAT"_s, u"RDURCHM2"_s, u"RP1_CODE"_s, u"RP2_CODE"_s};
+        QStringList right = { u"RGLASCODE"_s, u"RGLASBEZ"_s, u"RDURCHM"_s, u"RFARBCODE"_s, u"RFARBZUSAT"_s,
+            u"RDURCHM2"_s, u"RP1_CODE"_s, u"RP2_CODE"_s };
         for (int i = 1; i <= 5; ++i)
             right.append(u"RZU%1"_s.arg(i));
         for (int i = 1; i <= 5; ++i)
             right.append(u"RZU%1BEZ"_s.arg(i));
-        return QStringList{u"LIEFERANT"_s, u"KOMMNR"_s, u"KOMMTEXT"_s} + sides(right)
-            + QStringList{u"DATUM"_s, u"STATUS"_s};
+        return QStringList { u"LIEFERANT"_s, u"KOMMNR"_s, u"KOMMTEXT"_s } + sides(right)
+            + QStringList { u"DATUM"_s, u"STATUS"_s };
     }();
     return columns;
 }
@@ -103,12 +101,16 @@ ColumnValues PackedIndividualValues(const QString &packed, const QString &sidePr
         int width;
     };
     static const Part parts[] = {
-        {u"IFERNE", 1, 4}, {u"IMITTE", 5, 4}, {u"INAEHE", 9, 4}, {u"HSA", 13, 3}, {u"INKLINATION", 16, 3},
+        { u"IFERNE", 1, 4 },
+        { u"IMITTE", 5, 4 },
+        { u"INAEHE", 9, 4 },
+        { u"HSA", 13, 3 },
+        { u"INKLINATION", 16, 3 },
     };
     ColumnValues values;
     for (const Part &part : parts)
-        values.append({sidePrefix + QString::fromUtf16(part.column),
-                       StrToFloatSafe(TrimControl(slice(packed, part.position, part.width)))});
+        values.append({ sidePrefix + QString::fromUtf16(part.column),
+            StrToFloatSafe(TrimControl(slice(packed, part.position, part.width))) });
     return values;
 }
 
@@ -116,11 +118,11 @@ ColumnValues FrameInformationValues(const QString &line)
 {
     ColumnValues values;
     auto text = [&](const QString &column, int position, int width) {
-        values.append({column, TrimControl(slice(line, position, width))});
+        values.append({ column, TrimControl(slice(line, position, width)) });
     };
     auto numbers = [&](const QStringList &columns, int position, int width) {
         for (const QString &column : columns) {
-            values.append({column, numberAt(line, position, width)});
+            values.append({ column, numberAt(line, position, width) });
             position += width;
         }
     };
@@ -129,17 +131,17 @@ ColumnValues FrameInformationValues(const QString &line)
     text(u"BEVELTYPE"_s, 41, 20);
     text(u"EDGINGPOSTYPE"_s, 61, 20);
     text(u"EDGINGPOSTYPEVALUE"_s, 81, 20);
-    values.append({u"EDGINGPOLISH"_s, slice(line, 101, 4) == u"true"_s ? 1 : 0});
+    values.append({ u"EDGINGPOLISH"_s, slice(line, 101, 4) == u"true"_s ? 1 : 0 });
     text(u"EDGINGCHAMFER"_s, 106, 20);
-    numbers({u"GROOVEWIDTH"_s, u"GROOVEDEPTH"_s}, 126, 20);
+    numbers({ u"GROOVEWIDTH"_s, u"GROOVEDEPTH"_s }, 126, 20);
     numbers(drillPointPairs(u"R"_s, QString()), 166, 7);
     numbers(drillPointPairs(u"L"_s, QString()), 222, 7);
     numbers(drillPointPairs(u"R"_s, u"1"_s), 278, 7);
     numbers(drillPointPairs(u"L"_s, u"1"_s), 334, 7);
     numbers(drillPointDiameters(u"R"_s), 390, 6);
     numbers(drillPointDiameters(u"L"_s), 414, 6);
-    numbers({u"SIZECORR"_s}, 438, 6);
-    values.append({u"FASSUNGSNAME"_s, slice(line, 444, 50)});
+    numbers({ u"SIZECORR"_s }, 438, 6);
+    values.append({ u"FASSUNGSNAME"_s, slice(line, 444, 50) });
     return values;
 }
 
@@ -170,17 +172,17 @@ OldOrderRow ReadOrderRow(const DbfTable &table, const OldFileFolder &folder, con
     };
 
     for (const QString &column : IntegerColumns())
-        row.values.append({column, nullOr(column, [&](int i) { return table.integer(i); })});
+        row.values.append({ column, nullOr(column, [&](int i) { return table.integer(i); }) });
     for (const QString &column : NumberColumns())
-        row.values.append({column, nullOr(column, [&](int i) { return table.number(i); })});
+        row.values.append({ column, nullOr(column, [&](int i) { return table.number(i); }) });
     for (const QString &column : TextColumns()) {
         QVariant value = nullOr(column, [&](int i) { return table.text(i); });
         if (column == u"DATUM"_s && !value.isNull())
             value = OrderDateText(value.toString(), today);
-        row.values.append({column, value});
+        row.values.append({ column, value });
     }
     // The packed values are read by position, so leading blanks count.
-    for (const QString &side : {u"R"_s, u"L"_s}) {
+    for (const QString &side : { u"R"_s, u"L"_s }) {
         const int index = field(side + u"ZU6BEZ"_s);
         const QString packed = index < 0 ? QString() : Cp1252::decode(table.rawValue(index));
         row.values += PackedIndividualValues(packed, side);
@@ -196,7 +198,7 @@ OldOrderRow ReadOrderRow(const DbfTable &table, const OldFileFolder &folder, con
                 value = line;
             row.sideFiles.append(path);
         }
-        row.values.append({column, value});
+        row.values.append({ column, value });
     };
 
     const QString frameInformation = folder.find(u"F"_s + number + u".TRNFO"_s);
@@ -207,9 +209,9 @@ OldOrderRow ReadOrderRow(const DbfTable &table, const OldFileFolder &folder, con
         row.sideFiles.append(frameInformation);
     } else {
         for (const auto &column : FrameInformationValues(QString()))
-            row.values.append({column.first, QVariant()});
-        row.values.append({u"TRACERBIN"_s, QVariant()});
-        row.values.append({u"TRACER128"_s, QVariant()});
+            row.values.append({ column.first, QVariant() });
+        row.values.append({ u"TRACERBIN"_s, QVariant() });
+        row.values.append({ u"TRACER128"_s, QVariant() });
     }
     sideFile(u"TANCODE"_s, u"TAN"_s + number + u".TXT"_s, false);
     sideFile(u"BEMERKUNG"_s, u"C"_s + number + u".TXT"_s, false);

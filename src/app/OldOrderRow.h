@@ -20,7 +20,7 @@ using ColumnValues = QList<std::pair<QString, QVariant>>;
 
 struct OldOrderRow
 {
-    ColumnValues values;   // column name (no brackets) and value, NULL for none
+    ColumnValues values; // column name (no brackets) and value, NULL for none
     QStringList sideFiles; // the side files read, to be deleted once the row is stored
 };
 

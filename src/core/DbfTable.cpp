@@ -28,8 +28,20 @@ constexpr char kHeaderTerminator = 0x0D;
 bool knownVersion(unsigned char version)
 {
     switch (version) {
-    case 0x03: case 0x04: case 0x05: case 0x30: case 0x31: case 0x32: case 0x43: case 0x63:
-    case 0x83: case 0x8B: case 0x8E: case 0xCB: case 0xF5: case 0xFB:
+    case 0x03:
+    case 0x04:
+    case 0x05:
+    case 0x30:
+    case 0x31:
+    case 0x32:
+    case 0x43:
+    case 0x63:
+    case 0x83:
+    case 0x8B:
+    case 0x8E:
+    case 0xCB:
+    case 0xF5:
+    case 0xFB:
         return true;
     default:
         return false;
@@ -84,7 +96,8 @@ struct DbfTable::Handle
 };
 
 DbfTable::DbfTable(const QString &path)
-    : m_path(path), m_handle(std::make_unique<Handle>())
+    : m_path(path)
+    , m_handle(std::make_unique<Handle>())
 {
     checkHeader();
 
@@ -201,8 +214,8 @@ bool DbfTable::moveTo(int record)
         shapelibError.clear();
         const char *tuple = DBFReadTuple(m_handle->dbf, record);
         if (!tuple)
-            fail(u"record %1 cannot be read%2"_s.arg(record + 1).arg(shapelibError.isEmpty() ? QString()
-                                                                                            : u": "_s + shapelibError));
+            fail(u"record %1 cannot be read%2"_s.arg(record + 1)
+                     .arg(shapelibError.isEmpty() ? QString() : u": "_s + shapelibError));
         if (tuple[0] == '*')
             continue;
         m_record = QByteArray(tuple, m_handle->dbf->nRecordLength);

@@ -21,7 +21,7 @@ public:
     struct Field
     {
         QString name; // as stored, upper case in files of dBASE itself
-        char type;    // 'C', 'N', 'F', 'D', 'L' or 'M'
+        char type; // 'C', 'N', 'F', 'D', 'L' or 'M'
         int width;
         int decimals;
     };

@@ -65,7 +65,8 @@ QList<QVariantMap> ConversionTest::rows(const QString &database, const QString &
     settings.createIfMissing = false;
     DbConnection connection(settings);
     connection.open();
-    QSqlQuery query = connection.exec(u"SELECT * FROM "_s + table + (orderBy.isEmpty() ? QString() : u" ORDER BY "_s + orderBy));
+    QSqlQuery query
+        = connection.exec(u"SELECT * FROM "_s + table + (orderBy.isEmpty() ? QString() : u" ORDER BY "_s + orderBy));
     QList<QVariantMap> result;
     while (query.next()) {
         QVariantMap row;
@@ -88,7 +89,7 @@ QList<qint64> ConversionTest::orderNumbers(const QString &table)
 QString ConversionTest::sqliteOutput(const QString &file, const QString &command)
 {
     QProcess sqlite;
-    sqlite.start(u"sqlite3"_s, {file, command});
+    sqlite.start(u"sqlite3"_s, { file, command });
     if (!sqlite.waitForFinished(30000) || sqlite.exitCode() != 0)
         throw std::runtime_error("sqlite3 failed: " + sqlite.readAllStandardError().toStdString());
     return QString::fromUtf8(sqlite.readAllStandardOutput());
@@ -113,31 +114,43 @@ QString columns(const QList<std::pair<QString, int>> &values)
 DbfFixtureTable orderTable(const QList<QVariantMap> &orders, char datumType)
 {
     DbfFixtureTable table;
-    table.fields = {{u"AUFTNR"_s, 'N', 8}, {u"LIEFERANT"_s, 'C', 12}, {u"KOMMNR"_s, 'C', 20},
-                    {u"KOMMTEXT"_s, 'C', 30}};
-    for (const QString &side : {u"R"_s, u"L"_s}) {
-        table.fields += QList<DbfFixtureField>{
-            {side + u"GLASCODE"_s, 'C', 6}, {side + u"GLASBEZ"_s, 'C', 25},   {side + u"DURCHM"_s, 'C', 5},
-            {side + u"SPHAERE"_s, 'N', 6, 2}, {side + u"ZYLINDER"_s, 'N', 6, 2}, {side + u"ADDITION"_s, 'N', 5, 2},
-            {side + u"ACHSE"_s, 'N', 3},     {side + u"FARBCODE"_s, 'C', 4},    {side + u"FARBZUSAT"_s, 'C', 14},
-            {side + u"DURCHM2"_s, 'C', 4},   {side + u"P1_CODE"_s, 'C', 1},     {side + u"P1_WERT"_s, 'N', 5, 2},
-            {side + u"P1_ACHSE"_s, 'N', 3},  {side + u"P2_CODE"_s, 'C', 1},     {side + u"P2_WERT"_s, 'N', 5, 2},
-            {side + u"P2_ACHSE"_s, 'N', 3},  {side + u"RANDDICKE"_s, 'N', 5, 1}, {side + u"MITTENDIC"_s, 'N', 5, 1},
+    table.fields = { { u"AUFTNR"_s, 'N', 8 }, { u"LIEFERANT"_s, 'C', 12 }, { u"KOMMNR"_s, 'C', 20 },
+        { u"KOMMTEXT"_s, 'C', 30 } };
+    for (const QString &side : { u"R"_s, u"L"_s }) {
+        table.fields += QList<DbfFixtureField> {
+            { side + u"GLASCODE"_s, 'C', 6 },
+            { side + u"GLASBEZ"_s, 'C', 25 },
+            { side + u"DURCHM"_s, 'C', 5 },
+            { side + u"SPHAERE"_s, 'N', 6, 2 },
+            { side + u"ZYLINDER"_s, 'N', 6, 2 },
+            { side + u"ADDITION"_s, 'N', 5, 2 },
+            { side + u"ACHSE"_s, 'N', 3 },
+            { side + u"FARBCODE"_s, 'C', 4 },
+            { side + u"FARBZUSAT"_s, 'C', 14 },
+            { side + u"DURCHM2"_s, 'C', 4 },
+            { side + u"P1_CODE"_s, 'C', 1 },
+            { side + u"P1_WERT"_s, 'N', 5, 2 },
+            { side + u"P1_ACHSE"_s, 'N', 3 },
+            { side + u"P2_CODE"_s, 'C', 1 },
+            { side + u"P2_WERT"_s, 'N', 5, 2 },
+            { side + u"P2_ACHSE"_s, 'N', 3 },
+            { side + u"RANDDICKE"_s, 'N', 5, 1 },
+            { side + u"MITTENDIC"_s, 'N', 5, 1 },
         };
         for (int i = 1; i <= 6; ++i)
-            table.fields += QList<DbfFixtureField>{{side + u"ZU%1"_s.arg(i), 'C', 6},
-                                                   {side + u"ZU%1BEZ"_s.arg(i), 'C', 25}};
+            table.fields += QList<DbfFixtureField> { { side + u"ZU%1"_s.arg(i), 'C', 6 },
+                { side + u"ZU%1BEZ"_s.arg(i), 'C', 25 } };
     }
-    table.fields += QList<DbfFixtureField>{
-        {u"DATUM"_s, datumType, datumType == 'D' ? 8 : 10},
-        {u"STATUS"_s, 'C', 1},
-        {u"PD_R"_s, 'N', 5, 1},
-        {u"PD_L"_s, 'N', 5, 1},
-        {u"H_R"_s, 'N', 5, 1},
-        {u"H_L"_s, 'N', 5, 1},
-        {u"BOX_A"_s, 'N', 5, 1},
-        {u"BOX_B"_s, 'N', 5, 1},
-        {u"BOX_STEG"_s, 'N', 5, 1},
+    table.fields += QList<DbfFixtureField> {
+        { u"DATUM"_s, datumType, datumType == 'D' ? 8 : 10 },
+        { u"STATUS"_s, 'C', 1 },
+        { u"PD_R"_s, 'N', 5, 1 },
+        { u"PD_L"_s, 'N', 5, 1 },
+        { u"H_R"_s, 'N', 5, 1 },
+        { u"H_L"_s, 'N', 5, 1 },
+        { u"BOX_A"_s, 'N', 5, 1 },
+        { u"BOX_B"_s, 'N', 5, 1 },
+        { u"BOX_STEG"_s, 'N', 5, 1 },
     };
     for (const QVariantMap &order : orders) {
         QStringList record;

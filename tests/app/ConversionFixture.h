@@ -27,8 +27,8 @@ protected:
     struct Run
     {
         bool complete = false;
-        QStringList lines;   // memo lines
-        QList<int> overall;  // every overall step shown
+        QStringList lines; // memo lines
+        QList<int> overall; // every overall step shown
         QList<int> rowCounts; // record count of each dBASE file copied
         int rowsDone = 0;
     };

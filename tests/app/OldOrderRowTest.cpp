@@ -32,11 +32,11 @@ TEST(OldOrderRow, PackedIndividualValuesAreReadByPosition)
         QString packed;
         double ferne, mitte, naehe, hsa, inklination;
     } cases[] = {
-        {u"35.040.538,0 13  8"_s, 35.0, 40.5, 38.0, 13, 8},
-        {u"  34"_s, 34, 0, 0, 0, 0},
-        {u""_s, 0, 0, 0, 0, 0},
-        {u"    12.5    14 -2"_s, 0, 12.5, 0, 14, -2},
-        {u"1234567890123456789"_s, 1234, 5678, 9012, 345, 678},
+        { u"35.040.538,0 13  8"_s, 35.0, 40.5, 38.0, 13, 8 },
+        { u"  34"_s, 34, 0, 0, 0, 0 },
+        { u""_s, 0, 0, 0, 0, 0 },
+        { u"    12.5    14 -2"_s, 0, 12.5, 0, 14, -2 },
+        { u"1234567890123456789"_s, 1234, 5678, 9012, 345, 678 },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.packed.toStdString());
@@ -56,7 +56,12 @@ TEST(OldOrderRow, PolishIsSetOnlyByTheExactWordTrue)
 {
     const QString before = QString(100, u' ');
     const std::pair<QString, int> cases[] = {
-        {u"true"_s, 1}, {u"TRUE"_s, 0}, {u"True"_s, 0}, {u"    "_s, 0}, {u"tru"_s, 0}, {u" true"_s, 0},
+        { u"true"_s, 1 },
+        { u"TRUE"_s, 0 },
+        { u"True"_s, 0 },
+        { u"    "_s, 0 },
+        { u"tru"_s, 0 },
+        { u" true"_s, 0 },
     };
     for (const auto &[word, polish] : cases) {
         SCOPED_TRACE(word.toStdString());
@@ -80,17 +85,17 @@ TEST(OldOrderRow, OrderDatesAreWrittenWithAFourDigitYear)
 {
     const QDate today(2025, 6, 30);
     const std::pair<QString, QString> cases[] = {
-        {u"12.03.2005"_s, u"12.03.2005"_s},
-        {u"12.03.05"_s, u"12.03.2005"_s},
-        {u"1.7.98"_s, u"01.07.1998"_s},
-        {u"30.06.25"_s, u"30.06.2025"_s},
-        {u"01.07.25"_s, u"01.07.1925"_s},
-        {u"20040701"_s, u"01.07.2004"_s},
-        {u"2004-07-01"_s, u"01.07.2004"_s},
-        {u" 12.03.2005 "_s, u"12.03.2005"_s},
-        {u"31.02.2005"_s, u"31.02.2005"_s},
-        {u"gestern"_s, u"gestern"_s},
-        {u""_s, u""_s},
+        { u"12.03.2005"_s, u"12.03.2005"_s },
+        { u"12.03.05"_s, u"12.03.2005"_s },
+        { u"1.7.98"_s, u"01.07.1998"_s },
+        { u"30.06.25"_s, u"30.06.2025"_s },
+        { u"01.07.25"_s, u"01.07.1925"_s },
+        { u"20040701"_s, u"01.07.2004"_s },
+        { u"2004-07-01"_s, u"01.07.2004"_s },
+        { u" 12.03.2005 "_s, u"12.03.2005"_s },
+        { u"31.02.2005"_s, u"31.02.2005"_s },
+        { u"gestern"_s, u"gestern"_s },
+        { u""_s, u""_s },
     };
     for (const auto &[stored, written] : cases)
         EXPECT_EQ(OldOrders::OrderDateText(stored, today), written) << stored.toStdString();

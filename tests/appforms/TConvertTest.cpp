@@ -1,6 +1,6 @@
+#include "TConvert.h"
 #include "ConversionFixture.h"
 #include "FakeMessageBox.h"
-#include "TConvert.h"
 #include "TestSupport.h"
 
 #include <QImage>
@@ -17,11 +17,10 @@ namespace {
 
 QVariantMap order(int number, const QString &sphere = u"-1.00"_s)
 {
-    return {{u"AUFTNR"_s, QString::number(number)}, {u"RSPHAERE"_s, sphere}, {u"STATUS"_s, u"O"_s}};
+    return { { u"AUFTNR"_s, QString::number(number) }, { u"RSPHAERE"_s, sphere }, { u"STATUS"_s, u"O"_s } };
 }
 
-template <typename T>
-T *control(const QWidget &form, const QString &name)
+template <typename T> T *control(const QWidget &form, const QString &name)
 {
     T *found = form.findChild<T *>(name);
     EXPECT_NE(found, nullptr) << name.toStdString();
@@ -37,8 +36,8 @@ QStringList memoLines(const QWidget &form)
 
 TEST_F(ConversionTest, TheDialogRunsOnItsTimerAndClosesAtTheEnd)
 {
-    writeDbfFixture(programFile(u"AUFTRAG.DBF"_s), orderTable({order(1), order(2), order(3)}));
-    writeDbfFixture(brandFile(u"GLHEAD.DBF"_s), {{{u"VERSION"_s, 'C', 2}}, {{u"04"_s}}});
+    writeDbfFixture(programFile(u"AUFTRAG.DBF"_s), orderTable({ order(1), order(2), order(3) }));
+    writeDbfFixture(brandFile(u"GLHEAD.DBF"_s), { { { u"VERSION"_s, 'C', 2 } }, { { u"04"_s } } });
 
     TConvert dialog;
     EXPECT_EQ(dialog.objectName(), u"TConvert"_s);
@@ -72,7 +71,7 @@ TEST_F(ConversionTest, TheDialogRunsOnItsTimerAndClosesAtTheEnd)
     EXPECT_TRUE(lines.first().endsWith(u" "_s + text(u"CONVERT_MSG01"_s)));
     EXPECT_TRUE(lines.last().endsWith(u" "_s + text(u"CONVERT_MSG08"_s)));
     EXPECT_EQ(lines.filter(text(u"CONVERT_MSG07"_s)).size(), 2);
-    EXPECT_EQ(orderNumbers(u"AUFTRAEGE"_s), (QList<qint64>{1, 2, 3}));
+    EXPECT_EQ(orderNumbers(u"AUFTRAEGE"_s), (QList<qint64> { 1, 2, 3 }));
 
     const QImage shot = dialog.grab().toImage();
     ASSERT_FALSE(shot.isNull());
@@ -81,7 +80,7 @@ TEST_F(ConversionTest, TheDialogRunsOnItsTimerAndClosesAtTheEnd)
 
 TEST_F(ConversionTest, AStoppedRunKeepsTheDialogOpenWithItsLog)
 {
-    writeDbfFixture(programFile(u"AUFTRAG.DBF"_s), orderTable({order(1), order(2), order(3, u"ab"_s)}));
+    writeDbfFixture(programFile(u"AUFTRAG.DBF"_s), orderTable({ order(1), order(2), order(3, u"ab"_s) }));
     FakeMessageBox box;
 
     TConvert dialog;

@@ -1,5 +1,5 @@
-#include "DbfFixture.h"
 #include "DbfTable.h"
+#include "DbfFixture.h"
 #include "IoError.h"
 #include "TestSupport.h"
 
@@ -14,15 +14,15 @@ namespace {
 DbfFixtureTable sampleTable()
 {
     DbfFixtureTable table;
-    table.fields = {{u"AUFTNR"_s, 'N', 8}, {u"KOMMTEXT"_s, 'C', 12}, {u"RSPHAERE"_s, 'N', 6, 2},
-                    {u"DATUM"_s, 'D', 8},  {u"GEDRUCKT"_s, 'L', 1}, {u"NOTIZ"_s, 'M', 10}};
+    table.fields = { { u"AUFTNR"_s, 'N', 8 }, { u"KOMMTEXT"_s, 'C', 12 }, { u"RSPHAERE"_s, 'N', 6, 2 },
+        { u"DATUM"_s, 'D', 8 }, { u"GEDRUCKT"_s, 'L', 1 }, { u"NOTIZ"_s, 'M', 10 } };
     table.records = {
-        {u"12"_s, u"  Müller"_s, u"-2.25"_s, u"20050312"_s, u"T"_s, u"1"_s},
-        {u"13"_s, u"gelöscht"_s, u"1.00"_s, u""_s, u"F"_s, u""_s},
-        {u""_s, u""_s, u"******"_s, u"00000000"_s, u"?"_s, u""_s},
-        {u"14.6"_s, u"O'Neil"_s, u"0,75"_s, u"2005"_s, u"n"_s, u""_s},
+        { u"12"_s, u"  Müller"_s, u"-2.25"_s, u"20050312"_s, u"T"_s, u"1"_s },
+        { u"13"_s, u"gelöscht"_s, u"1.00"_s, u""_s, u"F"_s, u""_s },
+        { u""_s, u""_s, u"******"_s, u"00000000"_s, u"?"_s, u""_s },
+        { u"14.6"_s, u"O'Neil"_s, u"0,75"_s, u"2005"_s, u"n"_s, u""_s },
     };
-    table.deleted = {1};
+    table.deleted = { 1 };
     return table;
 }
 
@@ -82,9 +82,9 @@ TEST(DbfTable, ValuesThatAreNoNumbersNameTheFileRecordAndField)
     QTemporaryDir dir;
     const QString path = dir.filePath(u"ARCHIV.DBF"_s);
     DbfFixtureTable fixture;
-    fixture.fields = {{u"AUFTNR"_s, 'N', 12}, {u"KOMMNR"_s, 'C', 10}, {u"DATUM"_s, 'D', 8}};
-    fixture.records = {{u"1"_s, u"1.5.2"_s, u"20050101"_s}, {u"1e3"_s, u"x"_s, u""_s},
-                       {u"99999999999"_s, u""_s, u""_s}};
+    fixture.fields = { { u"AUFTNR"_s, 'N', 12 }, { u"KOMMNR"_s, 'C', 10 }, { u"DATUM"_s, 'D', 8 } };
+    fixture.records
+        = { { u"1"_s, u"1.5.2"_s, u"20050101"_s }, { u"1e3"_s, u"x"_s, u""_s }, { u"99999999999"_s, u""_s, u""_s } };
     writeDbfFixture(path, fixture);
 
     DbfTable table(path);
@@ -106,7 +106,7 @@ TEST(DbfTable, ValuesThatAreNoNumbersNameTheFileRecordAndField)
 TEST(DbfTable, FindsTheFileWhateverTheCaseOfItsExtension)
 {
     QTemporaryDir dir;
-    for (const QString &name : {u"glhead.Dbf"_s, u"GLTYP.dbf"_s, u"GLWIRK"_s}) {
+    for (const QString &name : { u"glhead.Dbf"_s, u"GLTYP.dbf"_s, u"GLWIRK"_s }) {
         const QString path = dir.filePath(name);
         writeDbfFixture(path, sampleTable());
         DbfTable table(path);
@@ -131,34 +131,34 @@ TEST(DbfTable, RefusesMalformedFiles)
         QByteArray bytes;
         const char16_t *reason;
     } cases[] = {
-        {"empty", QByteArray(), u"is not a dBASE table: it is too short"},
-        {"text file", QByteArray("AUFTNR;KOMMTEXT\r\n12;Mueller\r\n13;Huber\r\n"), u"is not a dBASE table"},
-        {"header only half there", good.left(20), u"is not a dBASE table: it is too short"},
-        {"unknown version", patched(0, QByteArray(1, '\x07')), u"is not a dBASE table"},
-        {"month 13", patched(2, QByteArray(1, '\x0D')), u"is not a dBASE table"},
-        {"header longer than the file", patched(8, QByteArray("\xFF\xFF", 2)),
-         u"is not a dBASE table: its header is not consistent"},
-        {"header shorter than a field", patched(8, QByteArray("\x21\x00", 2)),
-         u"is not a dBASE table: its field list is not complete"},
-        {"record length zero", patched(10, QByteArray("\x00\x00", 2)),
-         u"is not a dBASE table: its header is not consistent"},
-        {"record length wrong", patched(10, QByteArray("\x05\x00", 2)),
-         u"is not a dBASE table: its fields do not fill its records"},
-        {"no terminator", patched(headerLength - 1, QByteArray(1, ' ')),
-         u"is not a dBASE table: its field list is not complete"},
-        {"field without name", patched(32, QByteArray(11, '\0')), u"is not a dBASE table: a field has no valid name"},
-        {"field of width zero", patched(32 + 16, QByteArray(1, '\0')),
-         u"is not a dBASE table: field AUFTNR has no width"},
-        {"unknown field type", patched(32 + 32 + 11, QByteArray(1, 'X')),
-         u"has field KOMMTEXT of the unknown type X"},
-        {"unprintable field type", patched(32 + 32 + 11, QByteArray(1, '\x01')),
-         u"has field KOMMTEXT of the unknown type 0x01"},
-        {"cut off in a record", good.left(good.size() - 20),
-         u"is shorter than its header says (4 records of 46 bytes): the file is cut off"},
-        {"record count too large", patched(4, QByteArray("\xFF\xFF\xFF\x7F", 4)),
-         u"is shorter than its header says (2147483647 records of 46 bytes): the file is cut off"},
-        {"record count negative", patched(4, QByteArray("\xFF\xFF\xFF\xFF", 4)),
-         u"is not a dBASE table: its header is not consistent"},
+        { "empty", QByteArray(), u"is not a dBASE table: it is too short" },
+        { "text file", QByteArray("AUFTNR;KOMMTEXT\r\n12;Mueller\r\n13;Huber\r\n"), u"is not a dBASE table" },
+        { "header only half there", good.left(20), u"is not a dBASE table: it is too short" },
+        { "unknown version", patched(0, QByteArray(1, '\x07')), u"is not a dBASE table" },
+        { "month 13", patched(2, QByteArray(1, '\x0D')), u"is not a dBASE table" },
+        { "header longer than the file", patched(8, QByteArray("\xFF\xFF", 2)),
+            u"is not a dBASE table: its header is not consistent" },
+        { "header shorter than a field", patched(8, QByteArray("\x21\x00", 2)),
+            u"is not a dBASE table: its field list is not complete" },
+        { "record length zero", patched(10, QByteArray("\x00\x00", 2)),
+            u"is not a dBASE table: its header is not consistent" },
+        { "record length wrong", patched(10, QByteArray("\x05\x00", 2)),
+            u"is not a dBASE table: its fields do not fill its records" },
+        { "no terminator", patched(headerLength - 1, QByteArray(1, ' ')),
+            u"is not a dBASE table: its field list is not complete" },
+        { "field without name", patched(32, QByteArray(11, '\0')), u"is not a dBASE table: a field has no valid name" },
+        { "field of width zero", patched(32 + 16, QByteArray(1, '\0')),
+            u"is not a dBASE table: field AUFTNR has no width" },
+        { "unknown field type", patched(32 + 32 + 11, QByteArray(1, 'X')),
+            u"has field KOMMTEXT of the unknown type X" },
+        { "unprintable field type", patched(32 + 32 + 11, QByteArray(1, '\x01')),
+            u"has field KOMMTEXT of the unknown type 0x01" },
+        { "cut off in a record", good.left(good.size() - 20),
+            u"is shorter than its header says (4 records of 46 bytes): the file is cut off" },
+        { "record count too large", patched(4, QByteArray("\xFF\xFF\xFF\x7F", 4)),
+            u"is shorter than its header says (2147483647 records of 46 bytes): the file is cut off" },
+        { "record count negative", patched(4, QByteArray("\xFF\xFF\xFF\xFF", 4)),
+            u"is not a dBASE table: its header is not consistent" },
     };
     QTemporaryDir dir;
     for (const auto &c : cases) {

@@ -15,7 +15,9 @@
 using namespace Qt::StringLiterals;
 
 TConvert::TConvert(QWidget *parent)
-    : QDialog(parent), Timer1(new QTimer(this)), ui(std::make_unique<Ui::TConvert>())
+    : QDialog(parent)
+    , Timer1(new QTimer(this))
+    , ui(std::make_unique<Ui::TConvert>())
 {
     ui->setupUi(this);
     setFixedSize(size());
@@ -53,7 +55,7 @@ void TConvert::Button1Click()
 
     OldDataConversion conversion(Init::ProgramDir, Init::ConfigName);
     connect(&conversion, &OldDataConversion::memoLine, this,
-            [this](const QString &text) { AddTimestampedMemoLine(text, ui->Memo1); });
+        [this](const QString &text) { AddTimestampedMemoLine(text, ui->Memo1); });
     connect(&conversion, &OldDataConversion::overallProgress, ui->ProgressBar2, &QProgressBar::setValue);
     connect(&conversion, &OldDataConversion::rowsStarted, this, [this](int count) {
         ui->ProgressBar1->setRange(0, qMax(1, count));
