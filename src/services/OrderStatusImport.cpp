@@ -234,7 +234,7 @@ OrderStatusImport::Result OrderStatusImport::run()
     } catch (const std::exception &) {
         log(u"ERROR confirming the status update; the service will deliver the batch again."_s);
     }
-    m_view.ordersChanged();
+    m_view.refreshOrderList();
     return Result::Confirmed;
 }
 

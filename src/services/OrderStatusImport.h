@@ -60,7 +60,7 @@ public:
     virtual void setProgressMaximum(int maximum) { (void)maximum; }
     virtual void stepProgress() { }
     // The order table changed: the order list is read again.
-    virtual void ordersChanged() { }
+    virtual void refreshOrderList() { }
 };
 
 class OrderStatusImport

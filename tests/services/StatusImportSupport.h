@@ -11,6 +11,8 @@
 #include "ServiceTestSupport.h"
 #include "Translations.h"
 
+#include <gtest/gtest.h>
+
 #include <QSqlQuery>
 #include <QStringList>
 
@@ -52,7 +54,7 @@ struct RecordingView final : OrderStatusImportView
     void addMemoText(const QString &text) override { memo.append(text); }
     void setProgressMaximum(int value) override { maximum = value; }
     void stepProgress() override { ++steps; }
-    void ordersChanged() override { ++changed; }
+    void refreshOrderList() override { ++changed; }
 };
 
 // One status entry of an answer.
