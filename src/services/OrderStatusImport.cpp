@@ -191,14 +191,17 @@ OrderStatusImport::Result OrderStatusImport::run()
     const QString manufacturer = GetSupplierShortCode(Init::ActiveSupplier);
     log(u"Get data from webservice..."_s);
     QString answer;
+    bool fetched = false;
     try {
-        if (!service)
-            throw std::runtime_error("no calculation service answers");
-        answer = service->GetOrderStatusIncrementalWithConfirmation(manufacturer, customerId, password);
+        if (service) {
+            answer = service->GetOrderStatusIncrementalWithConfirmation(manufacturer, customerId, password);
+            fetched = true;
+        }
     } catch (const std::exception &) {
         answer.clear();
-        log(u"ERROR getting data from Webservice !!!"_s);
     }
+    if (!fetched)
+        log(u"ERROR getting data from Webservice !!!"_s);
     if (TrimControl(answer).isEmpty())
         return Result::NoAnswer;
 
