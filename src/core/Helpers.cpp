@@ -490,9 +490,11 @@ QString ReadFirstLine(const QString &path)
     return Cp1252::decode(line);
 }
 
-bool RunProcessAndWait(const QString &program, const QStringList &arguments)
+bool RunProcessAndWait(const QString &program, const QStringList &arguments, const QString &workingDirectory)
 {
     QProcess process;
+    if (!workingDirectory.isEmpty())
+        process.setWorkingDirectory(workingDirectory);
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.setInputChannelMode(QProcess::ForwardedInputChannel);
     process.start(program, arguments);

@@ -70,8 +70,10 @@ void AppendWideTextLine(const QString &path, const QString &text);
 // First line of a Windows-1252 text file without its line end; throws IoError.
 QString ReadFirstLine(const QString &path);
 // Starts the program with an argument list (never through a shell) and waits
-// for its end, keeping the event loop served. False when it cannot start.
-bool RunProcessAndWait(const QString &program, const QStringList &arguments);
+// for its end, keeping the event loop served; it runs in the given folder, or
+// in the current one when none is given. False when it cannot start.
+bool RunProcessAndWait(const QString &program, const QStringList &arguments,
+                       const QString &workingDirectory = QString());
 // Opens a document or web address with its associated program, or starts an
 // executable file with the parameters; true when it was started.
 bool ShellOpenFile(const QString &path, const QStringList &parameters = {});

@@ -1,0 +1,56 @@
+#include "TClearCFCache.h"
+#include "ui_TClearCFCache.h"
+
+#include "CFCacheClearing.h"
+#include "DbError.h"
+#include "FormTexts.h"
+#include "MessageBox.h"
+#include "Translations.h"
+#include "WaitCursor.h"
+
+using namespace Qt::StringLiterals;
+
+TClearCFCache::TClearCFCache(DbConnection &completeFrame, QWidget *parent)
+    : QDialog(parent)
+    , ui(std::make_unique<Ui::TClearCFCache>())
+    , m_completeFrame(completeFrame)
+{
+    ui->setupUi(this);
+    connect(ui->BTDoClear, &QPushButton::clicked, this, &TClearCFCache::BTDoClearClick);
+}
+
+TClearCFCache::~TClearCFCache() = default;
+
+void TClearCFCache::showEvent(QShowEvent *event)
+{
+    GetTranslations();
+    QDialog::showEvent(event);
+}
+
+void TClearCFCache::GetTranslations()
+{
+    setWindowTitle(GetTranslation(u"CLEARCACHE_CAPTION"_s));
+    SetTranslatedTexts(this,
+        {
+            { u"CBClearFrames"_s, u"CLEARCACHE_CB01"_s },
+            { u"CBClearGlasing"_s, u"CLEARCACHE_CB02"_s },
+            { u"CBClearLensdata"_s, u"CLEARCACHE_CB03"_s },
+            { u"BTDoClear"_s, u"CLEARCACHE_BT01"_s },
+        });
+}
+
+void TClearCFCache::BTDoClearClick()
+{
+    CFCacheClearOptions options;
+    options.frameList = ui->CBClearFrames->isChecked();
+    options.glazing = ui->CBClearGlasing->isChecked();
+    options.lensData = ui->CBClearLensdata->isChecked();
+    try {
+        const WaitCursor busy;
+        ClearCFCache(options, m_completeFrame);
+    } catch (const DbError &error) {
+        MessageBox::error(GetTranslation(u"CLEARCACHE_CAPTION"_s), error.message());
+        return;
+    }
+    MessageBox::show(MessageBox::Icon::Information, QString(), GetTranslation(u"CLEARCACHE_MSG01"_s));
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+class MainDatabases;
+namespace Ui {
+class TDataReorg;
+}
+
+// The data reorganisation: removes the copies of sent order files,
+// compacts the catalogue databases and thins out the order archive, each
+// when checked, and says so when done. The options that need SQLite are
+// disabled on MySQL, where they would do nothing. The dialog stays open
+// until the operator closes it; the check boxes and edits keep what was set.
+class TDataReorg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TDataReorg(MainDatabases &databases, QWidget *parent = nullptr);
+    ~TDataReorg() override;
+
+    void GetTranslations();
+    void BTDoReorgClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void FormShow();
+
+    std::unique_ptr<Ui::TDataReorg> ui;
+    MainDatabases &m_databases;
+};
