@@ -43,7 +43,7 @@ QString oldArchiveRows(const DbConnection &orders)
         datum, isoDate);
 }
 
-int thinOutArchive(DbConnection &orders, const QString &daysText, int defaultDays, bool deleteRows)
+void thinOutArchive(DbConnection &orders, const QString &daysText, int defaultDays, bool deleteRows)
 {
     const int days = ReorgDayCount(daysText, defaultDays).value_or(defaultDays);
     const QString cutOff = ReorgCutOffDate(days).toString(u"yyyy-MM-dd"_s);
@@ -54,11 +54,9 @@ int thinOutArchive(DbConnection &orders, const QString &daysText, int defaultDay
                                                    orders.sqlName(column(u"CALCRESULTXML0"_s)),
                                                    orders.sqlName(column(u"CALCRESULTXML1"_s)), where),
                                      { cutOff });
-    const int rows = query.numRowsAffected();
     WriteLog(LogTag,
-        u"%1 archived orders dated before %2: %3"_s.arg(
-            deleteRows ? u"Deleted"_s : u"Calculations dropped of"_s, cutOff, QString::number(rows)));
-    return rows;
+        u"%1 archived orders dated before %2: %3"_s.arg(deleteRows ? u"Deleted"_s : u"Calculations dropped of"_s,
+            cutOff, QString::number(query.numRowsAffected())));
 }
 
 } // namespace
