@@ -34,6 +34,15 @@ namespace {
 
 const QDateTime Now(QDate(2025, 6, 15), QTime(10, 30));
 
+// The archive's dates around a cut-off of seven days before 15.06.2025:
+// 08.06.2025. A row dated on the cut-off day counts as recent.
+const QList<std::pair<QString, bool>> DatedRows = {
+    {u"08.06.2025"_s, false},       {u"07.06.2025"_s, true},       {u"15.06.2025"_s, false},
+    {u"31.12.2024"_s, true},        {u"08.06.2025 14:33"_s, false}, {u"07.06.2025 23:59"_s, true},
+    {u"2025-06-01"_s, false},       {u"7.6.2025"_s, false},         {u""_s, false},
+    {u"xx.yy.zzzz"_s, false},       {u"07/06/2025"_s, false},       {u"01.13.2024"_s, false},
+};
+
 class DataReorgTest : public ProgramFolderTest
 {
 protected:
@@ -64,6 +73,13 @@ protected:
         databases->orders.exec(
             u"INSERT INTO [ARCHIV] ([AUFTNR], [DATUM], [CALCRESULTXML0], [CALCRESULTXML1]) VALUES (?, ?, ?, ?)"_s,
             {number, datum, u"<TQCalcResult/>"_s, u"<TQCalcResult/>"_s});
+    }
+
+    // Row n + 1 dated DatedRows[n].
+    void archiveDatedRows()
+    {
+        for (int i = 0; i < DatedRows.size(); ++i)
+            archive(i + 1, DatedRows[i].first);
     }
 
     // AUFTNR -> whether the row still has its calculation results
@@ -106,21 +122,12 @@ protected:
     }
 };
 
-// The archive's dates around a cut-off of seven days before 15.06.2025:
-// 08.06.2025. A row dated on the cut-off day counts as recent.
-const QList<std::pair<QString, bool>> DatedRows = {
-    {u"08.06.2025"_s, false},       {u"07.06.2025"_s, true},       {u"15.06.2025"_s, false},
-    {u"31.12.2024"_s, true},        {u"08.06.2025 14:33"_s, false}, {u"07.06.2025 23:59"_s, true},
-    {u"2025-06-01"_s, false},       {u"7.6.2025"_s, false},         {u""_s, false},
-    {u"xx.yy.zzzz"_s, false},       {u"07/06/2025"_s, false},       {u"01.13.2024"_s, false},
-};
 
 } // namespace
 
 TEST_F(DataReorgTest, OldCalculationsGoByTheCutOffDayAndTheRowsStay)
 {
-    for (int i = 0; i < DatedRows.size(); ++i)
-        archive(i + 1, DatedRows[i].first);
+    archiveDatedRows();
     dialog->show();
     check(u"CBDelCalcArch"_s);
     control<QLineEdit>(u"EDDaysCalc"_s)->setText(u"7"_s);
@@ -137,8 +144,7 @@ TEST_F(DataReorgTest, OldCalculationsGoByTheCutOffDayAndTheRowsStay)
 
 TEST_F(DataReorgTest, OldArchivedOrdersAreDeletedByTheSameRule)
 {
-    for (int i = 0; i < DatedRows.size(); ++i)
-        archive(i + 1, DatedRows[i].first);
+    archiveDatedRows();
     dialog->show();
     check(u"CBDelArch"_s);
     control<QLineEdit>(u"EDDaysAll"_s)->setText(u"7"_s);
