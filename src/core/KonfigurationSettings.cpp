@@ -233,11 +233,11 @@ void applyAtOnce(const TIniFile &ini, const QList<IniChange> &changes)
     const QString workName = scratch.filePath(u"ZK4.INI"_s);
     if (QFile::exists(target)) {
         QFile original(target);
-        QFile work(workName);
+        QFile copy(workName);
         if (!original.open(QIODevice::ReadOnly))
             throw IoError(u"Cannot read %1: %2"_s.arg(target, original.errorString()));
-        if (!work.open(QIODevice::WriteOnly) || work.write(original.readAll()) < 0 || !work.flush())
-            throw IoError(u"Cannot write %1: %2"_s.arg(workName, work.errorString()));
+        if (!copy.open(QIODevice::WriteOnly) || copy.write(original.readAll()) < 0 || !copy.flush())
+            throw IoError(u"Cannot write %1: %2"_s.arg(workName, copy.errorString()));
     }
     TIniFile work(workName);
     for (const IniChange &change : changes) {
@@ -368,11 +368,16 @@ KonfigurationValues LoadKonfiguration()
     return values;
 }
 
+bool IsCountText(const QString &text)
+{
+    static const QRegularExpression count(u"^\\s*\\d{1,9}\\s*$"_s);
+    return count.match(text).hasMatch();
+}
+
 QString InvalidKonfigurationInput(const KonfigurationValues &values)
 {
-    static const QRegularExpression wholeNumber(u"^\\s*\\d{1,9}\\s*$"_s);
     for (const QString &control : KonfigurationNumberControls()) {
-        if (!wholeNumber.match(values.texts.value(control)).hasMatch())
+        if (!IsCountText(values.texts.value(control)))
             return control;
     }
     return {};

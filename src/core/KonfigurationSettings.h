@@ -47,6 +47,10 @@ QStringList KonfigurationLanguages();
 // DbError when the language name cannot be looked up.
 KonfigurationValues LoadKonfiguration();
 
+// A count as the operator types it: up to nine digits, blanks around them
+// allowed.
+bool IsCountText(const QString &text);
+
 // The first control of KonfigurationNumberControls whose text is not a
 // whole number, or the empty text.
 QString InvalidKonfigurationInput(const KonfigurationValues &values);

@@ -17,7 +17,6 @@
 #include "WaitCursor.h"
 
 #include <QInputDialog>
-#include <QRegularExpression>
 
 using namespace Qt::StringLiterals;
 
@@ -310,9 +309,8 @@ void TKonfigurationNORVA::AddCustClick()
     if (!askText(u"CONFIG_MSG07"_s, u"0"_s, false, &numberText) || !askText(u"CONFIG_MSG08"_s, {}, true, &password)
         || !askText(u"CONFIG_MSG09"_s, {}, false, &name))
         return;
-    static const QRegularExpression wholeNumber(u"^\\s*\\d{1,9}\\s*$"_s);
     const qint32 number = StrToIntSafe(TrimControl(numberText));
-    if (!wholeNumber.match(numberText).hasMatch() || number <= 0) {
+    if (!IsCountText(numberText) || number <= 0) {
         MessageBox::warning(GetTranslation(u"CONFIG_CAPTION"_s), GetTranslation(u"CONFIG_MSG11"_s).arg(numberText));
         return;
     }
