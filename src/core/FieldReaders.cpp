@@ -115,6 +115,14 @@ QString FieldAsPaddedText(const QSqlQuery &query, const QString &fieldName)
     return text;
 }
 
+QString FieldAsText(const QSqlQuery &query, const QString &fieldName)
+{
+    const QVariant value = query.value(fieldIndex(query, fieldName));
+    if (DbEngineOf(query.driver()) == DbEngine::MySQL)
+        return DecodeMySqlText(value, TextTagOf(query));
+    return value.isNull() ? QString() : value.toString();
+}
+
 qint32 FieldAsInt(const QSqlQuery &query, const QString &fieldName)
 {
     const QVariant value = query.value(fieldIndex(query, fieldName));

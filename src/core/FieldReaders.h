@@ -12,6 +12,9 @@
 // in the column's declared type; MySQL: the declared size in characters).
 // A longer text is not cut; a field without a declared size is not padded.
 QString FieldAsPaddedText(const QSqlQuery &query, const QString &fieldName);
+// The field as text as it is stored (MySQL text decoded as the connection's
+// text tag says); NULL reads as the empty text.
+QString FieldAsText(const QSqlQuery &query, const QString &fieldName);
 // NULL reads as 0; text is read with StrToIntSafe / StrToFloatSafe.
 qint32 FieldAsInt(const QSqlQuery &query, const QString &fieldName);
 double FieldAsFloat(const QSqlQuery &query, const QString &fieldName);

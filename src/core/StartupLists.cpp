@@ -1,11 +1,207 @@
 #include "StartupLists.h"
 
-// Filled by the start-up lists and in-memory tables.
-void LoadStartupLists()
+#include "DbConnection.h"
+#include "FieldReaders.h"
+#include "Helpers.h"
+#include "Init.h"
+#include "MainDatabases.h"
+#include "TIniFile.h"
+#include "TextLineReader.h"
+
+#include <QFileInfo>
+#include <QSqlQuery>
+
+using namespace Qt::StringLiterals;
+
+namespace Init {
+
+QList<TDFRSperreRecord> DfrSperreList;
+QList<TFavRecord> FavList;
+QStringList StockLensCodes;
+QStringList EllipticalCodes;
+QList<TLieferKunden> DeliveryCustomerList;
+QList<TIndividualFlagRecord> IndividualFlagList;
+QString DataFilePath;
+bool DataFileFound = false;
+
+} // namespace Init
+
+namespace {
+
+QString lensCode(const QString &code)
 {
+    return code.left(6);
 }
 
-// Filled by the start-up lists and in-memory tables.
+// The character at a position from 1, or the fallback where the line ends
+// before it.
+QChar charAt(const QString &line, int position, QChar fallback)
+{
+    return position <= line.size() ? line[position - 1] : fallback;
+}
+
+void loadEdgingLocks()
+{
+    Init::DfrSperreList.clear();
+    if (!FindDataFile(u"DFRSPERRE.TXT"_s))
+        return;
+    TextLineReader reader(Init::DataFilePath);
+    reader.open();
+    QString line;
+    while (Init::DfrSperreList.size() < Init::MaxDfrSperreEntries && reader.readLine(&line)) {
+        TDFRSperreRecord entry;
+        entry.Glascode = lensCode(line);
+        // a flag the line is too short to hold is not set: no lock on the
+        // material, the choice left free
+        entry.Flag1 = charAt(line, 7, u'0');
+        entry.Flag2 = charAt(line, 8, u'0');
+        entry.Flag3 = charAt(line, 9, u'0');
+        if (line.size() <= 9) {
+            entry.Flag4 = entry.Flag5 = entry.Flag6 = entry.Flag7 = u'1';
+            entry.Flag8 = u'0';
+        } else {
+            entry.Flag4 = charAt(line, 10, u'1');
+            entry.Flag5 = charAt(line, 11, u'1');
+            entry.Flag6 = charAt(line, 12, u'1');
+            entry.Flag7 = charAt(line, 13, u'1');
+            entry.Flag8 = charAt(line, 14, u'0');
+        }
+        Init::DfrSperreList.append(entry);
+    }
+}
+
+void addFavourite(const QString &line)
+{
+    Init::FavList.append({lensCode(line), line.mid(6, 255)});
+}
+
+// Lines in the middle of the file are stored even when empty; an empty
+// last line is not.
+void loadFavourites()
+{
+    Init::FavList.clear();
+    if (!FindDataFile(u"FAVLIST.TXT"_s))
+        return;
+    TextLineReader reader(Init::DataFilePath);
+    reader.open();
+    QString last;
+    reader.readLine(&last);
+    while (!reader.atEnd() && Init::FavList.size() < Init::MaxFavourites - 1) {
+        addFavourite(last);
+        reader.readLine(&last);
+    }
+    if (!last.isEmpty())
+        addFavourite(last);
+}
+
+// The codes of a query's first column; the list is replaced only when the
+// query yields a row.
+bool refillCodes(DbConnection &catalogue, const QString &sql, const QVariantList &values, QStringList &list)
+{
+    QSqlQuery query = catalogue.exec(sql, values);
+    QStringList codes;
+    while (query.next())
+        codes.append(lensCode(FieldAsText(query, u"CODEGRUNDGLAS"_s)));
+    if (codes.isEmpty())
+        return false;
+    list = codes;
+    return true;
+}
+
+void loadCatalogueLists()
+{
+    const DbSettings settings = MainDatabaseSettings(MainDatabase::LensData6);
+    if (settings.engine == DbEngine::SQLite && !QFileInfo::exists(settings.fileName)) {
+        // opening would create an empty file in its place
+        WriteLog(u"StartupLists"_s,
+                 u"No lens catalogue %1: stock and elliptical lens lists left as they are"_s.arg(settings.fileName));
+        return;
+    }
+    DbConnection catalogue(settings);
+    catalogue.open();
+    refillCodes(catalogue, u"select distinct codegrundglas from lensrange where lagerglas=1"_s, {},
+                Init::StockLensCodes);
+    if (!refillCodes(catalogue,
+                     u"select CODEGRUNDGLAS,INFORMATION from information "
+                     u"where produkttyp=0 AND INFOTYP=81 AND INFORMATION=?"_s,
+                     {u"O"_s}, Init::EllipticalCodes))
+        refillCodes(catalogue, u"select distinct codegrundglas from lenstype where einmehrstaerken=3 or einmehrstaerken=4"_s,
+                    {}, Init::EllipticalCodes);
+}
+
+bool containsCode(const QStringList &codes, const QString &code)
+{
+    return codes.contains(code, Qt::CaseSensitive);
+}
+
+} // namespace
+
+bool FindDataFile(const QString &fileName)
+{
+    Init::DataFilePath = Init::ProgramDir + u'/' + Init::ActiveSupplier + u'/' + fileName;
+    Init::DataFileFound = QFileInfo(Init::DataFilePath).isFile();
+    if (!Init::DataFileFound) {
+        Init::DataFilePath = Init::ProgramDir + u'/' + fileName;
+        Init::DataFileFound = QFileInfo(Init::DataFilePath).isFile();
+    }
+    return Init::DataFileFound;
+}
+
+void LoadStartupLists()
+{
+    loadEdgingLocks();
+    loadFavourites();
+    loadCatalogueLists();
+}
+
 void LoadDeliveryCustomerList()
 {
+    Init::DeliveryCustomerList.clear();
+    if (!Init::IniFile)
+        return;
+    for (int n = 1;; ++n) {
+        const QString digits = IntToStrZero(n, 2);
+        const QString number = Init::IniFile->ReadString(Init::ConfigName, u"LieferListe"_s + digits, QString());
+        if (number.isEmpty())
+            break;
+        Init::DeliveryCustomerList.append(
+            {number, Init::IniFile->ReadString(Init::ConfigName, u"LieferListename"_s + digits, QString())});
+    }
+}
+
+QStringList DeliveryCustomerTexts()
+{
+    QStringList texts;
+    for (const TLieferKunden &customer : std::as_const(Init::DeliveryCustomerList)) {
+        if (!customer.KundenNr.isEmpty())
+            texts.append(customer.KundenNr + u" | "_s + customer.Name);
+    }
+    return texts;
+}
+
+int GetIndividualFlag(const QString &Glascode)
+{
+    if (Glascode.isEmpty())
+        return 0;
+    for (auto it = Init::IndividualFlagList.crbegin(); it != Init::IndividualFlagList.crend(); ++it) {
+        if (it->Glascode == Glascode)
+            return it->Value;
+    }
+    return 0;
+}
+
+bool IsStockLens(const QString &Glascode)
+{
+    return containsCode(Init::StockLensCodes, Glascode);
+}
+
+bool IsEllipticalLens(const QString &Glascode, double Sphere, double Cylinder)
+{
+    if (Cylinder < 0) {
+        Sphere = (Sphere == 90.0 ? 0.0 : Sphere) + Cylinder;
+        Cylinder = -Cylinder;
+    }
+    if (Glascode.isEmpty() || Sphere + Cylinder < 0)
+        return false;
+    return containsCode(Init::EllipticalCodes, Glascode);
 }

@@ -1,0 +1,242 @@
+#include "LensDataImport.h"
+
+#include "DbConnection.h"
+#include "DbError.h"
+#include "Init.h"
+#include "IoError.h"
+#include "LensDataLines.h"
+#include "TextLineReader.h"
+#include "ZipArchive.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kLogModule = u"ImportLensDataZip"_s;
+
+// MySQL gets the rows of a table in multi-row inserts of this many rows.
+constexpr int kMySqlBatchRows = 100;
+
+// A line of a table file that cannot be stored.
+class BadLine : public std::runtime_error
+{
+public:
+    explicit BadLine(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) { }
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+class TableImport
+{
+public:
+    TableImport(DbConnection &connection, const LensDataTable &table, const QString &sf6Id, const QString &path)
+        : m_connection(connection), m_table(table), m_sf6Id(sf6Id), m_reader(path)
+    {
+    }
+
+    // Replaces the data set's rows of the table by the lines of its file;
+    // returns the number of rows inserted.
+    int run()
+    {
+        m_reader.open();
+        m_connection.exec(u"DELETE FROM %1 WHERE %2 = ?"_s.arg(m_connection.sqlName(u'[' + m_table.name + u']'),
+                                                                m_connection.sqlName(u"[SF6ID]"_s)),
+                          {m_sf6Id});
+        if (m_table.name == u"HEAD"_s)
+            importHead();
+        else if (m_connection.engine() == DbEngine::MySQL)
+            importInBatches();
+        else
+            importRowByRow();
+        return m_rows;
+    }
+
+private:
+    // The next non-blank line; false at the end of the file.
+    bool nextLine(QString *line)
+    {
+        while (m_reader.readLine(line)) {
+            ++m_lineNumber;
+            if (!IsBlankLensDataLine(*line))
+                return true;
+        }
+        return false;
+    }
+
+    [[noreturn]] void badLine(const QString &why) const
+    {
+        throw BadLine(u"%1 line %2: %3"_s.arg(m_table.fileName).arg(m_lineNumber).arg(why));
+    }
+
+    [[noreturn]] void statementFailed(const QSqlQuery &query) const
+    {
+        throw DbError(u"%1: the rows of %2 (line %3) cannot be stored: %4"_s.arg(
+            m_connection.description(), m_table.fileName, QString::number(m_lineNumber),
+            query.lastError().text().trimmed()));
+    }
+
+    QSqlQuery prepare(const QString &sql) const
+    {
+        QSqlQuery query(m_connection.database());
+        query.setForwardOnly(true);
+        if (!query.prepare(sql))
+            statementFailed(query);
+        return query;
+    }
+
+    QVariantList rowOf(const QString &line) const
+    {
+        LensDataRows rows = LensDataLineToValues(m_table.name, m_sf6Id, QString(), line);
+        if (!rows.error.isEmpty())
+            badLine(rows.error);
+        return std::move(rows.values);
+    }
+
+    // A HEAD row that the database refuses is left out.
+    void importHead()
+    {
+        QSqlQuery insert = prepare(u"INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)"_s.arg(
+            m_connection.sqlName(u"[HEAD]"_s), m_connection.sqlName(u"[FELDNAME]"_s),
+            m_connection.sqlName(u"[FELDWERT]"_s), m_connection.sqlName(u"[SF6ID]"_s)));
+        QString line;
+        while (nextLine(&line)) {
+            const LensDataHeadLine head = LensDataHeadLineValues(line);
+            if (!head.error.isEmpty())
+                badLine(head.error);
+            insert.bindValue(0, head.name);
+            insert.bindValue(1, head.value);
+            insert.bindValue(2, m_sf6Id);
+            if (insert.exec())
+                ++m_rows;
+        }
+    }
+
+    void importRowByRow()
+    {
+        QSqlQuery insert = prepare(GetLensDataInsertHead(m_table.name, m_sf6Id)
+                                   + LensDataRowPlaceholders(m_table.name, m_sf6Id));
+        QString line;
+        while (nextLine(&line)) {
+            const QVariantList values = rowOf(line);
+            for (int i = 0; i < values.size(); ++i)
+                insert.bindValue(i, values[i]);
+            if (!insert.exec())
+                statementFailed(insert);
+            ++m_rows;
+        }
+    }
+
+    void importInBatches()
+    {
+        const QString head = GetLensDataInsertHead(m_table.name, m_sf6Id);
+        const QString row = LensDataRowPlaceholders(m_table.name, m_sf6Id);
+        QList<QVariantList> batch;
+        const auto send = [&] {
+            if (batch.isEmpty())
+                return;
+            QStringList rows(batch.size(), row);
+            QSqlQuery insert = prepare(head + rows.join(u" , \n"_s));
+            int index = 0;
+            for (const QVariantList &values : std::as_const(batch)) {
+                for (const QVariant &value : values)
+                    insert.bindValue(index++, value);
+            }
+            if (!insert.exec())
+                statementFailed(insert);
+            m_rows += int(batch.size());
+            batch.clear();
+        };
+        QString line;
+        while (nextLine(&line)) {
+            batch.append(rowOf(line));
+            if (batch.size() == kMySqlBatchRows)
+                send();
+        }
+        send();
+    }
+
+    DbConnection &m_connection;
+    const LensDataTable &m_table;
+    const QString m_sf6Id;
+    TextLineReader m_reader;
+    int m_lineNumber = 0;
+    int m_rows = 0;
+};
+
+bool failed(const QString &message, QString *error)
+{
+    WriteLogAlways(kLogModule, message);
+    if (error)
+        *error = message;
+    return false;
+}
+
+} // namespace
+
+bool ImportLensDataZip(const QString &archivePath, DbConnection &connection, const QString &sf6Id, QString *error)
+{
+    if (sf6Id.trimmed().isEmpty())
+        return failed(u"No data-set id for the archive %1; nothing imported"_s.arg(archivePath), error);
+    const QFileInfo archive(archivePath);
+    if (!archive.isFile())
+        return failed(u"The archive %1 does not exist; nothing imported"_s.arg(archivePath), error);
+
+    QTemporaryDir extraction(archive.absolutePath() + u"/TEMP-XXXXXX"_s);
+    if (!extraction.isValid())
+        return failed(u"No extraction folder beside %1: %2"_s.arg(archivePath, extraction.errorString()), error);
+    QString why;
+    QStringList entries;
+    if (!ExtractZipArchive(archivePath, extraction.path(), &entries, &why))
+        return failed(why + u"; data set %1 not imported"_s.arg(sf6Id), error);
+
+    QHash<QString, QString> entryByName;
+    for (const QString &entry : std::as_const(entries))
+        entryByName.insert(entry.toUpper(), entry);
+    for (const LensDataTable &table : LensDataTables()) {
+        if (table.required && !entryByName.contains(table.fileName))
+            return failed(u"The archive %1 lacks %2; data set %3 not imported"_s.arg(archivePath, table.fileName, sf6Id),
+                          error);
+    }
+
+    const QDir folder(extraction.path());
+    int rows = 0;
+    try {
+        connection.beginTransaction();
+    } catch (const DbError &e) {
+        return failed(e.message() + u"; data set %1 not imported"_s.arg(sf6Id), error);
+    }
+    try {
+        for (const LensDataTable &table : LensDataTables()) {
+            const QString entry = entryByName.value(table.fileName);
+            if (entry.isEmpty())
+                continue;
+            rows += TableImport(connection, table, sf6Id, folder.filePath(entry)).run();
+        }
+        connection.commit();
+    } catch (const DbError &e) {
+        connection.rollback();
+        return failed(e.message() + u"; data set %1 kept as it was"_s.arg(sf6Id), error);
+    } catch (const IoError &e) {
+        connection.rollback();
+        return failed(e.message() + u"; data set %1 kept as it was"_s.arg(sf6Id), error);
+    } catch (const BadLine &e) {
+        connection.rollback();
+        return failed(u"The archive %1 cannot be imported: %2; data set %3 kept as it was"_s.arg(
+                          archivePath, e.message(), sf6Id),
+                      error);
+    }
+
+    if (!QFile::remove(archivePath))
+        WriteLogAlways(kLogModule, u"The imported archive %1 cannot be deleted"_s.arg(archivePath));
+    WriteLog(kLogModule, u"Data set %1 imported from %2: %3 rows"_s.arg(sf6Id, archivePath).arg(rows));
+    return true;
+}

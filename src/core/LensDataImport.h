@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+class DbConnection;
+
+// Imports a catalogue archive (a ZIP of the table files HEAD.DAT to
+// ORDEROPTIONSNAMES.DAT) as one data set of the complete-frame catalogue:
+// the rows whose SF6ID is sf6Id are replaced table by table, every new row
+// carrying that id; the rows of other data sets stay.
+//
+// The archive is extracted into a fresh folder "TEMP-..." beside it, which
+// is removed afterwards whatever the outcome. An entry whose name is not a
+// bare file name refuses the whole archive before anything is extracted.
+// The fourteen tables up to CODESUBSTITUTION must be there; BASECURVE,
+// ORDEROPTIONSRANGE and ORDEROPTIONSNAMES are optional, and a missing one
+// keeps its old rows. All changes run in one transaction on either engine.
+//
+// True when the data set was replaced; the archive is then deleted. On any
+// failure (a refused or damaged archive, a missing table file, a line that
+// cannot be stored, a failing statement) the transaction is rolled back, so
+// the old data set stays as it was, the archive is kept, an always-written
+// log line names the reason, error (when given) gets the same text, and
+// the result is false. Shows nothing; the caller shows its wait window.
+bool ImportLensDataZip(const QString &archivePath, DbConnection &connection, const QString &sf6Id,
+                       QString *error = nullptr);

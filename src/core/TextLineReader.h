@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+
+// Reads an 8-bit text file in the Windows code page line by line, never
+// whole. A line ends at LF or CR LF; the last line needs no line end, and a
+// line end at the very end of the file starts no further line.
+class TextLineReader
+{
+public:
+    explicit TextLineReader(const QString &path);
+
+    // Throws IoError naming the file when it cannot be opened.
+    void open();
+    // False when it cannot be opened.
+    bool tryOpen();
+    QString errorString() const { return m_file.errorString(); }
+
+    // The next line without its line end; false at the end of the file.
+    // Throws IoError when the file cannot be read.
+    bool readLine(QString *line);
+    bool atEnd() const { return m_file.atEnd(); }
+
+private:
+    QFile m_file;
+};

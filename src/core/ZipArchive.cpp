@@ -1,0 +1,115 @@
+#include "ZipArchive.h"
+
+#include "Paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+
+#include <zip.h>
+
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct ArchiveCloser
+{
+    void operator()(zip_t *archive) const { zip_discard(archive); }
+};
+struct EntryCloser
+{
+    void operator()(zip_file_t *entry) const { zip_fclose(entry); }
+};
+using ArchivePtr = std::unique_ptr<zip_t, ArchiveCloser>;
+using EntryPtr = std::unique_ptr<zip_file_t, EntryCloser>;
+
+QString openErrorText(int code)
+{
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    const QString text = QString::fromUtf8(zip_error_strerror(&error));
+    zip_error_fini(&error);
+    return text;
+}
+
+bool fail(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+bool extractEntry(zip_t *archive, zip_uint64_t index, const QString &target, QString *why)
+{
+    EntryPtr entry(zip_fopen_index(archive, index, 0));
+    if (!entry) {
+        *why = QString::fromUtf8(zip_strerror(archive));
+        return false;
+    }
+    QFile file(target);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        *why = file.errorString();
+        return false;
+    }
+    char buffer[64 * 1024];
+    for (;;) {
+        const zip_int64_t got = zip_fread(entry.get(), buffer, sizeof buffer);
+        if (got < 0) {
+            *why = QString::fromUtf8(zip_file_strerror(entry.get()));
+            return false;
+        }
+        if (got == 0)
+            break;
+        if (file.write(buffer, got) != got) {
+            *why = file.errorString();
+            return false;
+        }
+    }
+    if (!file.flush()) {
+        *why = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool ExtractZipArchive(const QString &archivePath, const QString &folder, QStringList *entryNames, QString *error)
+{
+    if (entryNames)
+        entryNames->clear();
+    int code = 0;
+    ArchivePtr archive(zip_open(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+    if (!archive)
+        return fail(error, u"The archive %1 cannot be opened: %2"_s.arg(archivePath, openErrorText(code)));
+
+    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    QStringList names;
+    QSet<QString> seen;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char *raw = zip_get_name(archive.get(), zip_uint64_t(i), 0);
+        const QString name = raw ? QString::fromUtf8(raw) : QString();
+        if (!IsBareFileName(name))
+            return fail(error, u"The archive %1 holds the entry \"%2\", which is not a plain file name; "
+                               u"nothing was extracted"_s.arg(archivePath, name));
+        const QString key = name.toUpper();
+        if (seen.contains(key))
+            return fail(error, u"The archive %1 holds the entry \"%2\" twice; nothing was extracted"_s.arg(
+                                   archivePath, name));
+        seen.insert(key);
+        names.append(name);
+    }
+
+    const QDir target(folder);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        QString why;
+        if (!extractEntry(archive.get(), zip_uint64_t(i), target.filePath(names[i]), &why))
+            return fail(error, u"The entry %1 of the archive %2 cannot be extracted: %3"_s.arg(
+                                   names[i], archivePath, why));
+    }
+    if (entryNames)
+        *entryNames = names;
+    return true;
+}
