@@ -18,7 +18,7 @@ void LoadDecentrationTable(DbConnection &lensCatalogue)
 {
     QSqlQuery query = lensCatalogue.exec(
         u"select distinct codegrundglas,abst_vert_fern, abst_vert_z_fern, abst_hori_fern, breite_nah, "
-        u"abst_vert_kante, abst_hori_kante, zentriermodus  from lensgeo"_s);
+        u"abst_vert_kante, abst_hori_kante, zentriermodus  from LENSGEO"_s);
     const bool fittingCross = Init::ConfigName == u"BRAVIK"_s || Init::ConfigName == u"NORVA"_s;
     QList<DecentrationsRecord> table;
     while (query.next()) {

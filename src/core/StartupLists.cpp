@@ -1,6 +1,7 @@
 #include "StartupLists.h"
 
 #include "DbConnection.h"
+#include "DbError.h"
 #include "FieldReaders.h"
 #include "Helpers.h"
 #include "Init.h"
@@ -110,22 +111,26 @@ bool refillCodes(DbConnection &catalogue, const QString &sql, const QVariantList
 
 void loadCatalogueLists()
 {
-    const DbSettings settings = MainDatabaseSettings(MainDatabase::LensData6);
-    if (settings.engine == DbEngine::SQLite && !QFileInfo::exists(settings.fileName)) {
-        // opening would create an empty file in its place
-        WriteLog(u"StartupLists"_s,
-                 u"No lens catalogue %1: stock and elliptical lens lists left as they are"_s.arg(settings.fileName));
+    DbSettings settings = MainDatabaseSettings(MainDatabase::LensData6);
+    // an empty file in its place would hide the missing catalogue from the
+    // main window's start-up
+    settings.createIfMissing = false;
+    DbConnection catalogue(settings);
+    try {
+        catalogue.open();
+    } catch (const DbError &error) {
+        // the main window's start-up reports a catalogue it cannot open
+        WriteLogAlways(u"StartupLists"_s,
+                       error.message() + u": stock and elliptical lens lists left as they are"_s);
         return;
     }
-    DbConnection catalogue(settings);
-    catalogue.open();
-    refillCodes(catalogue, u"select distinct codegrundglas from lensrange where lagerglas=1"_s, {},
+    refillCodes(catalogue, u"select distinct codegrundglas from LENSRANGE where lagerglas=1"_s, {},
                 Init::StockLensCodes);
     if (!refillCodes(catalogue,
-                     u"select CODEGRUNDGLAS,INFORMATION from information "
+                     u"select CODEGRUNDGLAS,INFORMATION from INFORMATION "
                      u"where produkttyp=0 AND INFOTYP=81 AND INFORMATION=?"_s,
                      {u"O"_s}, Init::EllipticalCodes))
-        refillCodes(catalogue, u"select distinct codegrundglas from lenstype where einmehrstaerken=3 or einmehrstaerken=4"_s,
+        refillCodes(catalogue, u"select distinct codegrundglas from LENSTYPE where einmehrstaerken=3 or einmehrstaerken=4"_s,
                     {}, Init::EllipticalCodes);
 }
 

@@ -78,10 +78,10 @@ bool FindDataFile(const QString &fileName);
 // 1) and the elliptical-lens codes (INFORMATION type 81 "O" rows of lenses,
 // else LENSTYPE EINMEHRSTAERKEN 3 or 4) of the lens catalogue. A missing
 // text file leaves its list empty. The two catalogue lists keep their
-// entries when the catalogue has no row for them, and are left alone when
-// the catalogue's SQLite file does not exist. Throws IoError for a file
-// that exists but cannot be read and DbError when the catalogue cannot be
-// opened or read.
+// entries when the catalogue has no row for them, and are left alone (with
+// an always-written log line) when the catalogue cannot be opened; a
+// missing SQLite file is not created. Throws IoError for a file that exists
+// but cannot be read and DbError when a query of the catalogue fails.
 void LoadStartupLists();
 
 // DeliveryCustomerList := the keys LieferListe01, LieferListe02, ... of the
