@@ -1,6 +1,7 @@
 #include "CatalogueFixtures.h"
 
-#include "DbStructure.h"
+#include "Schema.h"
+#include "SchemaStatements.h"
 #include "TestPeers.h"
 
 #include <QFile>
@@ -128,13 +129,16 @@ ZipEntries withFile(ZipEntries entries, const QByteArray &name, const QByteArray
     return entries;
 }
 
-CatalogueDatabases::CatalogueDatabases(DbEngine engine) : scratch(engine)
+CatalogueDatabases::CatalogueDatabases(DbEngine engine, const QStringList &lensTables,
+                                       const QStringList &frameTables)
+    : scratch(engine)
 {
-    orders = scratch.open(u"ZK4CONNECT"_s);
-    lensData = scratch.open(u"LENSDATA"_s);
     lens = scratch.open(u"LENSDATA6"_s);
     frame = scratch.open(u"LENSDATAKB6"_s);
-    CheckDBStruct(*orders, *lensData, *lens, *frame);
+    for (const QString &table : lensTables)
+        lens->exec(CreateTableStatement(engine, table, Schema::Columns(SchemaDatabase::LensCatalogue, table)));
+    for (const QString &table : frameTables)
+        frame->exec(CreateTableStatement(engine, table, Schema::Columns(SchemaDatabase::CompleteFrame, table)));
 }
 
 QStringList CatalogueDatabases::cliRows(const QString &database, const QString &sql) const

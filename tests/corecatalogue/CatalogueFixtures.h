@@ -24,16 +24,15 @@ ZipEntries fixtureCatalogue();
 // The same with one file replaced (an empty content removes the file).
 ZipEntries withFile(ZipEntries entries, const QByteArray &name, const QByteArray &content);
 
-// The four databases of a program on one engine, their tables made by the
-// structure check; the complete-frame catalogue is "frame".
+// The lens catalogue ("lens", LENSDATA6) and the complete-frame catalogue
+// ("frame", LENSDATAKB6) on one engine, each with the tables named (as the
+// schema makes them; on MariaDB every table costs time).
 class CatalogueDatabases
 {
 public:
-    explicit CatalogueDatabases(DbEngine engine);
+    CatalogueDatabases(DbEngine engine, const QStringList &lensTables, const QStringList &frameTables);
 
     ScratchDatabases scratch;
-    std::unique_ptr<DbConnection> orders;
-    std::unique_ptr<DbConnection> lensData;
     std::unique_ptr<DbConnection> lens;
     std::unique_ptr<DbConnection> frame;
 

@@ -3,6 +3,7 @@
 #include "Init.h"
 #include "LensDataImport.h"
 #include "LensDataLines.h"
+#include "Schema.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ QByteArray crlfLines(const QList<QByteArray> &items)
 class LensDataImport : public ::testing::TestWithParam<DbEngine>
 {
 protected:
-    CatalogueDatabases dbs{GetParam()};
+    CatalogueDatabases dbs{GetParam(), {}, Schema::Tables(SchemaDatabase::CompleteFrame)};
     QTemporaryDir program;
     QString cache;
     QString archive;
