@@ -11,9 +11,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 using namespace Qt::StringLiterals;
 
@@ -33,6 +36,53 @@ public:
 
 private:
     QString m_message;
+};
+
+// A statement prepared on the sqlite3 handle of an open connection.
+class SqliteStatement
+{
+public:
+    SqliteStatement(DbConnection &connection, const QString &sql)
+    {
+        const QVariant handle = connection.database().driver()->handle();
+        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            m_db = *static_cast<sqlite3 *const *>(handle.constData());
+        if (!m_db)
+            throw DbError(connection.description() + u": no SQLite handle"_s);
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &m_statement, nullptr) != SQLITE_OK)
+            throw DbError(connection.description() + u": "_s + error());
+    }
+    ~SqliteStatement() { sqlite3_finalize(m_statement); }
+    SqliteStatement(const SqliteStatement &) = delete;
+    SqliteStatement &operator=(const SqliteStatement &) = delete;
+
+    bool run(const QVariantList &values)
+    {
+        sqlite3_reset(m_statement);
+        for (int i = 0; i < values.size(); ++i) {
+            const QVariant &value = values[i];
+            int result;
+            if (value.isNull()) {
+                result = sqlite3_bind_null(m_statement, i + 1);
+            } else if (value.typeId() == QMetaType::LongLong) {
+                result = sqlite3_bind_int64(m_statement, i + 1, value.toLongLong());
+            } else {
+                const QString text = value.toString();
+                result = sqlite3_bind_text16(m_statement, i + 1, text.utf16(), int(text.size() * sizeof(char16_t)),
+                                             SQLITE_TRANSIENT);
+            }
+            if (result != SQLITE_OK)
+                return false;
+        }
+        return sqlite3_step(m_statement) == SQLITE_DONE;
+    }
+
+    QString error() const { return QString::fromUtf8(sqlite3_errmsg(m_db)); }
+
+private:
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_statement = nullptr;
 };
 
 class TableImport
@@ -120,17 +170,18 @@ private:
         }
     }
 
+    // SQLite gets every row bound to one statement prepared on the
+    // connection's own handle: QtSql's per-value bookkeeping would cost
+    // several times what SQLite needs for the row.
     void importRowByRow()
     {
-        QSqlQuery insert = prepare(GetLensDataInsertHead(m_table.name, m_sf6Id)
-                                   + LensDataRowPlaceholders(m_table.name, m_sf6Id));
+        SqliteStatement insert(m_connection, GetLensDataInsertHead(m_table.name, m_sf6Id)
+                                                 + LensDataRowPlaceholders(m_table.name, m_sf6Id));
         QString line;
         while (nextLine(&line)) {
-            const QVariantList values = rowOf(line);
-            for (int i = 0; i < values.size(); ++i)
-                insert.bindValue(i, values[i]);
-            if (!insert.exec())
-                statementFailed(insert);
+            if (!insert.run(rowOf(line)))
+                throw DbError(u"%1: the rows of %2 (line %3) cannot be stored: %4"_s.arg(
+                    m_connection.description(), m_table.fileName, QString::number(m_lineNumber), insert.error()));
             ++m_rows;
         }
     }

@@ -121,6 +121,13 @@ struct Layouts
             table.fileName = table.name + u".DAT"_s;
             table.required = layout.required;
             table.columns = parseLayout(table.name, layout.columns);
+            table.codeEnd = table.columns.first().last;
+            for (const LensDataColumn &column : std::as_const(table.columns)) {
+                if (column.name.startsWith(u"CODE"_s)) {
+                    table.codeEnd = column.last;
+                    break;
+                }
+            }
             byName.insert(table.name.toUpper(), int(tables.size()));
             tables.append(table);
 
@@ -141,7 +148,7 @@ const Layouts &layouts()
 
 // Blanks and control characters come off the ends of a field; what stays
 // must be text of the code page.
-bool hasControlCharacter(const QString &value)
+bool hasControlCharacter(QStringView value)
 {
     for (const QChar ch : value) {
         const char16_t u = ch.unicode();
@@ -152,24 +159,39 @@ bool hasControlCharacter(const QString &value)
 }
 
 // A whole number as the files write it: an optional sign and digits.
-bool readWholeNumber(const QString &text, qint64 *value)
+bool readWholeNumber(QStringView text, qint64 *value)
 {
     qsizetype pos = 0;
-    if (pos < text.size() && (text[pos] == u'+' || text[pos] == u'-'))
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == u'+' || text[pos] == u'-')) {
+        negative = text[pos] == u'-';
         ++pos;
+    }
     if (pos == text.size() || text.size() - pos > 9)
         return false;
-    for (qsizetype i = pos; i < text.size(); ++i) {
-        if (text[i] < u'0' || text[i] > u'9')
+    qint64 number = 0;
+    for (; pos < text.size(); ++pos) {
+        const char16_t digit = text[pos].unicode();
+        if (digit < u'0' || digit > u'9')
             return false;
+        number = number * 10 + (digit - u'0');
     }
-    *value = text.toLongLong();
+    *value = negative ? -number : number;
     return true;
 }
 
-QString field(const QString &line, const LensDataColumn &column)
+// The text at the column's positions without blanks and control characters
+// at either end; empty where the line ends before it.
+QStringView field(QStringView line, const LensDataColumn &column)
 {
-    return TrimControl(line.mid(column.first - 1, column.last - column.first + 1));
+    if (column.first > line.size())
+        return {};
+    QStringView value = line.sliced(column.first - 1, std::min<qsizetype>(column.last, line.size()) - column.first + 1);
+    while (!value.isEmpty() && value.front().unicode() <= 0x20)
+        value = value.sliced(1);
+    while (!value.isEmpty() && value.back().unicode() <= 0x20)
+        value.chop(1);
+    return value;
 }
 
 bool isPriceColumn(const QString &name)
@@ -243,31 +265,25 @@ QVariantList convertLine(const LensDataTable &table, const QString &sf6Id, bool 
                          QString *error)
 {
     const QList<LensDataColumn> &columns = table.columns;
-    // the record's code must be complete
-    qsizetype keyEnd = columns.first().last;
-    for (const LensDataColumn &column : columns) {
-        if (column.name.startsWith(u"CODE"_s)) {
-            keyEnd = column.last;
-            break;
-        }
-    }
-    if (line.size() < keyEnd) {
+    if (line.size() < table.codeEnd) {
         *error = u"the line ends after %1 characters, inside the record's code (positions 1-%2)"_s.arg(line.size())
-                     .arg(keyEnd);
+                     .arg(table.codeEnd);
         return {};
     }
 
     QVariantList values;
     values.reserve(columns.size() + 1);
     for (const LensDataColumn &column : columns) {
-        QString value = field(line, column);
-        if (column.zeroPadded)
-            value = PadLeftWith(value, 6, u"0"_s);
-        if (column.emptyAsZero && value.isEmpty())
-            value = u"0"_s;
-        if (pricesAsZero && isPriceColumn(column.name))
-            value = u"0"_s;
-        value.replace(QChar(0x201A), u' ');
+        QStringView value = field(line, column);
+        QString changed; // holds the value when it is not the file's text as it stands
+        if (column.zeroPadded && value.size() < 6)
+            value = changed = QString(6 - value.size(), u'0').append(value);
+        if ((column.emptyAsZero && value.isEmpty()) || (pricesAsZero && isPriceColumn(column.name)))
+            value = changed = u"0"_s;
+        if (value.contains(QChar(0x201A))) {
+            changed = value.toString().replace(QChar(0x201A), u' ');
+            value = changed;
+        }
         if (hasControlCharacter(value)) {
             *error = u"the field %1 (positions %2-%3) holds a byte that is no text"_s.arg(column.name)
                          .arg(column.first)
@@ -275,7 +291,7 @@ QVariantList convertLine(const LensDataTable &table, const QString &sf6Id, bool 
             return {};
         }
         if (!column.integer) {
-            values.append(value);
+            values.append(value.toString());
             continue;
         }
         qint64 number = 0;
@@ -375,8 +391,8 @@ LensDataHeadLine LensDataHeadLineValues(const QString &line)
 {
     LensDataHeadLine head;
     const LensDataTable *layout = FindLensDataTable(u"HEAD"_s);
-    head.name = field(line, layout->columns[0]);
-    head.value = field(line, layout->columns[1]);
+    head.name = field(line, layout->columns[0]).toString();
+    head.value = field(line, layout->columns[1]).toString();
     if (hasControlCharacter(head.name) || hasControlCharacter(head.value))
         head.error = u"the line holds a byte that is no text"_s;
     return head;

@@ -31,6 +31,9 @@ struct LensDataTable
     QString fileName; // "HEAD.DAT", ...
     bool required = false;
     QList<LensDataColumn> columns;
+    // A shorter line is cut off inside the record's code: the end of the
+    // first CODE... column (or of the first column when there is none).
+    int codeEnd = 0;
 };
 
 // The seventeen table files in the order in which they are imported.

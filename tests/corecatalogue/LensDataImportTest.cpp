@@ -228,6 +228,13 @@ TEST_P(LensDataImport, AFailedImportKeepsTheOldCatalogue)
         EXPECT_EQ(everything(), before);
         EXPECT_EQ(files(), QStringList({u"CFCache"_s, u"CFCache/SET1.ZIP"_s}));
     }
+    // a database without the catalogue's tables: the first statement fails
+    writeZip(archive, good);
+    QString error;
+    EXPECT_FALSE(ImportLensDataZip(archive, *dbs.lens, u"SET1"_s, &error));
+    EXPECT_TRUE(error.contains(u"LENSDATA6"_s)) << error.toStdString();
+    EXPECT_TRUE(QFile::exists(archive));
+    EXPECT_FALSE(dbs.lens->inTransaction());
     EXPECT_FALSE(ImportLensDataZip(cache + u"/NONE.ZIP"_s, *dbs.frame, u"SET1"_s));
     EXPECT_FALSE(ImportLensDataZip(archive, *dbs.frame, u" "_s));
 }
