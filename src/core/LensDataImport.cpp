@@ -127,11 +127,10 @@ private:
         throw BadLine(u"%1 line %2: %3"_s.arg(m_table.fileName).arg(m_lineNumber).arg(why));
     }
 
-    [[noreturn]] void statementFailed(const QSqlQuery &query) const
+    [[noreturn]] void storeFailed(const QString &why) const
     {
         throw DbError(u"%1: the rows of %2 (line %3) cannot be stored: %4"_s.arg(
-            m_connection.description(), m_table.fileName, QString::number(m_lineNumber),
-            query.lastError().text().trimmed()));
+            m_connection.description(), m_table.fileName, QString::number(m_lineNumber), why.trimmed()));
     }
 
     QSqlQuery prepare(const QString &sql) const
@@ -139,7 +138,7 @@ private:
         QSqlQuery query(m_connection.database());
         query.setForwardOnly(true);
         if (!query.prepare(sql))
-            statementFailed(query);
+            storeFailed(query.lastError().text());
         return query;
     }
 
@@ -180,8 +179,7 @@ private:
         QString line;
         while (nextLine(&line)) {
             if (!insert.run(rowOf(line)))
-                throw DbError(u"%1: the rows of %2 (line %3) cannot be stored: %4"_s.arg(
-                    m_connection.description(), m_table.fileName, QString::number(m_lineNumber), insert.error()));
+                storeFailed(insert.error());
             ++m_rows;
         }
     }
@@ -202,7 +200,7 @@ private:
                     insert.bindValue(index++, value);
             }
             if (!insert.exec())
-                statementFailed(insert);
+                storeFailed(insert.lastError().text());
             m_rows += int(batch.size());
             batch.clear();
         };

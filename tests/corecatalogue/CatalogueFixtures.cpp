@@ -30,11 +30,9 @@ void writeZip(const QString &path, const ZipEntries &entries)
     zip_t *archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!archive)
         throw std::runtime_error("cannot create " + path.toStdString());
+    // libzip reads the contents only in zip_close; entries keeps them until then
     for (const auto &[name, content] : entries) {
-        // libzip copies nothing until zip_close, so the buffer must live until then
-        char *copy = static_cast<char *>(malloc(std::max<qsizetype>(1, content.size())));
-        memcpy(copy, content.constData(), content.size());
-        zip_source_t *source = zip_source_buffer(archive, copy, zip_uint64_t(content.size()), 1);
+        zip_source_t *source = zip_source_buffer(archive, content.constData(), zip_uint64_t(content.size()), 0);
         if (!source || zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_RAW) < 0) {
             zip_source_free(source);
             zip_discard(archive);
