@@ -53,7 +53,7 @@ struct LensDataRows
     QVariantList extraRow2;
     // Why the line cannot be stored (a field that is not a whole number in
     // an integer column, a byte that is no text of the code page, a line cut
-    // off inside its first field); the rows are empty then.
+    // off inside its code); the rows are empty then.
     QString error;
 };
 
