@@ -14,9 +14,9 @@
 // files, and below that optional directories per customer group code and
 // the partner directory VURMAKELDEN.
 //
-// Directories are given as a list of names below the login directory; every
-// name is sent percent-encoded, so none can leave the path it is part of.
-// Transfers are binary, passive or active as set, and every wait is bounded.
+// Directories are given as a list of names below the login directory, each
+// sent percent-encoded. Transfers are binary, passive or active as set, and
+// every wait is bounded.
 class UpdateServer
 {
 public:
