@@ -88,19 +88,23 @@ private:
 class TableImport
 {
 public:
-    TableImport(DbConnection &connection, const LensDataTable &table, const QString &sf6Id, const QString &path)
-        : m_connection(connection), m_table(table), m_sf6Id(sf6Id), m_reader(path)
+    TableImport(DbConnection &connection, const LensDataTable &table, const LensDataImportOptions &options,
+                const QString &path)
+        : m_connection(connection), m_table(table), m_options(options), m_sf6Id(options.sf6Id), m_reader(path)
     {
     }
 
-    // Replaces the data set's rows of the table by the lines of its file;
-    // returns the number of rows inserted.
+    // Replaces the data set's rows of the table (without a data set, all of
+    // them) by the lines of its file; returns the number of rows inserted.
     int run()
     {
         m_reader.open();
-        m_connection.exec(u"DELETE FROM %1 WHERE %2 = ?"_s.arg(m_connection.sqlName(u'[' + m_table.name + u']'),
-                                                                m_connection.sqlName(u"[SF6ID]"_s)),
-                          {m_sf6Id});
+        const QString table = m_connection.sqlName(u'[' + m_table.name + u']');
+        if (m_sf6Id.isEmpty())
+            m_connection.exec(u"DELETE FROM "_s + table);
+        else
+            m_connection.exec(u"DELETE FROM %1 WHERE %2 = ?"_s.arg(table, m_connection.sqlName(u"[SF6ID]"_s)),
+                              {m_sf6Id});
         if (m_table.name == u"HEAD"_s)
             importHead();
         else if (m_connection.engine() == DbEngine::MySQL)
@@ -116,6 +120,8 @@ private:
     {
         while (m_reader.readLine(line)) {
             ++m_lineNumber;
+            if (m_options.lineRead)
+                m_options.lineRead(m_reader.position(), m_reader.size());
             if (!IsBlankLensDataLine(*line))
                 return true;
         }
@@ -142,20 +148,28 @@ private:
         return query;
     }
 
-    QVariantList rowOf(const QString &line) const
+    // The row of the line, followed by the extra rows of the export master.
+    QList<QVariantList> rowsOf(const QString &line) const
     {
-        LensDataRows rows = LensDataLineToValues(m_table.name, m_sf6Id, QString(), line);
+        LensDataRows rows = LensDataLineToValues(m_table.name, m_sf6Id, m_options.exportMaster, line);
         if (!rows.error.isEmpty())
             badLine(rows.error);
-        return std::move(rows.values);
+        QList<QVariantList> all {std::move(rows.values)};
+        for (QVariantList *extra : {&rows.extraRow1, &rows.extraRow2}) {
+            if (!extra->isEmpty())
+                all.append(std::move(*extra));
+        }
+        return all;
     }
 
     // A HEAD row that the database refuses is left out.
     void importHead()
     {
-        QSqlQuery insert = prepare(u"INSERT INTO %1 (%2, %3, %4) VALUES (?, ?, ?)"_s.arg(
-            m_connection.sqlName(u"[HEAD]"_s), m_connection.sqlName(u"[FELDNAME]"_s),
-            m_connection.sqlName(u"[FELDWERT]"_s), m_connection.sqlName(u"[SF6ID]"_s)));
+        const QString columns = m_connection.sqlName(u"[FELDNAME]"_s) + u", "_s
+                                + m_connection.sqlName(u"[FELDWERT]"_s)
+                                + (m_sf6Id.isEmpty() ? QString() : u", "_s + m_connection.sqlName(u"[SF6ID]"_s));
+        QSqlQuery insert = prepare(u"INSERT INTO %1 (%2) VALUES (?, ?%3)"_s.arg(
+            m_connection.sqlName(u"[HEAD]"_s), columns, m_sf6Id.isEmpty() ? QString() : u", ?"_s));
         QString line;
         while (nextLine(&line)) {
             const LensDataHeadLine head = LensDataHeadLineValues(line);
@@ -163,7 +177,8 @@ private:
                 badLine(head.error);
             insert.bindValue(0, head.name);
             insert.bindValue(1, head.value);
-            insert.bindValue(2, m_sf6Id);
+            if (!m_sf6Id.isEmpty())
+                insert.bindValue(2, m_sf6Id);
             if (insert.exec())
                 ++m_rows;
         }
@@ -178,9 +193,11 @@ private:
                                                  + LensDataRowPlaceholders(m_table.name, m_sf6Id));
         QString line;
         while (nextLine(&line)) {
-            if (!insert.run(rowOf(line)))
-                storeFailed(insert.error());
-            ++m_rows;
+            for (const QVariantList &values : rowsOf(line)) {
+                if (!insert.run(values))
+                    storeFailed(insert.error());
+                ++m_rows;
+            }
         }
     }
 
@@ -206,8 +223,8 @@ private:
         };
         QString line;
         while (nextLine(&line)) {
-            batch.append(rowOf(line));
-            if (batch.size() == kMySqlBatchRows)
+            batch.append(rowsOf(line));
+            if (batch.size() >= kMySqlBatchRows)
                 send();
         }
         send();
@@ -215,6 +232,7 @@ private:
 
     DbConnection &m_connection;
     const LensDataTable &m_table;
+    const LensDataImportOptions &m_options;
     const QString m_sf6Id;
     TextLineReader m_reader;
     int m_lineNumber = 0;
@@ -235,6 +253,15 @@ bool ImportLensDataZip(const QString &archivePath, DbConnection &connection, con
 {
     if (sf6Id.trimmed().isEmpty())
         return failed(u"No data-set id for the archive %1; nothing imported"_s.arg(archivePath), error);
+    LensDataImportOptions options;
+    options.sf6Id = sf6Id;
+    return ImportLensDataZip(archivePath, connection, options, error);
+}
+
+bool ImportLensDataZip(const QString &archivePath, DbConnection &connection, const LensDataImportOptions &options,
+                       QString *error, QString *missingTable)
+{
+    const QString dataSet = options.sf6Id.isEmpty() ? u"the lens catalogue"_s : u"data set "_s + options.sf6Id;
     const QFileInfo archive(archivePath);
     if (!archive.isFile())
         return failed(u"The archive %1 does not exist; nothing imported"_s.arg(archivePath), error);
@@ -245,15 +272,18 @@ bool ImportLensDataZip(const QString &archivePath, DbConnection &connection, con
     QString why;
     QStringList entries;
     if (!ExtractZipArchive(archivePath, extraction.path(), &entries, &why))
-        return failed(why + u"; data set %1 not imported"_s.arg(sf6Id), error);
+        return failed(why + u"; %1 not imported"_s.arg(dataSet), error);
 
     QHash<QString, QString> entryByName;
     for (const QString &entry : std::as_const(entries))
         entryByName.insert(entry.toUpper(), entry);
     for (const LensDataTable &table : LensDataTables()) {
-        if (table.required && !entryByName.contains(table.fileName))
-            return failed(u"The archive %1 lacks %2; data set %3 not imported"_s.arg(archivePath, table.fileName, sf6Id),
+        if (table.required && !entryByName.contains(table.fileName)) {
+            if (missingTable)
+                *missingTable = table.fileName;
+            return failed(u"The archive %1 lacks %2; %3 not imported"_s.arg(archivePath, table.fileName, dataSet),
                           error);
+        }
     }
 
     const QDir folder(extraction.path());
@@ -261,31 +291,37 @@ bool ImportLensDataZip(const QString &archivePath, DbConnection &connection, con
     try {
         connection.beginTransaction();
     } catch (const DbError &e) {
-        return failed(e.message() + u"; data set %1 not imported"_s.arg(sf6Id), error);
+        return failed(e.message() + u"; %1 not imported"_s.arg(dataSet), error);
     }
     try {
-        for (const LensDataTable &table : LensDataTables()) {
+        const QList<LensDataTable> &tables = LensDataTables();
+        for (int index = 0; index < tables.size(); ++index) {
+            const LensDataTable &table = tables[index];
             const QString entry = entryByName.value(table.fileName);
             if (entry.isEmpty())
                 continue;
-            rows += TableImport(connection, table, sf6Id, folder.filePath(entry)).run();
+            if (options.tableStarted)
+                options.tableStarted(index, table.name);
+            rows += TableImport(connection, table, options, folder.filePath(entry)).run();
+            if (options.tableFinished)
+                options.tableFinished(index, table.name);
         }
         connection.commit();
     } catch (const DbError &e) {
         connection.rollback();
-        return failed(e.message() + u"; data set %1 kept as it was"_s.arg(sf6Id), error);
+        return failed(e.message() + u"; %1 kept as it was"_s.arg(dataSet), error);
     } catch (const IoError &e) {
         connection.rollback();
-        return failed(e.message() + u"; data set %1 kept as it was"_s.arg(sf6Id), error);
+        return failed(e.message() + u"; %1 kept as it was"_s.arg(dataSet), error);
     } catch (const BadLine &e) {
         connection.rollback();
-        return failed(u"The archive %1 cannot be imported: %2; data set %3 kept as it was"_s.arg(
-                          archivePath, e.message(), sf6Id),
+        return failed(u"The archive %1 cannot be imported: %2; %3 kept as it was"_s.arg(archivePath, e.message(),
+                                                                                        dataSet),
                       error);
     }
 
     if (!QFile::remove(archivePath))
         WriteLogAlways(kLogModule, u"The imported archive %1 cannot be deleted"_s.arg(archivePath));
-    WriteLog(kLogModule, u"Data set %1 imported from %2: %3 rows"_s.arg(sf6Id, archivePath).arg(rows));
+    WriteLog(kLogModule, u"%1 imported from %2: %3 rows"_s.arg(dataSet, archivePath).arg(rows));
     return true;
 }

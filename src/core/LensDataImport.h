@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class DbConnection;
 
 // Imports a catalogue archive (a ZIP of the table files HEAD.DAT to
@@ -24,3 +26,28 @@ class DbConnection;
 // the result is false. Shows nothing; the caller shows its wait window.
 bool ImportLensDataZip(const QString &archivePath, DbConnection &connection, const QString &sf6Id,
                        QString *error = nullptr);
+
+// An import of an archive into the lens catalogue or as a data set of the
+// complete-frame catalogue.
+struct LensDataImportOptions
+{
+    // The data set the rows belong to. Empty: the tables hold one catalogue
+    // without SF6ID (the lens catalogue, LENSDATA6) and are replaced whole.
+    QString sf6Id;
+    // The installation's export-master id (MAIN/Exportmaster): with one, the
+    // prices of LENSPRICE and OPTIONSPRICE are 0, and "4600" adds the rows
+    // of the partner's own products (on either engine).
+    QString exportMaster;
+    // Before and after each table whose file the archive holds (index 0 to
+    // 16 in the import order), and for each line read (the bytes of the
+    // table file read so far and its size); events may be served there.
+    std::function<void(int index, const QString &table)> tableStarted;
+    std::function<void(int index, const QString &table)> tableFinished;
+    std::function<void(qint64 done, qint64 size)> lineRead;
+};
+
+// The same import with its options. missingTable (when given) gets the file
+// name of a required table the archive lacks, and stays empty for every
+// other failure.
+bool ImportLensDataZip(const QString &archivePath, DbConnection &connection, const LensDataImportOptions &options,
+                       QString *error = nullptr, QString *missingTable = nullptr);

@@ -21,6 +21,9 @@ public:
     // Throws IoError when the file cannot be read.
     bool readLine(QString *line);
     bool atEnd() const { return m_file.atEnd(); }
+    // The bytes read so far, and the file's size.
+    qint64 position() const { return m_file.pos(); }
+    qint64 size() const { return m_file.size(); }
 
 private:
     QFile m_file;

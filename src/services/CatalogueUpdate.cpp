@@ -1,0 +1,706 @@
+#include "CatalogueUpdate.h"
+
+#include "CalcServiceFailover.h"
+#include "Cp1252.h"
+#include "DataHelpers.h"
+#include "DbConnection.h"
+#include "DbError.h"
+#include "DialUp.h"
+#include "Helpers.h"
+#include "Init.h"
+#include "IoError.h"
+#include "LensDataImport.h"
+#include "MessageBox.h"
+#include "Paths.h"
+#include "Schema.h"
+#include "ServiceAccess.h"
+#include "StartupLists.h"
+#include "TIniFile.h"
+#include "Translations.h"
+#include "UpdateServer.h"
+#include "ZipArchive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <filesystem>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kLogModule = u"Import"_s;
+const QString kNoGroupCode = u"00000000"_s;
+const QString kPartnerDirectory = u"VURMAKELDEN"_s;
+constexpr int kConnectAttempts = 8;
+constexpr int kProgressMaximum = 33;
+
+QString tr(const QString &key)
+{
+    return GetTranslation(key);
+}
+
+bool isZi2(const QString &name)
+{
+    return name.toUpper().endsWith(u".ZI2"_s);
+}
+
+// An additional file is fetched unless it is a table file (".DAT") other
+// than one of the older "GL" tables.
+bool fetchExtraFile(const QString &name)
+{
+    const QString upper = name.toUpper();
+    return !upper.endsWith(u".DAT"_s) || upper.startsWith(u"GL"_s);
+}
+
+// Replaces target by source (same file system) in one step.
+bool moveReplacing(const QString &source, const QString &target, QString *error)
+{
+    std::error_code code;
+    std::filesystem::rename(QFile::encodeName(source).toStdString(), QFile::encodeName(target).toStdString(), code);
+    if (code && error)
+        *error = u"%1 cannot be moved to %2: %3"_s.arg(source, target, QString::fromLocal8Bit(code.message()));
+    return !code;
+}
+
+// Unpacks a ".ZI2" archive into the folder, replacing files of the same
+// names; nothing is replaced when the archive cannot be read.
+bool unpackInto(const QString &archive, const QString &folder, QString *error)
+{
+    QTemporaryDir extraction(QDir(folder).filePath(u"UNPACK-XXXXXX"_s));
+    if (!extraction.isValid()) {
+        *error = u"No extraction folder in %1: %2"_s.arg(folder, extraction.errorString());
+        return false;
+    }
+    QStringList entries;
+    if (!ExtractZipArchive(archive, extraction.path(), &entries, error))
+        return false;
+    for (const QString &entry : std::as_const(entries)) {
+        if (!moveReplacing(QDir(extraction.path()).filePath(entry), QDir(folder).filePath(entry), error))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+CatalogueUpdate::CatalogueUpdate(DbConnection &orders, DbConnection &lensCatalogue, DbConnection &completeFrame,
+                                 CatalogueUpdateView &view)
+    : m_orders(orders), m_lensCatalogue(lensCatalogue), m_completeFrame(completeFrame), m_view(view)
+{
+}
+
+CatalogueUpdate::~CatalogueUpdate() = default;
+
+QString CatalogueUpdate::StatusText(int status)
+{
+    return tr(u"IMPORT_ERR"_s + IntToStrZero(status, 2));
+}
+
+void CatalogueUpdate::fail(int status)
+{
+    if (m_status == Success)
+        m_status = status;
+}
+
+void CatalogueUpdate::log(const QString &text) const
+{
+    WriteLog(kLogModule, text);
+}
+
+QString CatalogueUpdate::brandFolder() const
+{
+    return QDir(Init::ProgramDir).filePath(Init::ConfigName);
+}
+
+QString CatalogueUpdate::brandIni(const QString &key, const QString &defaultValue) const
+{
+    return Init::IniFile ? Init::IniFile->ReadString(Init::ConfigName, key, defaultValue) : defaultValue;
+}
+
+QString CatalogueUpdate::mainIni(const QString &key, const QString &defaultValue) const
+{
+    return Init::IniFile ? Init::IniFile->ReadString(u"MAIN"_s, key, defaultValue) : defaultValue;
+}
+
+QString CatalogueUpdate::customerGroupCode() const
+{
+    return brandIni(u"Kundengruppencode"_s, kNoGroupCode);
+}
+
+// The directory part of the service's catalogue requests: the customer
+// group code, or the partner directory of an export-master installation
+// outside the NORVA configuration.
+QString CatalogueUpdate::servicePrefix() const
+{
+    if (!Init::ExportMaster.isEmpty() && Init::ConfigName != u"NORVA"_s)
+        return kPartnerDirectory;
+    return customerGroupCode();
+}
+
+int CatalogueUpdate::ImportIt(Kind kind)
+{
+    m_kind = kind;
+    m_view.setRunning(true);
+    m_view.clearLines();
+    m_status = Success;
+    m_archiveName.clear();
+    m_archivePath.clear();
+    m_dialled = false;
+    m_serverDirectory.clear();
+    m_staging.reset();
+    m_customerNumber = StrToIntSafe(IntToStrZero(StrToIntSafe(brandIni(u"Kundennr"_s, u"9999999"_s)), 7));
+    m_password = brandIni(u"KundenID"_s, QString());
+    m_manufacturer = GetSupplierShortCode(Init::ActiveSupplier);
+
+    if (openOrdersRefuse()) {
+        finish();
+        return m_status;
+    }
+
+    if (kind == StandardOnline) {
+        dialUp();
+        if (m_status == Success) {
+            if (mainIni(u"SWUPDATEMODE"_s, u"FTP"_s) == u"SOAP"_s)
+                findArchiveByService();
+            else
+                findArchiveOnServer();
+        }
+    } else {
+        chooseArchiveFile();
+    }
+    if (m_status == Success)
+        showAndConfirm();
+    if (m_status == Success && kind == StandardOnline) {
+        if (mainIni(u"SWUPDATEMODE"_s, u"FTP"_s) == u"SOAP"_s)
+            downloadByService();
+        else
+            downloadFromServer();
+    }
+    hangUp();
+
+    if (m_status == Success)
+        importArchive();
+    if (m_status == Success)
+        installExtraFiles();
+    if (m_status == Success)
+        clearCompleteFrameCache();
+    if (m_status == Success)
+        removeNotOrderableOnline();
+    if (m_status == Success)
+        updateFavourites();
+
+    const QString result = StatusText(m_status);
+    m_view.addLine(result);
+    MessageBox::show(MessageBox::Icon::Information, tr(u"IMPORT_MSG14"_s), result, MessageBox::Ok);
+    finish();
+    return m_status;
+}
+
+// Open orders would refer to the catalogue they were entered with; the
+// operator sends them first. The update check runs the update anyway.
+bool CatalogueUpdate::openOrdersRefuse()
+{
+    bool open = false;
+    try {
+        QSqlQuery query = m_orders.exec(u"SELECT %1 FROM %2 WHERE %3 = ? AND %4 = 0"_s.arg(
+                                            m_orders.sqlName(u"[AUFTNR]"_s), m_orders.sqlName(u"[AUFTRAEGE]"_s),
+                                            m_orders.sqlName(u"[STATUS]"_s), m_orders.sqlName(u"[ISDELETED]"_s)),
+                                        {u"O"_s});
+        open = query.next();
+    } catch (const DbError &e) {
+        // without the test nobody knows whether orders are open
+        WriteLogAlways(kLogModule, e.message());
+        m_view.addLine(e.message());
+        MessageBox::show(MessageBox::Icon::Warning, tr(u"IMPORT_MSG14"_s), e.message(), MessageBox::Ok);
+        return true;
+    }
+    if (!open || Modus != 0)
+        return false;
+    MessageBox::show(MessageBox::Icon::Information, tr(u"IMPORT_MSG14"_s), tr(u"IMPORT_MSG32"_s), MessageBox::Ok);
+    return true;
+}
+
+void CatalogueUpdate::dialUp()
+{
+    if (mainIni(u"WebDial"_s, u"DIRECT"_s) == u"DIRECT"_s) {
+        log(u"Using Direct internet connection..."_s);
+        return;
+    }
+    log(u"Using dial-in connection to internet..."_s);
+    m_dialEntry = mainIni(u"WebDialin"_s, QString());
+    m_dialled = true;
+    QString why;
+    if (!DialUp::Dial(m_dialEntry, &why, timeouts.dialMs)) {
+        m_view.addLine(why);
+        fail(DialFailed);
+    }
+}
+
+void CatalogueUpdate::hangUp()
+{
+    if (!m_dialled)
+        return;
+    m_dialled = false;
+    DialUp::HangUp(m_dialEntry);
+}
+
+// A name from the server, the service or a file becomes the archive only
+// when it is a bare file name: it names a file in the brand folder.
+void CatalogueUpdate::acceptArchiveName(const QString &name)
+{
+    if (name.isEmpty()) {
+        m_view.addLine(tr(u"IMPORT_MSG40"_s));
+        fail(NoArchiveName);
+    } else if (!IsBareFileName(name)) {
+        const QString text = ReplaceAll(tr(u"IMPORT_MSG41"_s), u"[NAME]"_s, name);
+        WriteLogAlways(kLogModule, u"Refused archive name \"%1\""_s.arg(name));
+        m_view.addLine(text);
+        fail(NoArchiveName);
+    } else {
+        m_archiveName = name;
+    }
+}
+
+void CatalogueUpdate::findArchiveOnServer()
+{
+    LoadFtpAccess();
+    UpdateServer::Access access = UpdateServer::configuredAccess(u"Active"_s);
+    access.connectTimeoutMs = timeouts.ftpConnectMs;
+    access.receiveTimeoutMs = timeouts.ftpReceiveMs;
+    log(access.passive ? u"Using ftp passive mode"_s : u"Using ftp active mode"_s);
+    UpdateServer server(access);
+
+    const bool connected = server.connect(kConnectAttempts, [this](int) {
+        log(u"Trying to connect to server..."_s);
+    });
+    if (!connected) {
+        fail(NoConnection);
+        return;
+    }
+    log(u"Server connected."_s);
+
+    // Each sub-step runs even when an earlier one failed; the operator's
+    // Yes below goes on from the directory reached so far.
+    int status = Success;
+    QStringList directory;
+    if (server.list({Init::ConfigName}, nullptr)) {
+        directory = {Init::ConfigName};
+    } else {
+        log(u"Error while changing supplier directory on server"_s);
+        status = NoArchiveName;
+    }
+
+    const QString groupCode = customerGroupCode();
+    if (Init::ExportMaster.isEmpty() && groupCode != kNoGroupCode && !groupCode.isEmpty()) {
+        if (server.list(directory + QStringList {groupCode}, nullptr)) {
+            directory.append(groupCode);
+        } else {
+            log(u"Error while changing to customers directory on server"_s);
+            status = NoArchiveName;
+            if (MessageBox::show(MessageBox::Icon::Question, tr(u"IMPORT_MSG14"_s), tr(u"IMPORT_MSG34"_s),
+                                 MessageBox::Yes | MessageBox::No, MessageBox::Yes)
+                == MessageBox::Yes) {
+                Init::IniFile->WriteString(Init::ConfigName, u"Kundengruppencode"_s, QString());
+                status = Success;
+            }
+        }
+    } else if (!Init::ExportMaster.isEmpty() && Init::ConfigName == u"NORVA"_s) {
+        if (server.list(directory + QStringList {kPartnerDirectory}, nullptr)) {
+            directory.append(kPartnerDirectory);
+        } else {
+            log(u"Error while changing to customers directory on server"_s);
+            status = NoArchiveName;
+        }
+    }
+
+    log(u"Starting download of ZIP File"_s);
+    QStringList names;
+    const TransferResult listing = server.list(directory, &names);
+    if (!listing) {
+        log(u"Error downloading ZIP file"_s);
+        status = NoArchiveName;
+    }
+    if (status != Success) {
+        fail(status);
+        return;
+    }
+    QString refused;
+    const QString name = ArchiveNameFromListing(names, &refused);
+    acceptArchiveName(refused.isEmpty() ? name : refused);
+    m_serverDirectory = directory;
+}
+
+void CatalogueUpdate::findArchiveByService()
+{
+    QString answer;
+    try {
+        const std::shared_ptr<ITQCalcService> service = GetCalcService(10 * Init::ServiceTimeout);
+        if (!service) {
+            m_view.addLine(tr(u"IMPORT_MSG42"_s));
+            fail(NoArchiveName);
+            return;
+        }
+        const QString groupCode = customerGroupCode();
+        answer = service->GetConnectUpdates(m_manufacturer, m_customerNumber, m_password, u"INFO_SF6"_s,
+                                            servicePrefix());
+        if (Init::ExportMaster.isEmpty() && answer == u"ERROR_CD"_s && groupCode != kNoGroupCode
+            && !groupCode.isEmpty()) {
+            if (MessageBox::show(MessageBox::Icon::Question, tr(u"IMPORT_MSG14"_s), tr(u"IMPORT_MSG34"_s),
+                                 MessageBox::Yes | MessageBox::No, MessageBox::Yes)
+                == MessageBox::Yes) {
+                answer = service->GetConnectUpdates(m_manufacturer, m_customerNumber, m_password,
+                                                    u"INFO_SF6"_s, QString());
+                if (!answer.startsWith(u"ERROR"_s))
+                    Init::IniFile->WriteString(Init::ConfigName, u"Kundengruppencode"_s, QString());
+            }
+        }
+    } catch (const std::exception &e) {
+        const QString why = QString::fromUtf8(e.what());
+        WriteLogAlways(kLogModule, u"INFO_SF6: "_s + why);
+        m_view.addLine(why);
+        fail(NoArchiveName);
+        return;
+    }
+    if (answer.startsWith(u"ERROR"_s)) {
+        m_view.addLine(answer);
+        fail(NoArchiveName);
+        return;
+    }
+    acceptArchiveName(answer.trimmed());
+}
+
+void CatalogueUpdate::chooseArchiveFile()
+{
+    const QString chosen = m_view.chooseArchiveFile();
+    if (chosen.isEmpty()) {
+        fail(NoFileChosen);
+        return;
+    }
+    const QFileInfo file(chosen);
+    if (!file.fileName().endsWith(u".ZIP"_s)) {
+        fail(NotZipName);
+        return;
+    }
+    m_archiveName = file.fileName();
+    const QString target = QDir(brandFolder()).filePath(m_archiveName);
+    if (file.absoluteFilePath() != QFileInfo(target).absoluteFilePath()) {
+        QDir().mkpath(brandFolder());
+        QFile::remove(target);
+        if (!CopyFileKeepDate(file.absoluteFilePath(), target))
+            WriteLogAlways(kLogModule, u"%1 cannot be copied to %2"_s.arg(file.absoluteFilePath(), target));
+    }
+    m_archivePath = target;
+}
+
+CatalogueInfo CatalogueUpdate::currentCatalogue()
+{
+    CatalogueInfo info;
+    const auto head = [this](const QString &field) {
+        QSqlQuery query = m_lensCatalogue.exec(u"SELECT %1 FROM %2 WHERE %3 = ?"_s.arg(
+                                                   m_lensCatalogue.sqlName(u"[FELDWERT]"_s),
+                                                   m_lensCatalogue.sqlName(u"[HEAD]"_s),
+                                                   m_lensCatalogue.sqlName(u"[FELDNAME]"_s)),
+                                               {field});
+        return query.next() ? query.value(0).toString().trimmed() : QString();
+    };
+    try {
+        info.validFrom = FormatCatalogueDate(head(u"Valid-from"_s));
+        info.code = head(u"manufacturer-code"_s);
+        info.name = head(u"manufacturer-name"_s);
+    } catch (const DbError &e) {
+        WriteLogAlways(kLogModule, e.message());
+    }
+    ApplyCatalogueDisplayTable(Init::SubConfigName, &info);
+    return info;
+}
+
+void CatalogueUpdate::showAndConfirm()
+{
+    const QString placeholder = tr(u"IMPORT_LBL009"_s);
+    CatalogueInfo next {placeholder, placeholder, placeholder, placeholder, placeholder};
+    if (ParseCatalogueName(m_archiveName, Init::ConfigName, &next)) {
+        ApplyCatalogueDisplayTable(Init::SubConfigName, &next);
+        m_view.showNewCatalogue(next);
+    }
+    const CatalogueInfo current = currentCatalogue();
+    if (Modus == 1)
+        return;
+    const QString text = tr(u"IMPORT_MSG15"_s) + u" \n"_s + next.code + u" / "_s + next.name + u'\n'
+                         + tr(u"IMPORT_MSG17"_s) + u' ' + next.validFrom + u"\n\n"_s + tr(u"IMPORT_MSG18"_s)
+                         + u" \n"_s + current.code + u" / "_s + current.name + u'\n' + tr(u"IMPORT_MSG17"_s)
+                         + u' ' + current.validFrom + u"\n\n"_s + tr(u"IMPORT_MSG19"_s);
+    if (MessageBox::show(MessageBox::Icon::Question, tr(u"IMPORT_MSG14"_s), text, MessageBox::Yes | MessageBox::No,
+                         MessageBox::Yes)
+        != MessageBox::Yes)
+        fail(Declined);
+}
+
+void CatalogueUpdate::downloadFromServer()
+{
+    UpdateServer::Access access = UpdateServer::configuredAccess(u"Active"_s);
+    access.connectTimeoutMs = timeouts.ftpConnectMs;
+    access.receiveTimeoutMs = timeouts.ftpReceiveMs;
+    UpdateServer server(access);
+    const auto progress = [this](qint64 done, qint64 total) { m_view.setProgress(done, total); };
+
+    QDir().mkpath(brandFolder());
+    m_view.addLine(tr(u"IMPORT_MSG07"_s) + u' ' + m_archiveName);
+    const QString target = QDir(brandFolder()).filePath(m_archiveName);
+    const TransferResult archive = server.download(m_serverDirectory, m_archiveName, target, progress);
+    if (!archive) {
+        WriteLogAlways(kLogModule, u"Download of %1: %2"_s.arg(m_archiveName, archive.error));
+        m_view.addLine(archive.error);
+        fail(DownloadFailed);
+        return;
+    }
+    m_archivePath = target;
+
+    m_staging = std::make_unique<QTemporaryDir>(QDir(brandFolder()).filePath(u"UPDATE-XXXXXX"_s));
+    for (const QString &name : Schema::CatalogueExtraFiles()) {
+        if (!fetchExtraFile(name))
+            continue;
+        m_view.addLine(tr(u"IMPORT_MSG07"_s) + u' ' + name);
+        const TransferResult extra = server.download({Init::ConfigName}, name, m_staging->filePath(name), progress);
+        if (!extra) {
+            WriteLogAlways(kLogModule, u"Download of %1: %2"_s.arg(name, extra.error));
+            m_view.addLine(u"Error while downloading the file "_s + name);
+            if (!isZi2(name))
+                fail(ExtraFileFailed);
+        }
+    }
+}
+
+// The service's answer for one file, Base64-decoded into the target; false
+// for an empty or "ERROR" answer, a failed call or undecodable text.
+bool CatalogueUpdate::writeServiceFile(const QString &name, const QString &target)
+{
+    try {
+        const std::shared_ptr<ITQCalcService> service = GetCalcService(10 * Init::ServiceTimeout);
+        if (!service) {
+            m_view.addLine(tr(u"IMPORT_MSG42"_s));
+            return false;
+        }
+        const QString answer = service->GetConnectUpdates(m_manufacturer, m_customerNumber, m_password,
+                                                          u"DOWN_SF6"_s, servicePrefix() + u',' + name);
+        if (answer.isEmpty() || answer.startsWith(u"ERROR"_s)) {
+            WriteLogAlways(kLogModule, u"DOWN_SF6 %1: %2"_s.arg(name, answer.left(200)));
+            return false;
+        }
+        const QByteArray bytes = Base64DecodeText(answer.toLatin1());
+        QSaveFile file(target);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+            m_view.addLine(u"%1: %2"_s.arg(target, file.errorString()));
+            return false;
+        }
+        return true;
+    } catch (const std::exception &e) {
+        WriteLogAlways(kLogModule, u"DOWN_SF6 %1: %2"_s.arg(name, QString::fromUtf8(e.what())));
+        m_view.addLine(QString::fromUtf8(e.what()));
+        return false;
+    }
+}
+
+void CatalogueUpdate::downloadByService()
+{
+    QDir().mkpath(brandFolder());
+    m_view.addLine(tr(u"IMPORT_MSG07"_s) + u' ' + m_archiveName);
+    m_view.setProgress(0, 0);
+    const QString target = QDir(brandFolder()).filePath(m_archiveName);
+    if (!writeServiceFile(m_archiveName, target)) {
+        m_view.setProgress(0, kProgressMaximum);
+        fail(DownloadFailed);
+        return;
+    }
+    m_archivePath = target;
+
+    m_staging = std::make_unique<QTemporaryDir>(QDir(brandFolder()).filePath(u"UPDATE-XXXXXX"_s));
+    for (const QString &name : Schema::CatalogueExtraFiles()) {
+        if (!fetchExtraFile(name))
+            continue;
+        m_view.addLine(tr(u"IMPORT_MSG07"_s) + u' ' + name);
+        if (!writeServiceFile(name, m_staging->filePath(name))) {
+            m_view.addLine(u"Error while downloading the file "_s + name);
+            if (!isZi2(name))
+                fail(ExtraFileFailed);
+        }
+    }
+    m_view.setProgress(0, kProgressMaximum);
+}
+
+// The seventeen tables are replaced in one transaction; a failure rolls it
+// back and the old catalogue stays.
+void CatalogueUpdate::importArchive()
+{
+    m_view.setProgress(1, kProgressMaximum);
+    LensDataImportOptions options;
+    options.exportMaster = Init::ExportMaster;
+    options.tableStarted = [this](int index, const QString &table) {
+        m_view.setProgress(2 * (index + 1) + 1, kProgressMaximum);
+        m_view.setTableProgress(0, 1);
+        m_view.addLine(tr(u"IMPORT_MSG22"_s) + u' ' + table + u".."_s);
+    };
+    options.lineRead = [this](qint64 done, qint64 size) { m_view.setTableProgress(done, size); };
+    options.tableFinished = [this](int index, const QString &table) {
+        m_view.setProgress(2 * (index + 1) + 2, kProgressMaximum);
+        m_view.addLine(tr(u"IMPORT_MSG23"_s) + u' ' + table + u'.');
+    };
+    QString error;
+    QString missingTable;
+    if (!ImportLensDataZip(m_archivePath, m_lensCatalogue, options, &error, &missingTable)) {
+        m_view.addLine(error);
+        fail(missingTable.isEmpty() ? ImportFailed : TableFileMissing);
+        return;
+    }
+    if (m_lensCatalogue.engine() == DbEngine::SQLite) {
+        try {
+            m_lensCatalogue.exec(u"VACUUM"_s);
+        } catch (const DbError &) {
+            // compacting is an optimisation
+        }
+    }
+}
+
+// The additional files of this run replace the old ones only now that the
+// catalogue they belong to is in place.
+void CatalogueUpdate::installExtraFiles()
+{
+    if (!m_staging)
+        return;
+    for (const QString &name : Schema::CatalogueExtraFiles()) {
+        const QString staged = m_staging->filePath(name);
+        if (!QFile::exists(staged))
+            continue;
+        const QString target = QDir(brandFolder()).filePath(name);
+        QString why;
+        if (!moveReplacing(staged, target, &why) || (isZi2(name) && !unpackInto(target, brandFolder(), &why))) {
+            WriteLogAlways(kLogModule, why);
+            m_view.addLine(why);
+        }
+    }
+    m_staging.reset();
+}
+
+void CatalogueUpdate::clearCompleteFrameCache()
+{
+    const bool completeFrames = brandIni(u"CF"_s, u"0"_s) == u"1"_s || Init::ConfigName == u"BRAVIK"_s
+                                || Init::ConfigName == u"NORVA"_s;
+    if (!completeFrames || mainIni(u"NOCF"_s, u"0"_s) == u"1"_s)
+        return;
+    const QString cache = QDir(Init::ProgramDir).filePath(u"CFCache"_s);
+    DeleteFilesByMask(QDir(cache).filePath(u"*.XML"_s));
+    DeleteFilesByMask(QDir(cache).filePath(u"*.PNG"_s));
+    try {
+        m_completeFrame.beginTransaction();
+        for (const QString &table : Schema::Tables(SchemaDatabase::CompleteFrame))
+            m_completeFrame.exec(u"DELETE FROM "_s + m_completeFrame.sqlName(u'[' + table + u']'));
+        m_completeFrame.commit();
+    } catch (const DbError &e) {
+        if (m_completeFrame.inTransaction())
+            m_completeFrame.rollback();
+        WriteLogAlways(kLogModule, e.message());
+        m_view.addLine(e.message());
+        fail(CleanUpFailed);
+        return;
+    }
+    if (m_completeFrame.engine() == DbEngine::SQLite) {
+        try {
+            m_completeFrame.exec(u"VACUUM"_s);
+        } catch (const DbError &) {
+            // compacting is an optimisation
+        }
+    }
+}
+
+void CatalogueUpdate::removeNotOrderableOnline()
+{
+    DbConnection &db = m_lensCatalogue;
+    const QString lensType = db.sqlName(u"[LENSTYPE]"_s);
+    const QString lensRange = db.sqlName(u"[LENSRANGE]"_s);
+    const QString code = db.sqlName(u"[CODEGRUNDGLAS]"_s);
+    const QString online = db.sqlName(u"[ONLINEBESTELLUNG]"_s);
+    try {
+        db.beginTransaction();
+        db.exec(u"DELETE FROM %1 WHERE %2 IN (SELECT %2 FROM %3 WHERE %4 = 0)"_s.arg(lensType, code, lensRange, online));
+        db.exec(u"DELETE FROM %1 WHERE %2 = 0"_s.arg(lensRange, online));
+        db.commit();
+    } catch (const DbError &e) {
+        if (db.inTransaction())
+            db.rollback();
+        WriteLogAlways(kLogModule, e.message());
+        m_view.addLine(e.message());
+        fail(CleanUpFailed);
+    }
+}
+
+void CatalogueUpdate::updateFavourites()
+{
+    int updates = 0;
+    int deletions = 0;
+    try {
+        for (TFavRecord &favourite : Init::FavList) {
+            QSqlQuery query = m_lensCatalogue.exec(u"SELECT %1 FROM %2 WHERE %3 = ?"_s.arg(
+                                                       m_lensCatalogue.sqlName(u"[BEZEICHNUNG]"_s),
+                                                       m_lensCatalogue.sqlName(u"[LENSTYPE]"_s),
+                                                       m_lensCatalogue.sqlName(u"[CODEGRUNDGLAS]"_s)),
+                                                   {favourite.Glascode});
+            if (!query.next()) {
+                favourite.Glascode.clear();
+                favourite.Bezeichnung.clear();
+                ++deletions;
+            } else if (query.value(0).toString() != favourite.Bezeichnung) {
+                favourite.Bezeichnung = query.value(0).toString();
+                ++updates;
+            }
+        }
+    } catch (const DbError &e) {
+        WriteLogAlways(kLogModule, e.message());
+        m_view.addLine(e.message());
+        fail(CleanUpFailed);
+        return;
+    }
+    if (updates == 0 && deletions == 0)
+        return;
+
+    const QString folder = QDir(Init::ProgramDir).filePath(Init::ActiveSupplier);
+    QDir().mkpath(folder);
+    QSaveFile file(QDir(folder).filePath(u"FAVLIST.TXT"_s));
+    QByteArray text;
+    for (const TFavRecord &favourite : std::as_const(Init::FavList)) {
+        if (!favourite.Glascode.isEmpty())
+            text += Cp1252::encode(favourite.Glascode + favourite.Bezeichnung) + "\r\n";
+    }
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
+        const QString why = u"%1: %2"_s.arg(file.fileName(), file.errorString());
+        WriteLogAlways(kLogModule, why);
+        m_view.addLine(why);
+        fail(CleanUpFailed);
+        return;
+    }
+    QString message = ReplaceAll(tr(u"IMPORT_MSG33"_s), u"[FAVUPD]"_s, QString::number(updates));
+    message = ReplaceAll(message, u"[FAVDEL]"_s, QString::number(deletions));
+    MessageBox::show(MessageBox::Icon::Information, tr(u"IMPORT_ERR11"_s), message, MessageBox::Ok);
+}
+
+void CatalogueUpdate::finish()
+{
+    m_staging.reset();
+    m_view.setProgress(kProgressMaximum, kProgressMaximum);
+    try {
+        LoadStartupLists();
+    } catch (const std::exception &e) {
+        WriteLogAlways(kLogModule, QString::fromUtf8(e.what()));
+    }
+    if (loadDecDB) {
+        try {
+            loadDecDB();
+        } catch (const std::exception &e) {
+            WriteLogAlways(kLogModule, QString::fromUtf8(e.what()));
+        }
+    }
+    m_view.setRunning(false);
+}
