@@ -142,6 +142,17 @@ QString CatalogueUpdate::servicePrefix() const
     return customerGroupCode();
 }
 
+// The operator chose the brand's general catalogue: the customer group
+// code is emptied, so the next run asks no more.
+void CatalogueUpdate::clearCustomerGroupCode()
+{
+    try {
+        Init::IniFile->WriteString(Init::ConfigName, u"Kundengruppencode"_s, QString());
+    } catch (const IoError &e) {
+        WriteLogAlways(kLogModule, e.message());
+    }
+}
+
 int CatalogueUpdate::ImportIt(Kind kind)
 {
     m_kind = kind;
@@ -305,7 +316,7 @@ void CatalogueUpdate::findArchiveOnServer()
             if (MessageBox::show(MessageBox::Icon::Question, tr(u"IMPORT_MSG14"_s), tr(u"IMPORT_MSG34"_s),
                                  MessageBox::Yes | MessageBox::No, MessageBox::Yes)
                 == MessageBox::Yes) {
-                Init::IniFile->WriteString(Init::ConfigName, u"Kundengruppencode"_s, QString());
+                clearCustomerGroupCode();
                 status = Success;
             }
         }
@@ -356,7 +367,7 @@ void CatalogueUpdate::findArchiveByService()
                 answer = service->GetConnectUpdates(m_manufacturer, m_customerNumber, m_password,
                                                     u"INFO_SF6"_s, QString());
                 if (!answer.startsWith(u"ERROR"_s))
-                    Init::IniFile->WriteString(Init::ConfigName, u"Kundengruppencode"_s, QString());
+                    clearCustomerGroupCode();
             }
         }
     } catch (const std::exception &e) {

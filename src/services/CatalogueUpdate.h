@@ -117,6 +117,7 @@ private:
     QString brandIni(const QString &key, const QString &defaultValue) const;
     QString mainIni(const QString &key, const QString &defaultValue) const;
     QString customerGroupCode() const;
+    void clearCustomerGroupCode();
     QString servicePrefix() const;
 
     DbConnection &m_orders;

@@ -2,13 +2,20 @@
 #include "Cp1252.h"
 #include "FakeMessageBox.h"
 #include "Init.h"
+#include "ServiceAccess.h"
+#include "SoapTransport.h"
+#include "SupplierSim.h"
 #include "StartupLists.h"
+#include "TIniFile.h"
 #include "TestPeers.h"
 #include "Translations.h"
 #include "UpdateTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <QUuid>
 
 using namespace Qt::StringLiterals;
@@ -31,20 +38,23 @@ struct FtpCase
     bool passive;
 };
 
-// An update over FTP from the update-server tree on the FTP test server.
+// An update over FTP from the update-server tree on the FTP test server
+// (passive), or on a server of the test's own (active).
 class FtpUpdateTest : public ::testing::TestWithParam<FtpCase>
 {
 protected:
     UpdateFixture fixture {GetParam().engine, uniqueBrand()};
-    FtpBrandTree tree {TestPeers::ftpRoot(), fixture.brand};
+    std::unique_ptr<OwnFtpServer> own = GetParam().passive ? nullptr : std::make_unique<OwnFtpServer>();
+    FtpBrandTree tree {own ? own->root() : TestPeers::ftpRoot(), fixture.brand};
     FakeMessageBox boxes;
     RecordingView view;
 
     void SetUp() override
     {
-        fixture.useFtpServer(u"127.0.0.1:%1"_s.arg(TestPeers::ftpPort()), TestPeers::ftpUser(),
-                             TestPeers::ftpPassword());
-        fixture.setIni(u"MAIN"_s, u"FTPMode"_s, GetParam().passive ? u"Passive"_s : u"Active"_s);
+        fixture.useFtpServer(own ? own->hostPort() : u"127.0.0.1:%1"_s.arg(TestPeers::ftpPort()),
+                             TestPeers::ftpUser(), TestPeers::ftpPassword());
+        if (GetParam().passive)
+            fixture.setIni(u"MAIN"_s, u"FTPMode"_s, u"Passive"_s);
     }
 };
 
@@ -124,3 +134,423 @@ INSTANTIATE_TEST_SUITE_P(Modes, FtpUpdateTest,
                              return std::string(info.param.engine == DbEngine::MySQL ? "MariaDB" : "SQLite")
                                     + (info.param.passive ? "Passive" : "Active");
                          });
+
+namespace {
+
+// The other runs: a brand directory of their own on the FTP test server,
+// passive transfers, SQLite, the operator at the window (Modus 0).
+class CatalogueUpdateTest : public ::testing::Test
+{
+protected:
+    UpdateFixture fixture {DbEngine::SQLite, uniqueBrand()};
+    FtpBrandTree tree {TestPeers::ftpRoot(), fixture.brand};
+    FakeMessageBox boxes;
+    RecordingView view;
+
+    void SetUp() override
+    {
+        fixture.useFtpServer(u"127.0.0.1:%1"_s.arg(TestPeers::ftpPort()), TestPeers::ftpUser(),
+                             TestPeers::ftpPassword());
+        fixture.setIni(u"MAIN"_s, u"FTPMode"_s, u"Passive"_s);
+    }
+
+    int run(int modus = 0, CatalogueUpdate::Kind kind = CatalogueUpdate::StandardOnline)
+    {
+        const auto update = fixture.makeUpdate(view);
+        update->Modus = modus;
+        return update->ImportIt(kind);
+    }
+
+    QString memo() const { return view.lines.join(u'\n'); }
+
+    // The catalogue, its files and the cache as the fixture made them.
+    void expectOldCatalogue()
+    {
+        EXPECT_EQ(fixture.lensCodes(), QStringList {u"000001"_s});
+        EXPECT_EQ(fixture.head(u"Valid-from"_s), u"20250101"_s);
+        EXPECT_EQ(fixture.completeFrameRows(), 2);
+        EXPECT_TRUE(QFile::exists(fixture.programFile(u"CFCache/CFStructure.XML"_s)));
+        EXPECT_EQ(readFileBytes(fixture.brandFile(u"DFRSPERRE.TXT"_s)), "000001111\r\n");
+        EXPECT_EQ(readFileBytes(fixture.brandFile(u"drillholes.xml"_s)), "<drillholes version=\"2025\"/>");
+        EXPECT_EQ(readFileBytes(fixture.brandFile(u"FAVLIST.TXT"_s)), "000123Alter Name\r\n000999Gibt es nicht mehr\r\n");
+    }
+
+    // The last box is the result of the run.
+    void expectResult(int status)
+    {
+        ASSERT_FALSE(boxes.shown().isEmpty());
+        EXPECT_EQ(boxes.shown().last().caption, text("IMPORT_MSG14"));
+        EXPECT_EQ(boxes.shown().last().text, CatalogueUpdate::StatusText(status));
+        EXPECT_EQ(view.lines.last(), CatalogueUpdate::StatusText(status));
+        EXPECT_NE(CatalogueUpdate::StatusText(status), NoTranslation);
+    }
+};
+
+} // namespace
+
+TEST_F(CatalogueUpdateTest, OpenOrdersStopTheOperatorsRunButNotTheUpdateCheck)
+{
+    fillUpdateServer(tree);
+    fixture.addOrder(1, u"S"_s, 0);
+    fixture.addOrder(2, u"O"_s, 1); // deleted
+    fixture.addOrder(3, u"O"_s, 0);
+
+    EXPECT_EQ(run(0), CatalogueUpdate::Success) << "nothing happened: no result code";
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, text("IMPORT_MSG32"));
+    EXPECT_EQ(boxes.shown()[0].caption, text("IMPORT_MSG14"));
+    expectOldCatalogue();
+    EXPECT_TRUE(fixture.leftovers().isEmpty());
+    EXPECT_EQ(fixture.decentrationReloads, 1) << "the lists are reloaded all the same";
+
+    // the update check runs it without a question
+    boxes.clear();
+    EXPECT_EQ(run(1), CatalogueUpdate::Success) << memo().toStdString();
+    EXPECT_EQ(fixture.lensCodes(), (QStringList {u"000123"_s, u"000457"_s}));
+    for (const FakeMessageBox::Shown &box : boxes.shown())
+        EXPECT_NE(box.buttons, MessageBox::Yes | MessageBox::No) << box.text.toStdString();
+    expectResult(CatalogueUpdate::Success);
+}
+
+TEST_F(CatalogueUpdateTest, OrdersThatAreNotOpenDoNotStopIt)
+{
+    fillUpdateServer(tree);
+    fixture.addOrder(1, u"S"_s, 0);
+    fixture.addOrder(2, u"O"_s, 1);
+    EXPECT_EQ(run(0), CatalogueUpdate::Success) << memo().toStdString();
+    EXPECT_EQ(fixture.lensCodes(), (QStringList {u"000123"_s, u"000457"_s}));
+}
+
+TEST_F(CatalogueUpdateTest, DeclinedQuestionReplacesNothing)
+{
+    fillUpdateServer(tree);
+    boxes.queueAnswer(MessageBox::No);
+    EXPECT_EQ(run(), CatalogueUpdate::Declined);
+    expectOldCatalogue();
+    EXPECT_TRUE(fixture.leftovers().isEmpty());
+    expectResult(CatalogueUpdate::Declined);
+}
+
+TEST_F(CatalogueUpdateTest, DialledLineIsHungUpWhateverTheOutcome)
+{
+    FakeDialHelper helper(fixture.programDir());
+    fillUpdateServer(tree);
+    fixture.setIni(u"MAIN"_s, u"WebDial"_s, u"DIAL"_s);
+    fixture.setIni(u"MAIN"_s, u"WebDialin"_s, u"Büro DSL"_s);
+    EXPECT_EQ(run(), CatalogueUpdate::Success) << memo().toStdString();
+    EXPECT_EQ(helper.calls(), (QStringList {u"d|Büro DSL"_s, u"h|Büro DSL"_s}));
+
+    // a value other than DIAL dials too, and a run that ends early hangs up as well
+    QFile::remove(QDir(fixture.programDir()).filePath(u"rasdial.log"_s));
+    fixture.setIni(u"MAIN"_s, u"WebDial"_s, u"MODEM"_s);
+    boxes.queueAnswer(MessageBox::No);
+    EXPECT_EQ(run(), CatalogueUpdate::Declined);
+    EXPECT_EQ(helper.calls(), (QStringList {u"d|Büro DSL"_s, u"h|Büro DSL"_s}));
+}
+
+TEST_F(CatalogueUpdateTest, FailedDialStopsBeforeTheServer)
+{
+    FakeDialHelper helper(fixture.programDir());
+    fillUpdateServer(tree);
+    fixture.setIni(u"MAIN"_s, u"WebDial"_s, u"DIAL"_s);
+    fixture.setIni(u"MAIN"_s, u"WebDialin"_s, u"Fails"_s);
+    EXPECT_EQ(run(), CatalogueUpdate::DialFailed);
+    expectOldCatalogue();
+    EXPECT_TRUE(view.shown.isEmpty()) << "no archive name was looked for";
+    EXPECT_TRUE(memo().contains(u"no carrier"_s)) << memo().toStdString();
+    expectResult(CatalogueUpdate::DialFailed);
+}
+
+TEST_F(CatalogueUpdateTest, CustomerGroupDirectoryOrTheBrandsOwn)
+{
+    fillUpdateServer(tree);
+    tree.put(u"12345678/VEJK-SF6-GRP-DE-20260302.ZIP"_s, newCatalogueArchive());
+    fixture.setIni(fixture.brand, u"Kundengruppencode"_s, u"12345678"_s);
+    EXPECT_EQ(run(), CatalogueUpdate::Success) << memo().toStdString();
+    EXPECT_TRUE(memo().contains(u"VEJK-SF6-GRP-DE-20260302.ZIP"_s)) << memo().toStdString();
+    EXPECT_TRUE(QFile::exists(tree.path(kNewArchive))) << "the server is only read";
+
+    // a group without its directory: the operator may go on with the brand's catalogue
+    fixture.setIni(fixture.brand, u"Kundengruppencode"_s, u"87654321"_s);
+    boxes.clear();
+    EXPECT_EQ(run(), CatalogueUpdate::Success) << memo().toStdString();
+    EXPECT_EQ(boxes.shown().first().text, text("IMPORT_MSG34"));
+    EXPECT_TRUE(memo().contains(kNewArchive)) << memo().toStdString();
+    EXPECT_EQ(Init::IniFile->ReadString(fixture.brand, u"Kundengruppencode"_s, u"x"_s), QString());
+
+    // or stop there
+    fixture.setIni(fixture.brand, u"Kundengruppencode"_s, u"87654321"_s);
+    boxes.clear();
+    boxes.queueAnswer(MessageBox::No);
+    EXPECT_EQ(run(), CatalogueUpdate::NoArchiveName);
+    EXPECT_EQ(Init::IniFile->ReadString(fixture.brand, u"Kundengruppencode"_s, QString()), u"87654321"_s);
+}
+
+TEST_F(CatalogueUpdateTest, FromAFileOutsideOrInsideTheBrandFolder)
+{
+    QTemporaryDir outside;
+    const QString chosen = QDir(outside.path()).filePath(kNewArchive);
+    writeFileBytes(chosen, newCatalogueArchive());
+    view.chosenFile = chosen;
+    EXPECT_EQ(run(0, CatalogueUpdate::FromFile), CatalogueUpdate::Success) << memo().toStdString();
+    EXPECT_EQ(fixture.lensCodes(), (QStringList {u"000123"_s, u"000457"_s}));
+    EXPECT_TRUE(QFile::exists(chosen)) << "the operator's file stays";
+    EXPECT_TRUE(fixture.leftovers().isEmpty()) << "its copy is gone";
+    EXPECT_EQ(readFileBytes(fixture.brandFile(u"DFRSPERRE.TXT"_s)), "000001111\r\n") << "no additional files";
+    expectResult(CatalogueUpdate::Success);
+
+    // chosen from the brand folder itself: imported and deleted
+    view.chosenFile = fixture.brandFile(kNewArchive);
+    writeFileBytes(view.chosenFile, newCatalogueArchive());
+    EXPECT_EQ(run(0, CatalogueUpdate::FromFile), CatalogueUpdate::Success) << memo().toStdString();
+    EXPECT_FALSE(QFile::exists(view.chosenFile));
+
+    // a name without ".ZIP", and a cancelled choice
+    view.chosenFile = QDir(outside.path()).filePath(u"catalogue.zip"_s);
+    writeFileBytes(view.chosenFile, newCatalogueArchive());
+    EXPECT_EQ(run(0, CatalogueUpdate::FromFile), CatalogueUpdate::NotZipName);
+    expectResult(CatalogueUpdate::NotZipName);
+    view.chosenFile.clear();
+    EXPECT_EQ(run(0, CatalogueUpdate::FromFile), CatalogueUpdate::NoFileChosen);
+    expectResult(CatalogueUpdate::NoFileChosen);
+}
+
+TEST_F(CatalogueUpdateTest, ListingWithAPathIsRefused)
+{
+    fillUpdateServer(tree);
+    // a name the server may hold, which on Windows would leave the folder
+    const QString evil = u"..\\..\\VEJK-SF6-STD-DE-20260401.ZIP"_s;
+    tree.put(evil, newCatalogueArchive());
+    EXPECT_EQ(run(), CatalogueUpdate::NoArchiveName);
+    EXPECT_TRUE(memo().contains(evil)) << memo().toStdString();
+    expectOldCatalogue();
+    EXPECT_TRUE(fixture.leftovers().isEmpty());
+    QDir parent(fixture.programDir());
+    parent.cdUp();
+    EXPECT_TRUE(parent.entryList({u"*VEJK*"_s}).isEmpty());
+    EXPECT_TRUE(QDir(fixture.programDir()).entryList({u"*VEJK*"_s}).isEmpty());
+    expectResult(CatalogueUpdate::NoArchiveName);
+}
+
+TEST_F(CatalogueUpdateTest, ArchivesThatCannotBeImportedKeepTheOldCatalogue)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray archive;
+        int status;
+    };
+    const Case cases[] = {
+        {"not a ZIP", "PK but not really a ZIP archive", CatalogueUpdate::ImportFailed},
+        {"a table missing", zipBytes(withFile(newCatalogueEntries(), "CODESUBSTITUTION.DAT", {})),
+         CatalogueUpdate::TableFileMissing},
+        {"a bad line", zipBytes(withFile(newCatalogueEntries(), "LENSRANGE.DAT", "000123  65  -0abc\r\n")),
+         CatalogueUpdate::ImportFailed},
+        {"an entry with a path", zipBytes(withFile(newCatalogueEntries(), "../HEAD.DAT", "x")),
+         CatalogueUpdate::ImportFailed},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        fillUpdateServer(tree, c.archive);
+        EXPECT_EQ(run(), c.status) << memo().toStdString();
+        expectOldCatalogue();
+        EXPECT_FALSE(QFile::exists(fixture.programFile(u"HEAD.DAT"_s)));
+        EXPECT_EQ(fixture.leftovers(), QStringList {kNewArchive}) << "only the downloaded archive stays";
+        expectResult(c.status);
+        QFile::remove(fixture.brandFile(kNewArchive));
+    }
+}
+
+TEST_F(CatalogueUpdateTest, ServerThatNeverAnswersEndsInBoundedTime)
+{
+    // accepts connections and says nothing
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    fixture.useFtpServer(u"127.0.0.1:%1"_s.arg(silent.serverPort()), TestPeers::ftpUser(), TestPeers::ftpPassword());
+    const auto update = fixture.makeUpdate(view);
+    update->timeouts.ftpConnectMs = 300;
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(update->ImportIt(CatalogueUpdate::StandardOnline), CatalogueUpdate::NoConnection);
+    EXPECT_LT(timer.elapsed(), 20000);
+    expectOldCatalogue();
+    expectResult(CatalogueUpdate::NoConnection);
+}
+
+TEST_F(CatalogueUpdateTest, ServerThatGoesAwayDuringTheDownloadKeepsTheOldCatalogue)
+{
+    OwnFtpServer server(64 * 1024);
+    ASSERT_TRUE(server.isRunning());
+    FtpBrandTree own(server.root(), fixture.brand);
+    fillUpdateServer(own, newCatalogueArchive(256 * 1024));
+    fixture.useFtpServer(server.hostPort(), TestPeers::ftpUser(), TestPeers::ftpPassword());
+    FakeDialHelper helper(fixture.programDir());
+    fixture.setIni(u"MAIN"_s, u"WebDial"_s, u"DIAL"_s);
+    fixture.setIni(u"MAIN"_s, u"WebDialin"_s, u"Büro DSL"_s);
+
+    qint64 killedAt = -1;
+    view.onProgress = [&](qint64 done, qint64 total) {
+        if (killedAt < 0 && total > 33 && done > 0 && done < total) {
+            killedAt = done;
+            server.kill();
+        }
+    };
+    EXPECT_EQ(run(), CatalogueUpdate::DownloadFailed) << memo().toStdString();
+    EXPECT_GT(killedAt, 0);
+    expectOldCatalogue();
+    EXPECT_TRUE(fixture.leftovers().isEmpty()) << fixture.leftovers().join(u' ').toStdString();
+    EXPECT_EQ(helper.calls(), (QStringList {u"d|Büro DSL"_s, u"h|Büro DSL"_s}));
+    expectResult(CatalogueUpdate::DownloadFailed);
+}
+
+namespace {
+
+// An update through the calculation service (the supplier stand-in) for the
+// brand NORVA.
+class ServiceUpdateTest : public ::testing::Test
+{
+protected:
+    SupplierSim sim;
+    UpdateFixture fixture {DbEngine::SQLite, u"NORVA"_s};
+    FakeMessageBox boxes;
+    RecordingView view;
+    const QByteArray archive = newCatalogueArchive();
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(sim.isRunning());
+        writeFileBytes(fixture.programFile(u"install.ini"_s), "[Install]\r\n" + sim.installIniEntries());
+        FillCalcServiceUrls();
+        fixture.setIni(u"MAIN"_s, u"SWUPDATEMODE"_s, u"SOAP"_s);
+        sim.setAnswerFor(u"GetConnectUpdates"_s, u"funckey"_s, u"INFO_SF6"_s, kNewArchive);
+        answerDownloads(u"00000000"_s);
+    }
+
+    void answerDownloads(const QString &prefix)
+    {
+        const auto answer = [&](const QString &name, const QByteArray &bytes) {
+            sim.setAnswerFor(u"GetConnectUpdates"_s, u"funcparms"_s, prefix + u',' + name,
+                             QString::fromLatin1(bytes.toBase64()));
+        };
+        answer(kNewArchive, archive);
+        answer(u"DFRSPERRE.TXT"_s, kNewEdgingLocks);
+        answer(u"DRILLHOLES.ZI2"_s, zipBytes({{"drillholes.xml", kDrillHoles}}));
+    }
+
+    int run()
+    {
+        const auto update = fixture.makeUpdate(view);
+        return update->ImportIt(CatalogueUpdate::StandardOnline);
+    }
+
+    QStringList serviceCalls() const
+    {
+        QStringList calls;
+        for (const SimRequest &request : sim.soapRequests(u"GetConnectUpdates"_s))
+            calls.append(request.param(u"funckey"_s) + u' ' + request.param(u"funcparms"_s));
+        return calls;
+    }
+};
+
+} // namespace
+
+TEST_F(ServiceUpdateTest, ReplacesTheCatalogueThroughTheService)
+{
+    ASSERT_EQ(run(), CatalogueUpdate::Success) << view.lines.join(u'\n').toStdString();
+    EXPECT_EQ(fixture.lensCodes(), (QStringList {u"000123"_s, u"000457"_s}));
+    EXPECT_EQ(fixture.head(u"manufacturer-name"_s), u"Norva Optik 2026"_s);
+    EXPECT_TRUE(fixture.leftovers().isEmpty()) << fixture.leftovers().join(u' ').toStdString();
+    EXPECT_EQ(readFileBytes(fixture.brandFile(u"DFRSPERRE.TXT"_s)), kNewEdgingLocks);
+    EXPECT_EQ(readFileBytes(fixture.brandFile(u"drillholes.xml"_s)), kDrillHoles);
+    EXPECT_EQ(fixture.completeFrameRows(), 0);
+    EXPECT_FALSE(QFile::exists(fixture.programFile(u"CFCache/4711.PNG"_s)));
+    ASSERT_FALSE(boxes.shown().isEmpty());
+    EXPECT_EQ(boxes.shown().last().text, text("IMPORT_ERR00"));
+    EXPECT_EQ(view.lines.last(), text("IMPORT_ERR00"));
+
+    const QString prefix = u"00000000,"_s;
+    EXPECT_EQ(serviceCalls(), (QStringList {u"INFO_SF6 00000000"_s, u"DOWN_SF6 "_s + prefix + kNewArchive,
+                                            u"DOWN_SF6 "_s + prefix + u"DFRSPERRE.TXT"_s,
+                                            u"DOWN_SF6 "_s + prefix + u"DRILLHOLES.ZI2"_s,
+                                            u"DOWN_SF6 "_s + prefix + u"FRAMEDB_SUP.ZI2"_s}));
+    const SimRequest first = sim.soapRequests(u"GetConnectUpdates"_s).first();
+    EXPECT_EQ(first.param(u"manufacturer"_s), u"VEJK"_s);
+    EXPECT_EQ(first.param(u"customerid"_s), u"1234567"_s);
+    EXPECT_EQ(first.param(u"password"_s), u"geheim"_s);
+    EXPECT_TRUE(first.error.isEmpty()) << first.error.toStdString();
+}
+
+TEST_F(ServiceUpdateTest, UnknownCustomerGroupFallsBackOnRequest)
+{
+    fixture.setIni(u"NORVA"_s, u"Kundengruppencode"_s, u"12345678"_s);
+    // the group is unknown; asked without it, the service names the general catalogue
+    sim.setAnswer(u"GetConnectUpdates"_s, kNewArchive);
+    sim.setAnswerFor(u"GetConnectUpdates"_s, u"funckey"_s, u"INFO_SF6"_s, QString());
+    QFile::remove(sim.folder() + u"/answers/ITQCalcService.GetConnectUpdates.funckey=INFO_SF6.txt"_s);
+    sim.setAnswerFor(u"GetConnectUpdates"_s, u"funcparms"_s, u"12345678"_s, u"ERROR_CD"_s);
+    answerDownloads(QString());
+
+    ASSERT_EQ(run(), CatalogueUpdate::Success) << view.lines.join(u'\n').toStdString();
+    EXPECT_EQ(boxes.shown().first().text, text("IMPORT_MSG34"));
+    EXPECT_EQ(serviceCalls().mid(0, 3),
+              (QStringList {u"INFO_SF6 12345678"_s, u"INFO_SF6 "_s, u"DOWN_SF6 ,"_s + kNewArchive}));
+    EXPECT_EQ(Init::IniFile->ReadString(u"NORVA"_s, u"Kundengruppencode"_s, u"x"_s), QString());
+    EXPECT_EQ(fixture.lensCodes(), (QStringList {u"000123"_s, u"000457"_s}));
+}
+
+TEST_F(ServiceUpdateTest, BadAnswersKeepTheOldCatalogue)
+{
+    struct Case
+    {
+        const char *what;
+        QString name;       // the answer of INFO_SF6
+        QString download;   // the answer for the archive, when not the archive
+        QString behaviour;  // of the service
+        int status;
+    };
+    const Case cases[] = {
+        {"no catalogue", u"ERROR no catalogue"_s, {}, {}, CatalogueUpdate::NoArchiveName},
+        {"a name with a path", u"../VEJK-SF6-STD-DE-20260301.ZIP"_s, {}, {}, CatalogueUpdate::NoArchiveName},
+        {"an absolute name", u"/tmp/VEJK-SF6-STD-DE-20260301.ZIP"_s, {}, {}, CatalogueUpdate::NoArchiveName},
+        {"an empty name", u" "_s, {}, {}, CatalogueUpdate::NoArchiveName},
+        {"a service that never answers", kNewArchive, {}, u"stall"_s, CatalogueUpdate::NoArchiveName},
+        {"a fault", kNewArchive, {}, u"fault the service is down"_s, CatalogueUpdate::NoArchiveName},
+        {"no archive", kNewArchive, u"ERROR not found"_s, {}, CatalogueUpdate::DownloadFailed},
+        {"no Base64", kNewArchive, u"abc"_s, {}, CatalogueUpdate::DownloadFailed},
+        {"not a ZIP", kNewArchive, QString::fromLatin1(QByteArray("no zip at all").toBase64()), {},
+         CatalogueUpdate::ImportFailed},
+    };
+    // a stalled answer ends after 500 ms
+    const SoapTransportFactory previous = SetSoapTransportFactory([] {
+        auto transport = std::make_unique<HttpSoapTransport>();
+        transport->setReceiveTimeoutMs(500);
+        return transport;
+    });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        sim.setAnswerFor(u"GetConnectUpdates"_s, u"funckey"_s, u"INFO_SF6"_s, c.name);
+        answerDownloads(u"00000000"_s);
+        if (!c.download.isEmpty())
+            sim.setAnswerFor(u"GetConnectUpdates"_s, u"funcparms"_s, u"00000000,"_s + kNewArchive, c.download);
+        sim.setBehaviour(u"ITQCalcService.GetConnectUpdates"_s, c.behaviour);
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_EQ(run(), c.status) << view.lines.join(u'\n').toStdString();
+        EXPECT_LT(timer.elapsed(), 20000);
+        if (c.name.contains(u'/')) {
+            EXPECT_TRUE(view.lines.join(u'\n').contains(c.name)) << "the refused name is named";
+        }
+        EXPECT_EQ(fixture.lensCodes(), QStringList {u"000001"_s});
+        EXPECT_EQ(fixture.completeFrameRows(), 2);
+        EXPECT_EQ(readFileBytes(fixture.brandFile(u"DFRSPERRE.TXT"_s)), "000001111\r\n");
+        EXPECT_TRUE(QDir(fixture.programDir()).entryList({u"*VEJK*"_s}).isEmpty());
+        EXPECT_FALSE(QFile::exists(u"/tmp/VEJK-SF6-STD-DE-20260301.ZIP"_s));
+        ASSERT_FALSE(boxes.shown().isEmpty());
+        EXPECT_EQ(boxes.shown().last().text, CatalogueUpdate::StatusText(c.status));
+        QFile::remove(fixture.brandFile(kNewArchive));
+    }
+    sim.setBehaviour(u"ITQCalcService.GetConnectUpdates"_s, QString());
+    SetSoapTransportFactory(previous);
+}

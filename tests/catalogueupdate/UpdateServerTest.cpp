@@ -1,6 +1,7 @@
 #include "TestPeers.h"
 #include "TestSupport.h"
 #include "UpdateServer.h"
+#include "UpdateTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +14,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A brand directory of its own on the FTP test server, so that test
-// programs running at the same time do not meet.
+// A brand directory of its own on the FTP test server (passive), so that
+// test programs running at the same time do not meet, or on a server of
+// the test's own (active).
 class UpdateServerTest : public ::testing::TestWithParam<bool>
 {
 protected:
     QString brand = u"B"_s + QUuid::createUuid().toString(QUuid::Id128).left(12).toUpper();
     QTemporaryDir local;
+    std::unique_ptr<OwnFtpServer> own = GetParam() ? nullptr : std::make_unique<OwnFtpServer>();
 
     void SetUp() override
     {
@@ -29,12 +32,15 @@ protected:
     }
     void TearDown() override { QDir(remote(brand)).removeRecursively(); }
 
-    static QString remote(const QString &relative) { return QDir(TestPeers::ftpRoot()).filePath(relative); }
+    QString remote(const QString &relative) const
+    {
+        return QDir(own ? own->root() : TestPeers::ftpRoot()).filePath(relative);
+    }
 
     UpdateServer server() const
     {
         UpdateServer::Access access;
-        access.host = u"127.0.0.1:%1"_s.arg(TestPeers::ftpPort());
+        access.host = own ? own->hostPort() : u"127.0.0.1:%1"_s.arg(TestPeers::ftpPort());
         access.user = TestPeers::ftpUser();
         access.password = TestPeers::ftpPassword();
         access.passive = GetParam();

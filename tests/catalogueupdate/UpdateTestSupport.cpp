@@ -274,13 +274,13 @@ void fillUpdateServer(FtpBrandTree &tree, const QByteArray &archive)
     tree.put(u"DRILLHOLES.ZI2"_s, zipBytes({{"drillholes.xml", kDrillHoles}}));
 }
 
-ThrottledFtpServer::ThrottledFtpServer(int bytesPerSecond)
+OwnFtpServer::OwnFtpServer(int bytesPerSecond)
 {
     QDir().mkpath(root());
     const QString portFile = m_dir.filePath(u"port"_s);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(u"/usr/bin/python3"_s,
-                    {qEnvironmentVariable("ZK_TEST_SOURCE_DIR") + u"/tests/catalogueupdate/throttled_ftp_server.py"_s,
+                    {qEnvironmentVariable("ZK_TEST_SOURCE_DIR") + u"/tests/catalogueupdate/own_ftp_server.py"_s,
                      root(), portFile, TestPeers::ftpUser(), TestPeers::ftpPassword(),
                      QString::number(bytesPerSecond)});
     QElapsedTimer timer;
@@ -294,12 +294,12 @@ ThrottledFtpServer::ThrottledFtpServer(int bytesPerSecond)
     }
 }
 
-ThrottledFtpServer::~ThrottledFtpServer()
+OwnFtpServer::~OwnFtpServer()
 {
     kill();
 }
 
-void ThrottledFtpServer::kill()
+void OwnFtpServer::kill()
 {
     if (m_process.state() != QProcess::NotRunning) {
         m_process.kill();

@@ -145,13 +145,16 @@ inline const QByteArray kDrillHoles = "<drillholes version=\"2026\"/>";
 // current one, the additional files beside them (FRAMEDB_SUP.ZI2 missing).
 void fillUpdateServer(FtpBrandTree &tree, const QByteArray &archive = newCatalogueArchive());
 
-// An FTP server of one test (tests/catalogueupdate/throttled_ftp_server.py)
-// that sends at most the given bytes a second, for a test to kill.
-class ThrottledFtpServer
+// An FTP server of one test (tests/catalogueupdate/own_ftp_server.py),
+// sending at most the given bytes a second (0: no limit), for a test to
+// kill; with the user and password of the FTP test server. Active transfers
+// are tested on it: the shared test server loses an active session now and
+// then when several clients use it at once.
+class OwnFtpServer
 {
 public:
-    explicit ThrottledFtpServer(int bytesPerSecond);
-    ~ThrottledFtpServer();
+    explicit OwnFtpServer(int bytesPerSecond = 0);
+    ~OwnFtpServer();
     bool isRunning() const { return m_port > 0; }
     QString hostPort() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
     QString root() const { return m_dir.filePath(QStringLiteral("root")); }

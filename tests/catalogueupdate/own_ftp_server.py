@@ -1,8 +1,10 @@
 """An FTP server owned by one test: serves a folder to one user on 127.0.0.1,
-sending at most RATE bytes a second, so that a test can stop it in the middle
-of a download.
+sending at most RATE bytes a second (0: as fast as it can), so that a test
+can stop it in the middle of a download, and so that active transfers, which
+the shared test server does not serve reliably to several clients at once,
+meet only the sessions of that one test.
 
-    throttled_ftp_server.py ROOT PORT_FILE USER PASSWORD RATE
+    own_ftp_server.py ROOT PORT_FILE USER PASSWORD RATE
 """
 import os
 import sys
@@ -16,11 +18,12 @@ def main():
     root, port_file, user, password, rate = sys.argv[1:6]
     authorizer = DummyAuthorizer()
     authorizer.add_user(user, password, root, perm="elr")
-    dtp = ThrottledDTPHandler
-    dtp.write_limit = int(rate)
     handler = FTPHandler
     handler.authorizer = authorizer
-    handler.dtp_handler = dtp
+    if int(rate) > 0:
+        dtp = ThrottledDTPHandler
+        dtp.write_limit = int(rate)
+        handler.dtp_handler = dtp
     handler.permit_foreign_addresses = True
     server = FTPServer(("127.0.0.1", 0), handler)
     tmp = port_file + ".tmp"
