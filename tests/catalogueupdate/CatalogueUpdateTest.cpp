@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QSqlQuery>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -554,3 +555,38 @@ TEST_F(ServiceUpdateTest, BadAnswersKeepTheOldCatalogue)
     sim.setBehaviour(u"ITQCalcService.GetConnectUpdates"_s, QString());
     SetSoapTransportFactory(previous);
 }
+
+namespace {
+
+class ExportMasterTest : public ::testing::TestWithParam<DbEngine>
+{
+};
+
+} // namespace
+
+// An export-master installation gets the catalogue without prices, and the
+// partner's own products as copies, on either engine.
+TEST_P(ExportMasterTest, CatalogueOfAnExportMaster)
+{
+    UpdateFixture fixture(GetParam(), u"BRAVIK"_s);
+    FakeMessageBox boxes;
+    RecordingView view;
+    Init::ExportMaster = u"4600"_s;
+    QTemporaryDir outside;
+    view.chosenFile = QDir(outside.path()).filePath(kNewArchive);
+    const QByteArray lensTypes = fixedLine({{1, "000930"}, {7, "Partnerglas 1.6"}, {63, "1"}}) + "\r\n"
+                                 + fixedLine({{1, "000123"}, {7, "Einst\xE4rken"}, {63, "1"}}) + "\r\n";
+    writeZip(view.chosenFile, withFile(newCatalogueEntries(), "LENSTYPE.DAT", lensTypes));
+
+    const auto update = fixture.makeUpdate(view);
+    ASSERT_EQ(update->ImportIt(CatalogueUpdate::FromFile), CatalogueUpdate::Success)
+        << view.lines.join(u'\n').toStdString();
+    EXPECT_EQ(fixture.lensCodes(), (QStringList {u"000123"_s, u"000930"_s, u"900040"_s, u"900050"_s}));
+    QSqlQuery prices = fixture.lens->exec(fixture.lens->sqlName(u"SELECT [PREIS1], [PREIS5] FROM [LENSPRICE]"_s));
+    ASSERT_TRUE(prices.next());
+    EXPECT_EQ(prices.value(0).toString(), u"0"_s);
+    EXPECT_EQ(prices.value(1).toString(), u"0"_s);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ExportMasterTest, ::testing::Values(DbEngine::SQLite, DbEngine::MySQL),
+                         [](const auto &info) { return info.param == DbEngine::MySQL ? "MariaDB" : "SQLite"; });
