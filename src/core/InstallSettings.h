@@ -17,6 +17,10 @@
 //   UpdaterPublicKey                      PEM file (relative to the program folder) that
 //                                         signs downloaded updaters
 //   RemoteSupportProgram                  remote-support program in the program folder
+//   CatalogueDisplaySubConfig, CatalogueDisplay1 to CatalogueDisplay4
+//                                         the sub-configuration whose catalogue display
+//                                         shows other codes and firm names, and its rows
+//                                         "manufacturer code;code shown;firm name"
 namespace InstallSettings {
 
 QString fileName(); // Init::ProgramDir + "/install.ini"

@@ -11,11 +11,11 @@
 
 struct CatalogueInfo
 {
-    QString version;   // the data format
+    QString version; // the data format
     QString validFrom; // dd.mm.yyyy
     QString country;
-    QString code;      // manufacturer code
-    QString name;      // manufacturer name
+    QString code; // manufacturer code
+    QString name; // manufacturer name
 };
 
 bool IsCatalogueName(const QString &name);

@@ -39,7 +39,7 @@ const QString kPartnerDirectory = u"VURMAKELDEN"_s;
 constexpr int kConnectAttempts = 8;
 constexpr int kProgressMaximum = 33;
 
-QString tr(const QString &key)
+QString translated(const QString &key)
 {
     return GetTranslation(key);
 }
@@ -88,9 +88,12 @@ bool unpackInto(const QString &archive, const QString &folder, QString *error)
 
 } // namespace
 
-CatalogueUpdate::CatalogueUpdate(DbConnection &orders, DbConnection &lensCatalogue, DbConnection &completeFrame,
-                                 CatalogueUpdateView &view)
-    : m_orders(orders), m_lensCatalogue(lensCatalogue), m_completeFrame(completeFrame), m_view(view)
+CatalogueUpdate::CatalogueUpdate(
+    DbConnection &orders, DbConnection &lensCatalogue, DbConnection &completeFrame, CatalogueUpdateView &view)
+    : m_orders(orders)
+    , m_lensCatalogue(lensCatalogue)
+    , m_completeFrame(completeFrame)
+    , m_view(view)
 {
 }
 
@@ -98,7 +101,7 @@ CatalogueUpdate::~CatalogueUpdate() = default;
 
 QString CatalogueUpdate::StatusText(int status)
 {
-    return tr(u"IMPORT_ERR"_s + IntToStrZero(status, 2));
+    return translated(u"IMPORT_ERR"_s + IntToStrZero(status, 2));
 }
 
 void CatalogueUpdate::fail(int status)
@@ -155,7 +158,6 @@ void CatalogueUpdate::clearCustomerGroupCode()
 
 int CatalogueUpdate::ImportIt(Kind kind)
 {
-    m_kind = kind;
     m_view.setRunning(true);
     m_view.clearLines();
     m_status = Success;
@@ -168,15 +170,34 @@ int CatalogueUpdate::ImportIt(Kind kind)
     m_password = brandIni(u"KundenID"_s, QString());
     m_manufacturer = GetSupplierShortCode(Init::ActiveSupplier);
 
-    if (openOrdersRefuse()) {
-        finish();
-        return m_status;
+    bool refused = false;
+    try {
+        refused = openOrdersRefuse();
+        if (!refused)
+            runSteps(kind);
+    } catch (const std::exception &e) {
+        // nothing below is meant to throw; should it, the run ends as failed
+        const QString why = QString::fromUtf8(e.what());
+        WriteLogAlways(kLogModule, why);
+        m_view.addLine(why);
+        fail(ImportFailed);
     }
+    if (!refused) {
+        const QString result = StatusText(m_status);
+        m_view.addLine(result);
+        MessageBox::show(MessageBox::Icon::Information, translated(u"IMPORT_MSG14"_s), result, MessageBox::Ok);
+    }
+    finish();
+    return m_status;
+}
 
+void CatalogueUpdate::runSteps(Kind kind)
+{
+    const bool byService = mainIni(u"SWUPDATEMODE"_s, u"FTP"_s) == u"SOAP"_s;
     if (kind == StandardOnline) {
         dialUp();
         if (m_status == Success) {
-            if (mainIni(u"SWUPDATEMODE"_s, u"FTP"_s) == u"SOAP"_s)
+            if (byService)
                 findArchiveByService();
             else
                 findArchiveOnServer();
@@ -187,11 +208,12 @@ int CatalogueUpdate::ImportIt(Kind kind)
     if (m_status == Success)
         showAndConfirm();
     if (m_status == Success && kind == StandardOnline) {
-        if (mainIni(u"SWUPDATEMODE"_s, u"FTP"_s) == u"SOAP"_s)
+        if (byService)
             downloadByService();
         else
             downloadFromServer();
     }
+    // the line is not needed for the rest
     hangUp();
 
     if (m_status == Success)
@@ -204,12 +226,6 @@ int CatalogueUpdate::ImportIt(Kind kind)
         removeNotOrderableOnline();
     if (m_status == Success)
         updateFavourites();
-
-    const QString result = StatusText(m_status);
-    m_view.addLine(result);
-    MessageBox::show(MessageBox::Icon::Information, tr(u"IMPORT_MSG14"_s), result, MessageBox::Ok);
-    finish();
-    return m_status;
 }
 
 // Open orders would refer to the catalogue they were entered with; the
@@ -221,18 +237,19 @@ bool CatalogueUpdate::openOrdersRefuse()
         QSqlQuery query = m_orders.exec(u"SELECT %1 FROM %2 WHERE %3 = ? AND %4 = 0"_s.arg(
                                             m_orders.sqlName(u"[AUFTNR]"_s), m_orders.sqlName(u"[AUFTRAEGE]"_s),
                                             m_orders.sqlName(u"[STATUS]"_s), m_orders.sqlName(u"[ISDELETED]"_s)),
-                                        {u"O"_s});
+            { u"O"_s });
         open = query.next();
     } catch (const DbError &e) {
         // without the test nobody knows whether orders are open
         WriteLogAlways(kLogModule, e.message());
         m_view.addLine(e.message());
-        MessageBox::show(MessageBox::Icon::Warning, tr(u"IMPORT_MSG14"_s), e.message(), MessageBox::Ok);
+        MessageBox::show(MessageBox::Icon::Warning, translated(u"IMPORT_MSG14"_s), e.message(), MessageBox::Ok);
         return true;
     }
     if (!open || Modus != 0)
         return false;
-    MessageBox::show(MessageBox::Icon::Information, tr(u"IMPORT_MSG14"_s), tr(u"IMPORT_MSG32"_s), MessageBox::Ok);
+    MessageBox::show(
+        MessageBox::Icon::Information, translated(u"IMPORT_MSG14"_s), translated(u"IMPORT_MSG32"_s), MessageBox::Ok);
     return true;
 }
 
@@ -265,10 +282,10 @@ void CatalogueUpdate::hangUp()
 void CatalogueUpdate::acceptArchiveName(const QString &name)
 {
     if (name.isEmpty()) {
-        m_view.addLine(tr(u"IMPORT_MSG40"_s));
+        m_view.addLine(translated(u"IMPORT_MSG40"_s));
         fail(NoArchiveName);
     } else if (!IsBareFileName(name)) {
-        const QString text = ReplaceAll(tr(u"IMPORT_MSG41"_s), u"[NAME]"_s, name);
+        const QString text = ReplaceAll(translated(u"IMPORT_MSG41"_s), u"[NAME]"_s, name);
         WriteLogAlways(kLogModule, u"Refused archive name \"%1\""_s.arg(name));
         m_view.addLine(text);
         fail(NoArchiveName);
@@ -286,9 +303,7 @@ void CatalogueUpdate::findArchiveOnServer()
     log(access.passive ? u"Using ftp passive mode"_s : u"Using ftp active mode"_s);
     UpdateServer server(access);
 
-    const bool connected = server.connect(kConnectAttempts, [this](int) {
-        log(u"Trying to connect to server..."_s);
-    });
+    const bool connected = server.connect(kConnectAttempts, [this](int) { log(u"Trying to connect to server..."_s); });
     if (!connected) {
         fail(NoConnection);
         return;
@@ -299,8 +314,8 @@ void CatalogueUpdate::findArchiveOnServer()
     // Yes below goes on from the directory reached so far.
     int status = Success;
     QStringList directory;
-    if (server.list({Init::ConfigName}, nullptr)) {
-        directory = {Init::ConfigName};
+    if (server.list({ Init::ConfigName }, nullptr)) {
+        directory = { Init::ConfigName };
     } else {
         log(u"Error while changing supplier directory on server"_s);
         status = NoArchiveName;
@@ -308,20 +323,20 @@ void CatalogueUpdate::findArchiveOnServer()
 
     const QString groupCode = customerGroupCode();
     if (Init::ExportMaster.isEmpty() && groupCode != kNoGroupCode && !groupCode.isEmpty()) {
-        if (server.list(directory + QStringList {groupCode}, nullptr)) {
+        if (server.list(directory + QStringList { groupCode }, nullptr)) {
             directory.append(groupCode);
         } else {
             log(u"Error while changing to customers directory on server"_s);
             status = NoArchiveName;
-            if (MessageBox::show(MessageBox::Icon::Question, tr(u"IMPORT_MSG14"_s), tr(u"IMPORT_MSG34"_s),
-                                 MessageBox::Yes | MessageBox::No, MessageBox::Yes)
+            if (MessageBox::show(MessageBox::Icon::Question, translated(u"IMPORT_MSG14"_s),
+                    translated(u"IMPORT_MSG34"_s), MessageBox::Yes | MessageBox::No, MessageBox::Yes)
                 == MessageBox::Yes) {
                 clearCustomerGroupCode();
                 status = Success;
             }
         }
     } else if (!Init::ExportMaster.isEmpty() && Init::ConfigName == u"NORVA"_s) {
-        if (server.list(directory + QStringList {kPartnerDirectory}, nullptr)) {
+        if (server.list(directory + QStringList { kPartnerDirectory }, nullptr)) {
             directory.append(kPartnerDirectory);
         } else {
             log(u"Error while changing to customers directory on server"_s);
@@ -352,20 +367,20 @@ void CatalogueUpdate::findArchiveByService()
     try {
         const std::shared_ptr<ITQCalcService> service = GetCalcService(10 * Init::ServiceTimeout);
         if (!service) {
-            m_view.addLine(tr(u"IMPORT_MSG42"_s));
+            m_view.addLine(translated(u"IMPORT_MSG42"_s));
             fail(NoArchiveName);
             return;
         }
         const QString groupCode = customerGroupCode();
-        answer = service->GetConnectUpdates(m_manufacturer, m_customerNumber, m_password, u"INFO_SF6"_s,
-                                            servicePrefix());
+        answer
+            = service->GetConnectUpdates(m_manufacturer, m_customerNumber, m_password, u"INFO_SF6"_s, servicePrefix());
         if (Init::ExportMaster.isEmpty() && answer == u"ERROR_CD"_s && groupCode != kNoGroupCode
             && !groupCode.isEmpty()) {
-            if (MessageBox::show(MessageBox::Icon::Question, tr(u"IMPORT_MSG14"_s), tr(u"IMPORT_MSG34"_s),
-                                 MessageBox::Yes | MessageBox::No, MessageBox::Yes)
+            if (MessageBox::show(MessageBox::Icon::Question, translated(u"IMPORT_MSG14"_s),
+                    translated(u"IMPORT_MSG34"_s), MessageBox::Yes | MessageBox::No, MessageBox::Yes)
                 == MessageBox::Yes) {
-                answer = service->GetConnectUpdates(m_manufacturer, m_customerNumber, m_password,
-                                                    u"INFO_SF6"_s, QString());
+                answer = service->GetConnectUpdates(
+                    m_manufacturer, m_customerNumber, m_password, u"INFO_SF6"_s, QString());
                 if (!answer.startsWith(u"ERROR"_s))
                     clearCustomerGroupCode();
             }
@@ -412,11 +427,10 @@ CatalogueInfo CatalogueUpdate::currentCatalogue()
 {
     CatalogueInfo info;
     const auto head = [this](const QString &field) {
-        QSqlQuery query = m_lensCatalogue.exec(u"SELECT %1 FROM %2 WHERE %3 = ?"_s.arg(
-                                                   m_lensCatalogue.sqlName(u"[FELDWERT]"_s),
-                                                   m_lensCatalogue.sqlName(u"[HEAD]"_s),
-                                                   m_lensCatalogue.sqlName(u"[FELDNAME]"_s)),
-                                               {field});
+        QSqlQuery query
+            = m_lensCatalogue.exec(u"SELECT %1 FROM %2 WHERE %3 = ?"_s.arg(m_lensCatalogue.sqlName(u"[FELDWERT]"_s),
+                                       m_lensCatalogue.sqlName(u"[HEAD]"_s), m_lensCatalogue.sqlName(u"[FELDNAME]"_s)),
+                { field });
         return query.next() ? query.value(0).toString().trimmed() : QString();
     };
     try {
@@ -432,8 +446,8 @@ CatalogueInfo CatalogueUpdate::currentCatalogue()
 
 void CatalogueUpdate::showAndConfirm()
 {
-    const QString placeholder = tr(u"IMPORT_LBL009"_s);
-    CatalogueInfo next {placeholder, placeholder, placeholder, placeholder, placeholder};
+    const QString placeholder = translated(u"IMPORT_LBL009"_s);
+    CatalogueInfo next { placeholder, placeholder, placeholder, placeholder, placeholder };
     if (ParseCatalogueName(m_archiveName, Init::ConfigName, &next)) {
         ApplyCatalogueDisplayTable(Init::SubConfigName, &next);
         m_view.showNewCatalogue(next);
@@ -441,12 +455,12 @@ void CatalogueUpdate::showAndConfirm()
     const CatalogueInfo current = currentCatalogue();
     if (Modus == 1)
         return;
-    const QString text = tr(u"IMPORT_MSG15"_s) + u" \n"_s + next.code + u" / "_s + next.name + u'\n'
-                         + tr(u"IMPORT_MSG17"_s) + u' ' + next.validFrom + u"\n\n"_s + tr(u"IMPORT_MSG18"_s)
-                         + u" \n"_s + current.code + u" / "_s + current.name + u'\n' + tr(u"IMPORT_MSG17"_s)
-                         + u' ' + current.validFrom + u"\n\n"_s + tr(u"IMPORT_MSG19"_s);
-    if (MessageBox::show(MessageBox::Icon::Question, tr(u"IMPORT_MSG14"_s), text, MessageBox::Yes | MessageBox::No,
-                         MessageBox::Yes)
+    const QString text = translated(u"IMPORT_MSG15"_s) + u" \n"_s + next.code + u" / "_s + next.name + u'\n'
+        + translated(u"IMPORT_MSG17"_s) + u' ' + next.validFrom + u"\n\n"_s + translated(u"IMPORT_MSG18"_s) + u" \n"_s
+        + current.code + u" / "_s + current.name + u'\n' + translated(u"IMPORT_MSG17"_s) + u' ' + current.validFrom
+        + u"\n\n"_s + translated(u"IMPORT_MSG19"_s);
+    if (MessageBox::show(MessageBox::Icon::Question, translated(u"IMPORT_MSG14"_s), text,
+            MessageBox::Yes | MessageBox::No, MessageBox::Yes)
         != MessageBox::Yes)
         fail(Declined);
 }
@@ -460,7 +474,7 @@ void CatalogueUpdate::downloadFromServer()
     const auto progress = [this](qint64 done, qint64 total) { m_view.setProgress(done, total); };
 
     QDir().mkpath(brandFolder());
-    m_view.addLine(tr(u"IMPORT_MSG07"_s) + u' ' + m_archiveName);
+    m_view.addLine(translated(u"IMPORT_MSG07"_s) + u' ' + m_archiveName);
     const QString target = QDir(brandFolder()).filePath(m_archiveName);
     const TransferResult archive = server.download(m_serverDirectory, m_archiveName, target, progress);
     if (!archive) {
@@ -475,8 +489,8 @@ void CatalogueUpdate::downloadFromServer()
     for (const QString &name : Schema::CatalogueExtraFiles()) {
         if (!fetchExtraFile(name))
             continue;
-        m_view.addLine(tr(u"IMPORT_MSG07"_s) + u' ' + name);
-        const TransferResult extra = server.download({Init::ConfigName}, name, m_staging->filePath(name), progress);
+        m_view.addLine(translated(u"IMPORT_MSG07"_s) + u' ' + name);
+        const TransferResult extra = server.download({ Init::ConfigName }, name, m_staging->filePath(name), progress);
         if (!extra) {
             WriteLogAlways(kLogModule, u"Download of %1: %2"_s.arg(name, extra.error));
             m_view.addLine(u"Error while downloading the file "_s + name);
@@ -493,11 +507,11 @@ bool CatalogueUpdate::writeServiceFile(const QString &name, const QString &targe
     try {
         const std::shared_ptr<ITQCalcService> service = GetCalcService(10 * Init::ServiceTimeout);
         if (!service) {
-            m_view.addLine(tr(u"IMPORT_MSG42"_s));
+            m_view.addLine(translated(u"IMPORT_MSG42"_s));
             return false;
         }
-        const QString answer = service->GetConnectUpdates(m_manufacturer, m_customerNumber, m_password,
-                                                          u"DOWN_SF6"_s, servicePrefix() + u',' + name);
+        const QString answer = service->GetConnectUpdates(
+            m_manufacturer, m_customerNumber, m_password, u"DOWN_SF6"_s, servicePrefix() + u',' + name);
         if (answer.isEmpty() || answer.startsWith(u"ERROR"_s)) {
             WriteLogAlways(kLogModule, u"DOWN_SF6 %1: %2"_s.arg(name, answer.left(200)));
             return false;
@@ -519,7 +533,7 @@ bool CatalogueUpdate::writeServiceFile(const QString &name, const QString &targe
 void CatalogueUpdate::downloadByService()
 {
     QDir().mkpath(brandFolder());
-    m_view.addLine(tr(u"IMPORT_MSG07"_s) + u' ' + m_archiveName);
+    m_view.addLine(translated(u"IMPORT_MSG07"_s) + u' ' + m_archiveName);
     m_view.setProgress(0, 0);
     const QString target = QDir(brandFolder()).filePath(m_archiveName);
     if (!writeServiceFile(m_archiveName, target)) {
@@ -533,7 +547,7 @@ void CatalogueUpdate::downloadByService()
     for (const QString &name : Schema::CatalogueExtraFiles()) {
         if (!fetchExtraFile(name))
             continue;
-        m_view.addLine(tr(u"IMPORT_MSG07"_s) + u' ' + name);
+        m_view.addLine(translated(u"IMPORT_MSG07"_s) + u' ' + name);
         if (!writeServiceFile(name, m_staging->filePath(name))) {
             m_view.addLine(u"Error while downloading the file "_s + name);
             if (!isZi2(name))
@@ -553,12 +567,12 @@ void CatalogueUpdate::importArchive()
     options.tableStarted = [this](int index, const QString &table) {
         m_view.setProgress(2 * (index + 1) + 1, kProgressMaximum);
         m_view.setTableProgress(0, 1);
-        m_view.addLine(tr(u"IMPORT_MSG22"_s) + u' ' + table + u".."_s);
+        m_view.addLine(translated(u"IMPORT_MSG22"_s) + u' ' + table + u".."_s);
     };
     options.lineRead = [this](qint64 done, qint64 size) { m_view.setTableProgress(done, size); };
     options.tableFinished = [this](int index, const QString &table) {
         m_view.setProgress(2 * (index + 1) + 2, kProgressMaximum);
-        m_view.addLine(tr(u"IMPORT_MSG23"_s) + u' ' + table + u'.');
+        m_view.addLine(translated(u"IMPORT_MSG23"_s) + u' ' + table + u'.');
     };
     QString error;
     QString missingTable;
@@ -598,8 +612,8 @@ void CatalogueUpdate::installExtraFiles()
 
 void CatalogueUpdate::clearCompleteFrameCache()
 {
-    const bool completeFrames = brandIni(u"CF"_s, u"0"_s) == u"1"_s || Init::ConfigName == u"BRAVIK"_s
-                                || Init::ConfigName == u"NORVA"_s;
+    const bool completeFrames
+        = brandIni(u"CF"_s, u"0"_s) == u"1"_s || Init::ConfigName == u"BRAVIK"_s || Init::ConfigName == u"NORVA"_s;
     if (!completeFrames || mainIni(u"NOCF"_s, u"0"_s) == u"1"_s)
         return;
     const QString cache = QDir(Init::ProgramDir).filePath(u"CFCache"_s);
@@ -636,7 +650,8 @@ void CatalogueUpdate::removeNotOrderableOnline()
     const QString online = db.sqlName(u"[ONLINEBESTELLUNG]"_s);
     try {
         db.beginTransaction();
-        db.exec(u"DELETE FROM %1 WHERE %2 IN (SELECT %2 FROM %3 WHERE %4 = 0)"_s.arg(lensType, code, lensRange, online));
+        db.exec(
+            u"DELETE FROM %1 WHERE %2 IN (SELECT %2 FROM %3 WHERE %4 = 0)"_s.arg(lensType, code, lensRange, online));
         db.exec(u"DELETE FROM %1 WHERE %2 = 0"_s.arg(lensRange, online));
         db.commit();
     } catch (const DbError &e) {
@@ -654,11 +669,10 @@ void CatalogueUpdate::updateFavourites()
     int deletions = 0;
     try {
         for (TFavRecord &favourite : Init::FavList) {
-            QSqlQuery query = m_lensCatalogue.exec(u"SELECT %1 FROM %2 WHERE %3 = ?"_s.arg(
-                                                       m_lensCatalogue.sqlName(u"[BEZEICHNUNG]"_s),
-                                                       m_lensCatalogue.sqlName(u"[LENSTYPE]"_s),
-                                                       m_lensCatalogue.sqlName(u"[CODEGRUNDGLAS]"_s)),
-                                                   {favourite.Glascode});
+            QSqlQuery query = m_lensCatalogue.exec(
+                u"SELECT %1 FROM %2 WHERE %3 = ?"_s.arg(m_lensCatalogue.sqlName(u"[BEZEICHNUNG]"_s),
+                    m_lensCatalogue.sqlName(u"[LENSTYPE]"_s), m_lensCatalogue.sqlName(u"[CODEGRUNDGLAS]"_s)),
+                { favourite.Glascode });
             if (!query.next()) {
                 favourite.Glascode.clear();
                 favourite.Bezeichnung.clear();
@@ -692,13 +706,14 @@ void CatalogueUpdate::updateFavourites()
         fail(CleanUpFailed);
         return;
     }
-    QString message = ReplaceAll(tr(u"IMPORT_MSG33"_s), u"[FAVUPD]"_s, QString::number(updates));
+    QString message = ReplaceAll(translated(u"IMPORT_MSG33"_s), u"[FAVUPD]"_s, QString::number(updates));
     message = ReplaceAll(message, u"[FAVDEL]"_s, QString::number(deletions));
-    MessageBox::show(MessageBox::Icon::Information, tr(u"IMPORT_ERR11"_s), message, MessageBox::Ok);
+    MessageBox::show(MessageBox::Icon::Information, translated(u"IMPORT_ERR11"_s), message, MessageBox::Ok);
 }
 
 void CatalogueUpdate::finish()
 {
+    hangUp();
     m_staging.reset();
     m_view.setProgress(kProgressMaximum, kProgressMaximum);
     try {

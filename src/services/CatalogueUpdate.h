@@ -57,7 +57,7 @@ public:
         DownloadFailed = 8,
         ExtraFileFailed = 9,
         TableFileMissing = 10,
-        ImportFailed = 12,  // the archive could not be imported; the old catalogue stays
+        ImportFailed = 12, // the archive could not be imported; the old catalogue stays
         CleanUpFailed = 13, // the catalogue was replaced, the clean-up after it failed
     };
 
@@ -73,8 +73,8 @@ public:
     // orders: the main window's orders connection (the open-orders test);
     // lensCatalogue: LENSDATA6, the catalogue replaced; completeFrame:
     // LENSDATAKB6, whose catalogue tables are emptied.
-    CatalogueUpdate(DbConnection &orders, DbConnection &lensCatalogue, DbConnection &completeFrame,
-                    CatalogueUpdateView &view);
+    CatalogueUpdate(
+        DbConnection &orders, DbConnection &lensCatalogue, DbConnection &completeFrame, CatalogueUpdateView &view);
     ~CatalogueUpdate();
 
     // 0: started by the operator (asks before anything is replaced and
@@ -92,6 +92,7 @@ public:
     static QString StatusText(int status);
 
 private:
+    void runSteps(Kind kind);
     bool openOrdersRefuse();
     void dialUp();
     void hangUp();
@@ -126,7 +127,6 @@ private:
     CatalogueUpdateView &m_view;
 
     int m_status = Success;
-    Kind m_kind = StandardOnline;
     QString m_archiveName;
     QString m_archivePath;
     QString m_dialEntry;

@@ -78,7 +78,7 @@ bool Dial(const QString &entry, QString *error, int timeoutMs)
     const QString marker = programFile(DialledFile);
     if (QFile::exists(marker) && !QFile::remove(marker)) {
         why = u"The old marker %1 cannot be deleted."_s.arg(marker);
-    } else if (runHelper({u"d"_s, entry}, timeoutMs, &why) && QFile::exists(marker)) {
+    } else if (runHelper({ u"d"_s, entry }, timeoutMs, &why) && QFile::exists(marker)) {
         return true;
     } else if (why.isEmpty()) {
         why = u"The dial-up connection \"%1\" did not come up."_s.arg(entry);
@@ -91,7 +91,7 @@ bool Dial(const QString &entry, QString *error, int timeoutMs)
 void HangUp(const QString &entry, int timeoutMs)
 {
     QString why;
-    runHelper({u"h"_s, entry}, timeoutMs, &why);
+    runHelper({ u"h"_s, entry }, timeoutMs, &why);
 }
 
 bool ChooseEntry(QString *entry, QString *error, int timeoutMs)
@@ -99,7 +99,7 @@ bool ChooseEntry(QString *entry, QString *error, int timeoutMs)
     QString why;
     const QString selection = programFile(SelectionFile);
     QFile::remove(selection);
-    if (runHelper({u"s"_s}, timeoutMs, &why) && QFile::exists(selection)) {
+    if (runHelper({ u"s"_s }, timeoutMs, &why) && QFile::exists(selection)) {
         try {
             const QString chosen = ReadFirstLine(selection).trimmed();
             if (!chosen.isEmpty()) {

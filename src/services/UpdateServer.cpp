@@ -69,7 +69,7 @@ TransferResult UpdateServer::list(const QStringList &directory, QStringList *nam
 }
 
 TransferResult UpdateServer::download(const QStringList &directory, const QString &fileName, const QString &target,
-                                      const std::function<void(qint64 done, qint64 total)> &progress)
+    const std::function<void(qint64 done, qint64 total)> &progress)
 {
     TransferOptions transfer = options();
     if (progress) {

@@ -30,7 +30,10 @@ public:
         int receiveTimeoutMs = 60000; // no byte moved for this long ends a transfer
     };
 
-    explicit UpdateServer(Access access) : m_access(std::move(access)) { }
+    explicit UpdateServer(Access access)
+        : m_access(std::move(access))
+    {
+    }
 
     // Init::FtpHost, FtpUser, FtpPassword, and passive transfers when
     // MAIN/FTPMode (default defaultMode) is "Passive".
@@ -47,7 +50,7 @@ public:
     // Downloads the file into target, replacing it only after a complete
     // transfer; progress gets the bytes so far and the file's size.
     TransferResult download(const QStringList &directory, const QString &fileName, const QString &target,
-                            const std::function<void(qint64 done, qint64 total)> &progress = {});
+        const std::function<void(qint64 done, qint64 total)> &progress = {});
 
     // The transfer failed because the server refused the directory or file
     // (it does not exist or may not be read), not because of the connection.

@@ -18,28 +18,27 @@ TEST(CatalogueArchiveName, ListingGivesTheLastCatalogueName)
         QString refused;
     };
     const Case cases[] = {
-        {"a name listing", {u"DFRSPERRE.TXT"_s, u"VEJK-SF6-STD-DE-20240315.ZIP"_s, u"DRILLHOLES.ZI2"_s},
-         u"VEJK-SF6-STD-DE-20240315.ZIP"_s, {}},
-        {"the later of two", {u"VEJK-SF6-STD-DE-20240101.ZIP"_s, u"VEJK-SF6-STD-DE-20240315.ZIP"_s},
-         u"VEJK-SF6-STD-DE-20240315.ZIP"_s, {}},
-        {"four parts are no catalogue", {u"VEJK-SF6-DE-20240315.ZIP"_s}, {}, {}},
-        {"a later short name does not replace", {u"VEJK-SF6-STD-DE-20240315.ZIP"_s, u"A-B-C.ZIP"_s},
-         u"VEJK-SF6-STD-DE-20240315.ZIP"_s, {}},
-        {"lower-case .zip is not looked at", {u"VEJK-SF6-STD-DE-20240315.zip"_s}, {}, {}},
-        {"the last word of a long listing line",
-         {u"-rw-r--r--   1 ftp ftp   123456 Mar 15 10:00 VEJK-SF6-STD-DE-20240315.ZIP"_s},
-         u"VEJK-SF6-STD-DE-20240315.ZIP"_s, {}},
-        {"after the last semicolon of a fact line",
-         {u"type=file;size=123456;modify=20240315100000; VEJK-SF6-STD-DE-20240315.ZIP"_s},
-         u"VEJK-SF6-STD-DE-20240315.ZIP"_s, {}},
-        {"an empty last part does not count", {u"VEJK-SF6-STD-.ZIP-"_s}, {}, {}},
-        {"a path refuses the listing",
-         {u"VEJK-SF6-STD-DE-20240315.ZIP"_s, u"../../VEJK-SF6-STD-DE-20240401.ZIP"_s}, {},
-         u"../../VEJK-SF6-STD-DE-20240401.ZIP"_s},
-        {"a backslash path", {u"..\\VEJK-SF6-STD-DE-20240401.ZIP"_s}, {}, u"..\\VEJK-SF6-STD-DE-20240401.ZIP"_s},
-        {"a sub-folder", {u"old/VEJK-SF6-STD-DE-20240401.ZIP"_s}, {}, u"old/VEJK-SF6-STD-DE-20240401.ZIP"_s},
-        {"a drive", {u"C:VEJK-SF6-STD-DE-20240401.ZIP"_s}, {}, u"C:VEJK-SF6-STD-DE-20240401.ZIP"_s},
-        {"nothing", {}, {}, {}},
+        { "a name listing", { u"DFRSPERRE.TXT"_s, u"VEJK-SF6-STD-DE-20240315.ZIP"_s, u"DRILLHOLES.ZI2"_s },
+            u"VEJK-SF6-STD-DE-20240315.ZIP"_s, {} },
+        { "the later of two", { u"VEJK-SF6-STD-DE-20240101.ZIP"_s, u"VEJK-SF6-STD-DE-20240315.ZIP"_s },
+            u"VEJK-SF6-STD-DE-20240315.ZIP"_s, {} },
+        { "four parts are no catalogue", { u"VEJK-SF6-DE-20240315.ZIP"_s }, {}, {} },
+        { "a later short name does not replace", { u"VEJK-SF6-STD-DE-20240315.ZIP"_s, u"A-B-C.ZIP"_s },
+            u"VEJK-SF6-STD-DE-20240315.ZIP"_s, {} },
+        { "lower-case .zip is not looked at", { u"VEJK-SF6-STD-DE-20240315.zip"_s }, {}, {} },
+        { "the last word of a long listing line",
+            { u"-rw-r--r--   1 ftp ftp   123456 Mar 15 10:00 VEJK-SF6-STD-DE-20240315.ZIP"_s },
+            u"VEJK-SF6-STD-DE-20240315.ZIP"_s, {} },
+        { "after the last semicolon of a fact line",
+            { u"type=file;size=123456;modify=20240315100000; VEJK-SF6-STD-DE-20240315.ZIP"_s },
+            u"VEJK-SF6-STD-DE-20240315.ZIP"_s, {} },
+        { "an empty last part does not count", { u"VEJK-SF6-STD-.ZIP-"_s }, {}, {} },
+        { "a path refuses the listing", { u"VEJK-SF6-STD-DE-20240315.ZIP"_s, u"../../VEJK-SF6-STD-DE-20240401.ZIP"_s },
+            {}, u"../../VEJK-SF6-STD-DE-20240401.ZIP"_s },
+        { "a backslash path", { u"..\\VEJK-SF6-STD-DE-20240401.ZIP"_s }, {}, u"..\\VEJK-SF6-STD-DE-20240401.ZIP"_s },
+        { "a sub-folder", { u"old/VEJK-SF6-STD-DE-20240401.ZIP"_s }, {}, u"old/VEJK-SF6-STD-DE-20240401.ZIP"_s },
+        { "a drive", { u"C:VEJK-SF6-STD-DE-20240401.ZIP"_s }, {}, u"C:VEJK-SF6-STD-DE-20240401.ZIP"_s },
+        { "nothing", {}, {}, {} },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -70,9 +69,10 @@ TEST(CatalogueArchiveName, DisplayTableOfTheInstallation)
 {
     QTemporaryDir dir;
     Init::ProgramDir = dir.path();
-    writeFileBytes(dir.filePath(u"install.ini"_s), "[Install]\r\nCatalogueDisplaySubConfig=PARTNER\r\n"
-                                                   "CatalogueDisplay1=VEJK;NV;Norva Optik GmbH\r\n"
-                                                   "CatalogueDisplay2=VKQ;BV;Bravik Linsen\r\n");
+    writeFileBytes(dir.filePath(u"install.ini"_s),
+        "[Install]\r\nCatalogueDisplaySubConfig=PARTNER\r\n"
+        "CatalogueDisplay1=VEJK;NV;Norva Optik GmbH\r\n"
+        "CatalogueDisplay2=VKQ;BV;Bravik Linsen\r\n");
     const auto shown = [](const QString &subConfig, const QString &code) {
         CatalogueInfo info;
         info.code = code;

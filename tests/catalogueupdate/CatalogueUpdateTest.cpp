@@ -4,8 +4,8 @@
 #include "Init.h"
 #include "ServiceAccess.h"
 #include "SoapTransport.h"
-#include "SupplierSim.h"
 #include "StartupLists.h"
+#include "SupplierSim.h"
 #include "TIniFile.h"
 #include "TestPeers.h"
 #include "Translations.h"
@@ -44,16 +44,16 @@ struct FtpCase
 class FtpUpdateTest : public ::testing::TestWithParam<FtpCase>
 {
 protected:
-    UpdateFixture fixture {GetParam().engine, uniqueBrand()};
+    UpdateFixture fixture { GetParam().engine, uniqueBrand() };
     std::unique_ptr<OwnFtpServer> own = GetParam().passive ? nullptr : std::make_unique<OwnFtpServer>();
-    FtpBrandTree tree {own ? own->root() : TestPeers::ftpRoot(), fixture.brand};
+    FtpBrandTree tree { own ? own->root() : TestPeers::ftpRoot(), fixture.brand };
     FakeMessageBox boxes;
     RecordingView view;
 
     void SetUp() override
     {
-        fixture.useFtpServer(own ? own->hostPort() : u"127.0.0.1:%1"_s.arg(TestPeers::ftpPort()),
-                             TestPeers::ftpUser(), TestPeers::ftpPassword());
+        fixture.useFtpServer(own ? own->hostPort() : u"127.0.0.1:%1"_s.arg(TestPeers::ftpPort()), TestPeers::ftpUser(),
+            TestPeers::ftpPassword());
         if (GetParam().passive)
             fixture.setIni(u"MAIN"_s, u"FTPMode"_s, u"Passive"_s);
     }
@@ -65,10 +65,11 @@ TEST_P(FtpUpdateTest, ReplacesTheCatalogueAndItsFiles)
 {
     fillUpdateServer(tree);
     const auto update = fixture.makeUpdate(view);
-    ASSERT_EQ(update->ImportIt(CatalogueUpdate::StandardOnline), CatalogueUpdate::Success) << view.lines.join(u'\n').toStdString();
+    ASSERT_EQ(update->ImportIt(CatalogueUpdate::StandardOnline), CatalogueUpdate::Success)
+        << view.lines.join(u'\n').toStdString();
 
     // the new catalogue, without the lens that cannot be ordered online
-    EXPECT_EQ(fixture.lensCodes(), (QStringList {u"000123"_s, u"000457"_s}));
+    EXPECT_EQ(fixture.lensCodes(), (QStringList { u"000123"_s, u"000457"_s }));
     EXPECT_EQ(fixture.rows(*fixture.lens, u"LENSRANGE"_s), 1);
     EXPECT_EQ(fixture.rows(*fixture.lens, u"CODESUBSTITUTION"_s), 1);
     EXPECT_EQ(fixture.head(u"Valid-from"_s), u"20260301"_s);
@@ -95,9 +96,9 @@ TEST_P(FtpUpdateTest, ReplacesTheCatalogueAndItsFiles)
     ASSERT_EQ(boxes.shown().size(), 3);
     EXPECT_EQ(boxes.shown()[0].caption, text("IMPORT_MSG14"));
     EXPECT_EQ(boxes.shown()[0].text,
-              text("IMPORT_MSG15") + u" \nVEJK / "_s + fixture.brand + u'\n' + text("IMPORT_MSG17")
-                  + u" 01.03.2026\n\n"_s + text("IMPORT_MSG18") + u" \nVEJK / Norva Optik 2025\n"_s
-                  + text("IMPORT_MSG17") + u" 01.01.2025\n\n"_s + text("IMPORT_MSG19"));
+        text("IMPORT_MSG15") + u" \nVEJK / "_s + fixture.brand + u'\n' + text("IMPORT_MSG17") + u" 01.03.2026\n\n"_s
+            + text("IMPORT_MSG18") + u" \nVEJK / Norva Optik 2025\n"_s + text("IMPORT_MSG17") + u" 01.01.2025\n\n"_s
+            + text("IMPORT_MSG19"));
     EXPECT_EQ(boxes.shown()[1].caption, text("IMPORT_ERR11"));
     EXPECT_TRUE(boxes.shown()[1].text.contains(u"1 Einträge geändert, 1 Einträge gelöscht"_s))
         << boxes.shown()[1].text.toStdString();
@@ -110,31 +111,31 @@ TEST_P(FtpUpdateTest, ReplacesTheCatalogueAndItsFiles)
 
     // the favourites follow the catalogue, and the lists are loaded again
     EXPECT_EQ(readFileBytes(fixture.brandFile(u"FAVLIST.TXT"_s)),
-              Cp1252::encode(u"000123Einstärken Kunststoff € Aktion\r\n"_s));
+        Cp1252::encode(u"000123Einstärken Kunststoff € Aktion\r\n"_s));
     ASSERT_EQ(Init::FavList.size(), 1);
     EXPECT_EQ(Init::FavList[0].Glascode, u"000123"_s);
     ASSERT_EQ(Init::DfrSperreList.size(), 2);
     EXPECT_EQ(Init::DfrSperreList[1].Glascode, u"000457"_s);
-    EXPECT_EQ(Init::StockLensCodes, QStringList {u"000123"_s});
+    EXPECT_EQ(Init::StockLensCodes, QStringList { u"000123"_s });
     EXPECT_EQ(fixture.decentrationReloads, 1);
 
     // the progress: bytes of the download, then the tables up to the end
-    const auto download = std::find_if(view.progress.begin(), view.progress.end(),
-                                       [](const auto &p) { return p.second > 33; });
+    const auto download
+        = std::find_if(view.progress.begin(), view.progress.end(), [](const auto &p) { return p.second > 33; });
     ASSERT_NE(download, view.progress.end());
     EXPECT_EQ(download->second, QFileInfo(tree.path(kNewArchive)).size());
-    EXPECT_EQ(view.progress.last(), (std::pair<qint64, qint64> {33, 33}));
+    EXPECT_EQ(view.progress.last(), (std::pair<qint64, qint64> { 33, 33 }));
     EXPECT_GT(view.tableProgressCalls, 10);
-    EXPECT_EQ(view.running, (QList<bool> {true, false}));
+    EXPECT_EQ(view.running, (QList<bool> { true, false }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FtpUpdateTest,
-                         ::testing::Values(FtpCase {DbEngine::SQLite, false}, FtpCase {DbEngine::SQLite, true},
-                                           FtpCase {DbEngine::MySQL, true}),
-                         [](const auto &info) {
-                             return std::string(info.param.engine == DbEngine::MySQL ? "MariaDB" : "SQLite")
-                                    + (info.param.passive ? "Passive" : "Active");
-                         });
+    ::testing::Values(
+        FtpCase { DbEngine::SQLite, false }, FtpCase { DbEngine::SQLite, true }, FtpCase { DbEngine::MySQL, true }),
+    [](const auto &info) {
+        return std::string(info.param.engine == DbEngine::MySQL ? "MariaDB" : "SQLite")
+            + (info.param.passive ? "Passive" : "Active");
+    });
 
 namespace {
 
@@ -143,15 +144,15 @@ namespace {
 class CatalogueUpdateTest : public ::testing::Test
 {
 protected:
-    UpdateFixture fixture {DbEngine::SQLite, uniqueBrand()};
-    FtpBrandTree tree {TestPeers::ftpRoot(), fixture.brand};
+    UpdateFixture fixture { DbEngine::SQLite, uniqueBrand() };
+    FtpBrandTree tree { TestPeers::ftpRoot(), fixture.brand };
     FakeMessageBox boxes;
     RecordingView view;
 
     void SetUp() override
     {
-        fixture.useFtpServer(u"127.0.0.1:%1"_s.arg(TestPeers::ftpPort()), TestPeers::ftpUser(),
-                             TestPeers::ftpPassword());
+        fixture.useFtpServer(
+            u"127.0.0.1:%1"_s.arg(TestPeers::ftpPort()), TestPeers::ftpUser(), TestPeers::ftpPassword());
         fixture.setIni(u"MAIN"_s, u"FTPMode"_s, u"Passive"_s);
     }
 
@@ -167,13 +168,14 @@ protected:
     // The catalogue, its files and the cache as the fixture made them.
     void expectOldCatalogue()
     {
-        EXPECT_EQ(fixture.lensCodes(), QStringList {u"000001"_s});
+        EXPECT_EQ(fixture.lensCodes(), QStringList { u"000001"_s });
         EXPECT_EQ(fixture.head(u"Valid-from"_s), u"20250101"_s);
         EXPECT_EQ(fixture.completeFrameRows(), 2);
         EXPECT_TRUE(QFile::exists(fixture.programFile(u"CFCache/CFStructure.XML"_s)));
         EXPECT_EQ(readFileBytes(fixture.brandFile(u"DFRSPERRE.TXT"_s)), "000001111\r\n");
         EXPECT_EQ(readFileBytes(fixture.brandFile(u"drillholes.xml"_s)), "<drillholes version=\"2025\"/>");
-        EXPECT_EQ(readFileBytes(fixture.brandFile(u"FAVLIST.TXT"_s)), "000123Alter Name\r\n000999Gibt es nicht mehr\r\n");
+        EXPECT_EQ(
+            readFileBytes(fixture.brandFile(u"FAVLIST.TXT"_s)), "000123Alter Name\r\n000999Gibt es nicht mehr\r\n");
     }
 
     // The last box is the result of the run.
@@ -207,7 +209,7 @@ TEST_F(CatalogueUpdateTest, OpenOrdersStopTheOperatorsRunButNotTheUpdateCheck)
     // the update check runs it without a question
     boxes.clear();
     EXPECT_EQ(run(1), CatalogueUpdate::Success) << memo().toStdString();
-    EXPECT_EQ(fixture.lensCodes(), (QStringList {u"000123"_s, u"000457"_s}));
+    EXPECT_EQ(fixture.lensCodes(), (QStringList { u"000123"_s, u"000457"_s }));
     for (const FakeMessageBox::Shown &box : boxes.shown())
         EXPECT_NE(box.buttons, MessageBox::Yes | MessageBox::No) << box.text.toStdString();
     expectResult(CatalogueUpdate::Success);
@@ -219,7 +221,7 @@ TEST_F(CatalogueUpdateTest, OrdersThatAreNotOpenDoNotStopIt)
     fixture.addOrder(1, u"S"_s, 0);
     fixture.addOrder(2, u"O"_s, 1);
     EXPECT_EQ(run(0), CatalogueUpdate::Success) << memo().toStdString();
-    EXPECT_EQ(fixture.lensCodes(), (QStringList {u"000123"_s, u"000457"_s}));
+    EXPECT_EQ(fixture.lensCodes(), (QStringList { u"000123"_s, u"000457"_s }));
 }
 
 TEST_F(CatalogueUpdateTest, DeclinedQuestionReplacesNothing)
@@ -239,14 +241,14 @@ TEST_F(CatalogueUpdateTest, DialledLineIsHungUpWhateverTheOutcome)
     fixture.setIni(u"MAIN"_s, u"WebDial"_s, u"DIAL"_s);
     fixture.setIni(u"MAIN"_s, u"WebDialin"_s, u"Büro DSL"_s);
     EXPECT_EQ(run(), CatalogueUpdate::Success) << memo().toStdString();
-    EXPECT_EQ(helper.calls(), (QStringList {u"d|Büro DSL"_s, u"h|Büro DSL"_s}));
+    EXPECT_EQ(helper.calls(), (QStringList { u"d|Büro DSL"_s, u"h|Büro DSL"_s }));
 
     // a value other than DIAL dials too, and a run that ends early hangs up as well
     QFile::remove(QDir(fixture.programDir()).filePath(u"rasdial.log"_s));
     fixture.setIni(u"MAIN"_s, u"WebDial"_s, u"MODEM"_s);
     boxes.queueAnswer(MessageBox::No);
     EXPECT_EQ(run(), CatalogueUpdate::Declined);
-    EXPECT_EQ(helper.calls(), (QStringList {u"d|Büro DSL"_s, u"h|Büro DSL"_s}));
+    EXPECT_EQ(helper.calls(), (QStringList { u"d|Büro DSL"_s, u"h|Büro DSL"_s }));
 }
 
 TEST_F(CatalogueUpdateTest, FailedDialStopsBeforeTheServer)
@@ -294,7 +296,7 @@ TEST_F(CatalogueUpdateTest, FromAFileOutsideOrInsideTheBrandFolder)
     writeFileBytes(chosen, newCatalogueArchive());
     view.chosenFile = chosen;
     EXPECT_EQ(run(0, CatalogueUpdate::FromFile), CatalogueUpdate::Success) << memo().toStdString();
-    EXPECT_EQ(fixture.lensCodes(), (QStringList {u"000123"_s, u"000457"_s}));
+    EXPECT_EQ(fixture.lensCodes(), (QStringList { u"000123"_s, u"000457"_s }));
     EXPECT_TRUE(QFile::exists(chosen)) << "the operator's file stays";
     EXPECT_TRUE(fixture.leftovers().isEmpty()) << "its copy is gone";
     EXPECT_EQ(readFileBytes(fixture.brandFile(u"DFRSPERRE.TXT"_s)), "000001111\r\n") << "no additional files";
@@ -328,8 +330,8 @@ TEST_F(CatalogueUpdateTest, ListingWithAPathIsRefused)
     EXPECT_TRUE(fixture.leftovers().isEmpty());
     QDir parent(fixture.programDir());
     parent.cdUp();
-    EXPECT_TRUE(parent.entryList({u"*VEJK*"_s}).isEmpty());
-    EXPECT_TRUE(QDir(fixture.programDir()).entryList({u"*VEJK*"_s}).isEmpty());
+    EXPECT_TRUE(parent.entryList({ u"*VEJK*"_s }).isEmpty());
+    EXPECT_TRUE(QDir(fixture.programDir()).entryList({ u"*VEJK*"_s }).isEmpty());
     expectResult(CatalogueUpdate::NoArchiveName);
 }
 
@@ -342,13 +344,13 @@ TEST_F(CatalogueUpdateTest, ArchivesThatCannotBeImportedKeepTheOldCatalogue)
         int status;
     };
     const Case cases[] = {
-        {"not a ZIP", "PK but not really a ZIP archive", CatalogueUpdate::ImportFailed},
-        {"a table missing", zipBytes(withFile(newCatalogueEntries(), "CODESUBSTITUTION.DAT", {})),
-         CatalogueUpdate::TableFileMissing},
-        {"a bad line", zipBytes(withFile(newCatalogueEntries(), "LENSRANGE.DAT", "000123  65  -0abc\r\n")),
-         CatalogueUpdate::ImportFailed},
-        {"an entry with a path", zipBytes(withFile(newCatalogueEntries(), "../HEAD.DAT", "x")),
-         CatalogueUpdate::ImportFailed},
+        { "not a ZIP", "PK but not really a ZIP archive", CatalogueUpdate::ImportFailed },
+        { "a table missing", zipBytes(withFile(newCatalogueEntries(), "CODESUBSTITUTION.DAT", {})),
+            CatalogueUpdate::TableFileMissing },
+        { "a bad line", zipBytes(withFile(newCatalogueEntries(), "LENSRANGE.DAT", "000123  65  -0abc\r\n")),
+            CatalogueUpdate::ImportFailed },
+        { "an entry with a path", zipBytes(withFile(newCatalogueEntries(), "../HEAD.DAT", "x")),
+            CatalogueUpdate::ImportFailed },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -357,7 +359,7 @@ TEST_F(CatalogueUpdateTest, ArchivesThatCannotBeImportedKeepTheOldCatalogue)
         EXPECT_EQ(run(), c.status) << memo().toStdString();
         expectOldCatalogue();
         EXPECT_FALSE(QFile::exists(fixture.programFile(u"HEAD.DAT"_s)));
-        EXPECT_EQ(fixture.leftovers(), QStringList {kNewArchive}) << "only the downloaded archive stays";
+        EXPECT_EQ(fixture.leftovers(), QStringList { kNewArchive }) << "only the downloaded archive stays";
         expectResult(c.status);
         QFile::remove(fixture.brandFile(kNewArchive));
     }
@@ -401,7 +403,7 @@ TEST_F(CatalogueUpdateTest, ServerThatGoesAwayDuringTheDownloadKeepsTheOldCatalo
     EXPECT_GT(killedAt, 0);
     expectOldCatalogue();
     EXPECT_TRUE(fixture.leftovers().isEmpty()) << fixture.leftovers().join(u' ').toStdString();
-    EXPECT_EQ(helper.calls(), (QStringList {u"d|Büro DSL"_s, u"h|Büro DSL"_s}));
+    EXPECT_EQ(helper.calls(), (QStringList { u"d|Büro DSL"_s, u"h|Büro DSL"_s }));
     expectResult(CatalogueUpdate::DownloadFailed);
 }
 
@@ -413,7 +415,7 @@ class ServiceUpdateTest : public ::testing::Test
 {
 protected:
     SupplierSim sim;
-    UpdateFixture fixture {DbEngine::SQLite, u"NORVA"_s};
+    UpdateFixture fixture { DbEngine::SQLite, u"NORVA"_s };
     FakeMessageBox boxes;
     RecordingView view;
     const QByteArray archive = newCatalogueArchive();
@@ -431,12 +433,12 @@ protected:
     void answerDownloads(const QString &prefix)
     {
         const auto answer = [&](const QString &name, const QByteArray &bytes) {
-            sim.setAnswerFor(u"GetConnectUpdates"_s, u"funcparms"_s, prefix + u',' + name,
-                             QString::fromLatin1(bytes.toBase64()));
+            sim.setAnswerFor(
+                u"GetConnectUpdates"_s, u"funcparms"_s, prefix + u',' + name, QString::fromLatin1(bytes.toBase64()));
         };
         answer(kNewArchive, archive);
         answer(u"DFRSPERRE.TXT"_s, kNewEdgingLocks);
-        answer(u"DRILLHOLES.ZI2"_s, zipBytes({{"drillholes.xml", kDrillHoles}}));
+        answer(u"DRILLHOLES.ZI2"_s, zipBytes({ { "drillholes.xml", kDrillHoles } }));
     }
 
     int run()
@@ -459,7 +461,7 @@ protected:
 TEST_F(ServiceUpdateTest, ReplacesTheCatalogueThroughTheService)
 {
     ASSERT_EQ(run(), CatalogueUpdate::Success) << view.lines.join(u'\n').toStdString();
-    EXPECT_EQ(fixture.lensCodes(), (QStringList {u"000123"_s, u"000457"_s}));
+    EXPECT_EQ(fixture.lensCodes(), (QStringList { u"000123"_s, u"000457"_s }));
     EXPECT_EQ(fixture.head(u"manufacturer-name"_s), u"Norva Optik 2026"_s);
     EXPECT_TRUE(fixture.leftovers().isEmpty()) << fixture.leftovers().join(u' ').toStdString();
     EXPECT_EQ(readFileBytes(fixture.brandFile(u"DFRSPERRE.TXT"_s)), kNewEdgingLocks);
@@ -471,10 +473,10 @@ TEST_F(ServiceUpdateTest, ReplacesTheCatalogueThroughTheService)
     EXPECT_EQ(view.lines.last(), text("IMPORT_ERR00"));
 
     const QString prefix = u"00000000,"_s;
-    EXPECT_EQ(serviceCalls(), (QStringList {u"INFO_SF6 00000000"_s, u"DOWN_SF6 "_s + prefix + kNewArchive,
-                                            u"DOWN_SF6 "_s + prefix + u"DFRSPERRE.TXT"_s,
-                                            u"DOWN_SF6 "_s + prefix + u"DRILLHOLES.ZI2"_s,
-                                            u"DOWN_SF6 "_s + prefix + u"FRAMEDB_SUP.ZI2"_s}));
+    EXPECT_EQ(serviceCalls(),
+        (QStringList { u"INFO_SF6 00000000"_s, u"DOWN_SF6 "_s + prefix + kNewArchive,
+            u"DOWN_SF6 "_s + prefix + u"DFRSPERRE.TXT"_s, u"DOWN_SF6 "_s + prefix + u"DRILLHOLES.ZI2"_s,
+            u"DOWN_SF6 "_s + prefix + u"FRAMEDB_SUP.ZI2"_s }));
     const SimRequest first = sim.soapRequests(u"GetConnectUpdates"_s).first();
     EXPECT_EQ(first.param(u"manufacturer"_s), u"VEJK"_s);
     EXPECT_EQ(first.param(u"customerid"_s), u"1234567"_s);
@@ -495,9 +497,9 @@ TEST_F(ServiceUpdateTest, UnknownCustomerGroupFallsBackOnRequest)
     ASSERT_EQ(run(), CatalogueUpdate::Success) << view.lines.join(u'\n').toStdString();
     EXPECT_EQ(boxes.shown().first().text, text("IMPORT_MSG34"));
     EXPECT_EQ(serviceCalls().mid(0, 3),
-              (QStringList {u"INFO_SF6 12345678"_s, u"INFO_SF6 "_s, u"DOWN_SF6 ,"_s + kNewArchive}));
+        (QStringList { u"INFO_SF6 12345678"_s, u"INFO_SF6 "_s, u"DOWN_SF6 ,"_s + kNewArchive }));
     EXPECT_EQ(Init::IniFile->ReadString(u"NORVA"_s, u"Kundengruppencode"_s, u"x"_s), QString());
-    EXPECT_EQ(fixture.lensCodes(), (QStringList {u"000123"_s, u"000457"_s}));
+    EXPECT_EQ(fixture.lensCodes(), (QStringList { u"000123"_s, u"000457"_s }));
 }
 
 TEST_F(ServiceUpdateTest, BadAnswersKeepTheOldCatalogue)
@@ -505,22 +507,22 @@ TEST_F(ServiceUpdateTest, BadAnswersKeepTheOldCatalogue)
     struct Case
     {
         const char *what;
-        QString name;       // the answer of INFO_SF6
-        QString download;   // the answer for the archive, when not the archive
-        QString behaviour;  // of the service
+        QString name; // the answer of INFO_SF6
+        QString download; // the answer for the archive, when not the archive
+        QString behaviour; // of the service
         int status;
     };
     const Case cases[] = {
-        {"no catalogue", u"ERROR no catalogue"_s, {}, {}, CatalogueUpdate::NoArchiveName},
-        {"a name with a path", u"../VEJK-SF6-STD-DE-20260301.ZIP"_s, {}, {}, CatalogueUpdate::NoArchiveName},
-        {"an absolute name", u"/tmp/VEJK-SF6-STD-DE-20260301.ZIP"_s, {}, {}, CatalogueUpdate::NoArchiveName},
-        {"an empty name", u" "_s, {}, {}, CatalogueUpdate::NoArchiveName},
-        {"a service that never answers", kNewArchive, {}, u"stall"_s, CatalogueUpdate::NoArchiveName},
-        {"a fault", kNewArchive, {}, u"fault the service is down"_s, CatalogueUpdate::NoArchiveName},
-        {"no archive", kNewArchive, u"ERROR not found"_s, {}, CatalogueUpdate::DownloadFailed},
-        {"no Base64", kNewArchive, u"abc"_s, {}, CatalogueUpdate::DownloadFailed},
-        {"not a ZIP", kNewArchive, QString::fromLatin1(QByteArray("no zip at all").toBase64()), {},
-         CatalogueUpdate::ImportFailed},
+        { "no catalogue", u"ERROR no catalogue"_s, {}, {}, CatalogueUpdate::NoArchiveName },
+        { "a name with a path", u"../VEJK-SF6-STD-DE-20260301.ZIP"_s, {}, {}, CatalogueUpdate::NoArchiveName },
+        { "an absolute name", u"/tmp/VEJK-SF6-STD-DE-20260301.ZIP"_s, {}, {}, CatalogueUpdate::NoArchiveName },
+        { "an empty name", u" "_s, {}, {}, CatalogueUpdate::NoArchiveName },
+        { "a service that never answers", kNewArchive, {}, u"stall"_s, CatalogueUpdate::NoArchiveName },
+        { "a fault", kNewArchive, {}, u"fault the service is down"_s, CatalogueUpdate::NoArchiveName },
+        { "no archive", kNewArchive, u"ERROR not found"_s, {}, CatalogueUpdate::DownloadFailed },
+        { "no Base64", kNewArchive, u"abc"_s, {}, CatalogueUpdate::DownloadFailed },
+        { "not a ZIP", kNewArchive, QString::fromLatin1(QByteArray("no zip at all").toBase64()), {},
+            CatalogueUpdate::ImportFailed },
     };
     // a stalled answer ends after 500 ms
     const SoapTransportFactory previous = SetSoapTransportFactory([] {
@@ -543,10 +545,10 @@ TEST_F(ServiceUpdateTest, BadAnswersKeepTheOldCatalogue)
         if (c.name.contains(u'/')) {
             EXPECT_TRUE(view.lines.join(u'\n').contains(c.name)) << "the refused name is named";
         }
-        EXPECT_EQ(fixture.lensCodes(), QStringList {u"000001"_s});
+        EXPECT_EQ(fixture.lensCodes(), QStringList { u"000001"_s });
         EXPECT_EQ(fixture.completeFrameRows(), 2);
         EXPECT_EQ(readFileBytes(fixture.brandFile(u"DFRSPERRE.TXT"_s)), "000001111\r\n");
-        EXPECT_TRUE(QDir(fixture.programDir()).entryList({u"*VEJK*"_s}).isEmpty());
+        EXPECT_TRUE(QDir(fixture.programDir()).entryList({ u"*VEJK*"_s }).isEmpty());
         EXPECT_FALSE(QFile::exists(u"/tmp/VEJK-SF6-STD-DE-20260301.ZIP"_s));
         ASSERT_FALSE(boxes.shown().isEmpty());
         EXPECT_EQ(boxes.shown().last().text, CatalogueUpdate::StatusText(c.status));
@@ -574,14 +576,14 @@ TEST_P(ExportMasterTest, CatalogueOfAnExportMaster)
     Init::ExportMaster = u"4600"_s;
     QTemporaryDir outside;
     view.chosenFile = QDir(outside.path()).filePath(kNewArchive);
-    const QByteArray lensTypes = fixedLine({{1, "000930"}, {7, "Partnerglas 1.6"}, {63, "1"}}) + "\r\n"
-                                 + fixedLine({{1, "000123"}, {7, "Einst\xE4rken"}, {63, "1"}}) + "\r\n";
+    const QByteArray lensTypes = fixedLine({ { 1, "000930" }, { 7, "Partnerglas 1.6" }, { 63, "1" } }) + "\r\n"
+        + fixedLine({ { 1, "000123" }, { 7, "Einst\xE4rken" }, { 63, "1" } }) + "\r\n";
     writeZip(view.chosenFile, withFile(newCatalogueEntries(), "LENSTYPE.DAT", lensTypes));
 
     const auto update = fixture.makeUpdate(view);
     ASSERT_EQ(update->ImportIt(CatalogueUpdate::FromFile), CatalogueUpdate::Success)
         << view.lines.join(u'\n').toStdString();
-    EXPECT_EQ(fixture.lensCodes(), (QStringList {u"000123"_s, u"000930"_s, u"900040"_s, u"900050"_s}));
+    EXPECT_EQ(fixture.lensCodes(), (QStringList { u"000123"_s, u"000930"_s, u"900040"_s, u"900050"_s }));
     QSqlQuery prices = fixture.lens->exec(fixture.lens->sqlName(u"SELECT [PREIS1], [PREIS5] FROM [LENSPRICE]"_s));
     ASSERT_TRUE(prices.next());
     EXPECT_EQ(prices.value(0).toString(), u"0"_s);
@@ -589,4 +591,4 @@ TEST_P(ExportMasterTest, CatalogueOfAnExportMaster)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ExportMasterTest, ::testing::Values(DbEngine::SQLite, DbEngine::MySQL),
-                         [](const auto &info) { return info.param == DbEngine::MySQL ? "MariaDB" : "SQLite"; });
+    [](const auto &info) { return info.param == DbEngine::MySQL ? "MariaDB" : "SQLite"; });

@@ -16,7 +16,7 @@ class DialUpTest : public ::testing::Test
 {
 protected:
     QTemporaryDir dir;
-    FakeDialHelper helper {dir.path()};
+    FakeDialHelper helper { dir.path() };
 
     void SetUp() override { Init::ProgramDir = dir.path(); }
     void TearDown() override { Init::ProgramDir.clear(); }
@@ -35,7 +35,7 @@ TEST_F(DialUpTest, DialsHangsUpAndChoosesThroughTheHelperOfTheProgramFolder)
     EXPECT_TRUE(DialUp::ChooseEntry(&entry, &error)) << error.toStdString();
     EXPECT_EQ(entry, u"Mobil Funk"_s);
     // one argument each: the name with its blank is never split by a shell
-    EXPECT_EQ(helper.calls(), (QStringList {u"d|Büro DSL"_s, u"h|Büro DSL"_s, u"s"_s}));
+    EXPECT_EQ(helper.calls(), (QStringList { u"d|Büro DSL"_s, u"h|Büro DSL"_s, u"s"_s }));
 }
 
 TEST_F(DialUpTest, DialFailsWithoutTheMarkerFile)

@@ -1,6 +1,6 @@
+#include "UpdateServer.h"
 #include "TestPeers.h"
 #include "TestSupport.h"
-#include "UpdateServer.h"
 #include "UpdateTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -60,35 +60,35 @@ TEST_P(UpdateServerTest, ListsAndDownloadsBelowTheLoginDirectory)
     EXPECT_EQ(attempts, 1);
 
     QStringList names;
-    ASSERT_TRUE(ftp.list({brand}, &names));
+    ASSERT_TRUE(ftp.list({ brand }, &names));
     names.sort();
-    EXPECT_EQ(names, (QStringList {u"12345678"_s, u"DFRSPERRE.TXT"_s, u"Mit Blank.TXT"_s}));
+    EXPECT_EQ(names, (QStringList { u"12345678"_s, u"DFRSPERRE.TXT"_s, u"Mit Blank.TXT"_s }));
 
     qint64 lastDone = 0, total = 0;
     const QString target = local.filePath(u"A.ZIP"_s);
-    const TransferResult archive = ftp.download({brand, u"12345678"_s}, u"VEJK-SF6-STD-DE-20240315.ZIP"_s, target,
-                                                [&](qint64 done, qint64 size) {
-                                                    lastDone = done;
-                                                    total = size;
-                                                });
+    const TransferResult archive = ftp.download(
+        { brand, u"12345678"_s }, u"VEJK-SF6-STD-DE-20240315.ZIP"_s, target, [&](qint64 done, qint64 size) {
+            lastDone = done;
+            total = size;
+        });
     ASSERT_TRUE(archive) << archive.error.toStdString();
     EXPECT_EQ(QFileInfo(target).size(), 300000);
     EXPECT_EQ(lastDone, 300000);
     EXPECT_EQ(total, 300000) << "the size of the file is known before the transfer ends";
 
-    ASSERT_TRUE(ftp.download({brand}, u"Mit Blank.TXT"_s, local.filePath(u"b.txt"_s)));
+    ASSERT_TRUE(ftp.download({ brand }, u"Mit Blank.TXT"_s, local.filePath(u"b.txt"_s)));
     EXPECT_EQ(readFileBytes(local.filePath(u"b.txt"_s)), "blank");
 }
 
 TEST_P(UpdateServerTest, MissingDirectoryOrFileIsRefusedAndLeavesNoFile)
 {
     UpdateServer ftp = server();
-    const TransferResult directory = ftp.list({brand, u"99999999"_s}, nullptr);
+    const TransferResult directory = ftp.list({ brand, u"99999999"_s }, nullptr);
     EXPECT_FALSE(directory);
     EXPECT_TRUE(UpdateServer::refused(directory)) << directory.error.toStdString();
 
     const QString target = local.filePath(u"X.ZIP"_s);
-    const TransferResult file = ftp.download({brand}, u"NOTHERE.ZIP"_s, target);
+    const TransferResult file = ftp.download({ brand }, u"NOTHERE.ZIP"_s, target);
     EXPECT_FALSE(file);
     EXPECT_TRUE(UpdateServer::refused(file)) << file.error.toStdString();
     EXPECT_FALSE(QFile::exists(target));
@@ -108,4 +108,4 @@ TEST_P(UpdateServerTest, WrongPasswordOrNoServerIsNoConnection)
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, UpdateServerTest, ::testing::Values(false, true),
-                         [](const auto &info) { return info.param ? "Passive" : "Active"; });
+    [](const auto &info) { return info.param ? "Passive" : "Active"; });

@@ -18,7 +18,8 @@
 
 using namespace Qt::StringLiterals;
 
-FakeDialHelper::FakeDialHelper(const QString &programDir) : m_dir(programDir)
+FakeDialHelper::FakeDialHelper(const QString &programDir)
+    : m_dir(programDir)
 {
     writeFileBytes(path(), R"(#!/bin/sh
 here=$(dirname "$0")
@@ -42,8 +43,7 @@ exit 0
 QStringList FakeDialHelper::calls() const
 {
     const QString log = QDir(m_dir).filePath(u"rasdial.log"_s);
-    return QFile::exists(log) ? QString::fromUtf8(readFileBytes(log)).split(u'\n', Qt::SkipEmptyParts)
-                              : QStringList();
+    return QFile::exists(log) ? QString::fromUtf8(readFileBytes(log)).split(u'\n', Qt::SkipEmptyParts) : QStringList();
 }
 
 BuiltTranslations::BuiltTranslations()
@@ -81,7 +81,9 @@ std::unique_ptr<DbConnection> openMain(MainDatabase database)
 
 } // namespace
 
-UpdateFixture::UpdateFixture(DbEngine engine, const QString &brandName) : scratch(engine), brand(brandName)
+UpdateFixture::UpdateFixture(DbEngine engine, const QString &brandName)
+    : scratch(engine)
+    , brand(brandName)
 {
     Init::ProgramDir = scratch.folder();
     Init::IniFile = std::make_unique<TIniFile>(programFile(u"ZK4.INI"_s));
@@ -93,7 +95,7 @@ UpdateFixture::UpdateFixture(DbEngine engine, const QString &brandName) : scratc
         Init::DbProvider = u"MYSQL"_s;
         setIni(u"MAIN"_s, u"DBPROVIDER"_s, u"MYSQL"_s);
         setIni(u"MAIN"_s, u"MY_PREFIX"_s, scratch.prefix());
-        for (const QString &name : {u"ZK4CONNECT"_s, u"LENSDATA6"_s, u"LENSDATAKB6"_s})
+        for (const QString &name : { u"ZK4CONNECT"_s, u"LENSDATA6"_s, u"LENSDATAKB6"_s })
             scratch.createDatabase(name);
     } else {
         Init::DbProvider = u"SQLITE"_s;
@@ -110,16 +112,16 @@ UpdateFixture::UpdateFixture(DbEngine engine, const QString &brandName) : scratc
     createTables(*frame, SchemaDatabase::CompleteFrame);
 
     // the catalogue in use: valid from 1 January 2025, one lens type
-    for (const auto &[field, value] : {std::pair {u"Valid-from"_s, u"20250101"_s},
-                                       std::pair {u"manufacturer-code"_s, u"VEJK"_s},
-                                       std::pair {u"manufacturer-name"_s, u"Norva Optik 2025"_s}})
-        lens->exec(lens->sqlName(u"INSERT INTO [HEAD] ([FELDNAME], [FELDWERT]) VALUES (?, ?)"_s), {field, value});
+    for (const auto &[field, value] :
+        { std::pair { u"Valid-from"_s, u"20250101"_s }, std::pair { u"manufacturer-code"_s, u"VEJK"_s },
+            std::pair { u"manufacturer-name"_s, u"Norva Optik 2025"_s } })
+        lens->exec(lens->sqlName(u"INSERT INTO [HEAD] ([FELDNAME], [FELDWERT]) VALUES (?, ?)"_s), { field, value });
     lens->exec(lens->sqlName(u"INSERT INTO [LENSTYPE] ([CODEGRUNDGLAS], [BEZEICHNUNG]) VALUES (?, ?)"_s),
-               {u"000001"_s, u"Alte Linse"_s});
+        { u"000001"_s, u"Alte Linse"_s });
     frame->exec(frame->sqlName(u"INSERT INTO [LENSTYPE] ([CODEGRUNDGLAS], [BEZEICHNUNG], [SF6ID]) VALUES (?, ?, ?)"_s),
-                {u"000001"_s, u"Alte Linse"_s, u"CF1"_s});
-    frame->exec(frame->sqlName(u"INSERT INTO [ORDEROPTIONSNAMES] ([FELDTYP], [SF6ID]) VALUES (?, ?)"_s),
-                {u"65"_s, u"CF1"_s});
+        { u"000001"_s, u"Alte Linse"_s, u"CF1"_s });
+    frame->exec(
+        frame->sqlName(u"INSERT INTO [ORDEROPTIONSNAMES] ([FELDTYP], [SF6ID]) VALUES (?, ?)"_s), { u"65"_s, u"CF1"_s });
 
     // the additional files in use, the complete-frame cache, the favourites
     writeFileBytes(brandFile(u"DFRSPERRE.TXT"_s), "000001111\r\n");
@@ -169,7 +171,7 @@ void UpdateFixture::useFtpServer(const QString &hostPort, const QString &user, c
 void UpdateFixture::addOrder(int number, const QString &status, int deleted)
 {
     orders->exec(orders->sqlName(u"INSERT INTO [AUFTRAEGE] ([AUFTNR], [STATUS], [ISDELETED]) VALUES (?, ?, ?)"_s),
-                 {number, status, deleted});
+        { number, status, deleted });
 }
 
 QStringList UpdateFixture::lensCodes()
@@ -183,7 +185,7 @@ QStringList UpdateFixture::lensCodes()
 
 QString UpdateFixture::head(const QString &field)
 {
-    QSqlQuery query = lens->exec(lens->sqlName(u"SELECT [FELDWERT] FROM [HEAD] WHERE [FELDNAME] = ?"_s), {field});
+    QSqlQuery query = lens->exec(lens->sqlName(u"SELECT [FELDWERT] FROM [HEAD] WHERE [FELDNAME] = ?"_s), { field });
     return query.next() ? query.value(0).toString() : QString();
 }
 
@@ -203,8 +205,8 @@ int UpdateFixture::completeFrameRows()
 
 QStringList UpdateFixture::leftovers() const
 {
-    return QDir(brandDir()).entryList({u"TEMP-*"_s, u"UPDATE-*"_s, u"UNPACK-*"_s, u"*.ZIP"_s},
-                                      QDir::AllEntries | QDir::NoDotAndDotDot);
+    return QDir(brandDir())
+        .entryList({ u"TEMP-*"_s, u"UPDATE-*"_s, u"UNPACK-*"_s, u"*.ZIP"_s }, QDir::AllEntries | QDir::NoDotAndDotDot);
 }
 
 std::unique_ptr<CatalogueUpdate> UpdateFixture::makeUpdate(CatalogueUpdateView &view)
@@ -219,21 +221,22 @@ std::unique_ptr<CatalogueUpdate> UpdateFixture::makeUpdate(CatalogueUpdateView &
 
 ZipEntries newCatalogueEntries(int paddingBytes)
 {
-    const QByteArray head = fixedLine({{1, "Valid-from"}, {31, "20260301"}}) + "\r\n"
-                            + fixedLine({{1, "manufacturer-code"}, {31, "VEJK"}}) + "\r\n"
-                            + fixedLine({{1, "manufacturer-name"}, {31, "Norva Optik 2026"}}) + "\r\n";
+    const QByteArray head = fixedLine({ { 1, "Valid-from" }, { 31, "20260301" } }) + "\r\n"
+        + fixedLine({ { 1, "manufacturer-code" }, { 31, "VEJK" } }) + "\r\n"
+        + fixedLine({ { 1, "manufacturer-name" }, { 31, "Norva Optik 2026" } }) + "\r\n";
     // a stock lens that can be ordered online, and one that cannot
-    const QByteArray range = fixedLine({{1, "   123"}, {7, "65"}, {12, "-0600"}, {17, "+0400"}, {96, "1"}, {103, "1"}})
-                             + "\r\n"
-                             + fixedLine({{1, "000456"}, {7, "70"}, {12, "-0800"}, {17, "+0600"}, {96, "0"}, {103, "0"}})
-                             + "\r\n";
+    const QByteArray range
+        = fixedLine({ { 1, "   123" }, { 7, "65" }, { 12, "-0600" }, { 17, "+0400" }, { 96, "1" }, { 103, "1" } })
+        + "\r\n"
+        + fixedLine({ { 1, "000456" }, { 7, "70" }, { 12, "-0800" }, { 17, "+0600" }, { 96, "0" }, { 103, "0" } })
+        + "\r\n";
     ZipEntries entries = withFile(withFile(fixtureCatalogue(), "HEAD.DAT", head), "LENSRANGE.DAT", range);
     if (paddingBytes > 0) {
         QByteArray noise(paddingBytes, Qt::Uninitialized);
         QRandomGenerator generator(4711);
         for (char &byte : noise)
             byte = char(generator.bounded(256));
-        entries.append({"PADDING.BIN", noise});
+        entries.append({ "PADDING.BIN", noise });
     }
     return entries;
 }
@@ -251,7 +254,8 @@ QByteArray newCatalogueArchive(int paddingBytes)
     return zipBytes(newCatalogueEntries(paddingBytes));
 }
 
-FtpBrandTree::FtpBrandTree(const QString &root, const QString &brand) : m_dir(QDir(root).filePath(brand))
+FtpBrandTree::FtpBrandTree(const QString &root, const QString &brand)
+    : m_dir(QDir(root).filePath(brand))
 {
     QDir().mkpath(m_dir);
 }
@@ -271,7 +275,7 @@ void fillUpdateServer(FtpBrandTree &tree, const QByteArray &archive)
     tree.put(kOldArchive, "an older catalogue that is listed first");
     tree.put(kNewArchive, archive);
     tree.put(u"DFRSPERRE.TXT"_s, kNewEdgingLocks);
-    tree.put(u"DRILLHOLES.ZI2"_s, zipBytes({{"drillholes.xml", kDrillHoles}}));
+    tree.put(u"DRILLHOLES.ZI2"_s, zipBytes({ { "drillholes.xml", kDrillHoles } }));
 }
 
 OwnFtpServer::OwnFtpServer(int bytesPerSecond)
@@ -280,9 +284,8 @@ OwnFtpServer::OwnFtpServer(int bytesPerSecond)
     const QString portFile = m_dir.filePath(u"port"_s);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(u"/usr/bin/python3"_s,
-                    {qEnvironmentVariable("ZK_TEST_SOURCE_DIR") + u"/tests/catalogueupdate/own_ftp_server.py"_s,
-                     root(), portFile, TestPeers::ftpUser(), TestPeers::ftpPassword(),
-                     QString::number(bytesPerSecond)});
+        { qEnvironmentVariable("ZK_TEST_SOURCE_DIR") + u"/tests/catalogueupdate/own_ftp_server.py"_s, root(), portFile,
+            TestPeers::ftpUser(), TestPeers::ftpPassword(), QString::number(bytesPerSecond) });
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < 15000 && m_process.state() != QProcess::NotRunning) {

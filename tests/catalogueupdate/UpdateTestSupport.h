@@ -52,7 +52,7 @@ struct RecordingView final : CatalogueUpdateView
     void addLine(const QString &text) override { lines.append(text); }
     void setProgress(qint64 position, qint64 maximum) override
     {
-        progress.append({position, maximum});
+        progress.append({ position, maximum });
         if (onProgress)
             onProgress(position, maximum);
     }

@@ -1,7 +1,7 @@
+#include "TImport.h"
 #include "FakeMessageBox.h"
 #include "Init.h"
 #include "TIniFile.h"
-#include "TImport.h"
 #include "TestPeers.h"
 #include "Translations.h"
 #include "UpdateTestSupport.h"
@@ -23,17 +23,16 @@ namespace {
 class TImportTest : public ::testing::Test
 {
 protected:
-    UpdateFixture fixture {DbEngine::SQLite, u"NORVA"_s};
+    UpdateFixture fixture { DbEngine::SQLite, u"NORVA"_s };
     FakeMessageBox boxes;
-    TImport window {*fixture.orders, *fixture.lens, *fixture.frame};
+    TImport window { *fixture.orders, *fixture.lens, *fixture.frame };
 
     void SetUp() override
     {
         window.setLoadDecDB([this] { ++fixture.decentrationReloads; });
     }
 
-    template<typename T>
-    T *child(const char *name) const
+    template <typename T> T *child(const char *name) const
     {
         T *found = window.findChild<T *>(QString::fromLatin1(name));
         EXPECT_NE(found, nullptr) << name;
@@ -67,8 +66,8 @@ TEST_F(TImportTest, UpdateCheckRunStartsByItselfAndShowsItsProgress)
             || bar->value() > bar->maximum() / 4 * 3)
             return;
         disabledWhileRunning = !child<QPushButton>("BTClose")->isEnabled()
-                               && !child<QPushButton>("BTUpStandardOnline")->isEnabled()
-                               && !child<QPushButton>("BtUpfromFile")->isEnabled();
+            && !child<QPushButton>("BTUpStandardOnline")->isEnabled()
+            && !child<QPushButton>("BtUpfromFile")->isEnabled();
         shot = window.grab().save(artifactPath(u"catalogue-update-download.png"_s));
     });
     watch.start();
@@ -91,7 +90,7 @@ TEST_F(TImportTest, UpdateCheckRunStartsByItselfAndShowsItsProgress)
     EXPECT_TRUE(memo().contains(GetTranslation(u"IMPORT_MSG07"_s) + u' ' + kNewArchive));
     EXPECT_EQ(child<QProgressBar>("ProgressBar1")->value(), 33);
     EXPECT_EQ(child<QProgressBar>("ProgressBar1")->maximum(), 33);
-    EXPECT_EQ(fixture.lensCodes(), (QStringList {u"000123"_s, u"000457"_s}));
+    EXPECT_EQ(fixture.lensCodes(), (QStringList { u"000123"_s, u"000457"_s }));
     EXPECT_EQ(fixture.decentrationReloads, 1);
     ASSERT_FALSE(boxes.shown().isEmpty());
     EXPECT_EQ(boxes.shown().last().text, GetTranslation(u"IMPORT_ERR00"_s));
@@ -120,7 +119,7 @@ TEST_F(TImportTest, OperatorPicksTheArchiveFile)
     // the operator was asked before anything was replaced
     ASSERT_FALSE(boxes.shown().isEmpty());
     EXPECT_EQ(boxes.shown().first().buttons, MessageBox::Yes | MessageBox::No);
-    EXPECT_EQ(fixture.lensCodes(), (QStringList {u"000123"_s, u"000457"_s}));
+    EXPECT_EQ(fixture.lensCodes(), (QStringList { u"000123"_s, u"000457"_s }));
 }
 
 TEST_F(TImportTest, CaptionsFollowTheSettings)

@@ -1,5 +1,5 @@
-#include "Cp1252.h"
 #include "RasDial.h"
+#include "Cp1252.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +32,7 @@ protected:
     QTemporaryDir dir;
     QString log;
     QString messages;
-    QTextStream messageStream {&messages};
+    QTextStream messageStream { &messages };
     QStringList offered;
     QString answer = u"Büro:DSL"_s;
     RasDial::Environment environment;
@@ -72,15 +72,15 @@ TEST_F(RasDialTest, DialsAndHangsUpByName)
         QString call;
     };
     const Case cases[] = {
-        {{u"d"_s, u"Büro:DSL"_s}, RasDial::Done, true, u"--wait 90 connection up id Büro:DSL"_s},
+        { { u"d"_s, u"Büro:DSL"_s }, RasDial::Done, true, u"--wait 90 connection up id Büro:DSL"_s },
         // the parameter text of older callers: one argument, the name quoted or not
-        {{u"d \"Mobil Funk\""_s}, RasDial::Done, true, u"--wait 90 connection up id Mobil Funk"_s},
-        {{u"d Mobil"_s}, RasDial::Done, true, u"--wait 90 connection up id Mobil"_s},
-        {{u"d"_s, u"Broken"_s}, RasDial::Failed, false, u"--wait 90 connection up id Broken"_s},
-        {{u"h"_s, u"Mobil"_s}, RasDial::Done, false, u"connection down id Mobil"_s},
-        {{u"d"_s}, RasDial::Usage, false, QString()},
-        {{u"x"_s, u"Mobil"_s}, RasDial::Usage, false, QString()},
-        {{}, RasDial::Usage, false, QString()},
+        { { u"d \"Mobil Funk\""_s }, RasDial::Done, true, u"--wait 90 connection up id Mobil Funk"_s },
+        { { u"d Mobil"_s }, RasDial::Done, true, u"--wait 90 connection up id Mobil"_s },
+        { { u"d"_s, u"Broken"_s }, RasDial::Failed, false, u"--wait 90 connection up id Broken"_s },
+        { { u"h"_s, u"Mobil"_s }, RasDial::Done, false, u"connection down id Mobil"_s },
+        { { u"d"_s }, RasDial::Usage, false, QString() },
+        { { u"x"_s, u"Mobil"_s }, RasDial::Usage, false, QString() },
+        { {}, RasDial::Usage, false, QString() },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments.join(u'|').toStdString());
@@ -90,7 +90,7 @@ TEST_F(RasDialTest, DialsAndHangsUpByName)
         if (!c.call.isEmpty()) {
             EXPECT_EQ(QFile::exists(file(RasDial::DialledFile)), c.marker);
         }
-        EXPECT_EQ(calls(), c.call.isEmpty() ? QStringList() : QStringList {c.call});
+        EXPECT_EQ(calls(), c.call.isEmpty() ? QStringList() : QStringList { c.call });
     }
     EXPECT_TRUE(messages.contains(u"cannot dial \"Broken\""_s)) << messages.toStdString();
     EXPECT_TRUE(messages.contains(u"Connection activation failed"_s)) << messages.toStdString();
@@ -99,13 +99,13 @@ TEST_F(RasDialTest, DialsAndHangsUpByName)
 
 TEST_F(RasDialTest, ChoiceWritesTheNameIntoTheSelectionFile)
 {
-    ASSERT_EQ(RasDial::run({u"s"_s}, environment), RasDial::Done);
-    EXPECT_EQ(offered, (QStringList {u"Büro:DSL"_s, u"Mobil"_s}));
+    ASSERT_EQ(RasDial::run({ u"s"_s }, environment), RasDial::Done);
+    EXPECT_EQ(offered, (QStringList { u"Büro:DSL"_s, u"Mobil"_s }));
     EXPECT_EQ(readFileBytes(file(RasDial::SelectionFile)), Cp1252::encode(u"Büro:DSL"_s) + "\r\n");
 
     // a cancelled choice leaves no file, not even the one of the last choice
     answer.clear();
-    EXPECT_EQ(RasDial::run({u"s"_s}, environment), RasDial::NoChoice);
+    EXPECT_EQ(RasDial::run({ u"s"_s }, environment), RasDial::NoChoice);
     EXPECT_FALSE(QFile::exists(file(RasDial::SelectionFile)));
 }
 
@@ -113,12 +113,12 @@ TEST_F(RasDialTest, WithoutNetworkManagerNothingIsDialled)
 {
     environment.nmcli.clear();
     writeFileBytes(file(RasDial::DialledFile), "stale");
-    EXPECT_EQ(RasDial::run({u"d"_s, u"Mobil"_s}, environment), RasDial::NoNetworkManager);
+    EXPECT_EQ(RasDial::run({ u"d"_s, u"Mobil"_s }, environment), RasDial::NoNetworkManager);
     EXPECT_FALSE(QFile::exists(file(RasDial::DialledFile)));
     EXPECT_TRUE(messages.contains(u"nmcli"_s) && messages.contains(u"not installed"_s)) << messages.toStdString();
 
     // the operator can still type an entry name
-    EXPECT_EQ(RasDial::run({u"s"_s}, environment), RasDial::Done);
+    EXPECT_EQ(RasDial::run({ u"s"_s }, environment), RasDial::Done);
     EXPECT_TRUE(offered.isEmpty());
     EXPECT_EQ(readFileBytes(file(RasDial::SelectionFile)), Cp1252::encode(answer) + "\r\n");
 }
@@ -132,7 +132,7 @@ TEST(RasDialProgram, SaysSoWhenItCannotDial)
     env.insert(u"PATH"_s, emptyPath.path()); // no nmcli to be found
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(folder.path());
-    process.start(qEnvironmentVariable("ZK_TEST_BINARY_DIR") + u"/bin/rasdial"_s, {u"d"_s, u"Mobil"_s});
+    process.start(qEnvironmentVariable("ZK_TEST_BINARY_DIR") + u"/bin/rasdial"_s, { u"d"_s, u"Mobil"_s });
     ASSERT_TRUE(process.waitForFinished(20000));
     EXPECT_EQ(process.exitCode(), RasDial::NoNetworkManager);
     EXPECT_TRUE(process.readAllStandardError().contains("not installed"));

@@ -50,7 +50,10 @@ Command parse(const QStringList &arguments)
 class Runner
 {
 public:
-    explicit Runner(const Environment &environment) : m_env(environment) { }
+    explicit Runner(const Environment &environment)
+        : m_env(environment)
+    {
+    }
 
     int choose()
     {
@@ -61,7 +64,7 @@ public:
             say(u"NetworkManager (nmcli) is not installed: no dial-up entries to offer"_s);
         } else {
             QByteArray output;
-            if (nmcli({u"-t"_s, u"-f"_s, u"NAME"_s, u"connection"_s, u"show"_s}, 30, &output) == Done)
+            if (nmcli({ u"-t"_s, u"-f"_s, u"NAME"_s, u"connection"_s, u"show"_s }, 30, &output) == Done)
                 entries = terseNames(output);
         }
         const QString chosen = m_env.choose ? m_env.choose(entries).trimmed() : QString();
@@ -85,9 +88,9 @@ public:
             say(u"cannot dial \"%1\": NetworkManager (nmcli) is not installed"_s.arg(entry));
             return NoNetworkManager;
         }
-        const int code = nmcli({u"--wait"_s, QString::number(m_env.waitSeconds), u"connection"_s, u"up"_s,
-                                u"id"_s, entry},
-                               m_env.waitSeconds + 15, nullptr);
+        const int code
+            = nmcli({ u"--wait"_s, QString::number(m_env.waitSeconds), u"connection"_s, u"up"_s, u"id"_s, entry },
+                m_env.waitSeconds + 15, nullptr);
         if (code != Done) {
             say(u"cannot dial \"%1\""_s.arg(entry));
             return code;
@@ -107,7 +110,7 @@ public:
             say(u"cannot hang up \"%1\": NetworkManager (nmcli) is not installed"_s.arg(entry));
             return NoNetworkManager;
         }
-        return nmcli({u"connection"_s, u"down"_s, u"id"_s, entry}, 30, nullptr);
+        return nmcli({ u"connection"_s, u"down"_s, u"id"_s, entry }, 30, nullptr);
     }
 
     void say(const QString &text) const

@@ -26,8 +26,8 @@ enum ExitCode {
     Done = 0,
     Usage = 1,
     NoNetworkManager = 2, // nmcli is not installed: nothing can be dialled
-    Failed = 3,           // nmcli refused or did not answer in time
-    NoChoice = 4,         // the operator chose nothing
+    Failed = 3, // nmcli refused or did not answer in time
+    NoChoice = 4, // the operator chose nothing
 };
 
 inline const QString SelectionFile = QStringLiteral("RASDIAL.SEL");
@@ -35,8 +35,8 @@ inline const QString DialledFile = QStringLiteral("RASDial.OK");
 
 struct Environment
 {
-    QString folder;      // where the two files are written
-    QString nmcli;       // the nmcli program; empty when there is none
+    QString folder; // where the two files are written
+    QString nmcli; // the nmcli program; empty when there is none
     int waitSeconds = 90; // how long nmcli may take to bring a connection up
     // Lets the operator pick one of the entries (or type a name); the empty
     // text when the choice was cancelled.

@@ -28,8 +28,8 @@ int main(int argc, char **argv)
     environment.messages = &messages;
     environment.choose = [](const QStringList &entries) {
         bool ok = false;
-        const QString chosen = QInputDialog::getItem(nullptr, u"Einwahlverbindung"_s,
-                                                     u"Einwahlverbindung wählen:"_s, entries, 0, true, &ok);
+        const QString chosen = QInputDialog::getItem(
+            nullptr, u"Einwahlverbindung"_s, u"Einwahlverbindung wählen:"_s, entries, 0, true, &ok);
         return ok ? chosen : QString();
     };
     return RasDial::run(app->arguments().mid(1), environment);

@@ -28,11 +28,11 @@ void setBar(QProgressBar *bar, qint64 position, qint64 maximum)
 } // namespace
 
 TImport::TImport(DbConnection &orders, DbConnection &lensCatalogue, DbConnection &completeFrame, QWidget *parent)
-    : QDialog(parent),
-      ui(std::make_unique<Ui::TImport>()),
-      m_update(orders, lensCatalogue, completeFrame, *this),
-      m_autoImport(new QTimer(this)),
-      m_openDialog(new QFileDialog(this))
+    : QDialog(parent)
+    , ui(std::make_unique<Ui::TImport>())
+    , m_update(orders, lensCatalogue, completeFrame, *this)
+    , m_autoImport(new QTimer(this))
+    , m_openDialog(new QFileDialog(this))
 {
     ui->setupUi(this);
     m_autoImport->setObjectName(u"AutoImport"_s);
@@ -54,9 +54,8 @@ void TImport::GetTranslations()
 {
     const QString mode = Init::IniFile ? Init::IniFile->ReadString(u"MAIN"_s, u"SWUPDATEMODE"_s, u"FTP"_s) : u"FTP"_s;
     setWindowTitle(GetTranslation(u"IMPORT_CAPTION"_s) + (mode == u"SOAP"_s ? u" (SOAP)"_s : QString()));
-    const QString groupCode = Init::IniFile
-                                  ? Init::IniFile->ReadString(Init::ConfigName, u"Kundengruppencode"_s, QString())
-                                  : QString();
+    const QString groupCode
+        = Init::IniFile ? Init::IniFile->ReadString(Init::ConfigName, u"Kundengruppencode"_s, QString()) : QString();
     const bool customerGroup = !groupCode.isEmpty() && groupCode != u"00000000"_s;
     ui->BTUpStandardOnline->setText(GetTranslation(customerGroup ? u"IMPORT_BT05"_s : u"IMPORT_BT04"_s));
     ui->BtUpfromFile->setText(GetTranslation(u"IMPORT_BT06"_s));
@@ -76,7 +75,7 @@ void TImport::showEvent(QShowEvent *event)
     ui->BTClose->setEnabled(true);
     ui->ProgressBar1->setValue(0);
     const QString placeholder = GetTranslation(u"IMPORT_LBL009"_s);
-    for (QLabel *label : {ui->Version, ui->Gueltigab, ui->Gueltigfuer, ui->Herstellerkurz, ui->Hersteller})
+    for (QLabel *label : { ui->Version, ui->Gueltigab, ui->Gueltigfuer, ui->Herstellerkurz, ui->Hersteller })
         label->setText(placeholder);
     ui->Memo1->clear();
     m_autoImport->stop();

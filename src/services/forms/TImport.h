@@ -26,8 +26,7 @@ class TImport : public QDialog, private CatalogueUpdateView
 
 public:
     // The three connections stay the caller's (the main window's).
-    TImport(DbConnection &orders, DbConnection &lensCatalogue, DbConnection &completeFrame,
-            QWidget *parent = nullptr);
+    TImport(DbConnection &orders, DbConnection &lensCatalogue, DbConnection &completeFrame, QWidget *parent = nullptr);
     ~TImport() override;
 
     void setModus(int modus) { m_update.Modus = modus; }
