@@ -41,7 +41,9 @@ void ClearCFCache(const CFCacheClearOptions &options, DbConnection &completeFram
     if (options.lensData) {
         completeFrame.beginTransaction();
         try {
-            for (const QString &table : ClearedCompleteFrameTables())
+            const QStringList &tables = options.allLensDataTables ? Schema::Tables(SchemaDatabase::CompleteFrame)
+                                                                  : ClearedCompleteFrameTables();
+            for (const QString &table : tables)
                 completeFrame.exec(u"DELETE FROM "_s + completeFrame.sqlName(u'[' + table + u']'));
             completeFrame.commit();
         } catch (const DbError &) {

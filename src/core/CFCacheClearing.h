@@ -15,6 +15,9 @@ struct CFCacheClearOptions
     bool frameList = false; // CFCache/CFStructure.XML
     bool glazing = false; // every *.XML and *.PNG in CFCache (the structure file too)
     bool lensData = false; // the complete-frame catalogue tables
+    // with lensData: ORDEROPTIONSRANGE and ORDEROPTIONSNAMES as well (a new
+    // lens catalogue makes every data set old)
+    bool allLensDataTables = false;
 };
 
 // CFCache in the program folder.

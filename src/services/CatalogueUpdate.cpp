@@ -1,5 +1,6 @@
 #include "CatalogueUpdate.h"
 
+#include "CFCacheClearing.h"
 #include "CalcServiceFailover.h"
 #include "Cp1252.h"
 #include "DataHelpers.h"
@@ -55,6 +56,19 @@ bool fetchExtraFile(const QString &name)
 {
     const QString upper = name.toUpper();
     return !upper.endsWith(u".DAT"_s) || upper.startsWith(u"GL"_s);
+}
+
+// SQLite files shrink after the tables were replaced; a failure costs only
+// space.
+void compact(DbConnection &connection)
+{
+    if (connection.engine() != DbEngine::SQLite)
+        return;
+    try {
+        connection.exec(u"VACUUM"_s);
+    } catch (const DbError &error) {
+        WriteLog(kLogModule, u"Compaction skipped: "_s + error.message());
+    }
 }
 
 // Replaces target by source (same file system) in one step.
@@ -581,13 +595,7 @@ void CatalogueUpdate::importArchive()
         fail(missingTable.isEmpty() ? ImportFailed : TableFileMissing);
         return;
     }
-    if (m_lensCatalogue.engine() == DbEngine::SQLite) {
-        try {
-            m_lensCatalogue.exec(u"VACUUM"_s);
-        } catch (const DbError &) {
-            // compacting is an optimisation
-        }
-    }
+    compact(m_lensCatalogue);
 }
 
 // The additional files of this run replace the old ones only now that the
@@ -610,35 +618,27 @@ void CatalogueUpdate::installExtraFiles()
     m_staging.reset();
 }
 
+// The complete-frame data sets were made from the old catalogue: they are
+// fetched again when next needed.
 void CatalogueUpdate::clearCompleteFrameCache()
 {
     const bool completeFrames
         = brandIni(u"CF"_s, u"0"_s) == u"1"_s || Init::ConfigName == u"BRAVIK"_s || Init::ConfigName == u"NORVA"_s;
     if (!completeFrames || mainIni(u"NOCF"_s, u"0"_s) == u"1"_s)
         return;
-    const QString cache = QDir(Init::ProgramDir).filePath(u"CFCache"_s);
-    DeleteFilesByMask(QDir(cache).filePath(u"*.XML"_s));
-    DeleteFilesByMask(QDir(cache).filePath(u"*.PNG"_s));
+    CFCacheClearOptions options;
+    options.glazing = true;
+    options.lensData = true;
+    options.allLensDataTables = true;
     try {
-        m_completeFrame.beginTransaction();
-        for (const QString &table : Schema::Tables(SchemaDatabase::CompleteFrame))
-            m_completeFrame.exec(u"DELETE FROM "_s + m_completeFrame.sqlName(u'[' + table + u']'));
-        m_completeFrame.commit();
+        ClearCFCache(options, m_completeFrame);
     } catch (const DbError &e) {
-        if (m_completeFrame.inTransaction())
-            m_completeFrame.rollback();
         WriteLogAlways(kLogModule, e.message());
         m_view.addLine(e.message());
         fail(CleanUpFailed);
         return;
     }
-    if (m_completeFrame.engine() == DbEngine::SQLite) {
-        try {
-            m_completeFrame.exec(u"VACUUM"_s);
-        } catch (const DbError &) {
-            // compacting is an optimisation
-        }
-    }
+    compact(m_completeFrame);
 }
 
 void CatalogueUpdate::removeNotOrderableOnline()
