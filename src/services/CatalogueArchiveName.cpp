@@ -22,6 +22,8 @@ bool IsCatalogueName(const QString &name)
 
 QString FormatCatalogueDate(const QString &yyyymmdd)
 {
+    if (yyyymmdd.size() < 8)
+        return yyyymmdd; // no date: shown as it is
     return yyyymmdd.mid(6, 2) + u'.' + yyyymmdd.mid(4, 2) + u'.' + yyyymmdd.left(4);
 }
 

@@ -23,7 +23,7 @@ bool IsCatalogueName(const QString &name);
 // manufacturer code, and as name the brand configuration; nothing for a name
 // that is no catalogue name.
 bool ParseCatalogueName(const QString &name, const QString &configName, CatalogueInfo *info);
-// "20240315" (or longer) as "15.03.2024".
+// "20240315" (or longer) as "15.03.2024"; a shorter text as it is.
 QString FormatCatalogueDate(const QString &yyyymmdd);
 
 // The archive of an update-server listing: for each line holding ".ZIP", the

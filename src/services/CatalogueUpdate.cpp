@@ -40,11 +40,6 @@ const QString kPartnerDirectory = u"VURMAKELDEN"_s;
 constexpr int kConnectAttempts = 8;
 constexpr int kProgressMaximum = 33;
 
-QString translated(const QString &key)
-{
-    return GetTranslation(key);
-}
-
 bool isZi2(const QString &name)
 {
     return name.toUpper().endsWith(u".ZI2"_s);
@@ -115,7 +110,7 @@ CatalogueUpdate::~CatalogueUpdate() = default;
 
 QString CatalogueUpdate::StatusText(int status)
 {
-    return translated(u"IMPORT_ERR"_s + IntToStrZero(status, 2));
+    return GetTranslation(u"IMPORT_ERR"_s + IntToStrZero(status, 2));
 }
 
 void CatalogueUpdate::fail(int status)
@@ -199,7 +194,7 @@ int CatalogueUpdate::ImportIt(Kind kind)
     if (!refused) {
         const QString result = StatusText(m_status);
         m_view.addLine(result);
-        MessageBox::show(MessageBox::Icon::Information, translated(u"IMPORT_MSG14"_s), result, MessageBox::Ok);
+        MessageBox::show(MessageBox::Icon::Information, GetTranslation(u"IMPORT_MSG14"_s), result, MessageBox::Ok);
     }
     finish();
     return m_status;
@@ -257,13 +252,13 @@ bool CatalogueUpdate::openOrdersRefuse()
         // without the test nobody knows whether orders are open
         WriteLogAlways(kLogModule, e.message());
         m_view.addLine(e.message());
-        MessageBox::show(MessageBox::Icon::Warning, translated(u"IMPORT_MSG14"_s), e.message(), MessageBox::Ok);
+        MessageBox::show(MessageBox::Icon::Warning, GetTranslation(u"IMPORT_MSG14"_s), e.message(), MessageBox::Ok);
         return true;
     }
     if (!open || Modus != 0)
         return false;
-    MessageBox::show(
-        MessageBox::Icon::Information, translated(u"IMPORT_MSG14"_s), translated(u"IMPORT_MSG32"_s), MessageBox::Ok);
+    MessageBox::show(MessageBox::Icon::Information, GetTranslation(u"IMPORT_MSG14"_s),
+        GetTranslation(u"IMPORT_MSG32"_s), MessageBox::Ok);
     return true;
 }
 
@@ -296,10 +291,10 @@ void CatalogueUpdate::hangUp()
 void CatalogueUpdate::acceptArchiveName(const QString &name)
 {
     if (name.isEmpty()) {
-        m_view.addLine(translated(u"IMPORT_MSG40"_s));
+        m_view.addLine(GetTranslation(u"IMPORT_MSG40"_s));
         fail(NoArchiveName);
     } else if (!IsBareFileName(name)) {
-        const QString text = ReplaceAll(translated(u"IMPORT_MSG41"_s), u"[NAME]"_s, name);
+        const QString text = ReplaceAll(GetTranslation(u"IMPORT_MSG41"_s), u"[NAME]"_s, name);
         WriteLogAlways(kLogModule, u"Refused archive name \"%1\""_s.arg(name));
         m_view.addLine(text);
         fail(NoArchiveName);
@@ -342,8 +337,8 @@ void CatalogueUpdate::findArchiveOnServer()
         } else {
             log(u"Error while changing to customers directory on server"_s);
             status = NoArchiveName;
-            if (MessageBox::show(MessageBox::Icon::Question, translated(u"IMPORT_MSG14"_s),
-                    translated(u"IMPORT_MSG34"_s), MessageBox::Yes | MessageBox::No, MessageBox::Yes)
+            if (MessageBox::show(MessageBox::Icon::Question, GetTranslation(u"IMPORT_MSG14"_s),
+                    GetTranslation(u"IMPORT_MSG34"_s), MessageBox::Yes | MessageBox::No, MessageBox::Yes)
                 == MessageBox::Yes) {
                 clearCustomerGroupCode();
                 status = Success;
@@ -381,7 +376,7 @@ void CatalogueUpdate::findArchiveByService()
     try {
         const std::shared_ptr<ITQCalcService> service = GetCalcService(10 * Init::ServiceTimeout);
         if (!service) {
-            m_view.addLine(translated(u"IMPORT_MSG42"_s));
+            m_view.addLine(GetTranslation(u"IMPORT_MSG42"_s));
             fail(NoArchiveName);
             return;
         }
@@ -390,8 +385,8 @@ void CatalogueUpdate::findArchiveByService()
             = service->GetConnectUpdates(m_manufacturer, m_customerNumber, m_password, u"INFO_SF6"_s, servicePrefix());
         if (Init::ExportMaster.isEmpty() && answer == u"ERROR_CD"_s && groupCode != kNoGroupCode
             && !groupCode.isEmpty()) {
-            if (MessageBox::show(MessageBox::Icon::Question, translated(u"IMPORT_MSG14"_s),
-                    translated(u"IMPORT_MSG34"_s), MessageBox::Yes | MessageBox::No, MessageBox::Yes)
+            if (MessageBox::show(MessageBox::Icon::Question, GetTranslation(u"IMPORT_MSG14"_s),
+                    GetTranslation(u"IMPORT_MSG34"_s), MessageBox::Yes | MessageBox::No, MessageBox::Yes)
                 == MessageBox::Yes) {
                 answer = service->GetConnectUpdates(
                     m_manufacturer, m_customerNumber, m_password, u"INFO_SF6"_s, QString());
@@ -460,7 +455,7 @@ CatalogueInfo CatalogueUpdate::currentCatalogue()
 
 void CatalogueUpdate::showAndConfirm()
 {
-    const QString placeholder = translated(u"IMPORT_LBL009"_s);
+    const QString placeholder = GetTranslation(u"IMPORT_LBL009"_s);
     CatalogueInfo next { placeholder, placeholder, placeholder, placeholder, placeholder };
     if (ParseCatalogueName(m_archiveName, Init::ConfigName, &next)) {
         ApplyCatalogueDisplayTable(Init::SubConfigName, &next);
@@ -469,11 +464,11 @@ void CatalogueUpdate::showAndConfirm()
     const CatalogueInfo current = currentCatalogue();
     if (Modus == 1)
         return;
-    const QString text = translated(u"IMPORT_MSG15"_s) + u" \n"_s + next.code + u" / "_s + next.name + u'\n'
-        + translated(u"IMPORT_MSG17"_s) + u' ' + next.validFrom + u"\n\n"_s + translated(u"IMPORT_MSG18"_s) + u" \n"_s
-        + current.code + u" / "_s + current.name + u'\n' + translated(u"IMPORT_MSG17"_s) + u' ' + current.validFrom
-        + u"\n\n"_s + translated(u"IMPORT_MSG19"_s);
-    if (MessageBox::show(MessageBox::Icon::Question, translated(u"IMPORT_MSG14"_s), text,
+    const QString text = GetTranslation(u"IMPORT_MSG15"_s) + u" \n"_s + next.code + u" / "_s + next.name + u'\n'
+        + GetTranslation(u"IMPORT_MSG17"_s) + u' ' + next.validFrom + u"\n\n"_s + GetTranslation(u"IMPORT_MSG18"_s)
+        + u" \n"_s + current.code + u" / "_s + current.name + u'\n' + GetTranslation(u"IMPORT_MSG17"_s) + u' '
+        + current.validFrom + u"\n\n"_s + GetTranslation(u"IMPORT_MSG19"_s);
+    if (MessageBox::show(MessageBox::Icon::Question, GetTranslation(u"IMPORT_MSG14"_s), text,
             MessageBox::Yes | MessageBox::No, MessageBox::Yes)
         != MessageBox::Yes)
         fail(Declined);
@@ -488,7 +483,7 @@ void CatalogueUpdate::downloadFromServer()
     const auto progress = [this](qint64 done, qint64 total) { m_view.setProgress(done, total); };
 
     QDir().mkpath(brandFolder());
-    m_view.addLine(translated(u"IMPORT_MSG07"_s) + u' ' + m_archiveName);
+    m_view.addLine(GetTranslation(u"IMPORT_MSG07"_s) + u' ' + m_archiveName);
     const QString target = QDir(brandFolder()).filePath(m_archiveName);
     const TransferResult archive = server.download(m_serverDirectory, m_archiveName, target, progress);
     if (!archive) {
@@ -503,7 +498,7 @@ void CatalogueUpdate::downloadFromServer()
     for (const QString &name : Schema::CatalogueExtraFiles()) {
         if (!fetchExtraFile(name))
             continue;
-        m_view.addLine(translated(u"IMPORT_MSG07"_s) + u' ' + name);
+        m_view.addLine(GetTranslation(u"IMPORT_MSG07"_s) + u' ' + name);
         const TransferResult extra = server.download({ Init::ConfigName }, name, m_staging->filePath(name), progress);
         if (!extra) {
             WriteLogAlways(kLogModule, u"Download of %1: %2"_s.arg(name, extra.error));
@@ -521,7 +516,7 @@ bool CatalogueUpdate::writeServiceFile(const QString &name, const QString &targe
     try {
         const std::shared_ptr<ITQCalcService> service = GetCalcService(10 * Init::ServiceTimeout);
         if (!service) {
-            m_view.addLine(translated(u"IMPORT_MSG42"_s));
+            m_view.addLine(GetTranslation(u"IMPORT_MSG42"_s));
             return false;
         }
         const QString answer = service->GetConnectUpdates(
@@ -547,7 +542,7 @@ bool CatalogueUpdate::writeServiceFile(const QString &name, const QString &targe
 void CatalogueUpdate::downloadByService()
 {
     QDir().mkpath(brandFolder());
-    m_view.addLine(translated(u"IMPORT_MSG07"_s) + u' ' + m_archiveName);
+    m_view.addLine(GetTranslation(u"IMPORT_MSG07"_s) + u' ' + m_archiveName);
     m_view.setProgress(0, 0);
     const QString target = QDir(brandFolder()).filePath(m_archiveName);
     if (!writeServiceFile(m_archiveName, target)) {
@@ -561,7 +556,7 @@ void CatalogueUpdate::downloadByService()
     for (const QString &name : Schema::CatalogueExtraFiles()) {
         if (!fetchExtraFile(name))
             continue;
-        m_view.addLine(translated(u"IMPORT_MSG07"_s) + u' ' + name);
+        m_view.addLine(GetTranslation(u"IMPORT_MSG07"_s) + u' ' + name);
         if (!writeServiceFile(name, m_staging->filePath(name))) {
             m_view.addLine(u"Error while downloading the file "_s + name);
             if (!isZi2(name))
@@ -581,12 +576,12 @@ void CatalogueUpdate::importArchive()
     options.tableStarted = [this](int index, const QString &table) {
         m_view.setProgress(2 * (index + 1) + 1, kProgressMaximum);
         m_view.setTableProgress(0, 1);
-        m_view.addLine(translated(u"IMPORT_MSG22"_s) + u' ' + table + u".."_s);
+        m_view.addLine(GetTranslation(u"IMPORT_MSG22"_s) + u' ' + table + u".."_s);
     };
     options.lineRead = [this](qint64 done, qint64 size) { m_view.setTableProgress(done, size); };
     options.tableFinished = [this](int index, const QString &table) {
         m_view.setProgress(2 * (index + 1) + 2, kProgressMaximum);
-        m_view.addLine(translated(u"IMPORT_MSG23"_s) + u' ' + table + u'.');
+        m_view.addLine(GetTranslation(u"IMPORT_MSG23"_s) + u' ' + table + u'.');
     };
     QString error;
     QString missingTable;
@@ -706,9 +701,9 @@ void CatalogueUpdate::updateFavourites()
         fail(CleanUpFailed);
         return;
     }
-    QString message = ReplaceAll(translated(u"IMPORT_MSG33"_s), u"[FAVUPD]"_s, QString::number(updates));
+    QString message = ReplaceAll(GetTranslation(u"IMPORT_MSG33"_s), u"[FAVUPD]"_s, QString::number(updates));
     message = ReplaceAll(message, u"[FAVDEL]"_s, QString::number(deletions));
-    MessageBox::show(MessageBox::Icon::Information, translated(u"IMPORT_ERR11"_s), message, MessageBox::Ok);
+    MessageBox::show(MessageBox::Icon::Information, GetTranslation(u"IMPORT_ERR11"_s), message, MessageBox::Ok);
 }
 
 void CatalogueUpdate::finish()

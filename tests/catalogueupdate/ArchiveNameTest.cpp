@@ -63,6 +63,7 @@ TEST(CatalogueArchiveName, NameShowsCodeCountryAndDate)
     EXPECT_EQ(info.validFrom, u"01.01.2024"_s);
     EXPECT_FALSE(ParseCatalogueName(u"VEJK-SF6-STD-20240315.ZIP"_s, u"NORVA"_s, &info));
     EXPECT_EQ(FormatCatalogueDate(u"20231231"_s), u"31.12.2023"_s);
+    EXPECT_EQ(FormatCatalogueDate(QString()), QString()) << "a catalogue without date";
 }
 
 TEST(CatalogueArchiveName, DisplayTableOfTheInstallation)
