@@ -1,28 +1,52 @@
+#include "Forms.h"
 #include "Init.h"
 #include "Initialization.h"
 #include "MessageBox.h"
+#include "SingleInstance.h"
+#include "THauptform.h"
 #include "WidgetMessageBox.h"
-
-#include <QApplication>
-#include <QTextStream>
+#include "ZkApplication.h"
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+int endWith(int code)
+{
+    InitFinalization();
+    MessageBox::install(nullptr);
+    return code;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    ZkApplication app(argc, argv);
     WidgetMessageBox messageBox;
     MessageBox::install(&messageBox);
     try {
         InitInitialization();
     } catch (const StartupError &error) {
         MessageBox::error(u"ZK4Connect"_s, error.message());
-        InitFinalization();
-        MessageBox::install(nullptr);
-        return 1;
+        return endWith(1);
     }
-    QTextStream(stdout) << "ZK4Connect program folder: " << Init::ProgramDir << Qt::endl;
-    InitFinalization();
-    MessageBox::install(nullptr);
-    return 0;
+
+    // one instance per session: a second start ends at once, silently
+    SingleInstanceLock instance;
+    if (!instance.acquire())
+        return endWith(0);
+
+    QApplication::setApplicationDisplayName(QString());
+    MainWindowOptions options;
+    options.arguments = QCoreApplication::arguments().mid(1);
+    try {
+        CreateForms(options);
+    } catch (const StartupError &error) {
+        MessageBox::error(THauptform::applicationTitle(), error.message());
+        return endWith(1);
+    }
+    const int code = QApplication::exec();
+    FreeForms();
+    return endWith(code);
 }

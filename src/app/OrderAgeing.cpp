@@ -1,0 +1,135 @@
+#include "OrderAgeing.h"
+
+#include "DbConnection.h"
+#include "DbError.h"
+#include "Init.h"
+#include "Schema.h"
+#include "TIniFile.h"
+
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// "DATUM lies before the cut-off date", with the cut-off bound first.
+QString oldOrderCondition(DbEngine engine)
+{
+    if (engine == DbEngine::MySQL) {
+        // the program's date, bound, rather than the server's now(): both
+        // engines age by the same day
+        return u"datediff(?, coalesce(str_to_date(DATUM, '%d.%m.%Y'), str_to_date(DATUM, '%d/%m/%Y'))) > ?"_s;
+    }
+    return u"(STRFTIME('%s', ?) - STRFTIME('%s', SUBSTR(DATUM,7,4)||'-'||SUBSTR(DATUM,4,2)||'-'||SUBSTR(DATUM,1,2))) > 0"_s;
+}
+
+QVariantList oldOrderValues(DbEngine engine, int days, const QDate &today)
+{
+    if (engine == DbEngine::MySQL)
+        return {today.toString(u"yyyy-MM-dd"_s), days};
+    return {today.addDays(-days).toString(u"yyyy-MM-dd"_s)};
+}
+
+int affectedRows(const QSqlQuery &query)
+{
+    return std::max(0, query.numRowsAffected());
+}
+
+} // namespace
+
+AgeingRules ReadAgeingRules(const TIniFile &ini)
+{
+    const QString main = u"MAIN"_s;
+    AgeingRules rules;
+    rules.ageDays = ini.ReadInteger(main, u"Alter"_s, 14);
+    rules.ageStatus = ini.ReadString(main, u"AlterStatus"_s, u"X"_s);
+    rules.archiveDays = ini.ReadInteger(main, u"Archiv"_s, 45);
+    rules.archiveStatus = ini.ReadString(main, u"ArchivStatus"_s, u"X"_s);
+    return rules;
+}
+
+int AgeOrders(DbConnection &orders, int days, const QString &status, const QDate &today)
+{
+    const DbEngine engine = orders.engine();
+    QVariantList values = oldOrderValues(engine, days, today);
+    values.append(status);
+    QSqlQuery query = orders.exec(u"UPDATE AUFTRAEGE SET ISDELETED=1 WHERE "_s + oldOrderCondition(engine)
+                                      + u" AND ISDELETED=0 AND STATUS = ?"_s,
+                                  values);
+    return affectedRows(query);
+}
+
+QStringList SharedOrderColumns(DbConnection &orders)
+{
+    const QSqlRecord source = orders.database().record(Schema::OrdersTable);
+    const QSqlRecord target = orders.database().record(Schema::ArchiveTable);
+    if (source.isEmpty() || target.isEmpty())
+        throw DbError(orders.description() + u": the tables AUFTRAEGE and ARCHIV cannot be read"_s);
+    QStringList columns;
+    for (int i = 0; i < source.count(); ++i) {
+        const QString name = source.fieldName(i);
+        if (name.compare(u"id"_s, Qt::CaseInsensitive) == 0)
+            continue;
+        bool shared = false;
+        for (int j = 0; j < target.count() && !shared; ++j)
+            shared = target.fieldName(j).compare(name, Qt::CaseInsensitive) == 0;
+        if (shared)
+            columns.append(name);
+    }
+    return columns;
+}
+
+int ArchiveOrders(DbConnection &orders, int days, const QString &status, const QDate &today)
+{
+    const DbEngine engine = orders.engine();
+    const QString columns = SharedOrderColumns(orders).join(u',');
+    QString where = u" WHERE "_s + oldOrderCondition(engine);
+    if (engine == DbEngine::MySQL)
+        where += u" AND ISDELETED=0"_s;
+    where += u" AND STATUS = ?"_s;
+    QVariantList values = oldOrderValues(engine, days, today);
+    values.append(status);
+
+    const bool ownTransaction = !orders.inTransaction();
+    if (ownTransaction)
+        orders.beginTransaction();
+    try {
+        QSqlQuery copy = orders.exec(u"INSERT INTO ARCHIV ("_s + columns + u") SELECT "_s + columns
+                                         + u" FROM AUFTRAEGE"_s + where,
+                                     values);
+        const int copied = affectedRows(copy);
+        if (engine == DbEngine::MySQL)
+            orders.exec(u"UPDATE AUFTRAEGE SET ISDELETED=1"_s + where, values);
+        else
+            orders.exec(u"DELETE FROM AUFTRAEGE"_s + where, values);
+        if (ownTransaction)
+            orders.commit();
+        return copied;
+    } catch (const DbError &) {
+        if (ownTransaction)
+            orders.rollback();
+        throw;
+    }
+}
+
+void RunAgeingAndArchiving(DbConnection &orders, const AgeingRules &rules, const QDate &today)
+{
+    if (rules.ageDays != 0) {
+        try {
+            const int aged = AgeOrders(orders, rules.ageDays, rules.ageStatus, today);
+            WriteLog(u"Hauptmaske"_s, u"Orders aged : %1"_s.arg(aged));
+        } catch (const DbError &error) {
+            WriteLogAlways(u"Hauptmaske"_s, u"Ageing of orders failed : "_s + error.message());
+        }
+    }
+    if (rules.archiveDays != 0) {
+        try {
+            const int archived = ArchiveOrders(orders, rules.archiveDays, rules.archiveStatus, today);
+            WriteLog(u"Hauptmaske"_s, u"Orders archived : %1"_s.arg(archived));
+        } catch (const DbError &error) {
+            WriteLogAlways(u"Hauptmaske"_s, u"Archiving of orders failed, nothing moved : "_s + error.message());
+        }
+    }
+}

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <vector>
+
+class DbConnection;
+class QSqlQuery;
+
+// The columns of an order row that the order list reads. Texts are kept as
+// the list shows them: MySQL text decoded by the connection's text tag; the
+// large shape and result columns only as "present or not".
+enum class OrderListColumn {
+    AUFTNR, KOMMNR, KOMMTEXT, KOMMTEXT2, DATUM, BEMERKUNG, STATUS, TANCODE, LIEFERDATUM, LIEFSTATUS,
+    LIEFERKUNDE, SENDEDATEI, KBNUMMER, EDGINGTYPE, ORDERTYP,
+    RGLASCODE, RGLASBEZ, RDURCHM, RDURCHM2, RSPHAERE, RZYLINDER, RACHSE, RADDITION, RFARBCODE, RFARBZUSAT,
+    RZU1BEZ, RZU2BEZ, RZU3BEZ, RZU4BEZ, RZU5BEZ, RZU6BEZ, RP1_CODE, RP1_WERT, RP1_ACHSE, RP2_CODE, RP2_WERT,
+    RP2_ACHSE, RRANDDICKE, RMITTENDIC,
+    LGLASCODE, LGLASBEZ, LDURCHM, LDURCHM2, LSPHAERE, LZYLINDER, LACHSE, LADDITION, LFARBCODE, LFARBZUSAT,
+    LZU1BEZ, LZU2BEZ, LZU3BEZ, LZU4BEZ, LZU5BEZ, LZU6BEZ, LP1_CODE, LP1_WERT, LP1_ACHSE, LP2_CODE, LP2_WERT,
+    LP2_ACHSE, LRANDDICKE, LMITTENDIC,
+    // "1" when the column holds something, else ""
+    HAS_TRACERBIN, HAS_DIGISHAPEXML_R, HAS_DIGISHAPEXML_L, HAS_CALCRESULTXML0, HAS_CALCRESULTXML1,
+    Count
+};
+
+// One row of the list: each column's text (NULL reads as the empty text),
+// numbers as the engine returns them ("1.25").
+struct OrderListRow
+{
+    std::array<QString, int(OrderListColumn::Count)> values;
+    int orderNumber = 0;
+
+    const QString &operator[](OrderListColumn column) const { return values[size_t(column)]; }
+    QString &operator[](OrderListColumn column) { return values[size_t(column)]; }
+};
+
+// The main window's order list: the rows of AUFTRAEGE (or, in the archive
+// view, ARCHIV) that are not marked deleted, read into memory, sorted by
+// AUFTNR and filtered there. Reopening reads the table again; the filter
+// and the sort order stay set across reopenings.
+class OrderList
+{
+public:
+    enum class Sort { Ascending, Descending };
+
+    explicit OrderList(DbConnection &orders);
+
+    // "AUFTRAEGE" or "ARCHIV"; takes effect with the next open().
+    void setTable(const QString &table);
+    QString table() const { return m_table; }
+    // The statement open() runs.
+    QString statement() const;
+
+    // Sorting reorders the rows in memory; the current row stays
+    // positioned by index (callers move to the first or last row).
+    void setSort(Sort sort);
+    Sort sort() const { return m_sort; }
+
+    // Reads the rows (throws DbError); the current row becomes the first.
+    void open();
+    void close();
+    bool isOpen() const { return m_open; }
+
+    // A prefix match of the search text ("*" standing for any rest, the
+    // rest of the text taken as it stands, letter case ignored) against
+    // KOMMTEXT, KOMMNR and BEMERKUNG, and on SQLite also KOMMTEXT2. An empty
+    // text removes the filter.
+    void setFilter(const QString &searchText);
+    void removeFilter() { setFilter(QString()); }
+    bool isFiltered() const { return !m_filter.isEmpty(); }
+    QString filter() const { return m_filter; }
+
+    // The rows shown (after the filter), in sort order.
+    int count() const { return int(m_visible.size()); }
+    const OrderListRow &row(int index) const;
+
+    // The current row; -1 when the list is closed or shows no rows.
+    int current() const { return m_current; }
+    void setCurrent(int index);
+    void first() { setCurrent(0); }
+    void last() { setCurrent(count() - 1); }
+    const OrderListRow *currentRow() const;
+
+    // Rows read by the last open() (before the filter).
+    int loadedCount() const { return int(m_rows.size()); }
+
+private:
+    void rebuildVisible();
+    bool matches(const OrderListRow &row) const;
+
+    DbConnection &m_orders;
+    QString m_table;
+    Sort m_sort = Sort::Ascending;
+    bool m_open = false;
+    QString m_filter;
+    QStringList m_filterParts; // the search text cut at each "*"
+    std::vector<OrderListRow> m_rows;
+    std::vector<int> m_visible;
+    int m_current = -1;
+};
+
+// The column names the list reads, in OrderListColumn order, and the
+// select list of its statement.
+const QStringList &OrderListColumnNames();
+QString OrderListSelectList();
+
+// Whether the text matches the filter pattern: the parts of the search text
+// cut at "*" found one after the other, the first at the start (letter case
+// ignored). A pattern without "*" is a prefix.
+bool MatchesFilterPattern(const QString &text, const QStringList &parts);

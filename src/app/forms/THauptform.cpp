@@ -1,0 +1,891 @@
+#include "THauptform.h"
+
+#include "Clock.h"
+#include "DbError.h"
+#include "DbProvider.h"
+#include "Forms.h"
+#include "Init.h"
+#include "Initialization.h"
+#include "MainDatabases.h"
+#include "MainWindowRules.h"
+#include "OrderAgeing.h"
+#include "OrderNumbers.h"
+#include "OrderRowDisplay.h"
+#include "Schema.h"
+#include "StartupChecks.h"
+#include "TIniFile.h"
+#include "TOrderGrid.h"
+#include "TSplashNorva.h"
+#include "TVersionhistory.h"
+#include "TWaitSplash.h"
+#include "Helpers.h"
+#include "TranslationMerge.h"
+#include "Translations.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kMain = u"MAIN"_s;
+const QString kLog = u"Hauptmaske"_s;
+
+QString s_applicationTitle = BaseProgramTitle;
+
+struct GroupDef
+{
+    int page;
+    const char16_t *number; // two digits
+    const char16_t *caption;
+    QList<std::pair<const char16_t *, const char16_t *>> buttons; // number (three digits), design caption
+};
+
+// The tool bar: four pages of button groups, in the order shown.
+const QList<GroupDef> &toolBarGroups()
+{
+    static const QList<GroupDef> groups = {
+        {0, u"01", u"Erfassen",
+         {{u"011", u"Gläser"}, {u"012", u"Komplettbrille"}, {u"013", u"Rasterbestellung"}, {u"014", u"Handelswaren"}}},
+        {0, u"02", u"Senden", {{u"021", u"Senden"}}},
+        {0, u"03", u"Auftragsverwaltung", {{u"032", u"Drucken"}, {u"031", u"Löschen"}}},
+        {0, u"04", u"Module", {{u"041", u"Glasberater"}, {u"042", u"Formdatenbank"}}},
+        {0, u"05", u"Archiv", {{u"051", u"Archiv anzeigen"}}},
+        {0, u"12", u"Datenimport", {{u"121", u"Datenimport"}}},
+        {0, u"15", u"Retouren Portal", {{u"151", u"Retouren"}}},
+        {0, u"11", u"Informationen", {{u"112", u"Messungen"}, {u"111", u"Auftragsinfos"}}},
+        {1, u"06", u"Gläserlisten", {{u"061", u"Aktualisieren"}, {u"062", u"Information"}}},
+        {1, u"07", u"Softwareupdates", {{u"071", u"Aktualisieren"}}},
+        {1, u"13", u"TAN Informationen", {{u"131", u"TAN Liste"}}},
+        {2, u"14", u"Favoriten", {{u"141", u"Favoriten"}}},
+        {2, u"08", u"Software", {{u"082", u"WebUpdate Zugang"}, {u"081", u"Programm"}}},
+        {2, u"09", u"Peripherie", {{u"091", u"Tracer"}}},
+        {3, u"10", u"Informationen",
+         {{u"101", u"Über..."}, {u"104", u"Fernwartung"}, {u"102", u"Online Infos"}, {u"103", u"Online Handbuch"},
+          {u"105", u"Versionshistory"}, {u"106", u"Update Check"}}},
+    };
+    return groups;
+}
+
+const char16_t *const kPageCaptions[] = {u"Aufträge", u"Wartung", u"Einstellungen", u"Hilfe"};
+
+// Buttons whose caption has no translation key.
+const QStringList kUntranslatedButtons = {u"106"_s, u"151"_s};
+
+// The popup actions with their design captions, in menu order.
+const std::pair<const char16_t *, const char16_t *> kPopupActions[] = {
+    {u"PopupEdit", u"Bearbeiten"},
+    {u"PopupDelete", u"Löschen"},
+    {u"PopupParking", u"Parken / Aktivieren"},
+    {u"PopupOneSpecific", u"Diesen Auftrag jetzt senden"},
+    {u"PopupArchive", u"Archivieren"},
+    {u"PopupMakeCF", u"Zu Komplettbrille konvertieren"},
+    {u"PopupCopy", u"Kopieren"},
+    {u"PopupOMAExport", u"Formdaten in OMA Format exportieren"},
+    {u"PopupMultiCopy", u"Mehrfachkopie"},
+};
+
+const QStringList kOrderingButtons = {u"AdvGlowButton011"_s, u"AdvGlowButton012"_s, u"AdvGlowButton013"_s,
+                                      u"AdvGlowButton014"_s, u"AdvGlowButton051"_s};
+
+// Every mouse-wheel step in any window of the program becomes an arrow
+// key for the focused control: down when the wheel turns toward the user,
+// up otherwise, so the order list moves by one row per step.
+class WheelToArrowKeys : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Wheel || !watched->isWidgetType())
+            return false;
+        auto *wheel = static_cast<QWheelEvent *>(event);
+        m_pending += wheel->angleDelta().y();
+        const bool towardUser = wheel->angleDelta().y() <= 0;
+        int steps = std::abs(m_pending) / QWheelEvent::DefaultDeltasPerStep;
+        if (wheel->angleDelta().y() == 0)
+            steps = 1;
+        m_pending %= QWheelEvent::DefaultDeltasPerStep;
+        QWidget *target = QApplication::focusWidget();
+        if (!target)
+            return true;
+        for (int i = 0; i < steps; ++i) {
+            QKeyEvent press(QEvent::KeyPress, towardUser ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
+            QApplication::sendEvent(target, &press);
+        }
+        return true;
+    }
+
+private:
+    int m_pending = 0;
+};
+
+} // namespace
+
+QString THauptform::applicationTitle()
+{
+    return s_applicationTitle;
+}
+
+THauptform::THauptform(const MainWindowOptions &options, QWidget *parent)
+    : QMainWindow(parent), m_options(options)
+{
+    setObjectName(u"Hauptform"_s);
+    // creation: configuration, title and icon
+    Init::ConfigName = Init::IniFile->ReadString(kMain, u"Config"_s, u"NORVA"_s);
+    const ProgramTitle title = ProgramTitleAndIcon(*Init::IniFile, Init::ProgramDir);
+    s_applicationTitle = title.title;
+    if (!title.iconFile.isEmpty())
+        QApplication::setWindowIcon(QIcon(title.iconFile));
+    setWindowTitle(s_applicationTitle);
+
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    setCentralWidget(central);
+    buildToolBar();
+    layout->addWidget(m_pager);
+    auto *panel1 = new QWidget(central);
+    panel1->setObjectName(u"Panel1"_s);
+    buildFilterBar(panel1);
+    layout->addWidget(panel1);
+    m_panel0 = new QWidget(central);
+    m_panel0->setObjectName(u"Panel0"_s);
+    auto *panel0Layout = new QVBoxLayout(m_panel0);
+    panel0Layout->setContentsMargins(0, 0, 0, 0);
+    m_grid = new TOrderGrid(m_panel0);
+    panel0Layout->addWidget(m_grid);
+    layout->addWidget(m_panel0, 1);
+    buildPopup();
+
+    m_seekTimer = addTimer(u"SeekTimer"_s, 1000);
+    m_refreshTimer = addTimer(u"OrderListRefresh"_s, 30000);
+    m_xmlImportTimer = addTimer(u"XMLImportTimer"_s, 1000);
+    m_statusTimer = addTimer(u"StatusUpdateTimer"_s, 1000);
+    m_timer2 = addTimer(u"Timer2"_s, 1000);
+    m_resizeTimer = addTimer(u"ResizeTimer"_s, 150);
+    m_resizeTimer->setSingleShot(true);
+    connect(m_seekTimer, &QTimer::timeout, this, &THauptform::SeekTimerTimer);
+    connect(m_refreshTimer, &QTimer::timeout, this, &THauptform::OrderListRefreshTimer);
+    connect(m_xmlImportTimer, &QTimer::timeout, this, &THauptform::XMLImportTimerTimer);
+    connect(m_statusTimer, &QTimer::timeout, this, &THauptform::StatusUpdateTimerTimer);
+    connect(m_timer2, &QTimer::timeout, this, &THauptform::Timer2Timer);
+    connect(m_resizeTimer, &QTimer::timeout, this, [this] { ReCalc(false); });
+
+    connect(m_grid, &TOrderGrid::rowChosen, this, [this](int row) {
+        if (!m_orderList)
+            return;
+        m_orderList->setCurrent(row);
+        m_grid->refresh();
+    });
+    connect(m_grid, &TOrderGrid::rowDoubleClicked, this, &THauptform::DBCtrlGrid1DblClick);
+
+    setButtonHandler(u"AdvGlowButton051"_s, [this] { AdvGlowButton051Click(); });
+    setButtonHandler(u"AdvGlowButton101"_s, [] {
+        if (SplashNorva) {
+            SplashNorva->Timer1->start();
+            SplashNorva->show();
+        }
+    });
+    setButtonHandler(u"AdvGlowButton105"_s, [] {
+        if (Versionhistory)
+            Versionhistory->exec();
+    });
+    m_buttons.value(u"AdvGlowButton011"_s)->setVisible(true);
+    m_buttons.value(u"AdvGlowButton021"_s)->setVisible(true);
+
+    m_wheelFilter = new WheelToArrowKeys(this);
+    qApp->installEventFilter(m_wheelFilter);
+}
+
+THauptform::~THauptform()
+{
+    qApp->removeEventFilter(m_wheelFilter);
+    if (m_orderList)
+        m_orderList->close();
+}
+
+QTimer *THauptform::addTimer(const QString &name, int interval)
+{
+    auto *timer = new QTimer(this);
+    timer->setObjectName(name);
+    timer->setInterval(interval);
+    return timer;
+}
+
+void THauptform::buildToolBar()
+{
+    m_pager = new QTabWidget(this);
+    m_pager->setObjectName(u"AdvToolBarPager1"_s);
+    m_pager->setDocumentMode(true);
+    QList<QHBoxLayout *> pages;
+    for (int page = 0; page < 4; ++page) {
+        // a page wider than the window scrolls sideways
+        auto *scroll = new QScrollArea(m_pager);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto *widget = new QWidget(scroll);
+        widget->setObjectName(u"AdvPage%1"_s.arg(page + 1));
+        auto *pageLayout = new QHBoxLayout(widget);
+        pageLayout->setContentsMargins(4, 2, 4, 2);
+        pageLayout->setSpacing(4);
+        pages.append(pageLayout);
+        scroll->setWidget(widget);
+        m_pager->addTab(scroll, QString::fromUtf16(kPageCaptions[page]));
+    }
+    for (const GroupDef &group : toolBarGroups()) {
+        auto *box = new QGroupBox(QString::fromUtf16(group.caption), m_pager);
+        box->setObjectName(u"AdvToolBar"_s + QString::fromUtf16(group.number));
+        box->setAlignment(Qt::AlignHCenter);
+        auto *boxLayout = new QHBoxLayout(box);
+        boxLayout->setContentsMargins(3, 3, 3, 3);
+        boxLayout->setSpacing(2);
+        for (const auto &[number, caption] : group.buttons) {
+            auto *button = new QToolButton(box);
+            button->setObjectName(u"AdvGlowButton"_s + QString::fromUtf16(number));
+            button->setText(QString::fromUtf16(caption));
+            button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+            button->setMinimumHeight(40);
+            button->setAutoRaise(true);
+            button->setProperty("ruleEnabled", true);
+            const QString name = button->objectName();
+            connect(button, &QToolButton::clicked, this, [this, name] {
+                const auto handler = m_buttonHandlers.value(name);
+                if (handler)
+                    handler();
+            });
+            boxLayout->addWidget(button);
+            m_buttons.insert(name, button);
+            applyButtonState(button);
+        }
+        m_groups.insert(box->objectName(), box);
+        pages[group.page]->addWidget(box);
+    }
+    for (QHBoxLayout *pageLayout : pages)
+        pageLayout->addStretch(1);
+}
+
+void THauptform::buildFilterBar(QWidget *panel)
+{
+    auto *bar = new QHBoxLayout(panel);
+    bar->setContentsMargins(6, 3, 6, 3);
+    m_seekLabel = new QLabel(u"Suchen"_s, panel);
+    m_seekLabel->setObjectName(u"SeekBarLB"_s);
+    QFont bold = m_seekLabel->font();
+    bold.setBold(true);
+    m_seekLabel->setFont(bold);
+    m_seekLabelKomm = new QLabel(u"Kommission / Name / Bemerkung"_s, panel);
+    m_seekLabelKomm->setObjectName(u"SeekBarLBKomm"_s);
+    m_seekEdit = new QLineEdit(panel);
+    m_seekEdit->setObjectName(u"SeekBarEditKomm"_s);
+    m_seekEdit->setMinimumWidth(200);
+    auto toolButton = [panel](const QString &name, const QString &text) {
+        auto *button = new QToolButton(panel);
+        button->setObjectName(name);
+        button->setText(text);
+        return button;
+    };
+    m_refresh = toolButton(u"BitBtn1"_s, u"⟳"_s);
+    m_sortUp = toolButton(u"SortListUp"_s, u"▼"_s);
+    m_sortDown = toolButton(u"SortListDown"_s, u"▲"_s);
+    m_xmlImport = new QPushButton(u"Aufträge importieren"_s, panel);
+    m_xmlImport->setObjectName(u"BTXMLImport"_s);
+    m_xmlImport->hide();
+    bar->addWidget(m_seekLabel);
+    bar->addWidget(m_seekLabelKomm);
+    bar->addWidget(m_seekEdit);
+    bar->addWidget(m_refresh);
+    bar->addWidget(m_sortUp);
+    bar->addWidget(m_sortDown);
+    bar->addStretch(1);
+    bar->addWidget(m_xmlImport);
+    connect(m_seekEdit, &QLineEdit::textChanged, this, &THauptform::SeekBarEditKommChange);
+    connect(m_refresh, &QToolButton::clicked, this, &THauptform::BitBtn1Click);
+    connect(m_sortUp, &QToolButton::clicked, this, &THauptform::SortListUpClick);
+    connect(m_sortDown, &QToolButton::clicked, this, &THauptform::SortListDownClick);
+    connect(m_xmlImport, &QPushButton::clicked, this, &THauptform::BTXMLImportClick);
+}
+
+void THauptform::buildPopup()
+{
+    m_popup = new QMenu(this);
+    m_popup->setObjectName(u"PopupMenu1"_s);
+    for (const auto &[name, caption] : kPopupActions) {
+        QAction *action = m_popup->addAction(QString::fromUtf16(caption));
+        action->setObjectName(QString::fromUtf16(name));
+        const QString actionName = action->objectName();
+        connect(action, &QAction::triggered, this, [this, actionName] {
+            const auto handler = m_popupHandlers.value(actionName);
+            if (handler)
+                handler();
+        });
+    }
+    m_popup->findChild<QAction *>(u"PopupOMAExport"_s)->setVisible(false);
+    m_popup->findChild<QAction *>(u"PopupMultiCopy"_s)->setVisible(false);
+    applyPopupStates();
+}
+
+void THauptform::setButtonHandler(const QString &name, const std::function<void()> &handler)
+{
+    m_buttonHandlers.insert(name, handler);
+    if (QToolButton *button = m_buttons.value(name))
+        applyButtonState(button);
+}
+
+void THauptform::setRuleEnabled(const QString &name, bool enabled)
+{
+    QToolButton *button = m_buttons.value(name);
+    if (!button)
+        return;
+    button->setProperty("ruleEnabled", enabled);
+    applyButtonState(button);
+}
+
+void THauptform::applyButtonState(QToolButton *button)
+{
+    button->setEnabled(button->property("ruleEnabled").toBool() && m_buttonHandlers.contains(button->objectName()));
+}
+
+void THauptform::setPopupHandler(const QString &name, const std::function<void()> &handler)
+{
+    m_popupHandlers.insert(name, handler);
+    applyPopupStates();
+}
+
+void THauptform::applyPopupStates()
+{
+    const std::pair<const char16_t *, bool> states[] = {
+        {u"PopupEdit", m_popupState.PopupEdit},         {u"PopupDelete", m_popupState.PopupDelete},
+        {u"PopupParking", m_popupState.PopupParking},   {u"PopupOneSpecific", m_popupState.PopupOneSpecific},
+        {u"PopupArchive", m_popupState.PopupArchive},   {u"PopupMakeCF", m_popupState.PopupMakeCF},
+        {u"PopupCopy", m_popupState.PopupCopy},         {u"PopupOMAExport", true},
+        {u"PopupMultiCopy", m_popupState.PopupMultiCopy},
+    };
+    for (const auto &[name, rule] : states) {
+        QAction *action = m_popup->findChild<QAction *>(QString::fromUtf16(name));
+        action->setProperty("ruleEnabled", rule);
+        action->setEnabled(rule && m_popupHandlers.contains(action->objectName()));
+    }
+    m_popup->findChild<QAction *>(u"PopupOMAExport"_s)->setVisible(m_popupState.PopupOMAExportVisible);
+    m_popup->findChild<QAction *>(u"PopupMultiCopy"_s)->setVisible(m_popupState.PopupMultiCopyVisible);
+}
+
+QString THauptform::tr(const QString &key) const
+{
+    return GetTranslation(key);
+}
+
+void THauptform::GetTranslations()
+{
+    for (int page = 0; page < 4; ++page)
+        m_pager->setTabText(page, tr(u"MAIN_PAGE%1CAP"_s.arg(page + 1)));
+    for (const GroupDef &group : toolBarGroups()) {
+        const QString number = QString::fromUtf16(group.number);
+        m_groups.value(u"AdvToolBar"_s + number)->setTitle(tr(u"MAIN_TB%1CAP"_s.arg(number)));
+        for (const auto &[buttonNumber, caption] : group.buttons) {
+            const QString n = QString::fromUtf16(buttonNumber);
+            if (!kUntranslatedButtons.contains(n))
+                m_buttons.value(u"AdvGlowButton"_s + n)->setText(tr(u"MAIN_BT%1CAP"_s.arg(n)));
+        }
+    }
+    if (Init::ArchiveMode)
+        m_buttons.value(u"AdvGlowButton051"_s)->setText(tr(u"MAIN_BT051CAP1"_s));
+    m_seekLabel->setText(tr(u"MAIN_LB01"_s));
+    m_seekLabelKomm->setText(tr(u"MAIN_LB02"_s));
+    m_grid->setToolTip(tr(u"MAIN_HINT01"_s));
+    m_seekEdit->setToolTip(tr(u"MAIN_HINT02"_s));
+    m_refresh->setToolTip(tr(u"MAIN_HINT03"_s));
+    m_sortUp->setToolTip(tr(u"MAIN_SORTUP"_s));
+    m_sortDown->setToolTip(tr(u"MAIN_SORTDOWN"_s));
+    int index = 1;
+    for (const auto &[name, caption] : kPopupActions) {
+        if (QString::fromUtf16(name) == u"PopupMultiCopy"_s)
+            continue;
+        m_popup->findChild<QAction *>(QString::fromUtf16(name))->setText(tr(u"MAIN_POP"_s + IntToStrZero(index++, 2)));
+    }
+    m_xmlImport->setText(tr(u"MAIN_XMLIMPORT"_s));
+
+    const bool portal = ReturnsPortalShown(Init::ConfigName);
+    m_groups.value(u"AdvToolBar15"_s)->setVisible(portal);
+    m_buttons.value(u"AdvGlowButton151"_s)->setVisible(portal);
+    const bool dataImport = DataImportShown(*Init::IniFile, Init::ConfigName);
+    m_groups.value(u"AdvToolBar12"_s)->setVisible(dataImport);
+    m_buttons.value(u"AdvGlowButton121"_s)->setVisible(dataImport);
+}
+
+QString THauptform::ShowStat(const QString &StatusCode) const
+{
+    return ::ShowStat(StatusCode, [](const QString &key) { return GetTranslation(key); });
+}
+
+void THauptform::updateCaption()
+{
+    setWindowTitle(Init::ArchiveMode ? s_applicationTitle + u" - ARCHIV"_s : s_applicationTitle);
+}
+
+void THauptform::FormShow()
+{
+    TIniFile &ini = *Init::IniFile;
+    // 1-2
+    WriteLog(kLog, u"Trying to get translations..."_s);
+    GetTranslations();
+    {
+        TSplashNorva splash(this);
+        splash.Timer1->setInterval(m_options.splashMilliseconds);
+        splash.Timer1->start();
+        splash.exec();
+    }
+    // 3-4
+    const WindowGeometry geometry = ReadWindowGeometry(ini);
+    const QRect available = screen() ? screen()->availableGeometry() : QRect();
+    const QRect fitted = FitWindowGeometry(geometry, available, QSize(400, 300));
+    if (fitted != QRect(geometry.left, geometry.top, geometry.width, geometry.height))
+        WriteLog(kLog, u"Window position of ZK4.INI adjusted to the screen"_s);
+    move(fitted.topLeft());
+    resize(fitted.size());
+    updateCaption();
+    // 5
+    Init::DbProvider = ini.ReadString(kMain, u"DBPROVIDER"_s, u"SQLITE"_s);
+    m_mysql = ConfiguredDbEngine() == DbEngine::MySQL;
+    const OrderListSettings settings = ReadOrderListSettings(ini);
+    m_seekTimer->setInterval(settings.seekInterval);
+    // 6
+    if (!MissingDatabaseFiles().isEmpty())
+        WriteLog(kLog, u"Conversion of files necessary..."_s);
+    // 7-9
+    openDatabases();
+    // 10
+    if (m_mysql && TranslationMergeNeeded(Init::ProgramDir))
+        mergeTranslations();
+    // 11-13
+    RunAgeingAndArchiving(ASQLite3DB1(), ReadAgeingRules(ini), Clock::now().date());
+    // 14
+    m_orderList->close();
+    m_orderList->setTable(Schema::OrdersTable);
+    m_orderList->setSort(settings.ascending ? OrderList::Sort::Ascending : OrderList::Sort::Descending);
+    m_orderList->open();
+    ReCalc(false);
+    showListChanged();
+    // 16-17
+    const bool kolbrant = IsKolbrantGroup(ini, Init::ConfigName);
+    ApplyCustomerGroupPresets(ini, kolbrant);
+    m_blockImportedLens = ReadOrderListSettings(ini).blockImportedLens;
+    applyOrderButtons();
+    // 18-20
+    m_refreshTimer->setInterval(settings.refreshInterval);
+    if (settings.refreshOn)
+        m_refreshTimer->start();
+    m_popupState.PopupOMAExportVisible = settings.omaExportVisible;
+    m_popupState.PopupMultiCopyVisible = settings.multiCopyVisible;
+    applyPopupStates();
+    m_buttons.value(u"AdvGlowButton112"_s)->setVisible(true);
+    // 21-22
+    LoadDecDB();
+    WriteLog(kLog, u"Application OPEN : The last used order nr : AUFTRAEGE : %1 / ARCHIV : %2"_s
+                       .arg(GetMaxOrderNumber(ASQLite3DB1(), Schema::OrdersTable))
+                       .arg(GetMaxOrderNumber(ASQLite3DB1(), Schema::ArchiveTable)));
+    // 23-26
+    if (m_options.arguments.isEmpty())
+        m_timer2->start();
+    setupImportAndStatus();
+    m_grid->setFocus();
+    m_started = true;
+}
+
+void THauptform::openDatabases()
+{
+    WriteLog(kLog, u"Opening databases..."_s);
+    if (!m_mysql)
+        WriteLog(kLog, u"Mode : SQLITE."_s);
+    m_databases = std::make_unique<MainDatabases>();
+    m_orderList = std::make_unique<OrderList>(m_databases->orders);
+    try {
+        m_databases->openAndCheck();
+    } catch (const DbError &error) {
+        QString lead;
+        try {
+            lead = tr(u"MAIN_MSGDBOPEN"_s);
+        } catch (const DbError &) {
+            lead = u"The databases cannot be opened. The program ends."_s;
+        }
+        throw StartupError(lead + u"\n\n"_s + error.message());
+    }
+    if (!m_mysql)
+        WriteLog(kLog, u"AutoCommit : YES"_s);
+    m_grid->setList(m_orderList.get());
+    OrderRowContext context;
+    context.translate = [](const QString &key) { return GetTranslation(key); };
+    context.kolbrant = IsKolbrantGroup(*Init::IniFile, Init::ConfigName);
+    m_grid->setContext(context);
+}
+
+void THauptform::mergeTranslations()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    TWaitSplash wait;
+    wait.Panel1->setText(u"Checking new translations to be imported after software update..."_s);
+    wait.Panel2->setText(u"...Please wait..."_s);
+    wait.show();
+    TranslationMergeProgress progress;
+    progress.translationsStarted = [&wait] {
+        wait.hide();
+        wait.show();
+    };
+    progress.translationRow = [&wait](int row, int count) {
+        wait.Panel2->setText(u"Please wait ( %1 / %2 )"_s.arg(row).arg(count));
+    };
+    progress.keepAlive = [] { QCoreApplication::processEvents(); };
+    RunTranslationMerge(Init::ProgramDir, *Init::LanguageConnection, progress);
+    wait.hide();
+    QApplication::restoreOverrideCursor();
+    ClearTranslationCache();
+    GetTranslations();
+}
+
+void THauptform::applyOrderButtons()
+{
+    const OrderButtonStates s = StartOrderButtons(*Init::IniFile, IsKolbrantGroup(*Init::IniFile, Init::ConfigName));
+    const std::tuple<const char16_t *, bool, bool> buttons[] = {
+        {u"AdvGlowButton011", s.lensVisible, s.lensEnabled},
+        {u"AdvGlowButton012", s.cfVisible, s.cfEnabled},
+        {u"AdvGlowButton013", s.gridVisible, s.gridEnabled},
+        {u"AdvGlowButton014", s.goodsVisible, s.goodsEnabled},
+    };
+    for (const auto &[name, shown, enabled] : buttons) {
+        m_buttons.value(QString::fromUtf16(name))->setVisible(shown);
+        setRuleEnabled(QString::fromUtf16(name), enabled);
+    }
+}
+
+void THauptform::setupImportAndStatus()
+{
+    TIniFile &ini = *Init::IniFile;
+    const QString autoXmlDir = ini.ReadString(kMain, u"AUTOXMLDIR"_s, QString());
+    const QString autoXmlSec = ini.ReadString(kMain, u"AUTOXMLSEC"_s, u"0"_s);
+    bool filesFound = false;
+    if (!autoXmlDir.isEmpty()) {
+        const ImportFolderCheck check = CheckImportFolder(autoXmlDir);
+        for (const QString &line : check.logLines)
+            WriteLog(kLog, line);
+        filesFound = check.filesFound;
+    }
+    m_import = StartImportCountdown(autoXmlDir, autoXmlSec, filesFound, !m_options.arguments.isEmpty());
+    m_xmlImport->setVisible(m_import.buttonVisible);
+    if (m_import.modus == 1)
+        WriteLog(u"b2bimport"_s, u"Opening Import Dialog for file import (Modus 1)"_s);
+    if (m_import.timerOn)
+        m_xmlImportTimer->start();
+    else
+        m_xmlImportTimer->stop();
+
+    m_status = StartStatusCountdown(ini.ReadString(kMain, u"STATUSUPDATE"_s, QString()));
+    if (m_status.timerOn)
+        m_statusTimer->start();
+    else
+        m_statusTimer->stop();
+}
+
+DbConnection &THauptform::ASQLite3DB1()
+{
+    return m_databases->orders;
+}
+
+DbConnection &THauptform::ASQLite3DB2()
+{
+    return m_databases->lensData;
+}
+
+DbConnection &THauptform::ASQLite3DB3()
+{
+    return m_databases->lensData6;
+}
+
+DbConnection &THauptform::ASQLite3DB4()
+{
+    return m_databases->completeFrame;
+}
+
+OrderList &THauptform::QOrderlist()
+{
+    return *m_orderList;
+}
+
+void THauptform::LoadDecDB()
+{
+}
+
+void THauptform::moveToNewest()
+{
+    if (m_orderList->sort() == OrderList::Sort::Ascending)
+        m_orderList->last();
+    else
+        m_orderList->first();
+}
+
+void THauptform::showListChanged()
+{
+    m_grid->refresh();
+}
+
+void THauptform::ReCalc(bool TheEnd)
+{
+    Q_UNUSED(TheEnd);
+    if (m_mysql)
+        return;
+    m_grid->setRowCount(m_panel0->height() / 55);
+    if (m_orderList && m_orderList->isOpen()) {
+        m_orderList->close();
+        m_orderList->open();
+        moveToNewest();
+    }
+    showListChanged();
+}
+
+void THauptform::SeekBarEditKommChange()
+{
+    m_seekTimer->stop();
+    m_seekTimer->start();
+}
+
+void THauptform::SeekTimerTimer()
+{
+    m_seekTimer->stop();
+    if (!m_orderList)
+        return;
+    m_orderList->setFilter(m_seekEdit->text());
+    if (!m_orderList->isOpen())
+        m_orderList->open();
+    ReCalc(false);
+    showListChanged();
+}
+
+void THauptform::BitBtn1Click()
+{
+    if (m_mysql && m_orderList) {
+        m_orderList->close();
+        m_orderList->open();
+        showListChanged();
+    }
+    SeekBarEditKommChange();
+}
+
+void THauptform::SortListDownClick()
+{
+    if (!m_orderList)
+        return;
+    m_orderList->setSort(OrderList::Sort::Ascending);
+    if (!m_mysql) {
+        m_orderList->close();
+        m_orderList->open();
+    }
+    m_orderList->last();
+    Init::IniFile->WriteString(kMain, u"ListSort"_s, u"ASC"_s);
+    showListChanged();
+}
+
+void THauptform::SortListUpClick()
+{
+    if (!m_orderList)
+        return;
+    m_orderList->setSort(OrderList::Sort::Descending);
+    if (!m_mysql) {
+        m_orderList->close();
+        m_orderList->open();
+    }
+    m_orderList->first();
+    Init::IniFile->WriteString(kMain, u"ListSort"_s, u"DESC"_s);
+    showListChanged();
+}
+
+void THauptform::AdvGlowButton051Click()
+{
+    if (!m_orderList)
+        return;
+    m_orderList->close();
+    QToolButton *archive = m_buttons.value(u"AdvGlowButton051"_s);
+    if (Init::ArchiveMode) {
+        m_orderList->setTable(Schema::OrdersTable);
+        Init::ArchiveMode = false;
+        m_seekEdit->clear();
+        setRuleEnabled(u"AdvGlowButton021"_s, true);
+        updateCaption();
+        archive->setText(tr(u"MAIN_BT051CAP"_s));
+        setRuleEnabled(u"AdvGlowButton011"_s, LensOrdersAllowed(*Init::IniFile));
+        setRuleEnabled(u"AdvGlowButton012"_s, CompleteSpectaclesAllowed(*Init::IniFile));
+    } else {
+        m_orderList->setTable(Schema::ArchiveTable);
+        Init::ArchiveMode = true;
+        m_seekEdit->clear();
+        setRuleEnabled(u"AdvGlowButton011"_s, false);
+        setRuleEnabled(u"AdvGlowButton012"_s, false);
+        setRuleEnabled(u"AdvGlowButton021"_s, false);
+        updateCaption();
+        archive->setText(tr(u"MAIN_BT051CAP1"_s));
+    }
+    m_orderList->open();
+    ReCalc(false);
+    showListChanged();
+}
+
+void THauptform::OrderListRefreshTimer()
+{
+    m_refreshTimer->stop();
+    if (m_mysql && m_orderList && m_orderList->isOpen() && !Init::ArchiveMode) {
+        // the operator's row stays selected when it is still listed
+        const OrderListRow *current = m_orderList->currentRow();
+        const int orderNumber = current ? current->orderNumber : -1;
+        m_orderList->close();
+        m_orderList->open();
+        for (int i = 0; i < m_orderList->count(); ++i) {
+            if (m_orderList->row(i).orderNumber == orderNumber) {
+                m_orderList->setCurrent(i);
+                break;
+            }
+        }
+        showListChanged();
+    }
+    m_refreshTimer->start();
+}
+
+bool THauptform::orderingBlocked() const
+{
+    for (const QString &name : kOrderingButtons) {
+        if (m_buttons.value(name)->property("ruleEnabled").toBool())
+            return false;
+    }
+    return true;
+}
+
+void THauptform::DBCtrlGrid1DblClick(const QPoint &globalPos)
+{
+    const OrderListRow *row = m_orderList ? m_orderList->currentRow() : nullptr;
+    if (!row)
+        return;
+    OrderPopupInput input;
+    input.archiveView = Init::ArchiveMode;
+    input.status = (*row)[OrderListColumn::STATUS].trimmed();
+    input.blockImportedLens = m_blockImportedLens;
+    input.orderingBlocked = orderingBlocked();
+    m_popupState = OrderPopupRules(input, m_popupState);
+    applyPopupStates();
+    m_popup->popup(globalPos);
+}
+
+void THauptform::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    if (!m_started)
+        return;
+    if (m_mysql)
+        return;
+    m_grid->setRowCount(m_panel0->height() / 55);
+    // rereading the list waits until the size settles
+    m_resizeTimer->start();
+}
+
+bool THauptform::visible(const std::function<bool()> &check) const
+{
+    return check && check();
+}
+
+bool THauptform::runModule(const std::function<void()> &module)
+{
+    if (!module)
+        return false;
+    module();
+    return true;
+}
+
+void THauptform::Timer2Timer()
+{
+    m_timer2->stop();
+    if (UpdateCheckDue(*Init::IniFile, Clock::now().date()))
+        runModule(modules.runUpdateCheck);
+    else
+        runModule(modules.loadTanList);
+}
+
+void THauptform::StatusUpdateTimerTimer()
+{
+    m_statusTimer->stop();
+    const bool paused = visible(modules.orderEntryVisible) || visible(modules.updateCheckVisible)
+        || visible(modules.statusImportVisible);
+    if (StatusCountdownTick(m_status, paused))
+        runModule(modules.runStatusImport);
+    m_statusTimer->start();
+}
+
+void THauptform::XMLImportTimerTimer()
+{
+    m_xmlImportTimer->stop();
+    const bool paused = visible(modules.orderEntryVisible) || visible(modules.updateCheckVisible)
+        || !m_xmlImport->isEnabled();
+    if (paused) {
+        m_xmlImportTimer->start();
+        return;
+    }
+    const bool due = ImportCountdownTick(m_import, false);
+    m_xmlImport->setText(tr(u"MAIN_XMLIMPORT"_s) + u" ("_s + QString::number(m_import.seconds) + u')');
+    if (!due) {
+        m_xmlImportTimer->start();
+        return;
+    }
+    BTXMLImportClick();
+    const QString autoXmlDir = Init::IniFile->ReadString(kMain, u"AUTOXMLDIR"_s, QString());
+    const int modusBefore = m_import.modus;
+    if (ImportCountdownAfterRun(m_import, autoXmlDir, Init::IniFile->ReadString(kMain, u"AUTOXMLSEC"_s, u"0"_s)))
+        m_timer2->start();
+    m_xmlImport->setVisible(m_import.buttonVisible);
+    if (modusBefore == 1 && m_import.modus == 0 && m_import.buttonVisible)
+        m_xmlImport->setText(tr(u"MAIN_XMLIMPORT"_s));
+    if (m_import.timerOn)
+        m_xmlImportTimer->start();
+}
+
+void THauptform::BTXMLImportClick()
+{
+    if (Init::ArchiveMode || !modules.runXmlImport)
+        return;
+    modules.runXmlImport(m_import.modus);
+    ReCalc(false);
+}
+
+void THauptform::closeEvent(QCloseEvent *event)
+{
+    if (SplashNorva)
+        SplashNorva->close();
+    if (Init::IniFile) {
+        WindowGeometry g;
+        g.top = y();
+        g.width = width();
+        g.left = x();
+        g.height = height();
+        WriteWindowGeometry(*Init::IniFile, g);
+    }
+    if (m_databases) {
+        WriteLog(kLog, u"Application CLOSE : The last used order nr : AUFTRAEGE : %1 / ARCHIV : %2"_s
+                           .arg(GetMaxOrderNumber(ASQLite3DB1(), Schema::OrdersTable))
+                           .arg(GetMaxOrderNumber(ASQLite3DB1(), Schema::ArchiveTable)));
+    }
+    event->accept();
+}

@@ -1,0 +1,46 @@
+// Prepares a demo program folder: zk4demo FOLDER [ORDERS]
+//
+// Creates (or checks) the four databases of the folder's ZK4.INI and, when
+// AUFTRAEGE is empty, stores the demo orders (or ORDERS generated ones).
+#include "DbError.h"
+#include "DemoOrders.h"
+#include "Init.h"
+#include "MainDatabases.h"
+#include "OrderNumbers.h"
+#include "TIniFile.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QTextStream>
+
+using namespace Qt::StringLiterals;
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 2) {
+        QTextStream(stderr) << "usage: zk4demo FOLDER [ORDERS]\n";
+        return 2;
+    }
+    const QString folder = QDir(args.at(1)).absolutePath();
+    Init::ProgramDir = folder;
+    Init::IniFile = std::make_unique<TIniFile>(folder + u"/ZK4.INI"_s);
+    Init::ConfigName = Init::IniFile->ReadString(u"MAIN"_s, u"Config"_s, u"NORVA"_s);
+    Init::DbProvider = Init::IniFile->ReadString(u"MAIN"_s, u"DBPROVIDER"_s, u"SQLITE"_s);
+    QDir(folder).mkpath(Init::ConfigName);
+    try {
+        MainDatabases databases;
+        databases.openAndCheck();
+        if (GetMaxOrderNumber(databases.orders, u"AUFTRAEGE"_s) == 0) {
+            const QDate today = QDate::currentDate();
+            const int count = args.size() > 2 ? args.at(2).toInt() : 0;
+            InsertDemoOrders(databases.orders, count > 0 ? ManyDemoOrders(count, today) : DemoOrders(today));
+        }
+    } catch (const DbError &error) {
+        QTextStream(stderr) << error.message() << '\n';
+        return 1;
+    }
+    return 0;
+}
