@@ -18,17 +18,18 @@ namespace {
 QString oldOrderCondition(DbEngine engine)
 {
     if (engine == DbEngine::MySQL) {
-        // the program's date, bound, rather than the server's now(): both
-        // engines age by the same day
-        return u"datediff(?, coalesce(str_to_date(DATUM, '%d.%m.%Y'), str_to_date(DATUM, '%d/%m/%Y'))) > ?"_s;
+        // The date read by position as yyyy-mm-dd text: a server in strict
+        // mode refuses the whole statement when a date conversion fails on
+        // one row, so nothing is converted. The cut-off is the program's
+        // day, as on SQLite.
+        return u"(DATUM LIKE '__.__.____' OR DATUM LIKE '__/__/____') AND "
+               u"CONCAT(SUBSTR(DATUM,7,4),'-',SUBSTR(DATUM,4,2),'-',SUBSTR(DATUM,1,2)) < ?"_s;
     }
     return u"(STRFTIME('%s', ?) - STRFTIME('%s', SUBSTR(DATUM,7,4)||'-'||SUBSTR(DATUM,4,2)||'-'||SUBSTR(DATUM,1,2))) > 0"_s;
 }
 
-QVariantList oldOrderValues(DbEngine engine, int days, const QDate &today)
+QVariantList oldOrderValues(int days, const QDate &today)
 {
-    if (engine == DbEngine::MySQL)
-        return {today.toString(u"yyyy-MM-dd"_s), days};
     return {today.addDays(-days).toString(u"yyyy-MM-dd"_s)};
 }
 
@@ -53,7 +54,7 @@ AgeingRules ReadAgeingRules(const TIniFile &ini)
 int AgeOrders(DbConnection &orders, int days, const QString &status, const QDate &today)
 {
     const DbEngine engine = orders.engine();
-    QVariantList values = oldOrderValues(engine, days, today);
+    QVariantList values = oldOrderValues(days, today);
     values.append(status);
     QSqlQuery query = orders.exec(u"UPDATE AUFTRAEGE SET ISDELETED=1 WHERE "_s + oldOrderCondition(engine)
                                       + u" AND ISDELETED=0 AND STATUS = ?"_s,
@@ -89,7 +90,7 @@ int ArchiveOrders(DbConnection &orders, int days, const QString &status, const Q
     if (engine == DbEngine::MySQL)
         where += u" AND ISDELETED=0"_s;
     where += u" AND STATUS = ?"_s;
-    QVariantList values = oldOrderValues(engine, days, today);
+    QVariantList values = oldOrderValues(days, today);
     values.append(status);
 
     const bool ownTransaction = !orders.inTransaction();
