@@ -60,8 +60,8 @@ QList<QVariantMap> DemoOrders(const QDate &today)
                         {u"SENDEDATEI"_s, u"ORDER_1004.XML"_s}, {u"LIEFERDATUM"_s, day(today, -2)},
                         {u"LIEFSTATUS"_s, u"in Fertigung"_s}, {u"TANCODE"_s, u"TAN-2211"_s},
                         {u"TRACERBIN"_s, kShape}, {u"EDGINGTYPE"_s, u"ohne Randung"_s}},
-                       lens(u"R"_s, u"GL1670"_s, u"Gleitsicht Individual 1.67"_s, -4.0, -1.0, 10, 1.75),
-                       lens(u"L"_s, u"GL1670"_s, u"Gleitsicht Individual 1.67"_s, 93.0, 0.0, 0, 1.75)));
+                       lens(u"R"_s, u"GL1670"_s, u"Gleitsicht Individ. 1.67"_s, -4.0, -1.0, 10, 1.75),
+                       lens(u"L"_s, u"GL1670"_s, u"Gleitsicht Individ. 1.67"_s, 93.0, 0.0, 0, 1.75)));
     orders.append(both({{u"KOMMNR"_s, u"K-1005"_s}, {u"KOMMTEXT"_s, u"Becker, Tom"_s},
                         {u"STATUS"_s, u"X"_s}, {u"DATUM"_s, day(today, 4)}, {u"SENDEDATUM"_s, day(today, 4)},
                         {u"LIEFERKUNDE"_s, u"4711"_s}, {u"KBNUMMER"_s, u"KB-4711-02"_s}},

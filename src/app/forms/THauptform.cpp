@@ -6,6 +6,7 @@
 #include "Forms.h"
 #include "Init.h"
 #include "Initialization.h"
+#include "IoError.h"
 #include "MainDatabases.h"
 #include "MainWindowRules.h"
 #include "OrderAgeing.h"
@@ -14,6 +15,7 @@
 #include "Schema.h"
 #include "StartupChecks.h"
 #include "TIniFile.h"
+#include "TConvert.h"
 #include "TOrderGrid.h"
 #include "TSplashNorva.h"
 #include "TVersionhistory.h"
@@ -445,6 +447,23 @@ void THauptform::updateCaption()
 
 void THauptform::FormShow()
 {
+    try {
+        startUp();
+    } catch (const DbError &error) {
+        QString lead;
+        try {
+            lead = tr(u"MAIN_MSGDBOPEN"_s);
+        } catch (const DbError &) {
+            lead = u"The databases cannot be opened. The program ends."_s;
+        }
+        throw StartupError(lead + u"\n\n"_s + error.message());
+    } catch (const IoError &error) {
+        throw StartupError(error.message());
+    }
+}
+
+void THauptform::startUp()
+{
     TIniFile &ini = *Init::IniFile;
     // 1-2
     WriteLog(kLog, u"Trying to get translations..."_s);
@@ -457,8 +476,11 @@ void THauptform::FormShow()
     }
     // 3-4
     const WindowGeometry geometry = ReadWindowGeometry(ini);
-    const QRect available = screen() ? screen()->availableGeometry() : QRect();
-    const QRect fitted = FitWindowGeometry(geometry, available, QSize(400, 300));
+    // the window's frame stays on the screen
+    const QSize frame = frameGeometry().size() - size();
+    QRect available = screen() ? screen()->availableGeometry() : QRect();
+    available.setSize(available.size() - frame);
+    const QRect fitted = FitWindowGeometry(geometry, available, minimumSizeHint().expandedTo(QSize(400, 300)));
     if (fitted != QRect(geometry.left, geometry.top, geometry.width, geometry.height))
         WriteLog(kLog, u"Window position of ZK4.INI adjusted to the screen"_s);
     move(fitted.topLeft());
@@ -470,8 +492,12 @@ void THauptform::FormShow()
     const OrderListSettings settings = ReadOrderListSettings(ini);
     m_seekTimer->setInterval(settings.seekInterval);
     // 6
-    if (!MissingDatabaseFiles().isEmpty())
+    if (!MissingDatabaseFiles().isEmpty()) {
         WriteLog(kLog, u"Conversion of files necessary..."_s);
+        TConvert convert(this);
+        convert.Timer1->start();
+        convert.exec();
+    }
     // 7-9
     openDatabases();
     // 10
@@ -519,17 +545,7 @@ void THauptform::openDatabases()
         WriteLog(kLog, u"Mode : SQLITE."_s);
     m_databases = std::make_unique<MainDatabases>();
     m_orderList = std::make_unique<OrderList>(m_databases->orders);
-    try {
-        m_databases->openAndCheck();
-    } catch (const DbError &error) {
-        QString lead;
-        try {
-            lead = tr(u"MAIN_MSGDBOPEN"_s);
-        } catch (const DbError &) {
-            lead = u"The databases cannot be opened. The program ends."_s;
-        }
-        throw StartupError(lead + u"\n\n"_s + error.message());
-    }
+    m_databases->openAndCheck();
     if (!m_mysql)
         WriteLog(kLog, u"AutoCommit : YES"_s);
     m_grid->setList(m_orderList.get());

@@ -61,8 +61,9 @@ public:
     // The start-up: texts, splash, geometry, conversion, the four
     // databases and their check, the translation merge, ageing and
     // archiving, the order list, tool bar and timers. A database that
-    // cannot be opened throws StartupError (its message without the
-    // password); the program then ends.
+    // cannot be opened (or another database or file error) throws
+    // StartupError, its message without the password; the program then
+    // ends.
     void FormShow();
 
     // Sets every text of the window from the translation lookup and the
@@ -122,6 +123,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void startUp();
     void buildToolBar();
     void buildFilterBar(QWidget *parent);
     void buildPopup();

@@ -1,0 +1,93 @@
+#include "MainWindowFixture.h"
+
+#include "DbConnection.h"
+#include "DemoOrders.h"
+#include "Init.h"
+#include "Initialization.h"
+#include "MainDatabases.h"
+#include "TIniFile.h"
+#include "TOrderGrid.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+
+using namespace Qt::StringLiterals;
+
+void MainWindowFixture::SetUp()
+{
+    qputenv("ZK4_PROGRAM_DIR", QFile::encodeName(dir.path()));
+    qputenv("COMPUTERNAME", "KASSE1");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("ZK_TEST_BINARY_DIR") + u"/data/LANGUAGE.SQB"_s,
+                            path(u"LANGUAGE.SQB"_s)));
+    setIni(u"Debug"_s, u"JA"_s);
+    setIni(u"SEEKTIMER"_s, u"1"_s);
+}
+
+void MainWindowFixture::TearDown()
+{
+    window.reset();
+    InitFinalization();
+    qunsetenv("ZK4_PROGRAM_DIR");
+    qunsetenv("COMPUTERNAME");
+    qunsetenv("XDG_RUNTIME_DIR");
+}
+
+void MainWindowFixture::setIni(const QString &key, const QString &value, const QString &section)
+{
+    TIniFile(path(u"ZK4.INI"_s)).WriteString(section, key, value);
+}
+
+QString MainWindowFixture::ini(const QString &key, const QString &section) const
+{
+    return TIniFile(path(u"ZK4.INI"_s)).ReadString(section, key, u"<none>"_s);
+}
+
+void MainWindowFixture::createOrders(const QList<QVariantMap> &orders)
+{
+    Init::ProgramDir = dir.path();
+    Init::IniFile = std::make_unique<TIniFile>(path(u"ZK4.INI"_s));
+    Init::ConfigName = Init::IniFile->ReadString(u"MAIN"_s, u"Config"_s, u"NORVA"_s);
+    Init::DbProvider = Init::IniFile->ReadString(u"MAIN"_s, u"DBPROVIDER"_s, u"SQLITE"_s);
+    QDir(dir.path()).mkpath(Init::ConfigName);
+    {
+        MainDatabases databases;
+        databases.openAndCheck();
+        InsertDemoOrders(databases.orders, orders);
+    }
+    Init::IniFile.reset();
+}
+
+THauptform &MainWindowFixture::start(const QStringList &arguments)
+{
+    InitInitialization();
+    MainWindowOptions options;
+    options.splashMilliseconds = 0;
+    options.arguments = arguments;
+    window = std::make_unique<THauptform>(options);
+    window->show();
+    window->FormShow();
+    return *window;
+}
+
+TOrderRowPanel *MainWindowFixture::panel(int index) const
+{
+    return window->grid()->panel(index);
+}
+
+QString MainWindowFixture::display(int panelIndex, const QString &name) const
+{
+    return panel(panelIndex)->display(name)->text();
+}
+
+QStringList MainWindowFixture::logLines() const
+{
+    if (!QFile::exists(path(u"ZK4.LOG"_s)))
+        return {};
+    QStringList lines;
+    for (const QString &line : QString::fromLatin1(readFileBytes(path(u"ZK4.LOG"_s))).split(u"\r\n"_s, Qt::SkipEmptyParts))
+        lines.append(line.mid(line.indexOf(u"] "_s) + 2));
+    return lines;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "FakeMessageBox.h"
+#include "THauptform.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <QVariantMap>
+
+#include <memory>
+
+class TOrderRowPanel;
+
+// A program folder with its ZK4.INI and translation database, and the main
+// window started on it as the program starts it (without the splash's wait).
+class MainWindowFixture : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    QTemporaryDir runtime;
+    FakeMessageBox box;
+    std::unique_ptr<THauptform> window;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    QString path(const QString &name) const { return dir.filePath(name); }
+    void setIni(const QString &key, const QString &value, const QString &section = QStringLiteral("MAIN"));
+    QString ini(const QString &key, const QString &section = QStringLiteral("MAIN")) const;
+
+    // Creates the databases of the folder and stores the orders (before the
+    // start, through the settings of ZK4.INI).
+    void createOrders(const QList<QVariantMap> &orders);
+
+    // The settings start-up, then the main window's creation and start-up.
+    THauptform &start(const QStringList &arguments = {});
+
+    TOrderRowPanel *panel(int index) const;
+    QString display(int panelIndex, const QString &name) const;
+    QStringList logLines() const;
+};

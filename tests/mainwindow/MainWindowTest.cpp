@@ -1,0 +1,413 @@
+#include "DemoOrders.h"
+#include "Init.h"
+#include "Initialization.h"
+#include "MainWindowFixture.h"
+#include "TOrderGrid.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString daysAgo(int days)
+{
+    return QDate::currentDate().addDays(-days).toString(u"dd.MM.yyyy"_s);
+}
+
+// The demo orders, an order old enough to be archived at start (number 8)
+// and one old enough to be aged (number 9).
+QList<QVariantMap> ordersWithOldOnes()
+{
+    QList<QVariantMap> orders = DemoOrders(QDate::currentDate());
+    orders.append({{u"KOMMNR"_s, u"ALT-1"_s}, {u"KOMMTEXT"_s, u"Archivkunde"_s}, {u"STATUS"_s, u"X"_s},
+                   {u"DATUM"_s, daysAgo(60)}});
+    orders.append({{u"KOMMNR"_s, u"ALT-2"_s}, {u"KOMMTEXT"_s, u"Alter Auftrag"_s}, {u"STATUS"_s, u"X"_s},
+                   {u"DATUM"_s, daysAgo(20)}});
+    return orders;
+}
+
+bool waitFor(const std::function<bool()> &condition)
+{
+    return QTest::qWaitFor(condition, 5000);
+}
+
+} // namespace
+
+class MainWindow : public MainWindowFixture
+{
+protected:
+    // The panel that shows the order, or nullptr.
+    TOrderRowPanel *panelOf(int orderNumber) const
+    {
+        for (int i = 0; i < window->grid()->rowCount(); ++i) {
+            if (display(i, u"DBAuftragNr"_s) == QString::number(orderNumber))
+                return panel(i);
+        }
+        return nullptr;
+    }
+    QList<int> listed() const
+    {
+        QList<int> numbers;
+        for (int i = 0; i < window->QOrderlist().count(); ++i)
+            numbers.append(window->QOrderlist().row(i).orderNumber);
+        return numbers;
+    }
+    bool ruleEnabled(const QString &button) const { return window->button(button)->property("ruleEnabled").toBool(); }
+};
+
+TEST_F(MainWindow, StartsOnAFolderWithOrdersInSeveralStatuses)
+{
+    createOrders(ordersWithOldOnes());
+    THauptform &w = start();
+    w.resize(1100, 560);
+    QCoreApplication::processEvents();
+    w.ReCalc(false);
+
+    EXPECT_EQ(w.windowTitle(), u"Quarvex 3 : CONNECT"_s);
+    EXPECT_EQ(listed(), QList<int>({1, 2, 3, 4, 5, 6, 7})) << "8 archived, 9 aged at start";
+    EXPECT_EQ(w.QOrderlist().currentRow()->orderNumber, 7) << "ascending: the newest order is selected";
+
+    TOrderRowPanel *open = panelOf(1);
+    ASSERT_TRUE(open);
+    EXPECT_EQ(open->display(u"DBStatus"_s)->text(), u"Offen"_s);
+    EXPECT_EQ(open->display(u"DBStatus"_s)->palette().color(QPalette::WindowText), QColor(0, 255, 0));
+    EXPECT_EQ(open->display(u"DBKommText"_s)->text(), u"Müller, Anna"_s);
+    EXPECT_EQ(open->display(u"DBRSphaere"_s)->text(), u"+1,25"_s);
+    EXPECT_EQ(open->display(u"DBRZusaetze"_s)->text(), u"Superentspiegelung,Hartschicht,"_s);
+    EXPECT_TRUE(open->display(u"ImgShapeWRE"_s)->isVisibleTo(open));
+    EXPECT_TRUE(open->display(u"ImgCalc"_s)->isVisibleTo(open));
+    EXPECT_FALSE(open->display(u"ImgCF"_s)->isVisibleTo(open));
+    TOrderRowPanel *draft = panelOf(3);
+    ASSERT_TRUE(draft);
+    EXPECT_EQ(draft->display(u"DBStatus"_s)->text(), u"Entwurf"_s);
+    EXPECT_EQ(draft->display(u"DBStatus"_s)->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_EQ(draft->display(u"DBLSphaere"_s)->text(), u"Planglas"_s);
+    EXPECT_TRUE(draft->display(u"ImgDigitizedShape"_s)->isVisibleTo(draft));
+    EXPECT_EQ(panelOf(4)->display(u"DBLSphaere"_s)->text(), u"Ausgleichsglas"_s);
+    EXPECT_TRUE(panelOf(4)->display(u"ImgShapeWORE"_s)->isVisibleTo(panelOf(4))) << "shape without edging";
+    EXPECT_TRUE(panelOf(5)->display(u"ImgCF"_s)->isVisibleTo(panelOf(5)));
+    EXPECT_EQ(panelOf(6)->display(u"DBRSpez"_s)->text(), u" Stück 6"_s);
+    EXPECT_TRUE(panelOf(6)->display(u"ImageStock"_s)->isVisibleTo(panelOf(6)));
+    EXPECT_EQ(panelOf(7)->display(u"DBRGlasbez"_s)->text(), u"Handelswarenauftrag"_s);
+
+    // texts from the translation database
+    auto *pager = w.findChild<QTabWidget *>(u"AdvToolBarPager1"_s);
+    EXPECT_EQ(pager->tabText(0), u"Aufträge"_s);
+    EXPECT_EQ(pager->tabText(3), u"Hilfe"_s);
+    EXPECT_EQ(w.button(u"AdvGlowButton051"_s)->text(), u"Archiv anzeigen"_s);
+    EXPECT_EQ(w.toolBarGroup(u"AdvToolBar01"_s)->title(), u"Erfassen"_s);
+    EXPECT_EQ(w.findChild<QLabel *>(u"SeekBarLB"_s)->text(), u"Suchen:"_s);
+    EXPECT_EQ(w.button(u"AdvGlowButton106"_s)->text(), u"Update Check"_s) << "no key: the design caption";
+    // buttons: by their rules, and enabled only when their window exists
+    EXPECT_TRUE(w.button(u"AdvGlowButton051"_s)->isEnabled());
+    EXPECT_TRUE(w.button(u"AdvGlowButton105"_s)->isEnabled());
+    EXPECT_TRUE(ruleEnabled(u"AdvGlowButton011"_s));
+    EXPECT_FALSE(w.button(u"AdvGlowButton011"_s)->isEnabled());
+    EXPECT_TRUE(w.button(u"AdvGlowButton014"_s)->isVisibleTo(&w));
+    EXPECT_FALSE(w.button(u"AdvGlowButton013"_s)->isVisibleTo(&w)) << "no grid orders by default";
+    EXPECT_FALSE(w.toolBarGroup(u"AdvToolBar12"_s)->isVisibleTo(&w)) << "data import needs its customer number";
+    EXPECT_TRUE(w.toolBarGroup(u"AdvToolBar15"_s)->isVisibleTo(&w));
+    EXPECT_FALSE(w.findChild<QPushButton *>(u"BTXMLImport"_s)->isVisibleTo(&w));
+
+    EXPECT_TRUE(logLines().contains(u"Application OPEN : The last used order nr : AUFTRAEGE : 9 / ARCHIV : 8"_s));
+
+    const QString shot = artifactPath(u"main-window"_s + qEnvironmentVariable("ZK_SCREENSHOT_SUFFIX") + u".png"_s);
+    if (QGuiApplication::platformName() == u"xcb"_s) {
+        // what the X server shows
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        QTest::qWait(200);
+        ASSERT_TRUE(w.screen()->grabWindow(w.winId()).save(shot));
+    } else {
+        ASSERT_TRUE(w.grab().save(shot));
+    }
+    EXPECT_GT(QFileInfo(shot).size(), 10000);
+}
+
+TEST_F(MainWindow, FilterSortingAndTheArchiveView)
+{
+    createOrders(ordersWithOldOnes());
+    // the old order 8 is archived and shows in the archive view (ageing
+    // would mark it deleted first)
+    setIni(u"Alter"_s, u"0"_s);
+    THauptform &w = start();
+    auto *search = w.findChild<QLineEdit *>(u"SeekBarEditKomm"_s);
+
+    QTest::keyClicks(search, u"m"_s);
+    search->insert(u"ü"_s);
+    ASSERT_TRUE(waitFor([&] { return listed() == QList<int>({1}); }));
+    EXPECT_EQ(display(0, u"DBKommText"_s), u"Müller, Anna"_s);
+    EXPECT_TRUE(display(1, u"DBKommText"_s).isEmpty());
+    search->setText(u"Anna M"_s);
+    ASSERT_TRUE(waitFor([&] { return listed() == QList<int>({1}); })) << "the end customer's name";
+    search->setText(u"O'Neil"_s);
+    ASSERT_TRUE(waitFor([&] { return listed().isEmpty(); }));
+    search->clear();
+    ASSERT_TRUE(waitFor([&] { return listed() == QList<int>({1, 2, 3, 4, 5, 6, 7, 9}); }));
+
+    w.findChild<QToolButton *>(u"SortListUp"_s)->click();
+    EXPECT_EQ(listed().first(), 9);
+    EXPECT_EQ(w.QOrderlist().current(), 0);
+    EXPECT_EQ(display(0, u"DBAuftragNr"_s), u"9"_s);
+    EXPECT_EQ(ini(u"ListSort"_s), u"DESC"_s);
+    w.findChild<QToolButton *>(u"SortListDown"_s)->click();
+    EXPECT_EQ(listed().first(), 1);
+    EXPECT_EQ(w.QOrderlist().currentRow()->orderNumber, 9);
+    EXPECT_EQ(ini(u"ListSort"_s), u"ASC"_s);
+
+    QTest::keyClicks(search, u"K-"_s);
+    ASSERT_TRUE(waitFor([&] { return listed().size() == 6; }));
+    QToolButton *archive = w.button(u"AdvGlowButton051"_s);
+    archive->click();
+    EXPECT_TRUE(Init::ArchiveMode);
+    EXPECT_EQ(w.windowTitle(), u"Quarvex 3 : CONNECT - ARCHIV"_s);
+    EXPECT_EQ(archive->text(), u"Aufträge anzeigen"_s);
+    EXPECT_TRUE(search->text().isEmpty());
+    ASSERT_TRUE(waitFor([&] { return listed() == QList<int>({8}); }));
+    for (const QString &name : {u"AdvGlowButton011"_s, u"AdvGlowButton012"_s, u"AdvGlowButton021"_s})
+        EXPECT_FALSE(ruleEnabled(name)) << name.toStdString();
+
+    archive->click();
+    EXPECT_FALSE(Init::ArchiveMode);
+    EXPECT_EQ(w.windowTitle(), u"Quarvex 3 : CONNECT"_s);
+    EXPECT_EQ(archive->text(), u"Archiv anzeigen"_s);
+    EXPECT_EQ(listed().size(), 8);
+    for (const QString &name : {u"AdvGlowButton011"_s, u"AdvGlowButton012"_s, u"AdvGlowButton021"_s})
+        EXPECT_TRUE(ruleEnabled(name)) << name.toStdString();
+}
+
+TEST_F(MainWindow, LeavingTheArchiveEnablesTheOrderButtonsByTheFlagsAlone)
+{
+    setIni(u"Kundengruppencode"_s, u"Kolbrant"_s, u"NORVA"_s);
+    setIni(u"LENSORDERS"_s, u"NEIN"_s);
+    createOrders(DemoOrders(QDate::currentDate()));
+    THauptform &w = start();
+    w.resize(1100, 700);
+    QCoreApplication::processEvents();
+    w.ReCalc(false);
+    EXPECT_TRUE(ruleEnabled(u"AdvGlowButton011"_s)) << "the customer group may order lenses";
+    EXPECT_EQ(ini(u"KOAUTOSET"_s), u"1"_s);
+    EXPECT_EQ(ini(u"BLOCKIMPORTEDLENS"_s), u"YES"_s);
+    TOrderRowPanel *own = panelOf(1);
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->display(u"DBStatus"_s)->text(), u"Sendesperre"_s);
+    w.button(u"AdvGlowButton051"_s)->click();
+    w.button(u"AdvGlowButton051"_s)->click();
+    EXPECT_FALSE(ruleEnabled(u"AdvGlowButton011"_s));
+    EXPECT_TRUE(ruleEnabled(u"AdvGlowButton012"_s));
+}
+
+TEST_F(MainWindow, ADoubleClickShowsTheActionsThatFitTheRow)
+{
+    setIni(u"WECOOUT"_s, u"C:\\Weco"_s);
+    createOrders(DemoOrders(QDate::currentDate()));
+    THauptform &w = start();
+    w.resize(1100, 560);
+    QCoreApplication::processEvents();
+    w.ReCalc(false);
+    QMenu *menu = w.popupMenu();
+    auto action = [menu](const QString &name) { return menu->findChild<QAction *>(name); };
+
+    QTest::mouseDClick(panelOf(1)->display(u"DBDatum"_s), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return menu->isVisible(); }));
+    EXPECT_EQ(w.QOrderlist().currentRow()->orderNumber, 1);
+    EXPECT_TRUE(action(u"PopupParking"_s)->property("ruleEnabled").toBool());
+    EXPECT_TRUE(action(u"PopupOneSpecific"_s)->property("ruleEnabled").toBool());
+    EXPECT_FALSE(action(u"PopupArchive"_s)->property("ruleEnabled").toBool());
+    EXPECT_EQ(action(u"PopupEdit"_s)->text(), u"Bearbeiten"_s);
+    EXPECT_TRUE(action(u"PopupOMAExport"_s)->isVisible());
+    EXPECT_FALSE(action(u"PopupMultiCopy"_s)->isVisible());
+    for (QAction *a : menu->actions())
+        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString() << ": its window comes later";
+    menu->close();
+
+    QTest::mouseDClick(panelOf(4), Qt::LeftButton, {}, QPoint(600, 45));
+    ASSERT_TRUE(waitFor([&] { return menu->isVisible(); }));
+    EXPECT_EQ(w.QOrderlist().currentRow()->orderNumber, 4);
+    EXPECT_TRUE(action(u"PopupArchive"_s)->property("ruleEnabled").toBool());
+    EXPECT_FALSE(action(u"PopupParking"_s)->property("ruleEnabled").toBool());
+    menu->close();
+
+    // the name and commission displays open nothing
+    QTest::mouseDClick(panelOf(2)->display(u"DBKommText"_s), Qt::LeftButton);
+    QTest::qWait(50);
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(w.QOrderlist().currentRow()->orderNumber, 2) << "but the row is chosen";
+
+    // a handler makes an action available where its rule allows it
+    int edits = 0;
+    w.setPopupHandler(u"PopupEdit"_s, [&edits] { ++edits; });
+    EXPECT_TRUE(action(u"PopupEdit"_s)->isEnabled());
+    action(u"PopupEdit"_s)->trigger();
+    EXPECT_EQ(edits, 1);
+}
+
+TEST_F(MainWindow, TheWheelAndTheKeysMoveTheSelection)
+{
+    createOrders(DemoOrders(QDate::currentDate()));
+    THauptform &w = start();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.grid()->setFocus();
+    ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == w.grid(); }));
+    EXPECT_EQ(w.QOrderlist().current(), 6);
+    QTest::keyClick(w.grid(), Qt::Key_Home);
+    EXPECT_EQ(w.QOrderlist().current(), 0);
+    QWheelEvent towardUser(QPointF(10, 10), w.grid()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -240),
+                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w.grid()->panel(0), &towardUser);
+    EXPECT_EQ(w.QOrderlist().current(), 2) << "one row per wheel step";
+    QWheelEvent away(QPointF(10, 10), w.grid()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, 120),
+                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w.grid(), &away);
+    EXPECT_EQ(w.QOrderlist().current(), 1);
+    QTest::keyClick(w.grid(), Qt::Key_End);
+    EXPECT_EQ(w.QOrderlist().current(), 6);
+    QTest::keyClick(w.grid(), Qt::Key_Down);
+    EXPECT_EQ(w.QOrderlist().current(), 6);
+}
+
+TEST_F(MainWindow, TheRowCountFollowsTheListsHeight)
+{
+    createOrders(DemoOrders(QDate::currentDate()));
+    THauptform &w = start();
+    auto *panel0 = w.findChild<QWidget *>(u"Panel0"_s);
+    for (int height : {700, 330, 100}) {
+        w.resize(900, height);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w.grid()->rowCount(), std::clamp(panel0->height() / 55, 1, 100)) << height;
+    }
+    EXPECT_LT(panel0->height(), 55) << "the window is low enough to test the last row";
+    EXPECT_EQ(w.grid()->rowCount(), 1);
+    EXPECT_EQ(display(0, u"DBAuftragNr"_s), u"7"_s) << "the selected order stays in view";
+}
+
+TEST_F(MainWindow, GeometryComesFromTheIniAndGoesBackOnClose)
+{
+    setIni(u"Top"_s, u"40"_s);
+    setIni(u"Left"_s, u"30"_s);
+    setIni(u"Width"_s, u"700"_s);
+    setIni(u"Height"_s, u"420"_s);
+    createOrders(DemoOrders(QDate::currentDate()));
+    THauptform &w = start();
+    EXPECT_EQ(w.pos(), QPoint(30, 40));
+    EXPECT_EQ(w.size(), QSize(700, 420));
+    w.move(50, 60);
+    w.resize(720, 440);
+    w.close();
+    EXPECT_EQ(ini(u"Top"_s), u"60"_s);
+    EXPECT_EQ(ini(u"Left"_s), u"50"_s);
+    EXPECT_EQ(ini(u"Width"_s), u"720"_s);
+    EXPECT_EQ(ini(u"Height"_s), u"440"_s);
+    EXPECT_TRUE(logLines().contains(u"Application CLOSE : The last used order nr : AUFTRAEGE : 7 / ARCHIV : 0"_s));
+}
+
+TEST_F(MainWindow, NonsenseGeometryStartsAUsableWindow)
+{
+    setIni(u"Top"_s, u"-99999"_s);
+    setIni(u"Left"_s, u"links"_s);
+    setIni(u"Width"_s, u"-3"_s);
+    setIni(u"Height"_s, u"1000000"_s);
+    createOrders(DemoOrders(QDate::currentDate()));
+    THauptform &w = start();
+    const QRect screen = w.screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(w.frameGeometry())) << "inside the screen";
+    EXPECT_GE(w.width(), 400);
+    EXPECT_EQ(listed().size(), 7);
+    EXPECT_GE(w.grid()->rowCount(), 1);
+}
+
+TEST_F(MainWindow, TimersStartByTheSettings)
+{
+    writeFileBytes(path(u"Import/a.xml"_s), "<b2bRezod/>");
+    setIni(u"AUTOXMLDIR"_s, path(u"Import/*.xml"_s));
+    setIni(u"STATUSUPDATE"_s, u"APPSTART"_s);
+    setIni(u"MYSQLREFRESHTIME"_s, u"5000"_s);
+    createOrders(DemoOrders(QDate::currentDate()));
+    THauptform &w = start();
+    EXPECT_EQ(w.importCountdown().modus, 2);
+    EXPECT_EQ(w.importCountdown().seconds, 2);
+    EXPECT_TRUE(w.findChild<QTimer *>(u"XMLImportTimer"_s)->isActive());
+    EXPECT_TRUE(w.findChild<QPushButton *>(u"BTXMLImport"_s)->isVisibleTo(&w));
+    EXPECT_EQ(w.statusCountdown().seconds, 10);
+    EXPECT_TRUE(w.findChild<QTimer *>(u"StatusUpdateTimer"_s)->isActive());
+    EXPECT_TRUE(w.findChild<QTimer *>(u"Timer2"_s)->isActive()) << "no command-line argument";
+    EXPECT_TRUE(w.findChild<QTimer *>(u"OrderListRefresh"_s)->isActive());
+    EXPECT_EQ(w.findChild<QTimer *>(u"OrderListRefresh"_s)->interval(), 5000);
+    EXPECT_EQ(w.findChild<QTimer *>(u"SeekTimer"_s)->interval(), 1);
+    EXPECT_TRUE(logLines().contains(u"Checking Import folder "_s + path(u"Import/*.xml"_s)
+                                    + u" for files : File found : a.xml"_s));
+
+    // the status import runs once, 10 s after start
+    int runs = 0;
+    w.modules.runStatusImport = [&runs] { ++runs; };
+    for (int i = 0; i < 12; ++i)
+        w.StatusUpdateTimerTimer();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(w.statusCountdown().seconds, -1);
+
+    // the import counts down on its button
+    int imports = 0;
+    w.modules.runXmlImport = [&imports](int modus) {
+        EXPECT_EQ(modus, 2);
+        ++imports;
+    };
+    w.XMLImportTimerTimer();
+    EXPECT_EQ(w.findChild<QPushButton *>(u"BTXMLImport"_s)->text(), u"Aufträge importieren (1)"_s);
+    w.XMLImportTimerTimer();
+    EXPECT_EQ(imports, 1);
+    EXPECT_FALSE(w.findChild<QTimer *>(u"XMLImportTimer"_s)->isActive()) << "AUTOXMLSEC 0: once";
+}
+
+TEST_F(MainWindow, ACommandLineArgumentStartsTheImportInsteadOfTheUpdateCheck)
+{
+    createOrders(DemoOrders(QDate::currentDate()));
+    THauptform &w = start({u"/orders/*.xml"_s});
+    EXPECT_EQ(w.importCountdown().modus, 1);
+    EXPECT_FALSE(w.findChild<QTimer *>(u"Timer2"_s)->isActive());
+    EXPECT_FALSE(w.findChild<QTimer *>(u"StatusUpdateTimer"_s)->isActive());
+    EXPECT_TRUE(logLines().contains(u"Opening Import Dialog for file import (Modus 1)"_s));
+}
+
+TEST_F(MainWindow, ACorruptOrderDatabaseEndsTheStartWithAMessageAndStaysAsItWas)
+{
+    createOrders(DemoOrders(QDate::currentDate()));
+    const QByteArray garbage = QByteArray("not a database at all ").repeated(300);
+    writeFileBytes(path(u"ZK4CONNECT.SQB"_s), garbage);
+    try {
+        start();
+        FAIL() << "the start-up went on";
+    } catch (const StartupError &error) {
+        EXPECT_TRUE(error.message().startsWith(u"Die Datenbanken können nicht geöffnet werden."_s));
+        EXPECT_TRUE(error.message().contains(path(u"ZK4CONNECT.SQB"_s))) << error.message().toStdString();
+    }
+    EXPECT_EQ(readFileBytes(path(u"ZK4CONNECT.SQB"_s)), garbage);
+}
+
+TEST_F(MainWindow, AnUnreachableServerEndsTheStartWithAMessageWithoutThePassword)
+{
+    setIni(u"DBPROVIDER"_s, u"MYSQL"_s);
+    setIni(u"MY_HOST"_s, u"127.0.0.1"_s);
+    setIni(u"MY_USER"_s, u"kasse"_s);
+    setIni(u"MY_PASS"_s, u"Geheim-4711"_s);
+    try {
+        start();
+        FAIL() << "the start-up went on";
+    } catch (const StartupError &error) {
+        EXPECT_TRUE(error.message().contains(u"127.0.0.1"_s)) << error.message().toStdString();
+        EXPECT_FALSE(error.message().contains(u"Geheim-4711"_s));
+    }
+    for (const QString &line : logLines())
+        EXPECT_FALSE(line.contains(u"Geheim-4711"_s));
+}
