@@ -510,7 +510,11 @@ void THauptform::startUp()
     m_orderList->setTable(Schema::OrdersTable);
     m_orderList->setSort(settings.ascending ? OrderList::Sort::Ascending : OrderList::Sort::Descending);
     m_orderList->open();
-    ReCalc(false);
+    // the list was read just now: ReCalc without reading it a second time
+    if (!m_mysql) {
+        m_grid->setRowCount(m_panel0->height() / 55);
+        moveToNewest();
+    }
     showListChanged();
     // 16-17
     const bool kolbrant = IsKolbrantGroup(ini, Init::ConfigName);
