@@ -1,8 +1,14 @@
 #include "DemoOrders.h"
+#include "Forms.h"
 #include "Init.h"
 #include "Initialization.h"
 #include "MainWindowFixture.h"
 #include "TOrderGrid.h"
+#include "TSplashNorva.h"
+#include "TInfoImport.h"
+#include "TKonfigurationNORVA.h"
+#include "TVersionhistory.h"
+#include "TWaitSplash.h"
 #include "TestSupport.h"
 
 #include <QApplication>
@@ -112,7 +118,7 @@ TEST_F(MainWindow, StartsOnAFolderWithOrdersInSeveralStatuses)
     EXPECT_EQ(w.button(u"AdvGlowButton106"_s)->text(), u"Update Check"_s) << "no key: the design caption";
     // buttons: by their rules, and enabled only when their window exists
     EXPECT_TRUE(w.button(u"AdvGlowButton051"_s)->isEnabled());
-    EXPECT_TRUE(w.button(u"AdvGlowButton105"_s)->isEnabled());
+    EXPECT_FALSE(w.button(u"AdvGlowButton061"_s)->isEnabled()) << "the catalogue update comes later";
     EXPECT_TRUE(ruleEnabled(u"AdvGlowButton011"_s));
     EXPECT_FALSE(w.button(u"AdvGlowButton011"_s)->isEnabled());
     EXPECT_TRUE(w.button(u"AdvGlowButton014"_s)->isVisibleTo(&w));
@@ -410,4 +416,43 @@ TEST_F(MainWindow, AnUnreachableServerEndsTheStartWithAMessageWithoutThePassword
     }
     for (const QString &line : logLines())
         EXPECT_FALSE(line.contains(u"Geheim-4711"_s));
+}
+
+TEST_F(MainWindow, TheFormsAreCreatedOnceInTheirOrderAndJoinTheToolBar)
+{
+    createOrders(DemoOrders(QDate::currentDate()));
+    InitInitialization();
+    MainWindowOptions options;
+    options.splashMilliseconds = 0;
+    CreateForms(options);
+    ASSERT_TRUE(Hauptform);
+    EXPECT_TRUE(Hauptform->isVisible());
+    EXPECT_TRUE(WaitSplash && InfoImport && Versionhistory && SplashNorva && KonfigurationNORVA);
+    EXPECT_FALSE(SplashNorva->isVisible()) << "the about window waits for its button";
+    for (const QString &name : {u"AdvGlowButton081"_s, u"AdvGlowButton101"_s, u"AdvGlowButton105"_s,
+                                u"AdvGlowButton111"_s})
+        EXPECT_TRUE(Hauptform->button(name)->isEnabled()) << name.toStdString();
+    EXPECT_FALSE(Hauptform->button(u"AdvGlowButton011"_s)->isEnabled()) << "the order entry comes later";
+
+    Hauptform->button(u"AdvGlowButton101"_s)->click();
+    EXPECT_TRUE(SplashNorva->isVisible());
+    EXPECT_TRUE(SplashNorva->Timer1->isActive());
+    Hauptform->close();
+    EXPECT_FALSE(SplashNorva->isVisible()) << "closing the main window closes the about window";
+    EXPECT_NE(ini(u"Top"_s), u"<none>"_s);
+    FreeForms();
+    EXPECT_FALSE(Hauptform);
+    EXPECT_FALSE(KonfigurationNORVA);
+}
+
+TEST_F(MainWindow, AFailedStartUpFreesTheFormsMadeSoFar)
+{
+    createOrders({});
+    writeFileBytes(path(u"ZK4CONNECT.SQB"_s), QByteArray(4096, 'x'));
+    InitInitialization();
+    MainWindowOptions options;
+    options.splashMilliseconds = 0;
+    EXPECT_THROW(CreateForms(options), StartupError);
+    EXPECT_FALSE(Hauptform);
+    EXPECT_FALSE(WaitSplash);
 }

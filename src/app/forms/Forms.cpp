@@ -1,14 +1,24 @@
 #include "Forms.h"
 
+#include "TInfoImport.h"
 #include "THauptform.h"
+#include "TKonfigurationNORVA.h"
 #include "TSplashNorva.h"
 #include "TVersionhistory.h"
 #include "TWaitSplash.h"
+#include "TanList.h"
+
+#include <QTimer>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
 
 THauptform *Hauptform = nullptr;
 TWaitSplash *WaitSplash = nullptr;
+TInfoImport *InfoImport = nullptr;
 TVersionhistory *Versionhistory = nullptr;
 TSplashNorva *SplashNorva = nullptr;
+TKonfigurationNORVA *KonfigurationNORVA = nullptr;
 
 // The order of creation, which every new form keeps to: THauptform,
 // TWaitSplash, TOnlineVali, TMoreCalcData, TShapeModi, TOrderInfo,
@@ -31,16 +41,41 @@ void CreateForms(const MainWindowOptions &options)
         throw;
     }
     WaitSplash = new TWaitSplash;
+
+    InfoImport = new TInfoImport(Hauptform->ASQLite3DB1());
+    QObject::connect(InfoImport, &TInfoImport::ordersChanged, Hauptform, [] { Hauptform->ReCalc(false); });
+    Hauptform->modules.statusImportVisible = [] { return InfoImport->isVisible(); };
+    Hauptform->modules.runStatusImport = [] { InfoImport->runUnattended(); };
+    Hauptform->setButtonHandler(u"AdvGlowButton111"_s, [] { InfoImport->exec(); });
+
     Versionhistory = new TVersionhistory;
+    Hauptform->setButtonHandler(u"AdvGlowButton105"_s, [] { Versionhistory->exec(); });
+
     SplashNorva = new TSplashNorva;
+    Hauptform->setButtonHandler(u"AdvGlowButton101"_s, [] {
+        SplashNorva->Timer1->start();
+        SplashNorva->show();
+    });
+
+    KonfigurationNORVA = new TKonfigurationNORVA(Hauptform->databases());
+    KonfigurationNORVA->setMainWindow({[] { Hauptform->GetTranslations(); },
+                                       [](bool theEnd) { Hauptform->ReCalc(theEnd); },
+                                       [] { return Hauptform->button(u"AdvGlowButton012"_s)->isVisible(); }});
+    Hauptform->setButtonHandler(u"AdvGlowButton081"_s, [] { KonfigurationNORVA->exec(); });
+
+    Hauptform->modules.loadTanList = [] { LoadTanList(); };
 }
 
 void FreeForms()
 {
+    delete KonfigurationNORVA;
+    KonfigurationNORVA = nullptr;
     delete SplashNorva;
     SplashNorva = nullptr;
     delete Versionhistory;
     Versionhistory = nullptr;
+    delete InfoImport;
+    InfoImport = nullptr;
     delete WaitSplash;
     WaitSplash = nullptr;
     delete Hauptform;

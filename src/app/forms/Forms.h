@@ -2,6 +2,8 @@
 
 struct MainWindowOptions;
 class THauptform;
+class TInfoImport;
+class TKonfigurationNORVA;
 class TSplashNorva;
 class TVersionhistory;
 class TWaitSplash;
@@ -9,13 +11,16 @@ class TWaitSplash;
 // The program's forms, each created once at start and living until the end.
 extern THauptform *Hauptform;
 extern TWaitSplash *WaitSplash;
+extern TInfoImport *InfoImport;
 extern TVersionhistory *Versionhistory;
 extern TSplashNorva *SplashNorva;
+extern TKonfigurationNORVA *KonfigurationNORVA;
 
 // Creates the forms in their order, the main window first. The main
 // window is shown as it is created and runs its start-up then, before any
 // other form exists; a start-up that fails throws StartupError (the forms
-// made so far are freed). The first form becomes the main window.
+// made so far are freed). The first form becomes the main window. Each
+// form is then joined to the main window's buttons and timers.
 void CreateForms(const MainWindowOptions &options);
 // Frees the forms in the reverse order.
 void FreeForms();

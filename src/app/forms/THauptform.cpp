@@ -1,8 +1,10 @@
 #include "THauptform.h"
 
+#include "CatalogueLookups.h"
 #include "Clock.h"
 #include "DbError.h"
 #include "DbProvider.h"
+#include "Decentration.h"
 #include "Forms.h"
 #include "Init.h"
 #include "Initialization.h"
@@ -18,7 +20,6 @@
 #include "TConvert.h"
 #include "TOrderGrid.h"
 #include "TSplashNorva.h"
-#include "TVersionhistory.h"
 #include "TWaitSplash.h"
 #include "Helpers.h"
 #include "TranslationMerge.h"
@@ -202,16 +203,6 @@ THauptform::THauptform(const MainWindowOptions &options, QWidget *parent)
     connect(m_grid, &TOrderGrid::rowDoubleClicked, this, &THauptform::DBCtrlGrid1DblClick);
 
     setButtonHandler(u"AdvGlowButton051"_s, [this] { AdvGlowButton051Click(); });
-    setButtonHandler(u"AdvGlowButton101"_s, [] {
-        if (SplashNorva) {
-            SplashNorva->Timer1->start();
-            SplashNorva->show();
-        }
-    });
-    setButtonHandler(u"AdvGlowButton105"_s, [] {
-        if (Versionhistory)
-            Versionhistory->exec();
-    });
     m_buttons.value(u"AdvGlowButton011"_s)->setVisible(true);
     m_buttons.value(u"AdvGlowButton021"_s)->setVisible(true);
 
@@ -552,6 +543,8 @@ void THauptform::openDatabases()
     m_databases->openAndCheck();
     if (!m_mysql)
         WriteLog(kLog, u"AutoCommit : YES"_s);
+    if (GetLensDataKind(ASQLite3DB3()) == u"QXD"_s)
+        Init::UseOrderOptionsTable = true;
     m_grid->setList(m_orderList.get());
     OrderRowContext context;
     context.translate = [](const QString &key) { return GetTranslation(key); };
@@ -645,6 +638,11 @@ DbConnection &THauptform::ASQLite3DB4()
     return m_databases->completeFrame;
 }
 
+MainDatabases &THauptform::databases()
+{
+    return *m_databases;
+}
+
 OrderList &THauptform::QOrderlist()
 {
     return *m_orderList;
@@ -652,6 +650,7 @@ OrderList &THauptform::QOrderlist()
 
 void THauptform::LoadDecDB()
 {
+    LoadDecentrationTable(ASQLite3DB3());
 }
 
 void THauptform::moveToNewest()

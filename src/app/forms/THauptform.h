@@ -81,6 +81,7 @@ public:
     DbConnection &ASQLite3DB2();
     DbConnection &ASQLite3DB3();
     DbConnection &ASQLite3DB4();
+    MainDatabases &databases();
     // The order list; its current row is the selected order.
     OrderList &QOrderlist();
 
