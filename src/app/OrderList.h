@@ -62,6 +62,12 @@ public:
     // Reads the rows (throws DbError); the current row becomes the first.
     void open();
     void close();
+    // Reads the table again.
+    void reopen()
+    {
+        close();
+        open();
+    }
     bool isOpen() const { return m_open; }
 
     // A prefix match of the search text ("*" standing for any rest, the

@@ -673,8 +673,7 @@ void THauptform::ReCalc(bool TheEnd)
         return;
     m_grid->setRowCount(m_panel0->height() / 55);
     if (m_orderList && m_orderList->isOpen()) {
-        m_orderList->close();
-        m_orderList->open();
+        m_orderList->reopen();
         moveToNewest();
     }
     showListChanged();
@@ -701,8 +700,7 @@ void THauptform::SeekTimerTimer()
 void THauptform::BitBtn1Click()
 {
     if (m_mysql && m_orderList) {
-        m_orderList->close();
-        m_orderList->open();
+        m_orderList->reopen();
         showListChanged();
     }
     SeekBarEditKommChange();
@@ -710,29 +708,25 @@ void THauptform::BitBtn1Click()
 
 void THauptform::SortListDownClick()
 {
-    if (!m_orderList)
-        return;
-    m_orderList->setSort(OrderList::Sort::Ascending);
-    if (!m_mysql) {
-        m_orderList->close();
-        m_orderList->open();
-    }
-    m_orderList->last();
-    Init::IniFile->WriteString(kMain, u"ListSort"_s, u"ASC"_s);
-    showListChanged();
+    sortList(OrderList::Sort::Ascending);
 }
 
 void THauptform::SortListUpClick()
 {
+    sortList(OrderList::Sort::Descending);
+}
+
+// Sorts by AUFTNR (SQLite reads the list again first) and selects the
+// newest order.
+void THauptform::sortList(OrderList::Sort sort)
+{
     if (!m_orderList)
         return;
-    m_orderList->setSort(OrderList::Sort::Descending);
-    if (!m_mysql) {
-        m_orderList->close();
-        m_orderList->open();
-    }
-    m_orderList->first();
-    Init::IniFile->WriteString(kMain, u"ListSort"_s, u"DESC"_s);
+    m_orderList->setSort(sort);
+    if (!m_mysql)
+        m_orderList->reopen();
+    moveToNewest();
+    Init::IniFile->WriteString(kMain, u"ListSort"_s, sort == OrderList::Sort::Ascending ? u"ASC"_s : u"DESC"_s);
     showListChanged();
 }
 
@@ -773,8 +767,7 @@ void THauptform::OrderListRefreshTimer()
         // the operator's row stays selected when it is still listed
         const OrderListRow *current = m_orderList->currentRow();
         const int orderNumber = current ? current->orderNumber : -1;
-        m_orderList->close();
-        m_orderList->open();
+        m_orderList->reopen();
         for (int i = 0; i < m_orderList->count(); ++i) {
             if (m_orderList->row(i).orderNumber == orderNumber) {
                 m_orderList->setCurrent(i);

@@ -138,6 +138,7 @@ private:
     void setupImportAndStatus();
     void showListChanged();
     void moveToNewest();
+    void sortList(OrderList::Sort sort);
     bool orderingBlocked() const;
     bool runModule(const std::function<void()> &module);
     bool visible(const std::function<bool()> &check) const;
