@@ -2,6 +2,7 @@
 
 #include "CatalogueLookups.h"
 #include "Clock.h"
+#include "DbConnection.h"
 #include "DbError.h"
 #include "DbProvider.h"
 #include "Decentration.h"
@@ -121,11 +122,12 @@ protected:
         if (event->type() != QEvent::Wheel || !watched->isWidgetType())
             return false;
         auto *wheel = static_cast<QWheelEvent *>(event);
-        m_pending += wheel->angleDelta().y();
-        const bool towardUser = wheel->angleDelta().y() <= 0;
-        int steps = std::abs(m_pending) / QWheelEvent::DefaultDeltasPerStep;
-        if (wheel->angleDelta().y() == 0)
-            steps = 1;
+        const int delta = wheel->angleDelta().y();
+        if (delta == 0)
+            return false; // a sideways wheel keeps its own meaning
+        m_pending += delta;
+        const bool towardUser = delta < 0;
+        const int steps = std::abs(m_pending) / QWheelEvent::DefaultDeltasPerStep;
         m_pending %= QWheelEvent::DefaultDeltasPerStep;
         QWidget *target = QApplication::focusWidget();
         if (!target)
@@ -441,11 +443,14 @@ void THauptform::FormShow()
     try {
         startUp();
     } catch (const DbError &error) {
-        QString lead;
-        try {
-            lead = tr(u"MAIN_MSGDBOPEN"_s);
-        } catch (const DbError &) {
-            lead = u"The databases cannot be opened. The program ends."_s;
+        // the lead line in the operator's language when the translations
+        // can be read, without waiting for a server that did not answer
+        QString lead = u"The databases cannot be opened. The program ends."_s;
+        if (Init::LanguageConnection && Init::LanguageConnection->isOpen()) {
+            try {
+                lead = tr(u"MAIN_MSGDBOPEN"_s);
+            } catch (const DbError &) {
+            }
         }
         throw StartupError(lead + u"\n\n"_s + error.message());
     } catch (const IoError &error) {
@@ -456,7 +461,6 @@ void THauptform::FormShow()
 void THauptform::startUp()
 {
     TIniFile &ini = *Init::IniFile;
-    // 1-2
     WriteLog(kLog, u"Trying to get translations..."_s);
     GetTranslations();
     {
@@ -465,7 +469,6 @@ void THauptform::startUp()
         splash.Timer1->start();
         splash.exec();
     }
-    // 3-4
     const WindowGeometry geometry = ReadWindowGeometry(ini);
     // the window's frame stays on the screen
     const QSize frame = frameGeometry().size() - size();
@@ -477,26 +480,21 @@ void THauptform::startUp()
     move(fitted.topLeft());
     resize(fitted.size());
     updateCaption();
-    // 5
     Init::DbProvider = ini.ReadString(kMain, u"DBPROVIDER"_s, u"SQLITE"_s);
     m_mysql = ConfiguredDbEngine() == DbEngine::MySQL;
     const OrderListSettings settings = ReadOrderListSettings(ini);
     m_seekTimer->setInterval(settings.seekInterval);
-    // 6
+    // older installations: the databases are made and the old files converted first
     if (!MissingDatabaseFiles().isEmpty()) {
         WriteLog(kLog, u"Conversion of files necessary..."_s);
         TConvert convert(this);
         convert.Timer1->start();
         convert.exec();
     }
-    // 7-9
     openDatabases();
-    // 10
     if (m_mysql && TranslationMergeNeeded(Init::ProgramDir))
         mergeTranslations();
-    // 11-13
     RunAgeingAndArchiving(ASQLite3DB1(), ReadAgeingRules(ini), Clock::now().date());
-    // 14
     m_orderList->close();
     m_orderList->setTable(Schema::OrdersTable);
     m_orderList->setSort(settings.ascending ? OrderList::Sort::Ascending : OrderList::Sort::Descending);
@@ -507,12 +505,11 @@ void THauptform::startUp()
         moveToNewest();
     }
     showListChanged();
-    // 16-17
     const bool kolbrant = IsKolbrantGroup(ini, Init::ConfigName);
     ApplyCustomerGroupPresets(ini, kolbrant);
+    // the presets may have set it just now
     m_blockImportedLens = ReadOrderListSettings(ini).blockImportedLens;
     applyOrderButtons();
-    // 18-20
     m_refreshTimer->setInterval(settings.refreshInterval);
     if (settings.refreshOn)
         m_refreshTimer->start();
@@ -520,12 +517,10 @@ void THauptform::startUp()
     m_popupState.PopupMultiCopyVisible = settings.multiCopyVisible;
     applyPopupStates();
     m_buttons.value(u"AdvGlowButton112"_s)->setVisible(true);
-    // 21-22
     LoadDecDB();
     WriteLog(kLog, u"Application OPEN : The last used order nr : AUFTRAEGE : %1 / ARCHIV : %2"_s
                        .arg(GetMaxOrderNumber(ASQLite3DB1(), Schema::OrdersTable))
                        .arg(GetMaxOrderNumber(ASQLite3DB1(), Schema::ArchiveTable)));
-    // 23-26
     if (m_options.arguments.isEmpty())
         m_timer2->start();
     setupImportAndStatus();
