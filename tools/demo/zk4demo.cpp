@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QSysInfo>
 #include <QTextStream>
 
 using namespace Qt::StringLiterals;
@@ -25,6 +26,9 @@ int main(int argc, char *argv[])
         return 2;
     }
     const QString folder = QDir(args.at(1)).absolutePath();
+    // the log names the workstation as the program does
+    if (qEnvironmentVariableIsEmpty("COMPUTERNAME"))
+        qputenv("COMPUTERNAME", QSysInfo::machineHostName().toLocal8Bit());
     Init::ProgramDir = folder;
     Init::IniFile = std::make_unique<TIniFile>(folder + u"/ZK4.INI"_s);
     Init::ConfigName = Init::IniFile->ReadString(u"MAIN"_s, u"Config"_s, u"NORVA"_s);
