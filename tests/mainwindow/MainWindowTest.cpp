@@ -427,10 +427,10 @@ TEST_F(MainWindow, TheFormsAreCreatedOnceInTheirOrderAndJoinTheToolBar)
     CreateForms(options);
     ASSERT_TRUE(Hauptform);
     EXPECT_TRUE(Hauptform->isVisible());
-    EXPECT_TRUE(WaitSplash && InfoImport && Versionhistory && SplashNorva && KonfigurationNORVA);
+    EXPECT_TRUE(WaitSplash && TANInfos && InfoImport && Versionhistory && SplashNorva && KonfigurationNORVA);
     EXPECT_FALSE(SplashNorva->isVisible()) << "the about window waits for its button";
     for (const QString &name : {u"AdvGlowButton081"_s, u"AdvGlowButton101"_s, u"AdvGlowButton105"_s,
-                                u"AdvGlowButton111"_s})
+                                u"AdvGlowButton111"_s, u"AdvGlowButton131"_s})
         EXPECT_TRUE(Hauptform->button(name)->isEnabled()) << name.toStdString();
     EXPECT_FALSE(Hauptform->button(u"AdvGlowButton011"_s)->isEnabled()) << "the order entry comes later";
 

@@ -4,6 +4,7 @@
 #include "THauptform.h"
 #include "TKonfigurationNORVA.h"
 #include "TSplashNorva.h"
+#include "TTANInfos.h"
 #include "TVersionhistory.h"
 #include "TWaitSplash.h"
 #include "TanList.h"
@@ -15,6 +16,7 @@ using namespace Qt::StringLiterals;
 
 THauptform *Hauptform = nullptr;
 TWaitSplash *WaitSplash = nullptr;
+TTANInfos *TANInfos = nullptr;
 TInfoImport *InfoImport = nullptr;
 TVersionhistory *Versionhistory = nullptr;
 TSplashNorva *SplashNorva = nullptr;
@@ -41,6 +43,9 @@ void CreateForms(const MainWindowOptions &options)
         throw;
     }
     WaitSplash = new TWaitSplash;
+
+    TANInfos = new TTANInfos(Hauptform->ASQLite3DB3());
+    Hauptform->setButtonHandler(u"AdvGlowButton131"_s, [] { TANInfos->exec(); });
 
     InfoImport = new TInfoImport(Hauptform->ASQLite3DB1());
     QObject::connect(InfoImport, &TInfoImport::ordersChanged, Hauptform, [] { Hauptform->ReCalc(false); });
@@ -76,6 +81,8 @@ void FreeForms()
     Versionhistory = nullptr;
     delete InfoImport;
     InfoImport = nullptr;
+    delete TANInfos;
+    TANInfos = nullptr;
     delete WaitSplash;
     WaitSplash = nullptr;
     delete Hauptform;

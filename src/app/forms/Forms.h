@@ -5,12 +5,14 @@ class THauptform;
 class TInfoImport;
 class TKonfigurationNORVA;
 class TSplashNorva;
+class TTANInfos;
 class TVersionhistory;
 class TWaitSplash;
 
 // The program's forms, each created once at start and living until the end.
 extern THauptform *Hauptform;
 extern TWaitSplash *WaitSplash;
+extern TTANInfos *TANInfos;
 extern TInfoImport *InfoImport;
 extern TVersionhistory *Versionhistory;
 extern TSplashNorva *SplashNorva;
