@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include "DbConnection.h"
+#include "DemoCatalogue.h"
 #include "DemoOrders.h"
 #include "Init.h"
 #include "Initialization.h"
@@ -55,6 +56,8 @@ void MainWindowFixture::createOrders(const QList<QVariantMap> &orders)
     {
         MainDatabases databases;
         databases.openAndCheck();
+        QString error;
+        ASSERT_TRUE(ImportDemoCatalogue(databases.lensData6, dir.path(), &error)) << error.toStdString();
         InsertDemoOrders(databases.orders, orders);
     }
     Init::IniFile.reset();

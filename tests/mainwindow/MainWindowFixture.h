@@ -29,8 +29,8 @@ protected:
     void setIni(const QString &key, const QString &value, const QString &section = QStringLiteral("MAIN"));
     QString ini(const QString &key, const QString &section = QStringLiteral("MAIN")) const;
 
-    // Creates the databases of the folder and stores the orders (before the
-    // start, through the settings of ZK4.INI).
+    // Creates the databases of the folder with a small lens catalogue and
+    // stores the orders (before the start, through the settings of ZK4.INI).
     void createOrders(const QList<QVariantMap> &orders);
 
     // The settings start-up, then the main window's creation and start-up.

@@ -1,3 +1,4 @@
+#include "Decentration.h"
 #include "DemoOrders.h"
 #include "Forms.h"
 #include "Init.h"
@@ -5,6 +6,7 @@
 #include "MainWindowFixture.h"
 #include "TOrderGrid.h"
 #include "TSplashNorva.h"
+#include "TImport.h"
 #include "TInfoImport.h"
 #include "TKonfigurationNORVA.h"
 #include "TVersionhistory.h"
@@ -118,7 +120,7 @@ TEST_F(MainWindow, StartsOnAFolderWithOrdersInSeveralStatuses)
     EXPECT_EQ(w.button(u"AdvGlowButton106"_s)->text(), u"Update Check"_s) << "no key: the design caption";
     // buttons: by their rules, and enabled only when their window exists
     EXPECT_TRUE(w.button(u"AdvGlowButton051"_s)->isEnabled());
-    EXPECT_FALSE(w.button(u"AdvGlowButton061"_s)->isEnabled()) << "the catalogue update comes later";
+    EXPECT_FALSE(w.button(u"AdvGlowButton071"_s)->isEnabled()) << "the software update comes later";
     EXPECT_TRUE(ruleEnabled(u"AdvGlowButton011"_s));
     EXPECT_FALSE(w.button(u"AdvGlowButton011"_s)->isEnabled());
     EXPECT_TRUE(w.button(u"AdvGlowButton014"_s)->isVisibleTo(&w));
@@ -128,6 +130,13 @@ TEST_F(MainWindow, StartsOnAFolderWithOrdersInSeveralStatuses)
     EXPECT_FALSE(w.findChild<QPushButton *>(u"BTXMLImport"_s)->isVisibleTo(&w));
 
     EXPECT_TRUE(logLines().contains(u"Application OPEN : The last used order nr : AUFTRAEGE : 9 / ARCHIV : 8"_s));
+    // the decentration table from the catalogue's lens geometry
+    EXPECT_EQ(Init::DecentrationTable.size(), 4);
+    double dx = 1;
+    double dy = 1;
+    FindDecentration(u"GL1600"_s, u"65"_s, dx, dy);
+    EXPECT_DOUBLE_EQ(dy, -2.0) << "far type in NORVA: to the fitting cross";
+    EXPECT_DOUBLE_EQ(dx, 0.0);
 
     const QString shot = artifactPath(u"main-window"_s + qEnvironmentVariable("ZK_SCREENSHOT_SUFFIX") + u".png"_s);
     if (QGuiApplication::platformName() == u"xcb"_s) {
@@ -427,10 +436,10 @@ TEST_F(MainWindow, TheFormsAreCreatedOnceInTheirOrderAndJoinTheToolBar)
     CreateForms(options);
     ASSERT_TRUE(Hauptform);
     EXPECT_TRUE(Hauptform->isVisible());
-    EXPECT_TRUE(WaitSplash && TANInfos && InfoImport && Versionhistory && SplashNorva && KonfigurationNORVA);
+    EXPECT_TRUE(WaitSplash && TANInfos && InfoImport && Versionhistory && SplashNorva && Import && KonfigurationNORVA);
     EXPECT_FALSE(SplashNorva->isVisible()) << "the about window waits for its button";
     for (const QString &name : {u"AdvGlowButton081"_s, u"AdvGlowButton101"_s, u"AdvGlowButton105"_s,
-                                u"AdvGlowButton111"_s, u"AdvGlowButton131"_s})
+                                u"AdvGlowButton111"_s, u"AdvGlowButton131"_s, u"AdvGlowButton061"_s})
         EXPECT_TRUE(Hauptform->button(name)->isEnabled()) << name.toStdString();
     EXPECT_FALSE(Hauptform->button(u"AdvGlowButton011"_s)->isEnabled()) << "the order entry comes later";
 

@@ -1,8 +1,10 @@
 // Prepares a demo program folder: zk4demo FOLDER [ORDERS]
 //
-// Creates (or checks) the four databases of the folder's ZK4.INI and, when
+// Creates (or checks) the four databases of the folder's ZK4.INI, imports
+// a small lens catalogue when the lens catalogue is empty and, when
 // AUFTRAEGE is empty, stores the demo orders (or ORDERS generated ones).
 #include "DbError.h"
+#include "DemoCatalogue.h"
 #include "DemoOrders.h"
 #include "Init.h"
 #include "MainDatabases.h"
@@ -37,6 +39,11 @@ int main(int argc, char *argv[])
     try {
         MainDatabases databases;
         databases.openAndCheck();
+        QString error;
+        if (!ImportDemoCatalogue(databases.lensData6, folder, &error)) {
+            QTextStream(stderr) << "the demo catalogue was not imported: " << error << '\n';
+            return 1;
+        }
         if (GetMaxOrderNumber(databases.orders, u"AUFTRAEGE"_s) == 0) {
             const QDate today = QDate::currentDate();
             const int count = args.size() > 2 ? args.at(2).toInt() : 0;
@@ -44,6 +51,9 @@ int main(int argc, char *argv[])
         }
     } catch (const DbError &error) {
         QTextStream(stderr) << error.message() << '\n';
+        return 1;
+    } catch (const std::runtime_error &error) {
+        QTextStream(stderr) << error.what() << '\n';
         return 1;
     }
     return 0;

@@ -1,5 +1,6 @@
 #include "Forms.h"
 
+#include "TImport.h"
 #include "TInfoImport.h"
 #include "THauptform.h"
 #include "TKonfigurationNORVA.h"
@@ -9,6 +10,7 @@
 #include "TWaitSplash.h"
 #include "TanList.h"
 
+#include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 
@@ -20,6 +22,7 @@ TTANInfos *TANInfos = nullptr;
 TInfoImport *InfoImport = nullptr;
 TVersionhistory *Versionhistory = nullptr;
 TSplashNorva *SplashNorva = nullptr;
+TImport *Import = nullptr;
 TKonfigurationNORVA *KonfigurationNORVA = nullptr;
 
 // The order of creation, which every new form keeps to: THauptform,
@@ -62,6 +65,16 @@ void CreateForms(const MainWindowOptions &options)
         SplashNorva->show();
     });
 
+    Import = new TImport(Hauptform->ASQLite3DB1(), Hauptform->ASQLite3DB3(), Hauptform->ASQLite3DB4());
+    Import->setLoadDecDB([] { Hauptform->LoadDecDB(); });
+    Hauptform->setButtonHandler(u"AdvGlowButton061"_s, [] {
+        Import->setModus(0);
+        QPushButton *xmlImport = Hauptform->findChild<QPushButton *>(u"BTXMLImport"_s);
+        xmlImport->setEnabled(false);
+        Import->exec();
+        xmlImport->setEnabled(true);
+    });
+
     KonfigurationNORVA = new TKonfigurationNORVA(Hauptform->databases());
     KonfigurationNORVA->setMainWindow({[] { Hauptform->GetTranslations(); },
                                        [](bool theEnd) { Hauptform->ReCalc(theEnd); },
@@ -75,6 +88,8 @@ void FreeForms()
 {
     delete KonfigurationNORVA;
     KonfigurationNORVA = nullptr;
+    delete Import;
+    Import = nullptr;
     delete SplashNorva;
     SplashNorva = nullptr;
     delete Versionhistory;

@@ -2,6 +2,7 @@
 
 struct MainWindowOptions;
 class THauptform;
+class TImport;
 class TInfoImport;
 class TKonfigurationNORVA;
 class TSplashNorva;
@@ -16,6 +17,7 @@ extern TTANInfos *TANInfos;
 extern TInfoImport *InfoImport;
 extern TVersionhistory *Versionhistory;
 extern TSplashNorva *SplashNorva;
+extern TImport *Import;
 extern TKonfigurationNORVA *KonfigurationNORVA;
 
 // Creates the forms in their order, the main window first. The main
