@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+
+// Small routines of the update check, the software update and the
+// connection test.
+
+// A date written dd.mm.yyyy, read by position (day in characters 1-2,
+// month 4-5, year 7-10); an invalid date when those are not digits of a
+// real date.
+QDate DateFromDisplayText(const QString &text);
+// A date written yyyymmdd in the first eight characters; invalid otherwise.
+QDate DateFromCompactText(const QString &text);
+// dd.mm.yyyy
+QString DisplayDate(const QDate &date);
+
+// Whole days since 30 December 1899: the day number MAIN/LastUpdateCheck
+// holds.
+int DayNumberOf(const QDate &date);
+
+// Base64 text of a service answer (line breaks and blanks between the
+// groups allowed); false when it is anything else.
+bool DecodeBase64Strictly(const QString &text, QByteArray *bytes);
+
+// The MAIN value of ZK4.INI, or the default without an INI file.
+QString MainSetting(const QString &key, const QString &defaultValue);
+// The value of the brand section (Init::ConfigName).
+QString BrandSetting(const QString &key, const QString &defaultValue);

@@ -1,0 +1,228 @@
+#include "TUpdateCheck.h"
+
+#include "Init.h"
+#include "TImport.h"
+#include "TOUpdate.h"
+#include "Translations.h"
+#include "UpdateHelpers.h"
+#include "ui_TUpdateCheck.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFile>
+#include <QImageReader>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The up-to-date mark (a green tick) or the outdated mark (a red cross).
+QPixmap markPicture(bool upToDate)
+{
+    QPixmap picture(22, 22);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(upToDate ? QColor(0x2e, 0x9d, 0x3a) : QColor(0xd0, 0x2b, 0x2b));
+    painter.drawEllipse(1, 1, 20, 20);
+    painter.setPen(QPen(Qt::white, 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    if (upToDate) {
+        painter.drawPolyline(QPolygonF({ QPointF(6, 11.5), QPointF(9.5, 15), QPointF(16, 7.5) }));
+    } else {
+        painter.drawLine(QPointF(7, 7), QPointF(15, 15));
+        painter.drawLine(QPointF(15, 7), QPointF(7, 15));
+    }
+    return picture;
+}
+
+} // namespace
+
+TUpdateCheck::TUpdateCheck(DbConnection &lensCatalogue, QWidget *parent)
+    : QDialog(parent)
+    , Timer1(new QTimer(this))
+    , Timer2(new QTimer(this))
+    , ui(std::make_unique<Ui::TUpdateCheck>())
+    , m_check(lensCatalogue, *this)
+    , m_open([](const QUrl &url) { QDesktopServices::openUrl(url); })
+{
+    ui->setupUi(this);
+    Timer1->setObjectName(u"Timer1"_s);
+    Timer1->setInterval(200);
+    Timer1->setSingleShot(true);
+    Timer2->setObjectName(u"Timer2"_s);
+    Timer2->setInterval(5000);
+    for (QLabel *mark : { ui->ImgSoftwareOK, ui->ImgSF6OK })
+        mark->setPixmap(markPicture(true));
+    for (QLabel *mark : { ui->ImgSoftwareNOK, ui->ImgSF6NOK })
+        mark->setPixmap(markPicture(false));
+    ui->Image1->installEventFilter(this);
+    connect(Timer1, &QTimer::timeout, this, &TUpdateCheck::Timer1Timer);
+    connect(Timer2, &QTimer::timeout, this, &TUpdateCheck::Timer2Timer);
+    connect(ui->Btn01, &QPushButton::clicked, this, &TUpdateCheck::Btn01Click);
+    connect(ui->Btn02, &QPushButton::clicked, this, &TUpdateCheck::Btn02Click);
+    connect(ui->Btn03, &QPushButton::clicked, this, &TUpdateCheck::Btn03Click);
+    connect(ui->BTInfoUpdate, &QPushButton::clicked, this, &TUpdateCheck::BTInfoUpdateClick);
+}
+
+TUpdateCheck::~TUpdateCheck() = default;
+
+void TUpdateCheck::setUpdateWindows(TOUpdate *softwareUpdate, TImport *catalogueUpdate)
+{
+    m_softwareUpdate = softwareUpdate;
+    m_catalogueUpdate = catalogueUpdate;
+}
+
+void TUpdateCheck::showEvent(QShowEvent *event)
+{
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+void TUpdateCheck::FormShow()
+{
+    const bool byService = MainSetting(u"SWUPDATEMODE"_s, u"FTP"_s) == u"SOAP"_s;
+    setWindowTitle(GetTranslation(u"UPDCHK_CAPTION"_s) + (byService ? u" (SOAP)"_s : QString()));
+    ui->LBSWVersion->setText(GetTranslation(u"UPDCHK_LB001"_s));
+    ui->LBSF6Version->setText(GetTranslation(u"UPDCHK_LB002"_s));
+    ui->LBYourVersion->setText(GetTranslation(u"UPDCHK_LB003"_s));
+    ui->LBOnlineVersion->setText(GetTranslation(u"UPDCHK_LB004"_s));
+    ui->Btn01->setText(GetTranslation(u"UPDCHK_BT01"_s));
+    ui->BTInfoUpdate->setText(GetTranslation(u"UPDCHK_BT02"_s));
+    if (MainSetting(u"NOEXECHECK"_s, u"NEIN"_s) == u"JA"_s) {
+        for (QWidget *widget : std::initializer_list<QWidget *> { ui->LBSWVersion, ui->LBDateYourSoftware,
+                 ui->LBDateOnlineSoftware, ui->ImgSoftwareOK, ui->ImgSoftwareNOK, ui->Btn02 })
+            widget->hide();
+    }
+    Timer1->start();
+}
+
+void TUpdateCheck::Timer1Timer()
+{
+    Timer1->stop();
+    if (m_checking)
+        return;
+    ui->Memo1->clear();
+    m_check.run();
+    ui->BTInfoUpdate->setVisible(QFile::exists(UpdateCheck::InformationPdfPath()));
+    if (m_check.closeRequested())
+        QDialog::reject();
+}
+
+void TUpdateCheck::Timer2Timer()
+{
+    if (const TDisplayList *banner = m_check.banners().next())
+        showBanner(*banner);
+}
+
+void TUpdateCheck::Btn01Click()
+{
+    m_check.acknowledge();
+    accept();
+}
+
+void TUpdateCheck::Btn02Click()
+{
+    if (!m_softwareUpdate)
+        return;
+    m_softwareUpdate->setModus(1);
+    m_softwareUpdate->exec();
+    m_softwareUpdate->setModus(0);
+    if (!m_softwareUpdate->updaterStarted())
+        Timer1->start();
+}
+
+void TUpdateCheck::Btn03Click()
+{
+    if (!m_catalogueUpdate)
+        return;
+    m_catalogueUpdate->setModus(1);
+    m_catalogueUpdate->exec();
+    m_catalogueUpdate->setModus(0);
+    Timer1->start();
+}
+
+void TUpdateCheck::Image1Click()
+{
+    if (!m_link.isEmpty())
+        m_open(QUrl(m_link));
+}
+
+void TUpdateCheck::BTInfoUpdateClick()
+{
+    const QString pdf = UpdateCheck::InformationPdfPath();
+    if (QFile::exists(pdf))
+        m_open(QUrl::fromLocalFile(pdf));
+}
+
+// The window stays open while a check is under way.
+void TUpdateCheck::reject()
+{
+    if (!m_checking)
+        QDialog::reject();
+}
+
+bool TUpdateCheck::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->Image1 && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        Image1Click();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TUpdateCheck::setChecking(bool checking)
+{
+    m_checking = checking;
+    ui->Btn01->setEnabled(!checking);
+}
+
+void TUpdateCheck::setStatus(const QString &text)
+{
+    ui->Panel3->setText(text);
+    ui->Panel3->repaint();
+}
+
+void TUpdateCheck::addLine(const QString &text)
+{
+    ui->Memo1->appendPlainText(text);
+}
+
+void TUpdateCheck::showRow(Row row, const UpdateRow &state)
+{
+    const bool software = row == Software;
+    (software ? ui->LBDateYourSoftware : ui->LBDateYourSF6)->setText(state.yourDate);
+    (software ? ui->LBDateOnlineSoftware : ui->LBDateOnlineSF6)->setText(state.onlineDate);
+    (software ? ui->ImgSoftwareOK : ui->ImgSF6OK)->setVisible(state.state == UpdateRow::UpToDate);
+    (software ? ui->ImgSoftwareNOK : ui->ImgSF6NOK)->setVisible(state.state == UpdateRow::Outdated);
+    (software ? ui->Btn02 : ui->Btn03)->setVisible(state.state == UpdateRow::Outdated);
+    (software ? ui->LBMessageSoftware : ui->LBMessageSF6)->setText(state.verdict);
+}
+
+// The banner is our own bitmap of the supplier's picture: it is read as a
+// picture and nothing else.
+void TUpdateCheck::showBanner(const TDisplayList &banner)
+{
+    QImageReader reader(banner.Filename, "BMP");
+    reader.setDecideFormatFromContent(false);
+    const QImage picture = reader.read();
+    ui->Image1->setPixmap(QPixmap::fromImage(
+        picture.scaled(ui->Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    m_link = banner.URL;
+    if (m_link.isEmpty()) {
+        ui->Image1->setToolTip(QString());
+        ui->Image1->unsetCursor();
+    } else {
+        ui->Image1->setToolTip(u"<span>%1</span>"_s.arg(m_link.toHtmlEscaped()));
+        ui->Image1->setCursor(Qt::PointingHandCursor);
+    }
+}
+
+void TUpdateCheck::startBannerRotation()
+{
+    Timer2->start();
+}
