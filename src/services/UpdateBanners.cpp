@@ -28,8 +28,11 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 // bitmap; the bitmap's path, or empty with the reason.
 QString storePicture(const QString &folder, const QString &name, const QString &content, QString *problem)
 {
-    if (!IsBareFileName(name)) {
-        *problem = u"Banner \"%1\" refused: not a bare file name."_s.arg(name);
+    // a picture of its own kind only: the brand folder also holds the
+    // catalogue and the lists of the program
+    const QString lower = name.toLower();
+    if (!IsBareFileName(name) || !(lower.endsWith(u".jpg"_s) || lower.endsWith(u".jpeg"_s))) {
+        *problem = u"Banner \"%1\" refused: not the bare name of a JPEG file."_s.arg(name);
         return {};
     }
     const QString path = QDir(folder).filePath(name);

@@ -24,8 +24,9 @@ public:
     // depth) holds one child per banner with "filename", "content" (a JPEG
     // picture as Base64) and "URL". Each picture is written to
     // folder/filename and saved as a bitmap beside it (filename + ".bmp"),
-    // which the banner shows. A banner whose name is not a bare file name
-    // or whose content is no JPEG picture is left out (problems say why).
+    // which the banner shows. A banner whose name is not the bare name of a
+    // JPEG file (".jpg", ".jpeg") or whose content is no JPEG picture is
+    // left out (problems say why).
     // False, with the list unchanged, when the answer has no "files".
     bool load(const QString &answer, const QString &folder, QStringList *problems = nullptr);
 

@@ -166,10 +166,16 @@ void UpdateCheck::run()
     // 3: the service; the TAN list tells whether it answers
     status(u"UPDCHK_MSG12"_s);
     std::shared_ptr<ITQCalcService> service;
-    try {
-        service = GetCalcService(Init::ServiceTimeout);
-    } catch (const std::exception &e) {
-        log(QString::fromUtf8(e.what()));
+    if (m_password.isEmpty()) {
+        // without the customer's password the service is not asked
+        WriteLogAlways(kLogModule, u"No customer password (KundenID) is set; the service is not asked."_s);
+        m_view.addLine(text("UPDCHK_NOTCONFIGURED"));
+    } else {
+        try {
+            service = GetCalcService(Init::ServiceTimeout);
+        } catch (const std::exception &e) {
+            log(QString::fromUtf8(e.what()));
+        }
     }
     const bool tanListLoaded = LoadTanList();
 

@@ -386,6 +386,7 @@ TEST_F(UpdateCheckTest, BannersThatAreNoPicturesAreLeftOut)
              Answer { marketingAnswer({ { u"a.jpg"_s, u"@@@@ not base64"_s, QString() } }), 0 },
              Answer { marketingAnswer({ { u"b.jpg"_s, u"QUJD"_s, QString() } }), 0 }, // "ABC"
              Answer { marketingAnswer({ { QString(), jpeg, QString() } }), 0 },
+             Answer { marketingAnswer({ { u"LENSDATA6.SQB"_s, jpeg, QString() } }), 0 },
              Answer { marketingAnswer({ { u"d.jpg"_s, jpeg, u"ftp://lieferant.example/x"_s } }), 1 },
          }) {
         fixture.sim.setAnswer(u"GetSupplierMarketing"_s, answer.text);
@@ -396,6 +397,19 @@ TEST_F(UpdateCheckTest, BannersThatAreNoPicturesAreLeftOut)
         }
     }
     EXPECT_FALSE(QFile::exists(fixture.base.brandFile(u"b.jpg.bmp"_s)));
+    // the catalogue beside the banners is not touched
+    EXPECT_EQ(fixture.base.head(u"Valid-from"_s), u"20250101"_s);
+}
+
+TEST_F(UpdateCheckTest, WithoutACustomerPasswordTheServiceIsNotAsked)
+{
+    Init::IniFile->DeleteKey(u"NORVA"_s, u"KundenID"_s);
+    offerByService(u"15.03.2026N"_s, u"VEJK-SF6-STD-DE-20260301.ZIP"_s);
+    check.run();
+    EXPECT_TRUE(fixture.sim.soapRequests().isEmpty());
+    EXPECT_TRUE(view.lines.contains(text("UPDCHK_NOTCONFIGURED")));
+    EXPECT_EQ(row(UpdateCheckView::Software).state, UpdateRow::Open);
+    EXPECT_EQ(row(UpdateCheckView::Catalogue).state, UpdateRow::UpToDate);
 }
 
 TEST(UpdateBannersTest, RotateWithTheFirstShownTwice)

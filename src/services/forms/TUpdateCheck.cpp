@@ -92,11 +92,12 @@ void TUpdateCheck::FormShow()
     ui->LBOnlineVersion->setText(GetTranslation(u"UPDCHK_LB004"_s));
     ui->Btn01->setText(GetTranslation(u"UPDCHK_BT01"_s));
     ui->BTInfoUpdate->setText(GetTranslation(u"UPDCHK_BT02"_s));
-    if (MainSetting(u"NOEXECHECK"_s, u"NEIN"_s) == u"JA"_s) {
-        for (QWidget *widget : std::initializer_list<QWidget *> { ui->LBSWVersion, ui->LBDateYourSoftware,
-                 ui->LBDateOnlineSoftware, ui->ImgSoftwareOK, ui->ImgSoftwareNOK, ui->Btn02 })
-            widget->hide();
-    }
+    // its marks and its button follow the check, which never marks the row
+    // while it is off
+    const bool softwareRow = MainSetting(u"NOEXECHECK"_s, u"NEIN"_s) != u"JA"_s;
+    for (QWidget *widget : std::initializer_list<QWidget *> { ui->LBSWVersion, ui->LBDateYourSoftware,
+             ui->LBDateOnlineSoftware })
+        widget->setVisible(softwareRow);
     Timer1->start();
 }
 
