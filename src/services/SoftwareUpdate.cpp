@@ -169,8 +169,9 @@ SoftwareUpdate::Result SoftwareUpdate::runSteps()
     askInformation(&answered);
     if (byService) {
         if (m_password.isEmpty()) {
-            WriteLogAlways(kLogModule, u"No customer password is set (KundenID, or DefaultCustomerPassword of "
-                                       u"install.ini); the service is not asked."_s);
+            WriteLogAlways(kLogModule,
+                u"No customer password is set (KundenID, or DefaultCustomerPassword of "
+                u"install.ini); the service is not asked."_s);
             box(u"UPDATE_MSG03"_s, text("UPDATE_NOTCONFIGURED"));
             hangUp();
             return Ended;
@@ -285,11 +286,10 @@ SoftwareUpdate::Result SoftwareUpdate::installFromServer(const QString &informat
         log(u"Exception ftp.get "_s + updater.error);
         return fail(updater.error);
     }
-    const TransferResult signature
-        = server.download({}, UpdaterSignature::SignatureName(name), target + u".sig"_s);
+    const TransferResult signature = server.download({}, UpdaterSignature::SignatureName(name), target + u".sig"_s);
     if (!signature)
-        return refuse(u"The signature %1 cannot be downloaded: %2"_s.arg(UpdaterSignature::SignatureName(name),
-            signature.error));
+        return refuse(
+            u"The signature %1 cannot be downloaded: %2"_s.arg(UpdaterSignature::SignatureName(name), signature.error));
     m_view.addLine(text("UPDATE_MSG16"));
     const QString notice = inLine ? QString() : text("UPDATE_MSG17") + text("UPDATE_MSG18") + Init::ProgramDir;
     return startUpdater(target, { Init::ProgramDir }, information, notice);

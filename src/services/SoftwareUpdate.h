@@ -31,7 +31,7 @@ class SoftwareUpdate
 {
 public:
     enum Result {
-        Ended,          // the window closes, the program keeps running
+        Ended, // the window closes, the program keeps running
         UpdaterStarted, // the program ends
     };
 
@@ -66,8 +66,8 @@ private:
     bool fetchInformationFromServer();
     Result installFromServer(const QString &information);
     Result installFromService(const QString &information);
-    Result startUpdater(const QString &path, const QStringList &arguments, const QString &information,
-        const QString &notice);
+    Result startUpdater(
+        const QString &path, const QStringList &arguments, const QString &information, const QString &notice);
     bool prepareFolder();
     QString askInformation(bool *answered);
     void hangUp();

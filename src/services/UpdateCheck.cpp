@@ -414,8 +414,9 @@ void UpdateCheck::judge(UpdateCheckView::Row which, UpdateRow &row, const QDate 
     show(which);
     const int grace = Init::IniFile ? Init::IniFile->ReadInteger(u"MAIN"_s, u"UpdateGracePeriod"_s, 14) : 14;
     if (Clock::now().date() > offered.addDays(grace)) {
-        WriteLogAlways(kLogModule, u"Order buttons locked: the update of %1 is older than %2 days"_s.arg(
-                                       DisplayDate(offered), QString::number(grace)));
+        WriteLogAlways(kLogModule,
+            u"Order buttons locked: the update of %1 is older than %2 days"_s.arg(
+                DisplayDate(offered), QString::number(grace)));
         if (lockOrderButtons)
             lockOrderButtons();
         MessageBox::show(MessageBox::Icon::Warning, QString(), text(lockKey), MessageBox::Ok);

@@ -15,10 +15,10 @@ class ITQCalcService;
 struct UpdateRow
 {
     enum State {
-        Open,     // not compared (yet)
+        Open, // not compared (yet)
         UpToDate,
         Outdated, // the update button of the row is offered
-        Unknown,  // a date is not a date: nothing can be said
+        Unknown, // a date is not a date: nothing can be said
     };
 
     QString yourDate;
@@ -82,7 +82,10 @@ public:
 
     // The check asked for the window to close at its end (a failed dial-up).
     bool closeRequested() const { return m_closeRequested; }
-    const UpdateRow &row(UpdateCheckView::Row which) const { return which == UpdateCheckView::Software ? m_software : m_catalogue; }
+    const UpdateRow &row(UpdateCheckView::Row which) const
+    {
+        return which == UpdateCheckView::Software ? m_software : m_catalogue;
+    }
     // A row was found outdated.
     bool outdated() const;
     // The OK button: with no row outdated, MAIN/LastUpdateCheck := today's

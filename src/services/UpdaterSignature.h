@@ -24,7 +24,7 @@ bool CanVerify(const QString &publicKeyPath, QString *error = nullptr);
 
 // True when signature is a valid signature of data by the key in the PEM
 // file; error (when given) says why not. Nothing is raised.
-bool Verify(const QByteArray &data, const QByteArray &signature, const QString &publicKeyPath,
-    QString *error = nullptr);
+bool Verify(
+    const QByteArray &data, const QByteArray &signature, const QString &publicKeyPath, QString *error = nullptr);
 
 } // namespace UpdaterSignature

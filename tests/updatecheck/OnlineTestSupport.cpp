@@ -50,8 +50,8 @@ QByteArray SigningKey::sign(const QByteArray &data) const
     QFile::remove(output);
     const QString privateKey = m_dir.filePath(u"private.pem"_s);
     const bool signedIt = m_kind == Ed25519
-        ? runOpenssl({ u"pkeyutl"_s, u"-sign"_s, u"-rawin"_s, u"-inkey"_s, privateKey, u"-in"_s, input, u"-out"_s,
-              output })
+        ? runOpenssl(
+            { u"pkeyutl"_s, u"-sign"_s, u"-rawin"_s, u"-inkey"_s, privateKey, u"-in"_s, input, u"-out"_s, output })
         : runOpenssl({ u"dgst"_s, u"-sha256"_s, u"-sign"_s, privateKey, u"-out"_s, output, input });
     return signedIt ? readFileBytes(output) : QByteArray();
 }
@@ -101,8 +101,8 @@ OnlineFixture::~OnlineFixture()
 
 void OnlineFixture::writeInstallIni(const QByteArray &serviceEntries)
 {
-    writeFileBytes(programFile(u"install.ini"_s),
-        "[Install]\r\n" + serviceEntries + "UpdaterPublicKey=keys/updater.pem\r\n");
+    writeFileBytes(
+        programFile(u"install.ini"_s), "[Install]\r\n" + serviceEntries + "UpdaterPublicKey=keys/updater.pem\r\n");
 }
 
 void OnlineFixture::useUnreachableService()

@@ -215,25 +215,17 @@ const RefusalCase kRefusals[] = {
         },
         "UPDATE_MSG21" },
     { "Tampered",
-        [](OnlineFixture &f, const QByteArray &script) {
-            f.putOnServer(u"UPDATE.EXE"_s, script + "rm -rf \"$1\"\n");
-        },
+        [](OnlineFixture &f, const QByteArray &script) { f.putOnServer(u"UPDATE.EXE"_s, script + "rm -rf \"$1\"\n"); },
         "UPDATE_MSG21" },
     { "NoSignature",
-        [](OnlineFixture &f, const QByteArray &) {
-            QFile::remove(QDir(f.ftp->root()).filePath(u"UPDATE.EXE.sig"_s));
-        },
+        [](OnlineFixture &f, const QByteArray &) { QFile::remove(QDir(f.ftp->root()).filePath(u"UPDATE.EXE.sig"_s)); },
         "UPDATE_MSG21" },
-    { "EmptySignature",
-        [](OnlineFixture &f, const QByteArray &) { f.putOnServer(u"UPDATE.EXE.sig"_s, ""); },
+    { "EmptySignature", [](OnlineFixture &f, const QByteArray &) { f.putOnServer(u"UPDATE.EXE.sig"_s, ""); },
         "UPDATE_MSG21" },
     { "NoKeyConfigured",
-        [](OnlineFixture &f, const QByteArray &) {
-            QFile::remove(f.programFile(u"keys/updater.pem"_s));
-        },
+        [](OnlineFixture &f, const QByteArray &) { QFile::remove(f.programFile(u"keys/updater.pem"_s)); },
         "UPDATE_MSG22" },
-    { "KeyIsNoKey", [](OnlineFixture &f, const QByteArray &) { f.setUpdaterKey("not a key"); },
-        "UPDATE_MSG22" },
+    { "KeyIsNoKey", [](OnlineFixture &f, const QByteArray &) { f.setUpdaterKey("not a key"); }, "UPDATE_MSG22" },
 };
 
 } // namespace
@@ -369,8 +361,8 @@ TEST_P(FailureTest, OneMessageAndTheRunEnds)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Steps, FailureTest, ::testing::ValuesIn(kFailures),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Steps, FailureTest, ::testing::ValuesIn(kFailures), [](const auto &info) { return std::string(info.param.name); });
 
 TEST(UpdaterSignatureTest, VerifiesEd25519AndRsaAndNothingElse)
 {
@@ -398,8 +390,8 @@ TEST(UpdaterSignatureTest, VerifiesEd25519AndRsaAndNothingElse)
         { u"genpkey"_s, u"-algorithm"_s, u"EC"_s, u"-pkeyopt"_s, u"ec_paramgen_curve:P-256"_s, u"-out"_s,
             dir.filePath(u"ec.pem"_s) });
     ASSERT_TRUE(openssl.waitForFinished(30000));
-    openssl.start(u"openssl"_s, { u"pkey"_s, u"-in"_s, dir.filePath(u"ec.pem"_s), u"-pubout"_s, u"-out"_s,
-                                    dir.filePath(u"ec-public.pem"_s) });
+    openssl.start(u"openssl"_s,
+        { u"pkey"_s, u"-in"_s, dir.filePath(u"ec.pem"_s), u"-pubout"_s, u"-out"_s, dir.filePath(u"ec-public.pem"_s) });
     ASSERT_TRUE(openssl.waitForFinished(30000));
     QString why;
     EXPECT_FALSE(UpdaterSignature::CanVerify(dir.filePath(u"ec-public.pem"_s), &why));

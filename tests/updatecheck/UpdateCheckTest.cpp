@@ -103,8 +103,7 @@ TEST_F(UpdateCheckTest, ReportsTheWorkstationStoresBannersAndComparesOverTheUpda
     fixture.sim.setAnswer(u"GetSupplierMarketing"_s,
         marketingAnswer({ { u"herbst.jpg"_s, red, u"https://lieferant.example/herbst?a=1&b=2"_s },
             { u"gif.jpg"_s, QString::fromLatin1(QByteArray("GIF89a\x01\x00\x01\x00").toBase64()), QString() },
-            { u"../ausserhalb.jpg"_s, red, QString() },
-            { u"winter.jpg"_s, blue, u"javascript:alert(1)"_s } }));
+            { u"../ausserhalb.jpg"_s, red, QString() }, { u"winter.jpg"_s, blue, u"javascript:alert(1)"_s } }));
 
     // the update server: a newer program and a newer catalogue in the
     // customer group's directory
@@ -237,8 +236,8 @@ INSTANTIATE_TEST_SUITE_P(Dates, GracePeriodTest,
     ::testing::Values(
         // the program offered on 15.03.2026: 14 days later nothing is locked
         GraceCase { "Day14", QDate(2026, 3, 29), 0, u"15.03.2026N"_s, u"ERROR no catalogue"_s, 0, {} },
-        GraceCase { "Day15", QDate(2026, 3, 30), 0, u"15.03.2026N"_s, u"ERROR no catalogue"_s, 1,
-            { u"UPDCHK_MSG10"_s } },
+        GraceCase {
+            "Day15", QDate(2026, 3, 30), 0, u"15.03.2026N"_s, u"ERROR no catalogue"_s, 1, { u"UPDCHK_MSG10"_s } },
         GraceCase { "LongerGrace", QDate(2026, 3, 30), 30, u"15.03.2026N"_s, u"ERROR no catalogue"_s, 0, {} },
         // the catalogue offered on 01.03.2026 and the program too: both lock
         GraceCase { "BothRows", QDate(2026, 4, 1), 0, u"02.03.2026"_s, u"VEJK-SF6-STD-DE-20260301.ZIP"_s, 2,
@@ -353,11 +352,10 @@ TEST_P(BadInputTest, ADateThatIsNotADateMakesTheRowUnknown)
 }
 
 INSTANTIATE_TEST_SUITE_P(Dates, BadInputTest,
-    ::testing::Values(
-        BadInputCase { "InstalledCatalogue", u"2025AB01"_s, u"01.03.2026"_s, u"VEJK-SF6-STD-DE-20260301.ZIP"_s,
-            UpdateRow::UpToDate, UpdateRow::Unknown },
-        BadInputCase { "NoInstalledDateNoOffer", QString(), u"01.03.2026"_s, u"ERROR"_s, UpdateRow::UpToDate,
-            UpdateRow::Unknown },
+    ::testing::Values(BadInputCase { "InstalledCatalogue", u"2025AB01"_s, u"01.03.2026"_s,
+                          u"VEJK-SF6-STD-DE-20260301.ZIP"_s, UpdateRow::UpToDate, UpdateRow::Unknown },
+        BadInputCase {
+            "NoInstalledDateNoOffer", QString(), u"01.03.2026"_s, u"ERROR"_s, UpdateRow::UpToDate, UpdateRow::Unknown },
         BadInputCase { "OfferedCatalogue", u"20250101"_s, u"01.03.2026"_s, u"VEJK-SF6-STD-DE-2026XX01.ZIP"_s,
             UpdateRow::UpToDate, UpdateRow::Unknown },
         BadInputCase { "ImpossibleDay", u"20250101"_s, u"31.02.2026"_s, u"VEJK-SF6-STD-DE-20250101.ZIP"_s,
@@ -423,8 +421,9 @@ TEST(UpdateBannersTest, RotateWithTheFirstShownTwice)
     QStringList order { QFileInfo(banners.current()->Filename).fileName() }; // the first display
     for (int tick = 0; tick < 5; ++tick)
         order.append(QFileInfo(banners.next()->Filename).fileName());
-    EXPECT_EQ(order, (QStringList { u"1.jpg.bmp"_s, u"1.jpg.bmp"_s, u"2.jpg.bmp"_s, u"3.jpg.bmp"_s, u"1.jpg.bmp"_s,
-                         u"2.jpg.bmp"_s }));
+    EXPECT_EQ(order,
+        (QStringList {
+            u"1.jpg.bmp"_s, u"1.jpg.bmp"_s, u"2.jpg.bmp"_s, u"3.jpg.bmp"_s, u"1.jpg.bmp"_s, u"2.jpg.bmp"_s }));
 
     UpdateBanners none;
     EXPECT_EQ(none.current(), nullptr);

@@ -81,8 +81,7 @@ TEST_F(ConnectionTestTest, ServerFailuresAreMemoLines)
     // no information file on the server, then no server at all
     QFile::remove(QDir(fixture.ftp->root()).filePath(u"UPDATE.TXT"_s));
     EXPECT_FALSE(run());
-    EXPECT_EQ(lines.mid(4),
-        texts({ u"WEBCFG_MSG08"_s, u"WEBCFG_MSG09"_s, u"WEBCFG_MSG11"_s, u"WEBCFG_MSG12"_s }));
+    EXPECT_EQ(lines.mid(4), texts({ u"WEBCFG_MSG08"_s, u"WEBCFG_MSG09"_s, u"WEBCFG_MSG11"_s, u"WEBCFG_MSG12"_s }));
     EXPECT_FALSE(QFile::exists(fixture.programFile(u"UPDATE.TXT"_s)));
 
     lines.clear();
@@ -137,8 +136,9 @@ TEST_P(SettingsTest, LoadsWhatTheConnectionKindNames)
 
 INSTANTIATE_TEST_SUITE_P(Files, SettingsTest,
     ::testing::Values(LoadCase { "Empty", "", true, QString(), false, QString(), false, QString() },
-        LoadCase { "Direct", "WebDial=DIRECT\r\nWebPXServer=proxy.example\r\nWebFW=JA\r\nWebFWPassword=pw\r\n"
-                             "WebDialin=unused\r\nFTPMode=Passive\r\n",
+        LoadCase { "Direct",
+            "WebDial=DIRECT\r\nWebPXServer=proxy.example\r\nWebFW=JA\r\nWebFWPassword=pw\r\n"
+            "WebDialin=unused\r\nFTPMode=Passive\r\n",
             true, QString(), true, u"proxy.example"_s, true, u"pw"_s },
         LoadCase { "DialUp", "WebDial=DIAL\r\nWebDialin=Mobil Funk\r\nWebPXServer=proxy.example\r\n", false,
             u"Mobil Funk"_s, false, u"keep"_s, false, u"keep"_s },

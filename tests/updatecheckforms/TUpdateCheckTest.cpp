@@ -64,8 +64,8 @@ protected:
     {
         window.resize(820, 460);
         window.show();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return reports() >= 1 && child<QPushButton>(window, "Btn01")->isEnabled(); }, 20000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return reports() >= 1 && child<QPushButton>(window, "Btn01")->isEnabled(); }, 20000));
     }
 
     QString label(const char *name) const { return child<QLabel>(window, name)->text(); }
@@ -110,7 +110,8 @@ TEST_F(TUpdateCheckTest, ShowsBothRowsAndTheBannersWithTheirLinks)
     ASSERT_FALSE(image->pixmap().isNull());
     const QColor shown = image->pixmap().toImage().pixelColor(60, 80);
     const QColor sent(Qt::darkCyan);
-    EXPECT_LE(qAbs(shown.red() - sent.red()) + qAbs(shown.green() - sent.green()) + qAbs(shown.blue() - sent.blue()), 12);
+    EXPECT_LE(
+        qAbs(shown.red() - sent.red()) + qAbs(shown.green() - sent.green()) + qAbs(shown.blue() - sent.blue()), 12);
     EXPECT_EQ(image->toolTip(), u"<span>https://lieferant.example/aktion?a=1&amp;b=2</span>"_s);
     EXPECT_EQ(image->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_TRUE(window.Timer2->isActive());
@@ -144,8 +145,8 @@ TEST_F(TUpdateCheckTest, UpToDateOkWritesTheDayAndTheSoftwareRowCanBeOff)
     fixture.setIni(u"MAIN"_s, u"NOEXECHECK"_s, u"JA"_s);
     offer(u"15.03.2026N"_s, u"VEJK-SF6-STD-DE-20250101.ZIP"_s);
     showAndCheck();
-    for (const char *name : { "LBSWVersion", "LBDateYourSoftware", "LBDateOnlineSoftware", "ImgSoftwareOK",
-             "ImgSoftwareNOK", "Btn02" })
+    for (const char *name :
+        { "LBSWVersion", "LBDateYourSoftware", "LBDateOnlineSoftware", "ImgSoftwareOK", "ImgSoftwareNOK", "Btn02" })
         EXPECT_FALSE(visible(name)) << name;
     EXPECT_EQ(label("LBMessageSoftware"), QString());
     EXPECT_TRUE(visible("ImgSF6OK"));
@@ -184,7 +185,7 @@ TEST_F(TUpdateCheckTest, SoftwareUpdateButtonOpensTheUpdateFromTheCheckAndChecks
     EXPECT_EQ(softwareUpdate.modus(), 0);
     EXPECT_EQ(quits, 0);
     EXPECT_FALSE(softwareUpdate.isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reports() == 2 && child<QPushButton>(window, "Btn01")->isEnabled(); },
-        20000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return reports() == 2 && child<QPushButton>(window, "Btn01")->isEnabled(); }, 20000));
     EXPECT_TRUE(visible("Btn02"));
 }

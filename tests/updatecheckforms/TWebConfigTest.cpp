@@ -72,8 +72,8 @@ TEST_F(TWebConfigTest, DirectConnectionWritesItsKeysAndFtpMode)
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(window.result(), QDialog::Accepted);
     EXPECT_EQ(changes(),
-        (QStringList { u"MAIN/FTPMODE=Active"_s, u"MAIN/WEBDIAL=DIRECT"_s, u"MAIN/WEBFW=NEIN"_s,
-            u"MAIN/WEBFWUSERID="_s, u"MAIN/WEBPXPORT="_s }));
+        (QStringList { u"MAIN/FTPMODE=Active"_s, u"MAIN/WEBDIAL=DIRECT"_s, u"MAIN/WEBFW=NEIN"_s, u"MAIN/WEBFWUSERID="_s,
+            u"MAIN/WEBPXPORT="_s }));
     EXPECT_EQ(iniEntries(ini()).value(u"MAIN/WEBFWPASSWORD"_s), u"geheim!"_s);
     EXPECT_EQ(iniEntries(ini()).value(u"MAIN/WEBPXSERVER"_s), u"proxy.example"_s);
 }
@@ -138,7 +138,8 @@ TEST_F(TWebConfigTest, CancelWritesNothingButATestedSettingStays)
     EXPECT_EQ(memo.last(), GetTranslation(u"WEBCFG_MSG13"_s));
     window.grab().save(artifactPath(u"webconfig-test.png"_s));
     click("Abbruch");
-    EXPECT_EQ(changes(), (QStringList { u"MAIN/FTPMODE=Active"_s, u"MAIN/WEBDIAL=DIAL"_s, u"MAIN/WEBDIALIN=Mobil Funk"_s }));
+    EXPECT_EQ(
+        changes(), (QStringList { u"MAIN/FTPMODE=Active"_s, u"MAIN/WEBDIAL=DIAL"_s, u"MAIN/WEBDIALIN=Mobil Funk"_s }));
     EXPECT_EQ(helper.calls(), (QStringList { u"d|Mobil Funk"_s, u"h|Mobil Funk"_s }));
     EXPECT_TRUE(boxes.shown().isEmpty());
 }

@@ -95,8 +95,8 @@ void TUpdateCheck::FormShow()
     // its marks and its button follow the check, which never marks the row
     // while it is off
     const bool softwareRow = MainSetting(u"NOEXECHECK"_s, u"NEIN"_s) != u"JA"_s;
-    for (QWidget *widget : std::initializer_list<QWidget *> { ui->LBSWVersion, ui->LBDateYourSoftware,
-             ui->LBDateOnlineSoftware })
+    for (QWidget *widget :
+        std::initializer_list<QWidget *> { ui->LBSWVersion, ui->LBDateYourSoftware, ui->LBDateOnlineSoftware })
         widget->setVisible(softwareRow);
     Timer1->start();
 }
@@ -211,8 +211,8 @@ void TUpdateCheck::showBanner(const TDisplayList &banner)
     QImageReader reader(banner.Filename, "BMP");
     reader.setDecideFormatFromContent(false);
     const QImage picture = reader.read();
-    ui->Image1->setPixmap(QPixmap::fromImage(
-        picture.scaled(ui->Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    ui->Image1->setPixmap(
+        QPixmap::fromImage(picture.scaled(ui->Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     m_link = banner.URL;
     if (m_link.isEmpty()) {
         ui->Image1->setToolTip(QString());

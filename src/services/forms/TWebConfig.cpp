@@ -96,8 +96,8 @@ bool TWebConfig::StoreSettings()
 
 void TWebConfig::setFieldsEnabled(bool direct)
 {
-    for (QWidget *field : std::initializer_list<QWidget *> { ui->PXServer, ui->PXPort, ui->FWYes, ui->FWUserID,
-             ui->FWPassword })
+    for (QWidget *field :
+        std::initializer_list<QWidget *> { ui->PXServer, ui->PXPort, ui->FWYes, ui->FWUserID, ui->FWPassword })
         field->setEnabled(direct);
     ui->DIALIN->setEnabled(!direct);
     ui->Button1->setEnabled(!direct);
