@@ -13,7 +13,6 @@
 #include "UpdateServer.h"
 #include "UpdaterSignature.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -28,22 +27,6 @@ const QString kLogModule = u"SWUpdate"_s;
 const QString kClassicUpdater = u"UPDATE.EXE"_s;
 const QString kInLineUpdater = u"InLineUpdate.exe"_s;
 constexpr int kConnectAttempts = 8;
-
-QString text(const char *key)
-{
-    return GetTranslation(QString::fromLatin1(key));
-}
-
-QString programFile(const QString &name)
-{
-    return QDir(Init::ProgramDir).filePath(name);
-}
-
-void serveEvents()
-{
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
 
 QByteArray readAll(const QString &path, QString *error)
 {
@@ -90,7 +73,7 @@ SoftwareUpdate::Result SoftwareUpdate::fail(const QString &reason)
         WriteLogAlways(kLogModule, reason);
         m_view.addLine(reason);
     }
-    m_view.addLine(text("UPDATE_MSG20"));
+    m_view.addLine(TranslatedText("UPDATE_MSG20"));
     hangUp();
     return Ended;
 }
@@ -99,7 +82,7 @@ SoftwareUpdate::Result SoftwareUpdate::fail(const QString &reason)
 SoftwareUpdate::Result SoftwareUpdate::refuse(const QString &reason)
 {
     WriteLogAlways(kLogModule, reason);
-    m_view.addLine(text("UPDATE_MSG21"));
+    m_view.addLine(TranslatedText("UPDATE_MSG21"));
     return fail(QString());
 }
 
@@ -145,10 +128,10 @@ SoftwareUpdate::Result SoftwareUpdate::runSteps()
 
     // 1
     m_view.clearLines();
-    DeleteFileSafe(programFile(u"UPDATE.TXT"_s));
-    DeleteFileSafe(programFile(kClassicUpdater));
-    m_view.addLine(text("UPDATE_MSG01"));
-    serveEvents();
+    DeleteFileSafe(ProgramFile(u"UPDATE.TXT"_s));
+    DeleteFileSafe(ProgramFile(kClassicUpdater));
+    m_view.addLine(TranslatedText("UPDATE_MSG01"));
+    ServeEvents();
 
     // 2
     if (MainSetting(u"WebDial"_s, u"DIRECT"_s) != u"DIRECT"_s) {
@@ -157,14 +140,14 @@ SoftwareUpdate::Result SoftwareUpdate::runSteps()
         QString why;
         if (!DialUp::Dial(m_dialEntry, &why, timeouts.dialMs)) {
             WriteLogAlways(kLogModule, why);
-            box(u"UPDATE_MSG03"_s, text("UPDATE_MSG02"));
+            box(u"UPDATE_MSG03"_s, TranslatedText("UPDATE_MSG02"));
             hangUp();
             return Ended;
         }
     }
 
     // 3, 4, 5: the information line
-    m_view.addLine(text("UPDATE_MSG04"));
+    m_view.addLine(TranslatedText("UPDATE_MSG04"));
     bool answered = false;
     askInformation(&answered);
     if (byService) {
@@ -172,14 +155,14 @@ SoftwareUpdate::Result SoftwareUpdate::runSteps()
             WriteLogAlways(kLogModule,
                 u"No customer password is set (KundenID, or DefaultCustomerPassword of "
                 u"install.ini); the service is not asked."_s);
-            box(u"UPDATE_MSG03"_s, text("UPDATE_NOTCONFIGURED"));
+            box(u"UPDATE_MSG03"_s, TranslatedText("UPDATE_NOTCONFIGURED"));
             hangUp();
             return Ended;
         }
         const QString information = askInformation(&answered);
         if (answered && !information.startsWith(u"ERROR"_s)) {
             try {
-                AppendTextLine(programFile(u"UPDATE.TXT"_s), information);
+                AppendTextLine(ProgramFile(u"UPDATE.TXT"_s), information);
             } catch (const IoError &e) {
                 WriteLogAlways(kLogModule, e.message());
             }
@@ -192,19 +175,19 @@ SoftwareUpdate::Result SoftwareUpdate::runSteps()
     // 6
     QString information;
     try {
-        information = ReadFirstLine(programFile(u"UPDATE.TXT"_s));
+        information = ReadFirstLine(ProgramFile(u"UPDATE.TXT"_s));
     } catch (const IoError &e) {
         log(e.message());
-        box(u"UPDATE_MSG03"_s, text("UPDATE_MSG10"));
+        box(u"UPDATE_MSG03"_s, TranslatedText("UPDATE_MSG10"));
         hangUp();
         return Ended;
     }
 
     // 7
     if (byService || Modus != 1) {
-        const QString question = text("UPDATE_MSG11") + u' ' + information.left(10) + u'\n' + text("UPDATE_MSG12")
-            + u' ' + Init::BuildDate + u'\n' + text("UPDATE_MSG13");
-        if (MessageBox::show(MessageBox::Icon::Question, text("UPDATE_MSG14"), question,
+        const QString question = TranslatedText("UPDATE_MSG11") + u' ' + information.left(10) + u'\n'
+            + TranslatedText("UPDATE_MSG12") + u' ' + Init::BuildDate + u'\n' + TranslatedText("UPDATE_MSG13");
+        if (MessageBox::show(MessageBox::Icon::Question, TranslatedText("UPDATE_MSG14"), question,
                 MessageBox::Yes | MessageBox::No, MessageBox::Yes)
             != MessageBox::Yes) {
             hangUp();
@@ -213,7 +196,7 @@ SoftwareUpdate::Result SoftwareUpdate::runSteps()
     }
 
     // 8, 9
-    m_view.addLine(text("UPDATE_MSG15"));
+    m_view.addLine(TranslatedText("UPDATE_MSG15"));
     try {
         if (!prepareFolder())
             return Ended;
@@ -233,17 +216,17 @@ bool SoftwareUpdate::fetchInformationFromServer()
     UpdateServer &server = *m_server;
     log(access.passive ? u"Using ftp passive mode"_s : u"Using ftp active mode"_s);
     if (!server.connect(kConnectAttempts, [this](int) { log(u"Trying to connect to server..."_s); })) {
-        box(u"UPDATE_MSG03"_s, text("UPDATE_MSG09"));
+        box(u"UPDATE_MSG03"_s, TranslatedText("UPDATE_MSG09"));
         return false;
     }
     DelayWithMessages(timeouts.connectPauseMs);
-    m_view.addLine(text("UPDATE_MSG05"));
-    m_view.addLine(text("UPDATE_MSG06"));
-    const TransferResult information = server.download({}, u"UPDATE.TXT"_s, programFile(u"UPDATE.TXT"_s));
-    m_view.addLine(text("UPDATE_MSG08"));
+    m_view.addLine(TranslatedText("UPDATE_MSG05"));
+    m_view.addLine(TranslatedText("UPDATE_MSG06"));
+    const TransferResult information = server.download({}, u"UPDATE.TXT"_s, ProgramFile(u"UPDATE.TXT"_s));
+    m_view.addLine(TranslatedText("UPDATE_MSG08"));
     if (!information) {
         WriteLogAlways(kLogModule, u"UPDATE.TXT: "_s + information.error);
-        box(u"UPDATE_MSG03"_s, text("UPDATE_MSG07"));
+        box(u"UPDATE_MSG03"_s, TranslatedText("UPDATE_MSG07"));
         return false;
     }
     return true;
@@ -257,7 +240,7 @@ bool SoftwareUpdate::prepareFolder()
     m_keyPath = UpdaterSignature::PublicKeyPath();
     if (!UpdaterSignature::CanVerify(m_keyPath, &why)) {
         WriteLogAlways(kLogModule, why);
-        m_view.addLine(text("UPDATE_MSG22"));
+        m_view.addLine(TranslatedText("UPDATE_MSG22"));
         fail(QString());
         return false;
     }
@@ -290,8 +273,9 @@ SoftwareUpdate::Result SoftwareUpdate::installFromServer(const QString &informat
     if (!signature)
         return refuse(
             u"The signature %1 cannot be downloaded: %2"_s.arg(UpdaterSignature::SignatureName(name), signature.error));
-    m_view.addLine(text("UPDATE_MSG16"));
-    const QString notice = inLine ? QString() : text("UPDATE_MSG17") + text("UPDATE_MSG18") + Init::ProgramDir;
+    m_view.addLine(TranslatedText("UPDATE_MSG16"));
+    const QString notice
+        = inLine ? QString() : TranslatedText("UPDATE_MSG17") + TranslatedText("UPDATE_MSG18") + Init::ProgramDir;
     return startUpdater(target, { Init::ProgramDir }, information, notice);
 }
 
@@ -342,7 +326,7 @@ SoftwareUpdate::Result SoftwareUpdate::startUpdater(
     if (!notice.isEmpty())
         box(u"UPDATE_MSG14"_s, notice);
     if (information.size() > 10 && information.at(10) == u'Y')
-        box(u"UPDATE_MSG14"_s, text("UPDATE_MSG19"));
+        box(u"UPDATE_MSG14"_s, TranslatedText("UPDATE_MSG19"));
     if (!QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)
         || !QProcess::startDetached(path, arguments, m_folder->path()))
         return fail(u"%1 cannot be started."_s.arg(path));

@@ -18,7 +18,6 @@
 #include "UpdateHelpers.h"
 #include "UpdateServer.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
@@ -31,22 +30,6 @@ const QString kLogModule = u"UpdateCheck"_s;
 const QString kNoGroupCode = u"00000000"_s;
 const QString kPartnerDirectory = u"VURMAKELDEN"_s;
 constexpr int kConnectAttempts = 3;
-
-QString text(const char *key)
-{
-    return GetTranslation(QString::fromLatin1(key));
-}
-
-void serveEvents()
-{
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
-QString programFile(const QString &name)
-{
-    return QDir(Init::ProgramDir).filePath(name);
-}
 
 QString workstationSetting(const QString &key)
 {
@@ -102,7 +85,7 @@ void UpdateCheck::acknowledge()
 
 QString UpdateCheck::InformationPdfPath()
 {
-    return programFile(u"UpdateInfo"_s + MainSetting(u"Language"_s, u"XX"_s) + u".PDF"_s);
+    return ProgramFile(u"UpdateInfo"_s + MainSetting(u"Language"_s, u"XX"_s) + u".PDF"_s);
 }
 
 QString UpdateCheck::WorkstationReport()
@@ -137,7 +120,7 @@ QString UpdateCheck::WorkstationReport()
 
 void UpdateCheck::reset()
 {
-    const QString placeholder = text("UPDCHK_LB005");
+    const QString placeholder = TranslatedText("UPDCHK_LB005");
     m_software = { Init::BuildDate, placeholder, UpdateRow::Open, QString() };
     m_catalogue = { placeholder, placeholder, UpdateRow::Open, QString() };
     m_closeRequested = false;
@@ -155,7 +138,7 @@ void UpdateCheck::run()
     show(UpdateCheckView::Software);
     show(UpdateCheckView::Catalogue);
     status(u"UPDCHK_MSG11"_s);
-    serveEvents();
+    ServeEvents();
 
     // 2: the installed catalogue
     const QDate installed = installedCatalogueDate();
@@ -169,7 +152,7 @@ void UpdateCheck::run()
     if (m_password.isEmpty()) {
         // without the customer's password the service is not asked
         WriteLogAlways(kLogModule, u"No customer password (KundenID) is set; the service is not asked."_s);
-        m_view.addLine(text("UPDCHK_NOTCONFIGURED"));
+        m_view.addLine(TranslatedText("UPDCHK_NOTCONFIGURED"));
     } else {
         try {
             service = GetCalcService(Init::ServiceTimeout);
@@ -186,9 +169,9 @@ void UpdateCheck::run()
     // 6, 7: the online information, dialled up when so set
     if (!dialUp())
         m_closeRequested = true;
-    m_view.addLine(text("UPDCHK_MSG01"));
-    DeleteFileSafe(programFile(u"UPDATE.TXT"_s));
-    DeleteFileSafe(programFile(u"GLHEAD.TMP"_s));
+    m_view.addLine(TranslatedText("UPDCHK_MSG01"));
+    DeleteFileSafe(ProgramFile(u"UPDATE.TXT"_s));
+    DeleteFileSafe(ProgramFile(u"GLHEAD.TMP"_s));
     status(u"UPDCHK_MSG14"_s);
     const QString onlineCatalogue = MainSetting(u"SWUPDATEMODE"_s, u"FTP"_s) == u"SOAP"_s
         ? onlineInfoFromService(service.get())
@@ -199,7 +182,7 @@ void UpdateCheck::run()
     }
 
     // 9, 10
-    if (MainSetting(u"NOEXECHECK"_s, u"NEIN"_s) != u"JA"_s && QFile::exists(programFile(u"UPDATE.TXT"_s)))
+    if (MainSetting(u"NOEXECHECK"_s, u"NEIN"_s) != u"JA"_s && QFile::exists(ProgramFile(u"UPDATE.TXT"_s)))
         compareSoftware();
     compareCatalogue(onlineCatalogue);
 
@@ -285,9 +268,9 @@ QString UpdateCheck::onlineInfoFromServer()
         return {};
     }
     DelayWithMessages(timeouts.connectPauseMs);
-    m_view.addLine(text("UPDCHK_MSG02"));
-    m_view.addLine(text("UPDCHK_MSG03"));
-    const TransferResult information = server.download({}, u"UPDATE.TXT"_s, programFile(u"UPDATE.TXT"_s));
+    m_view.addLine(TranslatedText("UPDCHK_MSG02"));
+    m_view.addLine(TranslatedText("UPDCHK_MSG03"));
+    const TransferResult information = server.download({}, u"UPDATE.TXT"_s, ProgramFile(u"UPDATE.TXT"_s));
     if (!information)
         log(u"UPDATE.TXT: "_s + information.error);
 
@@ -339,7 +322,7 @@ QString UpdateCheck::onlineInfoFromService(ITQCalcService *service)
         const QString information
             = service->GetConnectUpdates(m_manufacturer, m_customerNumber, m_password, u"INFO_SWZK4C"_s, QString());
         if (!information.startsWith(u"ERROR"_s))
-            AppendTextLine(programFile(u"UPDATE.TXT"_s), information);
+            AppendTextLine(ProgramFile(u"UPDATE.TXT"_s), information);
     } catch (const std::exception &e) {
         log(u"INFO_SWZK4C: "_s + QString::fromUtf8(e.what()));
     }
@@ -365,7 +348,7 @@ void UpdateCheck::compareSoftware()
     QString line;
     bool readable = true;
     try {
-        line = ReadFirstLine(programFile(u"UPDATE.TXT"_s));
+        line = ReadFirstLine(ProgramFile(u"UPDATE.TXT"_s));
     } catch (const IoError &e) {
         WriteLogAlways(kLogModule, e.message());
         readable = false;
@@ -373,7 +356,7 @@ void UpdateCheck::compareSoftware()
     const QDate installed = DateFromDisplayText(Init::BuildDate);
     const QString offeredText = line.isEmpty() ? Init::BuildDate : line.left(10);
     const QDate offered = readable ? DateFromDisplayText(offeredText) : QDate();
-    m_software.onlineDate = offered.isValid() ? offeredText : text("UPDCHK_LB005");
+    m_software.onlineDate = offered.isValid() ? offeredText : TranslatedText("UPDCHK_LB005");
     m_view.addLine(QString());
     judge(UpdateCheckView::Software, m_software, installed, offered, "UPDCHK_MSG05", "UPDCHK_MSG06", "UPDCHK_MSG10");
 }
@@ -385,7 +368,7 @@ void UpdateCheck::compareCatalogue(const QString &onlineCatalogueName)
     bool named = false;
     const QDate online = catalogueDateOfName(onlineCatalogueName, &named);
     const QDate offered = named ? online : installed;
-    const QString placeholder = text("UPDCHK_LB005");
+    const QString placeholder = TranslatedText("UPDCHK_LB005");
     m_catalogue.yourDate = installed.isValid() ? DisplayDate(installed) : placeholder;
     m_catalogue.onlineDate = offered.isValid() ? DisplayDate(offered) : placeholder;
     m_view.addLine(QString());
@@ -399,18 +382,18 @@ void UpdateCheck::judge(UpdateCheckView::Row which, UpdateRow &row, const QDate 
 {
     if (!installed.isValid() || !offered.isValid()) {
         row.state = UpdateRow::Unknown;
-        row.verdict = text("UPDCHK_MSG19");
+        row.verdict = TranslatedText("UPDCHK_MSG19");
         show(which);
         return;
     }
     if (offered <= installed) {
         row.state = UpdateRow::UpToDate;
-        row.verdict = text(upToDateKey);
+        row.verdict = TranslatedText(upToDateKey);
         show(which);
         return;
     }
     row.state = UpdateRow::Outdated;
-    row.verdict = text(outdatedKey);
+    row.verdict = TranslatedText(outdatedKey);
     show(which);
     const int grace = Init::IniFile ? Init::IniFile->ReadInteger(u"MAIN"_s, u"UpdateGracePeriod"_s, 14) : 14;
     if (Clock::now().date() > offered.addDays(grace)) {
@@ -419,6 +402,6 @@ void UpdateCheck::judge(UpdateCheckView::Row which, UpdateRow &row, const QDate 
                 DisplayDate(offered), QString::number(grace)));
         if (lockOrderButtons)
             lockOrderButtons();
-        MessageBox::show(MessageBox::Icon::Warning, QString(), text(lockKey), MessageBox::Ok);
+        MessageBox::show(MessageBox::Icon::Warning, QString(), TranslatedText(lockKey), MessageBox::Ok);
     }
 }

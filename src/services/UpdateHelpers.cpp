@@ -2,6 +2,10 @@
 
 #include "Init.h"
 #include "TIniFile.h"
+#include "Translations.h"
+
+#include <QCoreApplication>
+#include <QDir>
 
 using namespace Qt::StringLiterals;
 
@@ -70,6 +74,22 @@ bool DecodeBase64Strictly(const QString &text, QByteArray *bytes)
         return false;
     *bytes = std::move(*result);
     return true;
+}
+
+QString TranslatedText(const char *key)
+{
+    return GetTranslation(QString::fromLatin1(key));
+}
+
+QString ProgramFile(const QString &name)
+{
+    return QDir(Init::ProgramDir).filePath(name);
+}
+
+void ServeEvents()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 QString MainSetting(const QString &key, const QString &defaultValue)

@@ -24,6 +24,13 @@ int DayNumberOf(const QDate &date);
 // groups allowed); false when it is anything else.
 bool DecodeBase64Strictly(const QString &text, QByteArray *bytes);
 
+// The text of a message key in the program's language.
+QString TranslatedText(const char *key);
+// Init::ProgramDir/name
+QString ProgramFile(const QString &name);
+// Serves pending events (user input excluded) so that the window repaints.
+void ServeEvents();
+
 // The MAIN value of ZK4.INI, or the default without an INI file.
 QString MainSetting(const QString &key, const QString &defaultValue);
 // The value of the brand section (Init::ConfigName).

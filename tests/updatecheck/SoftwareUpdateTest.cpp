@@ -5,6 +5,7 @@
 #include "OnlineTestSupport.h"
 #include "TIniFile.h"
 #include "Translations.h"
+#include "UpdateHelpers.h"
 #include "UpdaterSignature.h"
 
 #include <gtest/gtest.h>
@@ -18,11 +19,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString text(const char *key)
-{
-    return GetTranslation(QString::fromLatin1(key));
-}
 
 struct RecordingUpdateView final : SoftwareUpdateView
 {
@@ -91,8 +87,8 @@ protected:
 
     QString question(const QString &offered) const
     {
-        return text("UPDATE_MSG11") + u' ' + offered + u'\n' + text("UPDATE_MSG12") + u" 01.03.2026\n"_s
-            + text("UPDATE_MSG13");
+        return TranslatedText("UPDATE_MSG11") + u' ' + offered + u'\n' + TranslatedText("UPDATE_MSG12")
+            + u" 01.03.2026\n"_s + TranslatedText("UPDATE_MSG13");
     }
 
     // The updater of that name ran from its private folder with these
@@ -135,13 +131,15 @@ TEST_F(SoftwareUpdateTest, ClassicUpdaterFromTheServerStartsWithoutAQuestionFrom
     expectStarted(update.run(), u"UPDATE.EXE"_s, { fixture.base.programDir() });
 
     ASSERT_EQ(boxes.shown().size(), 1);
-    EXPECT_EQ(boxes.shown()[0].caption, text("UPDATE_MSG14"));
-    EXPECT_EQ(boxes.shown()[0].text, text("UPDATE_MSG17") + text("UPDATE_MSG18") + fixture.base.programDir());
+    EXPECT_EQ(boxes.shown()[0].caption, TranslatedText("UPDATE_MSG14"));
+    EXPECT_EQ(boxes.shown()[0].text,
+        TranslatedText("UPDATE_MSG17") + TranslatedText("UPDATE_MSG18") + fixture.base.programDir());
     EXPECT_FALSE(QFile::exists(fixture.programFile(u"UPDATE.EXE"_s)));
     EXPECT_EQ(readFileBytes(fixture.programFile(u"UPDATE.TXT"_s)), "15.03.2026N\r\n");
     EXPECT_EQ(view.lines,
-        (QStringList { text("UPDATE_MSG01"), text("UPDATE_MSG04"), text("UPDATE_MSG05"), text("UPDATE_MSG06"),
-            text("UPDATE_MSG08"), text("UPDATE_MSG15"), text("UPDATE_MSG16") }));
+        (QStringList { TranslatedText("UPDATE_MSG01"), TranslatedText("UPDATE_MSG04"), TranslatedText("UPDATE_MSG05"),
+            TranslatedText("UPDATE_MSG06"), TranslatedText("UPDATE_MSG08"), TranslatedText("UPDATE_MSG15"),
+            TranslatedText("UPDATE_MSG16") }));
     ASSERT_FALSE(view.progress.isEmpty());
     EXPECT_EQ(view.progress.last().second, updater.script().size());
 }
@@ -166,8 +164,8 @@ TEST_F(SoftwareUpdateTest, InLineUpdaterSignedWithRsaAfterYesWithTheNoticeAndDia
     ASSERT_EQ(boxes.shown().size(), 2);
     EXPECT_EQ(boxes.shown()[0].text, question(u"15.03.2026"_s));
     EXPECT_EQ(boxes.shown()[0].buttons, MessageBox::Yes | MessageBox::No);
-    EXPECT_EQ(boxes.shown()[1].caption, text("UPDATE_MSG14"));
-    EXPECT_EQ(boxes.shown()[1].text, text("UPDATE_MSG19"));
+    EXPECT_EQ(boxes.shown()[1].caption, TranslatedText("UPDATE_MSG14"));
+    EXPECT_EQ(boxes.shown()[1].text, TranslatedText("UPDATE_MSG19"));
     EXPECT_EQ(helper.calls(), (QStringList { u"d|Büro DSL"_s, u"h|Büro DSL"_s }));
 }
 
@@ -239,9 +237,9 @@ TEST_P(RefusalTest, NothingIsStartedAndTheProgramKeepsRunning)
     expectNothingStarted(update.run());
 
     ASSERT_GE(view.lines.size(), 2);
-    EXPECT_EQ(view.lines.last(), text("UPDATE_MSG20"));
+    EXPECT_EQ(view.lines.last(), TranslatedText("UPDATE_MSG20"));
     if (GetParam().reason) {
-        EXPECT_EQ(view.lines[view.lines.size() - 2], text(GetParam().reason));
+        EXPECT_EQ(view.lines[view.lines.size() - 2], TranslatedText(GetParam().reason));
     }
     EXPECT_TRUE(boxes.shown().isEmpty());
 }
@@ -260,7 +258,7 @@ TEST_F(SoftwareUpdateTest, AnUpdaterThatThisRunDidNotDownloadIsNotStarted)
     QFile::setPermissions(fixture.programFile(u"InLineUpdate.exe"_s), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     update.Modus = 1;
     expectNothingStarted(update.run());
-    EXPECT_EQ(view.lines.last(), text("UPDATE_MSG20"));
+    EXPECT_EQ(view.lines.last(), TranslatedText("UPDATE_MSG20"));
 }
 
 TEST_F(SoftwareUpdateTest, ServiceAnswersThatAreNoUpdaterStartNothing)
@@ -270,7 +268,7 @@ TEST_F(SoftwareUpdateTest, ServiceAnswersThatAreNoUpdaterStartNothing)
         fixture.sim.setAnswerFor(u"GetConnectUpdates"_s, u"funcparms"_s, u"InLineUpdate.exe"_s, answer);
         boxes.clear();
         expectNothingStarted(update.run());
-        EXPECT_EQ(view.lines.last(), text("UPDATE_MSG20")) << answer.toStdString();
+        EXPECT_EQ(view.lines.last(), TranslatedText("UPDATE_MSG20")) << answer.toStdString();
         EXPECT_EQ(boxes.shown().size(), 1); // the question
     }
 }
@@ -282,7 +280,7 @@ TEST_F(SoftwareUpdateTest, NoMeansNothingIsDownloaded)
     expectNothingStarted(update.run());
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].text, question(u"15.03.26"_s));
-    EXPECT_FALSE(view.lines.contains(text("UPDATE_MSG15")));
+    EXPECT_FALSE(view.lines.contains(TranslatedText("UPDATE_MSG15")));
     EXPECT_TRUE(view.progress.isEmpty());
 }
 
@@ -293,7 +291,8 @@ TEST_F(SoftwareUpdateTest, LowerCaseInLineSettingTakesTheClassicUpdaterAndAShort
     update.Modus = 1;
     expectStarted(update.run(), u"UPDATE.EXE"_s, { fixture.base.programDir() });
     ASSERT_EQ(boxes.shown().size(), 1);
-    EXPECT_EQ(boxes.shown()[0].text, text("UPDATE_MSG17") + text("UPDATE_MSG18") + fixture.base.programDir());
+    EXPECT_EQ(boxes.shown()[0].text,
+        TranslatedText("UPDATE_MSG17") + TranslatedText("UPDATE_MSG18") + fixture.base.programDir());
 }
 
 namespace {
@@ -354,8 +353,8 @@ TEST_P(FailureTest, OneMessageAndTheRunEnds)
     update.Modus = 1;
     expectNothingStarted(update.run());
     ASSERT_EQ(boxes.shown().size(), 1);
-    EXPECT_EQ(boxes.shown()[0].caption, text("UPDATE_MSG03"));
-    EXPECT_EQ(boxes.shown()[0].text, text(GetParam().message));
+    EXPECT_EQ(boxes.shown()[0].caption, TranslatedText("UPDATE_MSG03"));
+    EXPECT_EQ(boxes.shown()[0].text, TranslatedText(GetParam().message));
     if (GetParam().message == std::string("UPDATE_NOTCONFIGURED")) {
         EXPECT_TRUE(fixture.sim.soapRequests(u"GetConnectUpdates"_s).isEmpty());
     }

@@ -19,11 +19,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString text(const char *key)
-{
-    return GetTranslation(QString::fromLatin1(key));
-}
-
 struct RecordingCheckView final : UpdateCheckView
 {
     QStringList lines;
@@ -143,16 +138,18 @@ TEST_F(UpdateCheckTest, ReportsTheWorkstationStoresBannersAndComparesOverTheUpda
     EXPECT_EQ(row(UpdateCheckView::Software).yourDate, u"01.03.2026"_s);
     EXPECT_EQ(row(UpdateCheckView::Software).onlineDate, u"15.03.2026"_s);
     EXPECT_EQ(row(UpdateCheckView::Software).state, UpdateRow::Outdated);
-    EXPECT_EQ(row(UpdateCheckView::Software).verdict, text("UPDCHK_MSG05"));
+    EXPECT_EQ(row(UpdateCheckView::Software).verdict, TranslatedText("UPDCHK_MSG05"));
     EXPECT_EQ(row(UpdateCheckView::Catalogue).yourDate, u"01.01.2025"_s);
     EXPECT_EQ(row(UpdateCheckView::Catalogue).onlineDate, u"10.03.2026"_s);
     EXPECT_EQ(row(UpdateCheckView::Catalogue).state, UpdateRow::Outdated);
-    EXPECT_EQ(row(UpdateCheckView::Catalogue).verdict, text("UPDCHK_MSG08"));
+    EXPECT_EQ(row(UpdateCheckView::Catalogue).verdict, TranslatedText("UPDCHK_MSG08"));
     EXPECT_EQ(locks, 0);
     EXPECT_TRUE(boxes.shown().isEmpty());
     EXPECT_EQ(readFileBytes(fixture.programFile(u"UPDATE.TXT"_s)), "15.03.2026N\r\n");
     EXPECT_FALSE(QFile::exists(fixture.programFile(u"GLHEAD.TMP"_s)));
-    EXPECT_EQ(view.lines.mid(0, 3), (QStringList { text("UPDCHK_MSG01"), text("UPDCHK_MSG02"), text("UPDCHK_MSG03") }));
+    EXPECT_EQ(view.lines.mid(0, 3),
+        (QStringList {
+            TranslatedText("UPDCHK_MSG01"), TranslatedText("UPDCHK_MSG02"), TranslatedText("UPDCHK_MSG03") }));
     EXPECT_EQ(view.checking, (QList<bool> { true, false }));
     EXPECT_EQ(view.statuses.last(), QString());
     EXPECT_FALSE(check.closeRequested());
@@ -183,7 +180,7 @@ TEST_F(UpdateCheckTest, ComparesOnTheFtpTestServerInPassiveMode)
     // offered on 01.03.2026, today is the 20th: past the 14 days
     EXPECT_EQ(locks, 1);
     ASSERT_EQ(boxes.shown().size(), 1);
-    EXPECT_EQ(boxes.shown()[0].text, text("UPDCHK_MSG18"));
+    EXPECT_EQ(boxes.shown()[0].text, TranslatedText("UPDCHK_MSG18"));
 }
 
 namespace {
@@ -251,9 +248,9 @@ TEST_F(UpdateCheckTest, OkWritesTheDayOnlyWhenBothRowsAreUpToDate)
     offerByService(u"01.03.2026"_s, u"VEJK-SF6-STD-DE-20250101.ZIP"_s);
     check.run();
     EXPECT_EQ(row(UpdateCheckView::Software).state, UpdateRow::UpToDate);
-    EXPECT_EQ(row(UpdateCheckView::Software).verdict, text("UPDCHK_MSG06"));
+    EXPECT_EQ(row(UpdateCheckView::Software).verdict, TranslatedText("UPDCHK_MSG06"));
     EXPECT_EQ(row(UpdateCheckView::Catalogue).state, UpdateRow::UpToDate);
-    EXPECT_EQ(row(UpdateCheckView::Catalogue).verdict, text("UPDCHK_MSG09"));
+    EXPECT_EQ(row(UpdateCheckView::Catalogue).verdict, TranslatedText("UPDCHK_MSG09"));
     EXPECT_EQ(lastUpdateCheck(), -1); // the check alone writes nothing
     check.acknowledge();
     EXPECT_EQ(lastUpdateCheck(), 46101); // 20 March 2026
@@ -342,7 +339,7 @@ TEST_P(BadInputTest, ADateThatIsNotADateMakesTheRowUnknown)
     EXPECT_EQ(row(UpdateCheckView::Catalogue).state, c.catalogueRow);
     for (const UpdateCheckView::Row which : { UpdateCheckView::Software, UpdateCheckView::Catalogue }) {
         if (row(which).state == UpdateRow::Unknown) {
-            EXPECT_EQ(row(which).verdict, text("UPDCHK_MSG19"));
+            EXPECT_EQ(row(which).verdict, TranslatedText("UPDCHK_MSG19"));
         }
     }
     EXPECT_EQ(locks, 0);
@@ -405,7 +402,7 @@ TEST_F(UpdateCheckTest, WithoutACustomerPasswordTheServiceIsNotAsked)
     offerByService(u"15.03.2026N"_s, u"VEJK-SF6-STD-DE-20260301.ZIP"_s);
     check.run();
     EXPECT_TRUE(fixture.sim.soapRequests().isEmpty());
-    EXPECT_TRUE(view.lines.contains(text("UPDCHK_NOTCONFIGURED")));
+    EXPECT_TRUE(view.lines.contains(TranslatedText("UPDCHK_NOTCONFIGURED")));
     EXPECT_EQ(row(UpdateCheckView::Software).state, UpdateRow::Open);
     EXPECT_EQ(row(UpdateCheckView::Catalogue).state, UpdateRow::UpToDate);
 }

@@ -7,6 +7,7 @@
 #include "TIniFile.h"
 #include "TOUpdate.h"
 #include "Translations.h"
+#include "UpdateHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -19,11 +20,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString text(const char *key)
-{
-    return GetTranslation(QString::fromLatin1(key));
-}
 
 // The update-check window of the brand NORVA against the supplier stand-in
 // (service route), on 20 March 2026 with the program of 01.03.2026.
@@ -87,20 +83,20 @@ TEST_F(TUpdateCheckTest, ShowsBothRowsAndTheBannersWithTheirLinks)
 
     showAndCheck();
 
-    EXPECT_EQ(window.windowTitle(), text("UPDCHK_CAPTION") + u" (SOAP)"_s);
-    EXPECT_EQ(label("LBYourVersion"), text("UPDCHK_LB003"));
+    EXPECT_EQ(window.windowTitle(), TranslatedText("UPDCHK_CAPTION") + u" (SOAP)"_s);
+    EXPECT_EQ(label("LBYourVersion"), TranslatedText("UPDCHK_LB003"));
     EXPECT_EQ(label("LBDateYourSoftware"), u"01.03.2026"_s);
     EXPECT_EQ(label("LBDateOnlineSoftware"), u"15.03.2026"_s);
     EXPECT_TRUE(visible("ImgSoftwareNOK"));
     EXPECT_FALSE(visible("ImgSoftwareOK"));
     EXPECT_TRUE(visible("Btn02"));
-    EXPECT_EQ(label("LBMessageSoftware"), text("UPDCHK_MSG05"));
+    EXPECT_EQ(label("LBMessageSoftware"), TranslatedText("UPDCHK_MSG05"));
     EXPECT_EQ(label("LBDateYourSF6"), u"01.01.2025"_s);
     EXPECT_EQ(label("LBDateOnlineSF6"), u"01.01.2025"_s);
     EXPECT_TRUE(visible("ImgSF6OK"));
     EXPECT_FALSE(visible("ImgSF6NOK"));
     EXPECT_FALSE(visible("Btn03"));
-    EXPECT_EQ(label("LBMessageSF6"), text("UPDCHK_MSG09"));
+    EXPECT_EQ(label("LBMessageSF6"), TranslatedText("UPDCHK_MSG09"));
     EXPECT_EQ(label("Panel3"), QString());
     EXPECT_TRUE(visible("BTInfoUpdate"));
     EXPECT_EQ(locks, 0);
@@ -160,7 +156,7 @@ TEST_F(TUpdateCheckTest, AnOldUpdateLocksTheOrderButtons)
     showAndCheck();
     EXPECT_EQ(locks, 1);
     ASSERT_EQ(boxes.shown().size(), 1);
-    EXPECT_EQ(boxes.shown()[0].text, text("UPDCHK_MSG18"));
+    EXPECT_EQ(boxes.shown()[0].text, TranslatedText("UPDCHK_MSG18"));
     EXPECT_TRUE(visible("Btn03"));
     EXPECT_TRUE(visible("ImgSF6NOK"));
     EXPECT_TRUE(visible("ImgSoftwareOK"));
