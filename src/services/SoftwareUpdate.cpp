@@ -126,14 +126,12 @@ SoftwareUpdate::Result SoftwareUpdate::runSteps()
     m_manufacturer = GetSupplierShortCode(Init::ActiveSupplier);
     const bool byService = MainSetting(u"SWUPDATEMODE"_s, u"FTP"_s) == u"SOAP"_s;
 
-    // 1
     m_view.clearLines();
     DeleteFileSafe(ProgramFile(u"UPDATE.TXT"_s));
     DeleteFileSafe(ProgramFile(kClassicUpdater));
     m_view.addLine(TranslatedText("UPDATE_MSG01"));
     ServeEvents();
 
-    // 2
     if (MainSetting(u"WebDial"_s, u"DIRECT"_s) != u"DIRECT"_s) {
         m_dialEntry = MainSetting(u"WebDialin"_s, QString());
         m_dialled = true;
@@ -146,7 +144,7 @@ SoftwareUpdate::Result SoftwareUpdate::runSteps()
         }
     }
 
-    // 3, 4, 5: the information line
+    // the information line of the offered version
     m_view.addLine(TranslatedText("UPDATE_MSG04"));
     bool answered = false;
     askInformation(&answered);
@@ -172,7 +170,6 @@ SoftwareUpdate::Result SoftwareUpdate::runSteps()
         return Ended;
     }
 
-    // 6
     QString information;
     try {
         information = ReadFirstLine(ProgramFile(u"UPDATE.TXT"_s));
@@ -183,7 +180,7 @@ SoftwareUpdate::Result SoftwareUpdate::runSteps()
         return Ended;
     }
 
-    // 7
+    // the question; from the update check the server's route asks none
     if (byService || Modus != 1) {
         const QString question = TranslatedText("UPDATE_MSG11") + u' ' + information.left(10) + u'\n'
             + TranslatedText("UPDATE_MSG12") + u' ' + Init::BuildDate + u'\n' + TranslatedText("UPDATE_MSG13");
@@ -195,7 +192,7 @@ SoftwareUpdate::Result SoftwareUpdate::runSteps()
         }
     }
 
-    // 8, 9
+    // the updater
     m_view.addLine(TranslatedText("UPDATE_MSG15"));
     try {
         if (!prepareFolder())

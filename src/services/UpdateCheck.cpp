@@ -132,7 +132,7 @@ void UpdateCheck::reset()
 
 void UpdateCheck::run()
 {
-    // 1: the rows start from their placeholders
+    // every check starts from the placeholders
     m_view.setChecking(true);
     reset();
     show(UpdateCheckView::Software);
@@ -140,13 +140,13 @@ void UpdateCheck::run()
     status(u"UPDCHK_MSG11"_s);
     ServeEvents();
 
-    // 2: the installed catalogue
+    // the installed catalogue
     const QDate installed = installedCatalogueDate();
     if (installed.isValid())
         m_catalogue.yourDate = DisplayDate(installed);
     show(UpdateCheckView::Catalogue);
 
-    // 3: the service; the TAN list tells whether it answers
+    // the service; the TAN list tells whether it answers
     status(u"UPDCHK_MSG12"_s);
     std::shared_ptr<ITQCalcService> service;
     if (m_password.isEmpty()) {
@@ -162,11 +162,12 @@ void UpdateCheck::run()
     }
     const bool tanListLoaded = LoadTanList();
 
-    // 4, 5
+    // the workstation's report and the banners
     reportWorkstation(service.get());
     loadBanners(service.get(), tanListLoaded);
 
-    // 6, 7: the online information, dialled up when so set
+    // what the supplier offers, dialled up when so set; a failed dial-up
+    // closes the window once the check has run
     if (!dialUp())
         m_closeRequested = true;
     m_view.addLine(TranslatedText("UPDCHK_MSG01"));
@@ -181,12 +182,11 @@ void UpdateCheck::run()
         DialUp::HangUp(m_dialEntry);
     }
 
-    // 9, 10
+    // the two rows
     if (MainSetting(u"NOEXECHECK"_s, u"NEIN"_s) != u"JA"_s && QFile::exists(ProgramFile(u"UPDATE.TXT"_s)))
         compareSoftware();
     compareCatalogue(onlineCatalogue);
 
-    // 11
     status(QString());
     m_view.setChecking(false);
 }
