@@ -6,6 +6,7 @@
 #include "MainWindowFixture.h"
 #include "TOrderGrid.h"
 #include "TSplashNorva.h"
+#include "TUpdateCheck.h"
 #include "TImport.h"
 #include "TInfoImport.h"
 #include "TKonfigurationNORVA.h"
@@ -436,10 +437,12 @@ TEST_F(MainWindow, TheFormsAreCreatedOnceInTheirOrderAndJoinTheToolBar)
     CreateForms(options);
     ASSERT_TRUE(Hauptform);
     EXPECT_TRUE(Hauptform->isVisible());
-    EXPECT_TRUE(WaitSplash && TANInfos && InfoImport && Versionhistory && SplashNorva && Import && KonfigurationNORVA);
+    EXPECT_TRUE(WaitSplash && TANInfos && InfoImport && Versionhistory && SplashNorva && Import && KonfigurationNORVA
+                && OUpdate && WebConfig && UpdateCheckWindow);
     EXPECT_FALSE(SplashNorva->isVisible()) << "the about window waits for its button";
     for (const QString &name : {u"AdvGlowButton081"_s, u"AdvGlowButton101"_s, u"AdvGlowButton105"_s,
-                                u"AdvGlowButton111"_s, u"AdvGlowButton131"_s, u"AdvGlowButton061"_s})
+                                u"AdvGlowButton111"_s, u"AdvGlowButton131"_s, u"AdvGlowButton061"_s,
+                                u"AdvGlowButton071"_s, u"AdvGlowButton082"_s, u"AdvGlowButton106"_s})
         EXPECT_TRUE(Hauptform->button(name)->isEnabled()) << name.toStdString();
     EXPECT_FALSE(Hauptform->button(u"AdvGlowButton011"_s)->isEnabled()) << "the order entry comes later";
 
@@ -452,6 +455,38 @@ TEST_F(MainWindow, TheFormsAreCreatedOnceInTheirOrderAndJoinTheToolBar)
     FreeForms();
     EXPECT_FALSE(Hauptform);
     EXPECT_FALSE(KonfigurationNORVA);
+}
+
+TEST_F(MainWindow, TheUpdateChecksLockKeepsTheOrderButtonsDisabled)
+{
+    createOrders(DemoOrders(QDate::currentDate()));
+    InitInitialization();
+    MainWindowOptions options;
+    options.splashMilliseconds = 0;
+    CreateForms(options);
+    const QStringList ordering = {u"AdvGlowButton011"_s, u"AdvGlowButton012"_s, u"AdvGlowButton013"_s,
+                                  u"AdvGlowButton014"_s, u"AdvGlowButton051"_s};
+    QPushButton *xmlImport = Hauptform->findChild<QPushButton *>(u"BTXMLImport"_s);
+    ASSERT_TRUE(xmlImport);
+    // a handler for every order button, so that only the lock can disable them
+    for (const QString &name : ordering) {
+        Hauptform->setButtonHandler(name, [] {});
+        Hauptform->setRuleEnabled(name, true);
+    }
+    EXPECT_TRUE(Hauptform->button(u"AdvGlowButton051"_s)->isEnabled());
+
+    UpdateCheckWindow->check().lockOrderButtons();
+    for (const QString &name : ordering)
+        EXPECT_FALSE(Hauptform->button(name)->isEnabled()) << name.toStdString();
+    EXPECT_FALSE(xmlImport->isEnabled());
+    // what the tool bar re-enables after the software or catalogue update stays locked
+    Hauptform->setXmlImportEnabled(true);
+    for (const QString &name : ordering)
+        Hauptform->setRuleEnabled(name, true);
+    EXPECT_FALSE(xmlImport->isEnabled());
+    EXPECT_FALSE(Hauptform->button(u"AdvGlowButton011"_s)->isEnabled());
+    EXPECT_TRUE(Hauptform->orderButtonsLocked());
+    FreeForms();
 }
 
 TEST_F(MainWindow, AFailedStartUpFreesTheFormsMadeSoFar)

@@ -4,10 +4,13 @@
 #include "TInfoImport.h"
 #include "THauptform.h"
 #include "TKonfigurationNORVA.h"
+#include "TOUpdate.h"
 #include "TSplashNorva.h"
 #include "TTANInfos.h"
+#include "TUpdateCheck.h"
 #include "TVersionhistory.h"
 #include "TWaitSplash.h"
+#include "TWebConfig.h"
 #include "TanList.h"
 
 #include <QPushButton>
@@ -24,6 +27,9 @@ TVersionhistory *Versionhistory = nullptr;
 TSplashNorva *SplashNorva = nullptr;
 TImport *Import = nullptr;
 TKonfigurationNORVA *KonfigurationNORVA = nullptr;
+TOUpdate *OUpdate = nullptr;
+TWebConfig *WebConfig = nullptr;
+TUpdateCheck *UpdateCheckWindow = nullptr;
 
 // The order of creation, which every new form keeps to: THauptform,
 // TWaitSplash, TOnlineVali, TMoreCalcData, TShapeModi, TOrderInfo,
@@ -69,10 +75,9 @@ void CreateForms(const MainWindowOptions &options)
     Import->setLoadDecDB([] { Hauptform->LoadDecDB(); });
     Hauptform->setButtonHandler(u"AdvGlowButton061"_s, [] {
         Import->setModus(0);
-        QPushButton *xmlImport = Hauptform->findChild<QPushButton *>(u"BTXMLImport"_s);
-        xmlImport->setEnabled(false);
+        Hauptform->setXmlImportEnabled(false);
         Import->exec();
-        xmlImport->setEnabled(true);
+        Hauptform->setXmlImportEnabled(true);
     });
 
     KonfigurationNORVA = new TKonfigurationNORVA(Hauptform->databases());
@@ -81,11 +86,32 @@ void CreateForms(const MainWindowOptions &options)
                                        [] { return Hauptform->button(u"AdvGlowButton012"_s)->isVisible(); }});
     Hauptform->setButtonHandler(u"AdvGlowButton081"_s, [] { KonfigurationNORVA->exec(); });
 
+    OUpdate = new TOUpdate;
+    Hauptform->setButtonHandler(u"AdvGlowButton071"_s, [] {
+        OUpdate->execFromToolBar([](bool enabled) { Hauptform->setXmlImportEnabled(enabled); });
+    });
+
+    WebConfig = new TWebConfig;
+    Hauptform->setButtonHandler(u"AdvGlowButton082"_s, [] { WebConfig->exec(); });
+
+    UpdateCheckWindow = new TUpdateCheck(Hauptform->ASQLite3DB3());
+    UpdateCheckWindow->setUpdateWindows(OUpdate, Import);
+    UpdateCheckWindow->setLockOrderButtons([] { Hauptform->LockOrderButtons(); });
+    Hauptform->modules.updateCheckVisible = [] { return UpdateCheckWindow->isVisible(); };
+    Hauptform->modules.runUpdateCheck = [] { UpdateCheckWindow->exec(); };
+    Hauptform->setButtonHandler(u"AdvGlowButton106"_s, [] { UpdateCheckWindow->exec(); });
+
     Hauptform->modules.loadTanList = [] { LoadTanList(); };
 }
 
 void FreeForms()
 {
+    delete UpdateCheckWindow;
+    UpdateCheckWindow = nullptr;
+    delete WebConfig;
+    WebConfig = nullptr;
+    delete OUpdate;
+    OUpdate = nullptr;
     delete KonfigurationNORVA;
     KonfigurationNORVA = nullptr;
     delete Import;

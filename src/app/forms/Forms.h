@@ -5,10 +5,13 @@ class THauptform;
 class TImport;
 class TInfoImport;
 class TKonfigurationNORVA;
+class TOUpdate;
 class TSplashNorva;
 class TTANInfos;
+class TUpdateCheck;
 class TVersionhistory;
 class TWaitSplash;
+class TWebConfig;
 
 // The program's forms, each created once at start and living until the end.
 extern THauptform *Hauptform;
@@ -19,6 +22,9 @@ extern TVersionhistory *Versionhistory;
 extern TSplashNorva *SplashNorva;
 extern TImport *Import;
 extern TKonfigurationNORVA *KonfigurationNORVA;
+extern TOUpdate *OUpdate;
+extern TWebConfig *WebConfig;
+extern TUpdateCheck *UpdateCheckWindow;
 
 // Creates the forms in their order, the main window first. The main
 // window is shown as it is created and runs its start-up then, before any

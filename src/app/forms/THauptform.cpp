@@ -358,7 +358,22 @@ void THauptform::setRuleEnabled(const QString &name, bool enabled)
 
 void THauptform::applyButtonState(QToolButton *button)
 {
-    button->setEnabled(button->property("ruleEnabled").toBool() && m_buttonHandlers.contains(button->objectName()));
+    const bool locked = m_orderingLocked && kOrderingButtons.contains(button->objectName());
+    button->setEnabled(!locked && button->property("ruleEnabled").toBool()
+                       && m_buttonHandlers.contains(button->objectName()));
+}
+
+void THauptform::LockOrderButtons()
+{
+    m_orderingLocked = true;
+    for (const QString &name : kOrderingButtons)
+        applyButtonState(m_buttons.value(name));
+    m_xmlImport->setEnabled(false);
+}
+
+void THauptform::setXmlImportEnabled(bool enabled)
+{
+    m_xmlImport->setEnabled(enabled && !m_orderingLocked);
 }
 
 void THauptform::setPopupHandler(const QString &name, const std::function<void()> &handler)

@@ -98,6 +98,12 @@ public:
     void setButtonHandler(const QString &name, const std::function<void()> &handler);
     void setRuleEnabled(const QString &name, bool enabled);
     void setPopupHandler(const QString &name, const std::function<void()> &handler);
+    // The update check's lock after the grace period: the order buttons
+    // and the order import stay disabled until the program ends.
+    void LockOrderButtons();
+    bool orderButtonsLocked() const { return m_orderingLocked; }
+    // Enables or disables the order import's button (never while locked).
+    void setXmlImportEnabled(bool enabled);
     QGroupBox *toolBarGroup(const QString &name) const { return m_groups.value(name); }
     QMenu *popupMenu() const { return m_popup; }
     TOrderGrid *grid() const { return m_grid; }
@@ -148,6 +154,7 @@ private:
     std::unique_ptr<MainDatabases> m_databases;
     std::unique_ptr<OrderList> m_orderList;
     bool m_mysql = false;
+    bool m_orderingLocked = false;
 
     QTabWidget *m_pager = nullptr;
     QHash<QString, QToolButton *> m_buttons;
