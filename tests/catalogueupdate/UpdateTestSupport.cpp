@@ -46,23 +46,6 @@ QStringList FakeDialHelper::calls() const
     return QFile::exists(log) ? QString::fromUtf8(readFileBytes(log)).split(u'\n', Qt::SkipEmptyParts) : QStringList();
 }
 
-BuiltTranslations::BuiltTranslations()
-{
-    DbSettings settings;
-    settings.fileName = qEnvironmentVariable("ZK_TEST_BINARY_DIR") + u"/data/LANGUAGE.SQB"_s;
-    settings.createIfMissing = false;
-    Init::LanguageConnection = std::make_unique<DbConnection>(settings);
-    Init::LanguageConnection->open();
-    Init::LanguageId = u"DE"_s;
-    ClearTranslationCache();
-}
-
-BuiltTranslations::~BuiltTranslations()
-{
-    Init::LanguageConnection.reset();
-    Init::LanguageId.clear();
-    ClearTranslationCache();
-}
 
 namespace {
 
@@ -276,36 +259,4 @@ void fillUpdateServer(FtpBrandTree &tree, const QByteArray &archive)
     tree.put(kNewArchive, archive);
     tree.put(u"DFRSPERRE.TXT"_s, kNewEdgingLocks);
     tree.put(u"DRILLHOLES.ZI2"_s, zipBytes({ { "drillholes.xml", kDrillHoles } }));
-}
-
-OwnFtpServer::OwnFtpServer(int bytesPerSecond)
-{
-    QDir().mkpath(root());
-    const QString portFile = m_dir.filePath(u"port"_s);
-    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(u"/usr/bin/python3"_s,
-        { qEnvironmentVariable("ZK_TEST_SOURCE_DIR") + u"/tests/catalogueupdate/own_ftp_server.py"_s, root(), portFile,
-            TestPeers::ftpUser(), TestPeers::ftpPassword(), QString::number(bytesPerSecond) });
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 15000 && m_process.state() != QProcess::NotRunning) {
-        if (QFile::exists(portFile)) {
-            m_port = QString::fromLatin1(readFileBytes(portFile)).trimmed().toInt();
-            return;
-        }
-        m_process.waitForFinished(50);
-    }
-}
-
-OwnFtpServer::~OwnFtpServer()
-{
-    kill();
-}
-
-void OwnFtpServer::kill()
-{
-    if (m_process.state() != QProcess::NotRunning) {
-        m_process.kill();
-        m_process.waitForFinished(5000);
-    }
 }

@@ -4,6 +4,8 @@
 #include "CatalogueUpdate.h"
 #include "DbConnection.h"
 #include "DbTestSupport.h"
+#include "BuiltTranslations.h"
+#include "OwnFtpServer.h"
 #include "TestSupport.h"
 
 #include <QByteArray>
@@ -65,13 +67,6 @@ struct RecordingView final : CatalogueUpdateView
     }
 };
 
-// The program's texts from the translation database of the build, in German.
-class BuiltTranslations
-{
-public:
-    BuiltTranslations();
-    ~BuiltTranslations();
-};
 
 // A program folder on one engine for the update: ZK4.INI with a brand
 // section, the orders database, the lens catalogue with an old catalogue in
@@ -145,23 +140,3 @@ inline const QByteArray kDrillHoles = "<drillholes version=\"2026\"/>";
 // current one, the additional files beside them (FRAMEDB_SUP.ZI2 missing).
 void fillUpdateServer(FtpBrandTree &tree, const QByteArray &archive = newCatalogueArchive());
 
-// An FTP server of one test (tests/catalogueupdate/own_ftp_server.py),
-// sending at most the given bytes a second (0: no limit), for a test to
-// kill; with the user and password of the FTP test server. Active transfers
-// are tested on it: the shared test server loses an active session now and
-// then when several clients use it at once.
-class OwnFtpServer
-{
-public:
-    explicit OwnFtpServer(int bytesPerSecond = 0);
-    ~OwnFtpServer();
-    bool isRunning() const { return m_port > 0; }
-    QString hostPort() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
-    QString root() const { return m_dir.filePath(QStringLiteral("root")); }
-    void kill();
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_process;
-    int m_port = 0;
-};

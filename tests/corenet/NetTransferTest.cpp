@@ -1,5 +1,6 @@
 #include "HttpTestServer.h"
 #include "NetTransfer.h"
+#include "OwnFtpServer.h"
 #include "TestPeers.h"
 #include "TestSupport.h"
 
@@ -112,8 +113,13 @@ TEST(Transfer, AnEmptyOrUnreachableAddressFailsWithAMessage)
 
 TEST(FtpTransfer, UploadsListsAndDownloadsInBothModes)
 {
-    const QString base = u"ftp://127.0.0.1:%1/"_s.arg(TestPeers::ftpPort());
+    // active transfers on a server of this test alone: the shared server
+    // now and then loses an active session while other clients use it
+    OwnFtpServer own;
+    ASSERT_TRUE(own.isRunning());
+    const QString shared = u"ftp://127.0.0.1:%1/"_s.arg(TestPeers::ftpPort());
     for (bool passive : {true, false}) {
+        const QString base = passive ? shared : u"ftp://"_s + own.hostPort() + u'/';
         TransferOptions login;
         login.user = TestPeers::ftpUser();
         login.password = TestPeers::ftpPassword();
@@ -127,6 +133,7 @@ TEST(FtpTransfer, UploadsListsAndDownloadsInBothModes)
         ASSERT_TRUE(NetTransfer::downloadToFile(base + name, out.filePath(name), login).ok);
         EXPECT_EQ(readFileBytes(out.filePath(name)), QByteArray("data\r\n"));
     }
+    const QString base = shared;
     TransferOptions wrong;
     wrong.user = TestPeers::ftpUser();
     wrong.password = u"wrong"_s;

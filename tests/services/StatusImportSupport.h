@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Cp1252.h"
+#include "BuiltTranslations.h"
 #include "DbConnection.h"
 #include "DbTestSupport.h"
 #include "Init.h"
@@ -18,28 +19,6 @@
 
 #include <memory>
 
-// The translation database the build made, as the program's translation
-// connection, in German; put back afterwards.
-class BuiltTranslations
-{
-public:
-    explicit BuiltTranslations(const QString &languageId = QStringLiteral("DE"))
-    {
-        DbSettings settings;
-        settings.fileName = qEnvironmentVariable("ZK_TEST_BINARY_DIR") + QStringLiteral("/data/LANGUAGE.SQB");
-        settings.createIfMissing = false;
-        Init::LanguageConnection = std::make_unique<DbConnection>(settings);
-        Init::LanguageConnection->open();
-        Init::LanguageId = languageId;
-        ClearTranslationCache();
-    }
-    ~BuiltTranslations()
-    {
-        Init::LanguageConnection.reset();
-        Init::LanguageId.clear();
-        ClearTranslationCache();
-    }
-};
 
 // What the import showed.
 struct RecordingView final : OrderStatusImportView

@@ -17,7 +17,7 @@ from pyftpdlib.servers import FTPServer
 def main():
     root, port_file, user, password, rate = sys.argv[1:6]
     authorizer = DummyAuthorizer()
-    authorizer.add_user(user, password, root, perm="elr")
+    authorizer.add_user(user, password, root, perm="elradfmwMT")
     handler = FTPHandler
     handler.authorizer = authorizer
     if int(rate) > 0:
