@@ -53,27 +53,6 @@ bool tableOpens(DbConnection &connection, const QString &table)
     }
 }
 
-// Rolls back what a step left open when it ends by an exception.
-class TransactionGuard
-{
-public:
-    explicit TransactionGuard(DbConnection &connection)
-        : m_connection(connection)
-    {
-        m_connection.beginTransaction();
-    }
-    ~TransactionGuard()
-    {
-        if (m_connection.inTransaction())
-            m_connection.rollback();
-    }
-    TransactionGuard(const TransactionGuard &) = delete;
-    TransactionGuard &operator=(const TransactionGuard &) = delete;
-
-private:
-    DbConnection &m_connection;
-};
-
 // "INSERT INTO [T] ([A], [B]) VALUES (?, ?)" for bracketed schema names.
 QString insertStatement(const QString &table, const QStringList &columns)
 {
@@ -175,14 +154,14 @@ void OldDataConversion::createDatabases()
             if (!tableOpens(connection, table.name)) {
                 line(u"CONVERT_MSG03"_s, table.name);
                 const QStringList indexes = ConversionIndexStatements(database.schema, table.name);
-                TransactionGuard transaction(connection);
+                DbTransaction transaction(connection);
                 connection.exec(
                     CreateTableStatement(DbEngine::SQLite, table.name, Schema::Columns(database.schema, table.name)));
                 if (database.announceIndexes && !indexes.isEmpty())
                     line(u"CONVERT_MSG04"_s, table.name);
                 for (const QString &statement : indexes)
                     connection.exec(statement);
-                connection.commit();
+                transaction.commit();
             }
             emit overallProgress(table.step);
         }
@@ -225,7 +204,7 @@ void OldDataConversion::convertOrderFile(
     const QSet<qint64> present = orderNumbers(orders, table);
     const QDate today = Clock::now().date();
     QStringList sideFiles;
-    TransactionGuard transaction(orders);
+    DbTransaction transaction(orders);
     for (bool more = dbf->first(); more; more = dbf->next()) {
         const qint32 number = TableFieldAsInteger(*dbf, u"AUFTNR"_s);
         if (present.contains(number)) {
@@ -241,7 +220,7 @@ void OldDataConversion::convertOrderFile(
         processEvents();
     }
     dbf.reset();
-    if (!commitWithRename(orders, path))
+    if (!commitWithRename(transaction, path))
         return;
     for (const QString &file : std::as_const(sideFiles)) {
         DeleteFileSafe(file);
@@ -290,7 +269,7 @@ void OldDataConversion::convertLensList(DbConnection &lensData, const QString &p
     processEvents();
 
     const QString insert = insertStatement(table, columns);
-    TransactionGuard transaction(lensData);
+    DbTransaction transaction(lensData);
     for (bool more = dbf->first(); more; more = dbf->next()) {
         QVariantList values;
         for (int field = 0; field < dbf->fields().size(); ++field)
@@ -300,20 +279,19 @@ void OldDataConversion::convertLensList(DbConnection &lensData, const QString &p
         processEvents();
     }
     dbf.reset();
-    commitWithRename(lensData, path);
+    commitWithRename(transaction, path);
 }
 
-bool OldDataConversion::commitWithRename(DbConnection &connection, const QString &path)
+bool OldDataConversion::commitWithRename(DbTransaction &transaction, const QString &path)
 {
     const QString target = path + kMigratedSuffix;
     QFile file(path);
     if (!file.rename(target)) {
-        connection.rollback();
         refuse(u"%1: cannot be renamed to %2: %3"_s.arg(path, QFileInfo(target).fileName(), file.errorString()));
         return false;
     }
     try {
-        connection.commit();
+        transaction.commit();
     } catch (...) {
         QFile::rename(target, path);
         throw;

@@ -6,6 +6,7 @@
 #include <QString>
 
 class DbConnection;
+class DbTransaction;
 class DbfTable;
 class OldFileFolder;
 
@@ -56,9 +57,10 @@ private:
     void transferLensLists();
     void convertOrderFile(DbConnection &orders, OldFileFolder &folder, const QString &path, const QString &table);
     void convertLensList(DbConnection &lensData, const QString &path, const QString &table);
-    // Renames the file and commits; false (rolled back, memo line written)
-    // when the rename fails. A failed commit renames the file back.
-    bool commitWithRename(DbConnection &connection, const QString &path);
+    // Renames the file and commits; false (memo line written, nothing
+    // committed: the transaction rolls back as it ends) when the rename
+    // fails. A failed commit renames the file back.
+    bool commitWithRename(DbTransaction &transaction, const QString &path);
     void insertRow(DbConnection &connection, const QString &table, const ColumnValues &values);
     // A memo line and a log line: the file is not converted, for that reason.
     void refuse(const QString &reason);

@@ -93,26 +93,16 @@ int ArchiveOrders(DbConnection &orders, int days, const QString &status, const Q
     QVariantList values = oldOrderValues(days, today);
     values.append(status);
 
-    const bool ownTransaction = !orders.inTransaction();
-    if (ownTransaction)
-        orders.beginTransaction();
-    try {
-        QSqlQuery copy = orders.exec(u"INSERT INTO ARCHIV ("_s + columns + u") SELECT "_s + columns
-                                         + u" FROM AUFTRAEGE"_s + where,
-                                     values);
-        const int copied = affectedRows(copy);
-        if (engine == DbEngine::MySQL)
-            orders.exec(u"UPDATE AUFTRAEGE SET ISDELETED=1"_s + where, values);
-        else
-            orders.exec(u"DELETE FROM AUFTRAEGE"_s + where, values);
-        if (ownTransaction)
-            orders.commit();
-        return copied;
-    } catch (const DbError &) {
-        if (ownTransaction)
-            orders.rollback();
-        throw;
-    }
+    DbTransaction transaction(orders);
+    QSqlQuery copy = orders.exec(
+        u"INSERT INTO ARCHIV ("_s + columns + u") SELECT "_s + columns + u" FROM AUFTRAEGE"_s + where, values);
+    const int copied = affectedRows(copy);
+    if (engine == DbEngine::MySQL)
+        orders.exec(u"UPDATE AUFTRAEGE SET ISDELETED=1"_s + where, values);
+    else
+        orders.exec(u"DELETE FROM AUFTRAEGE"_s + where, values);
+    transaction.commit();
+    return copied;
 }
 
 void RunAgeingAndArchiving(DbConnection &orders, const AgeingRules &rules, const QDate &today)

@@ -39,21 +39,12 @@ void ClearCFCache(const CFCacheClearOptions &options, DbConnection &completeFram
         DeleteFilesByMask(folder + u"/*.PNG"_s);
     }
     if (options.lensData) {
-        completeFrame.beginTransaction();
-        try {
-            const QStringList &tables = options.allLensDataTables ? Schema::Tables(SchemaDatabase::CompleteFrame)
-                                                                  : ClearedCompleteFrameTables();
-            for (const QString &table : tables)
-                completeFrame.exec(u"DELETE FROM "_s + completeFrame.sqlName(u'[' + table + u']'));
-            completeFrame.commit();
-        } catch (const DbError &) {
-            try {
-                completeFrame.rollback();
-            } catch (const DbError &) {
-                // the connection is gone; the server drops the transaction
-            }
-            throw;
-        }
+        DbTransaction transaction(completeFrame);
+        const QStringList &tables = options.allLensDataTables ? Schema::Tables(SchemaDatabase::CompleteFrame)
+                                                              : ClearedCompleteFrameTables();
+        for (const QString &table : tables)
+            completeFrame.exec(u"DELETE FROM "_s + completeFrame.sqlName(u'[' + table + u']'));
+        transaction.commit();
         WriteLog(u"ClearCFCache"_s, u"Complete-frame catalogue emptied"_s);
     }
 }

@@ -92,3 +92,37 @@ private:
     bool m_inTransaction = false;
     QStringList m_heldLocks;
 };
+
+// One unit of work in a transaction. The constructor begins it, unless the
+// connection is inside a transaction already: then the work joins the
+// caller's transaction, and commit() and the roll-back are the caller's.
+// A transaction of its own that is left without commit(), by an exception
+// or a return, is rolled back.
+class DbTransaction
+{
+public:
+    explicit DbTransaction(DbConnection &connection, DbConnection::Transaction kind = DbConnection::Transaction::Write)
+        : m_connection(connection)
+        , m_own(!connection.inTransaction())
+    {
+        if (m_own)
+            m_connection.beginTransaction(kind);
+    }
+    ~DbTransaction()
+    {
+        if (m_own)
+            m_connection.rollback();
+    }
+    DbTransaction(const DbTransaction &) = delete;
+    DbTransaction &operator=(const DbTransaction &) = delete;
+
+    void commit()
+    {
+        if (m_own)
+            m_connection.commit();
+    }
+
+private:
+    DbConnection &m_connection;
+    bool m_own;
+};

@@ -289,11 +289,7 @@ bool ImportLensDataZip(const QString &archivePath, DbConnection &connection, con
     const QDir folder(extraction.path());
     int rows = 0;
     try {
-        connection.beginTransaction();
-    } catch (const DbError &e) {
-        return failed(e.message() + u"; %1 not imported"_s.arg(dataSet), error);
-    }
-    try {
+        DbTransaction transaction(connection);
         const QList<LensDataTable> &tables = LensDataTables();
         for (int index = 0; index < tables.size(); ++index) {
             const LensDataTable &table = tables[index];
@@ -306,15 +302,12 @@ bool ImportLensDataZip(const QString &archivePath, DbConnection &connection, con
             if (options.tableFinished)
                 options.tableFinished(index, table.name);
         }
-        connection.commit();
+        transaction.commit();
     } catch (const DbError &e) {
-        connection.rollback();
         return failed(e.message() + u"; %1 kept as it was"_s.arg(dataSet), error);
     } catch (const IoError &e) {
-        connection.rollback();
         return failed(e.message() + u"; %1 kept as it was"_s.arg(dataSet), error);
     } catch (const BadLine &e) {
-        connection.rollback();
         return failed(u"The archive %1 cannot be imported: %2; %3 kept as it was"_s.arg(archivePath, e.message(),
                                                                                         dataSet),
                       error);

@@ -74,22 +74,13 @@ int InsertOrderWithNextNumber(DbConnection &orders, const QVariantMap &values)
     const QString sql = u"insert into "_s + Schema::OrdersTable + u" ("_s + names.join(u", "_s) + u") values ("_s
         + placeholders.join(u", "_s) + u')';
 
-    const bool ownTransaction = !orders.inTransaction();
-    if (ownTransaction)
-        orders.beginTransaction(DbConnection::Transaction::Write);
-    try {
-        orders.holdNamedLock(orderNumberLockName(orders), kLockTimeoutSeconds);
-        const int number = std::max(maxOrderNumber(orders, Schema::OrdersTable, true),
-                                    maxOrderNumber(orders, Schema::ArchiveTable, true))
-            + 1;
-        bound[0] = number;
-        orders.exec(sql, bound);
-        if (ownTransaction)
-            orders.commit();
-        return number;
-    } catch (const DbError &) {
-        if (ownTransaction)
-            orders.rollback();
-        throw;
-    }
+    DbTransaction transaction(orders, DbConnection::Transaction::Write);
+    orders.holdNamedLock(orderNumberLockName(orders), kLockTimeoutSeconds);
+    const int number = std::max(maxOrderNumber(orders, Schema::OrdersTable, true),
+                           maxOrderNumber(orders, Schema::ArchiveTable, true))
+        + 1;
+    bound[0] = number;
+    orders.exec(sql, bound);
+    transaction.commit();
+    return number;
 }

@@ -18,6 +18,7 @@
 #include "StartupLists.h"
 #include "TIniFile.h"
 #include "Translations.h"
+#include "UpdateHelpers.h"
 #include "UpdateServer.h"
 #include "ZipArchive.h"
 
@@ -35,8 +36,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kLogModule = u"Import"_s;
-const QString kNoGroupCode = u"00000000"_s;
-const QString kPartnerDirectory = u"VURMAKELDEN"_s;
 constexpr int kConnectAttempts = 8;
 constexpr int kProgressMaximum = 33;
 
@@ -129,31 +128,6 @@ QString CatalogueUpdate::brandFolder() const
     return QDir(Init::ProgramDir).filePath(Init::ConfigName);
 }
 
-QString CatalogueUpdate::brandIni(const QString &key, const QString &defaultValue) const
-{
-    return Init::IniFile ? Init::IniFile->ReadString(Init::ConfigName, key, defaultValue) : defaultValue;
-}
-
-QString CatalogueUpdate::mainIni(const QString &key, const QString &defaultValue) const
-{
-    return Init::IniFile ? Init::IniFile->ReadString(u"MAIN"_s, key, defaultValue) : defaultValue;
-}
-
-QString CatalogueUpdate::customerGroupCode() const
-{
-    return brandIni(u"Kundengruppencode"_s, kNoGroupCode);
-}
-
-// The directory part of the service's catalogue requests: the customer
-// group code, or the partner directory of an export-master installation
-// outside the NORVA configuration.
-QString CatalogueUpdate::servicePrefix() const
-{
-    if (!Init::ExportMaster.isEmpty() && Init::ConfigName != u"NORVA"_s)
-        return kPartnerDirectory;
-    return customerGroupCode();
-}
-
 // The operator chose the brand's general catalogue: the customer group
 // code is emptied, so the next run asks no more.
 void CatalogueUpdate::clearCustomerGroupCode()
@@ -175,8 +149,8 @@ int CatalogueUpdate::ImportIt(Kind kind)
     m_dialled = false;
     m_serverDirectory.clear();
     m_staging.reset();
-    m_customerNumber = StrToIntSafe(IntToStrZero(StrToIntSafe(brandIni(u"Kundennr"_s, u"9999999"_s)), 7));
-    m_password = brandIni(u"KundenID"_s, QString());
+    m_customerNumber = StrToIntSafe(IntToStrZero(StrToIntSafe(BrandSetting(u"Kundennr"_s, u"9999999"_s)), 7));
+    m_password = BrandSetting(u"KundenID"_s, QString());
     m_manufacturer = GetSupplierShortCode(Init::ActiveSupplier);
 
     bool refused = false;
@@ -202,7 +176,7 @@ int CatalogueUpdate::ImportIt(Kind kind)
 
 void CatalogueUpdate::runSteps(Kind kind)
 {
-    const bool byService = mainIni(u"SWUPDATEMODE"_s, u"FTP"_s) == u"SOAP"_s;
+    const bool byService = MainSetting(u"SWUPDATEMODE"_s, u"FTP"_s) == u"SOAP"_s;
     if (kind == StandardOnline) {
         dialUp();
         if (m_status == Success) {
@@ -264,12 +238,12 @@ bool CatalogueUpdate::openOrdersRefuse()
 
 void CatalogueUpdate::dialUp()
 {
-    if (mainIni(u"WebDial"_s, u"DIRECT"_s) == u"DIRECT"_s) {
+    if (MainSetting(u"WebDial"_s, u"DIRECT"_s) == u"DIRECT"_s) {
         log(u"Using Direct internet connection..."_s);
         return;
     }
     log(u"Using dial-in connection to internet..."_s);
-    m_dialEntry = mainIni(u"WebDialin"_s, QString());
+    m_dialEntry = MainSetting(u"WebDialin"_s, QString());
     m_dialled = true;
     QString why;
     if (!DialUp::Dial(m_dialEntry, &why, timeouts.dialMs)) {
@@ -330,8 +304,8 @@ void CatalogueUpdate::findArchiveOnServer()
         status = NoArchiveName;
     }
 
-    const QString groupCode = customerGroupCode();
-    if (Init::ExportMaster.isEmpty() && groupCode != kNoGroupCode && !groupCode.isEmpty()) {
+    const QString groupCode = CustomerGroupCode();
+    if (Init::ExportMaster.isEmpty() && groupCode != NoCustomerGroupCode && !groupCode.isEmpty()) {
         if (server.list(directory + QStringList { groupCode }, nullptr)) {
             directory.append(groupCode);
         } else {
@@ -345,8 +319,8 @@ void CatalogueUpdate::findArchiveOnServer()
             }
         }
     } else if (!Init::ExportMaster.isEmpty() && Init::ConfigName == u"NORVA"_s) {
-        if (server.list(directory + QStringList { kPartnerDirectory }, nullptr)) {
-            directory.append(kPartnerDirectory);
+        if (server.list(directory + QStringList { PartnerDirectory }, nullptr)) {
+            directory.append(PartnerDirectory);
         } else {
             log(u"Error while changing to customers directory on server"_s);
             status = NoArchiveName;
@@ -380,10 +354,10 @@ void CatalogueUpdate::findArchiveByService()
             fail(NoArchiveName);
             return;
         }
-        const QString groupCode = customerGroupCode();
-        answer
-            = service->GetConnectUpdates(m_manufacturer, m_customerNumber, m_password, u"INFO_SF6"_s, servicePrefix());
-        if (Init::ExportMaster.isEmpty() && answer == u"ERROR_CD"_s && groupCode != kNoGroupCode
+        const QString groupCode = CustomerGroupCode();
+        answer = service->GetConnectUpdates(
+            m_manufacturer, m_customerNumber, m_password, u"INFO_SF6"_s, CatalogueServicePrefix());
+        if (Init::ExportMaster.isEmpty() && answer == u"ERROR_CD"_s && groupCode != NoCustomerGroupCode
             && !groupCode.isEmpty()) {
             if (MessageBox::show(MessageBox::Icon::Question, GetTranslation(u"IMPORT_MSG14"_s),
                     GetTranslation(u"IMPORT_MSG34"_s), MessageBox::Yes | MessageBox::No, MessageBox::Yes)
@@ -481,14 +455,28 @@ void CatalogueUpdate::downloadFromServer()
     access.receiveTimeoutMs = timeouts.ftpReceiveMs;
     UpdateServer server(access);
     const auto progress = [this](qint64 done, qint64 total) { m_view.setProgress(done, total); };
+    downloadFiles([&](const QString &name, const QString &target, bool isArchive) {
+        const QStringList directory = isArchive ? m_serverDirectory : QStringList { Init::ConfigName };
+        const TransferResult result = server.download(directory, name, target, progress);
+        if (!result) {
+            WriteLogAlways(kLogModule, u"Download of %1: %2"_s.arg(name, result.error));
+            if (isArchive)
+                m_view.addLine(result.error);
+        }
+        return bool(result);
+    });
+}
 
+// The archive into the brand folder, then the extra files the server
+// offers into a staging folder (installed only after the refill
+// succeeded), each through fetch. A missing archive or extra file fails
+// the run; a missing .ZI2 file does not.
+void CatalogueUpdate::downloadFiles(const FileFetch &fetch)
+{
     QDir().mkpath(brandFolder());
     m_view.addLine(GetTranslation(u"IMPORT_MSG07"_s) + u' ' + m_archiveName);
     const QString target = QDir(brandFolder()).filePath(m_archiveName);
-    const TransferResult archive = server.download(m_serverDirectory, m_archiveName, target, progress);
-    if (!archive) {
-        WriteLogAlways(kLogModule, u"Download of %1: %2"_s.arg(m_archiveName, archive.error));
-        m_view.addLine(archive.error);
+    if (!fetch(m_archiveName, target, true)) {
         fail(DownloadFailed);
         return;
     }
@@ -499,9 +487,7 @@ void CatalogueUpdate::downloadFromServer()
         if (!fetchExtraFile(name))
             continue;
         m_view.addLine(GetTranslation(u"IMPORT_MSG07"_s) + u' ' + name);
-        const TransferResult extra = server.download({ Init::ConfigName }, name, m_staging->filePath(name), progress);
-        if (!extra) {
-            WriteLogAlways(kLogModule, u"Download of %1: %2"_s.arg(name, extra.error));
+        if (!fetch(name, m_staging->filePath(name), false)) {
             m_view.addLine(u"Error while downloading the file "_s + name);
             if (!isZi2(name))
                 fail(ExtraFileFailed);
@@ -520,7 +506,7 @@ bool CatalogueUpdate::writeServiceFile(const QString &name, const QString &targe
             return false;
         }
         const QString answer = service->GetConnectUpdates(
-            m_manufacturer, m_customerNumber, m_password, u"DOWN_SF6"_s, servicePrefix() + u',' + name);
+            m_manufacturer, m_customerNumber, m_password, u"DOWN_SF6"_s, CatalogueServicePrefix() + u',' + name);
         if (answer.isEmpty() || answer.startsWith(u"ERROR"_s)) {
             WriteLogAlways(kLogModule, u"DOWN_SF6 %1: %2"_s.arg(name, answer.left(200)));
             return false;
@@ -539,30 +525,11 @@ bool CatalogueUpdate::writeServiceFile(const QString &name, const QString &targe
     }
 }
 
+// The service sends whole files: the bar only shows that work goes on.
 void CatalogueUpdate::downloadByService()
 {
-    QDir().mkpath(brandFolder());
-    m_view.addLine(GetTranslation(u"IMPORT_MSG07"_s) + u' ' + m_archiveName);
     m_view.setProgress(0, 0);
-    const QString target = QDir(brandFolder()).filePath(m_archiveName);
-    if (!writeServiceFile(m_archiveName, target)) {
-        m_view.setProgress(0, kProgressMaximum);
-        fail(DownloadFailed);
-        return;
-    }
-    m_archivePath = target;
-
-    m_staging = std::make_unique<QTemporaryDir>(QDir(brandFolder()).filePath(u"UPDATE-XXXXXX"_s));
-    for (const QString &name : Schema::CatalogueExtraFiles()) {
-        if (!fetchExtraFile(name))
-            continue;
-        m_view.addLine(GetTranslation(u"IMPORT_MSG07"_s) + u' ' + name);
-        if (!writeServiceFile(name, m_staging->filePath(name))) {
-            m_view.addLine(u"Error while downloading the file "_s + name);
-            if (!isZi2(name))
-                fail(ExtraFileFailed);
-        }
-    }
+    downloadFiles([this](const QString &name, const QString &target, bool) { return writeServiceFile(name, target); });
     m_view.setProgress(0, kProgressMaximum);
 }
 
@@ -618,8 +585,8 @@ void CatalogueUpdate::installExtraFiles()
 void CatalogueUpdate::clearCompleteFrameCache()
 {
     const bool completeFrames
-        = brandIni(u"CF"_s, u"0"_s) == u"1"_s || Init::ConfigName == u"BRAVIK"_s || Init::ConfigName == u"NORVA"_s;
-    if (!completeFrames || mainIni(u"NOCF"_s, u"0"_s) == u"1"_s)
+        = BrandSetting(u"CF"_s, u"0"_s) == u"1"_s || Init::ConfigName == u"BRAVIK"_s || Init::ConfigName == u"NORVA"_s;
+    if (!completeFrames || MainSetting(u"NOCF"_s, u"0"_s) == u"1"_s)
         return;
     CFCacheClearOptions options;
     options.glazing = true;
@@ -644,14 +611,12 @@ void CatalogueUpdate::removeNotOrderableOnline()
     const QString code = db.sqlName(u"[CODEGRUNDGLAS]"_s);
     const QString online = db.sqlName(u"[ONLINEBESTELLUNG]"_s);
     try {
-        db.beginTransaction();
+        DbTransaction transaction(db);
         db.exec(
             u"DELETE FROM %1 WHERE %2 IN (SELECT %2 FROM %3 WHERE %4 = 0)"_s.arg(lensType, code, lensRange, online));
         db.exec(u"DELETE FROM %1 WHERE %2 = 0"_s.arg(lensRange, online));
-        db.commit();
+        transaction.commit();
     } catch (const DbError &e) {
-        if (db.inTransaction())
-            db.rollback();
         WriteLogAlways(kLogModule, e.message());
         m_view.addLine(e.message());
         fail(CleanUpFailed);

@@ -104,6 +104,9 @@ private:
     void showAndConfirm();
     void downloadFromServer();
     void downloadByService();
+    // Writes one named file to a target path; false when it could not.
+    using FileFetch = std::function<bool(const QString &name, const QString &target, bool isArchive)>;
+    void downloadFiles(const FileFetch &fetch);
     bool writeServiceFile(const QString &name, const QString &target);
     void importArchive();
     void installExtraFiles();
@@ -115,11 +118,7 @@ private:
     void fail(int status);
     void log(const QString &text) const;
     QString brandFolder() const;
-    QString brandIni(const QString &key, const QString &defaultValue) const;
-    QString mainIni(const QString &key, const QString &defaultValue) const;
-    QString customerGroupCode() const;
     void clearCustomerGroupCode();
-    QString servicePrefix() const;
 
     DbConnection &m_orders;
     DbConnection &m_lensCatalogue;

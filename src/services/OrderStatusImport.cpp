@@ -245,16 +245,15 @@ bool OrderStatusImport::store(const OrderStatusBatch &batch)
 {
     const QString supplier = Init::ConfigName;
     try {
-        m_orders.beginTransaction();
+        DbTransaction transaction(m_orders);
         for (const OrderStatusItem &item : batch.items) {
             QCoreApplication::processEvents();
             m_view.stepProgress();
             storeItem(item, supplier);
         }
-        m_orders.commit();
+        transaction.commit();
         return true;
     } catch (const DbError &error) {
-        m_orders.rollback();
         WriteLogAlways(kModule, u"Status update rolled back, the batch is not confirmed: "_s + error.message());
         m_view.addMemoLine(GetTranslation(u"INFOIMP_DBERROR"_s));
         return false;

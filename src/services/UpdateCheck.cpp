@@ -27,8 +27,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kLogModule = u"UpdateCheck"_s;
-const QString kNoGroupCode = u"00000000"_s;
-const QString kPartnerDirectory = u"VURMAKELDEN"_s;
 constexpr int kConnectAttempts = 3;
 
 QString workstationSetting(const QString &key)
@@ -283,18 +281,18 @@ QString UpdateCheck::onlineInfoFromServer()
         return true;
     };
     enter(Init::ConfigName);
-    const QString groupCode = BrandSetting(u"Kundengruppencode"_s, kNoGroupCode);
+    const QString groupCode = CustomerGroupCode();
     const QString brand = Init::ConfigName;
     if (!Init::ExportMaster.isEmpty()) {
         QString customerDirectory;
         if (brand == u"NORVA"_s)
-            customerDirectory = kPartnerDirectory;
+            customerDirectory = PartnerDirectory;
         else if (brand == u"TOLMIK"_s || brand == u"BRAVIK"_s)
             customerDirectory = groupCode;
         if (!customerDirectory.isEmpty() && !enter(customerDirectory))
             WriteLogAlways(kLogModule, u"Error while changing customer directory on the server"_s);
-    } else if ((brand == u"NORVA"_s || brand == u"TOLMIK"_s || brand == u"BRAVIK"_s) && groupCode != kNoGroupCode
-        && !groupCode.isEmpty()) {
+    } else if ((brand == u"NORVA"_s || brand == u"TOLMIK"_s || brand == u"BRAVIK"_s)
+        && groupCode != NoCustomerGroupCode && !groupCode.isEmpty()) {
         enter(groupCode);
     }
 
@@ -328,10 +326,8 @@ QString UpdateCheck::onlineInfoFromService(ITQCalcService *service)
     }
     QString catalogue;
     try {
-        const QString prefix = !Init::ExportMaster.isEmpty() && Init::ConfigName != u"NORVA"_s
-            ? kPartnerDirectory
-            : BrandSetting(u"Kundengruppencode"_s, kNoGroupCode);
-        catalogue = service->GetConnectUpdates(m_manufacturer, m_customerNumber, m_password, u"INFO_SF6"_s, prefix);
+        catalogue = service->GetConnectUpdates(
+            m_manufacturer, m_customerNumber, m_password, u"INFO_SF6"_s, CatalogueServicePrefix());
         if (Init::ExportMaster.isEmpty() && catalogue == u"ERROR_CD"_s)
             catalogue
                 = service->GetConnectUpdates(m_manufacturer, m_customerNumber, m_password, u"INFO_SF6"_s, QString());

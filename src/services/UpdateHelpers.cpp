@@ -101,3 +101,18 @@ QString BrandSetting(const QString &key, const QString &defaultValue)
 {
     return Init::IniFile ? Init::IniFile->ReadString(Init::ConfigName, key, defaultValue) : defaultValue;
 }
+
+const QString NoCustomerGroupCode = u"00000000"_s;
+const QString PartnerDirectory = u"VURMAKELDEN"_s;
+
+QString CustomerGroupCode()
+{
+    return BrandSetting(u"Kundengruppencode"_s, NoCustomerGroupCode);
+}
+
+QString CatalogueServicePrefix()
+{
+    if (!Init::ExportMaster.isEmpty() && Init::ConfigName != u"NORVA"_s)
+        return PartnerDirectory;
+    return CustomerGroupCode();
+}

@@ -35,3 +35,15 @@ void ServeEvents();
 QString MainSetting(const QString &key, const QString &defaultValue);
 // The value of the brand section (Init::ConfigName).
 QString BrandSetting(const QString &key, const QString &defaultValue);
+
+// The Kundengruppencode of a shop in no customer group.
+extern const QString NoCustomerGroupCode;
+// The update server's directory of an export-master installation's
+// catalogues.
+extern const QString PartnerDirectory;
+// The brand's Kundengruppencode; NoCustomerGroupCode when none is set.
+QString CustomerGroupCode();
+// The directory part of the service's catalogue requests (INFO_SF6,
+// DOWN_SF6): the partner directory for an export-master installation
+// outside the NORVA configuration, else the customer group code.
+QString CatalogueServicePrefix();
