@@ -4,8 +4,11 @@
     make_language_db.py SOURCE_FOLDER OUTPUT_FILE
 
 languages.tsv names the languages (id, text file, name); each text file
-holds "item id<TAB>text" lines. The build fails when an item id lacks a
-text in one of the files, or appears twice in one.
+holds "item id<TAB>text" lines. A language's texts may also be split over
+the files of a folder beside it named after the text file without ".tsv"
+plus ".d" (de.d/*.tsv beside de.tsv), one file per module. The build fails
+when an item id lacks a text in one of the languages, or appears twice in
+one.
 """
 import os
 import sqlite3
@@ -40,11 +43,16 @@ def rows(path):
 
 def read_texts(path):
     texts = {}
-    for number, fields in rows(path):
-        key, text = fields[0], "\t".join(fields[1:])
-        if key in texts:
-            sys.exit(f"{path}:{number}: {key} appears twice")
-        texts[key] = unescape(text)
+    parts = os.path.splitext(path)[0] + ".d"
+    paths = [path]
+    if os.path.isdir(parts):
+        paths += [os.path.join(parts, n) for n in sorted(os.listdir(parts)) if n.endswith(".tsv")]
+    for part in paths:
+        for number, fields in rows(part):
+            key, text = fields[0], "\t".join(fields[1:])
+            if key in texts:
+                sys.exit(f"{part}:{number}: {key} appears twice")
+            texts[key] = unescape(text)
     return texts
 
 
