@@ -20,6 +20,10 @@ if(ZK_SANITIZE)
   target_compile_options(zk_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(zk_flags INTERFACE -fsanitize=address,undefined)
 endif()
+if(ZK_FUZZ)
+  # coverage for libFuzzer in every library a fuzz target links
+  target_compile_options(zk_flags INTERFACE -fsanitize=fuzzer-no-link)
+endif()
 
 function(zk_subdirectories)
   file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)

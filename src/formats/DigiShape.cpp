@@ -51,7 +51,7 @@ private:
 
 QString TracerSideToDigiShape(const QByteArray &storage, char side, int n, bool mirror)
 {
-    ShapeTable table = ResampleTracerSide(Oma::SplitLines(UnscrambleHex(storage), 257, Oma::Trim::None), side, n);
+    ShapeTable table = ResampleTracerSide(Oma::SplitLinesUntrimmed(UnscrambleHex(storage), 257), side, n);
     if (mirror) {
         for (TShapeRecord &p : table) {
             p.Angle = 180.0 - p.Angle;

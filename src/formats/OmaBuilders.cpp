@@ -410,7 +410,7 @@ DecodedSide DecodeTracerSide(const QByteArray &storage, char side, std::size_t c
         const QByteArray &line = lines[i];
         if (line.startsWith("TRCFMT=")) {
             const Oma::TrcfmtFields f = Oma::ParseTrcfmt(line);
-            count = f.count;
+            count = Oma::IsKnownFormat(f.format) ? f.count : 0;
             current = f.side;
             result.count = count;
             continue;

@@ -63,6 +63,7 @@ Converted convertSides(const QByteArray &record, Writer writer)
     Converted c;
     c.lines = Oma::SplitLines(record, 256, Oma::Trim::Both);
     qsizetype trcfmt = -1;
+    bool dropBlock = false;
     Oma::TrcfmtFields fields;
     for (qsizetype i = 0; i < c.lines.size(); ++i) {
         QByteArray &line = c.lines[i];
@@ -73,8 +74,26 @@ Converted convertSides(const QByteArray &record, Writer writer)
                 c.right = true;
             else if (fields.side == "L")
                 c.left = true;
+            trcfmt = -1;
+            dropBlock = false;
+            if (fields.countBeyondTables) {
+                // more points than any table holds: the side has none
+                line.clear();
+                dropBlock = true;
+                continue;
+            }
+            // a format without an outline is written as it stands, never as another format
+            if (!Oma::IsKnownFormat(fields.format))
+                continue;
             line = "TRCFMT=1;" + Oma::Field(raw, 2) + ";E;" + fields.side + ";F";
             trcfmt = i;
+            continue;
+        }
+        if (dropBlock && line.startsWith("R=")) {
+            dropBlock = false;
+            if (line.size() == 2 && i + 1 < c.lines.size())
+                c.lines[i + 1].clear(); // the data that a CR byte cut off
+            line.clear();
             continue;
         }
         if (!line.startsWith("R=") || trcfmt < 0)
@@ -151,20 +170,49 @@ bool recordHasLabel(const QList<QByteArray> &lines, const char *label)
     return false;
 }
 
+QByteArray labelOf(const QByteArray &line)
+{
+    const qsizetype eq = line.indexOf('=');
+    return eq < 0 ? QByteArray() : line.left(eq);
+}
+
+// The labels a writer sets itself, in its header lines or in place of one of
+// the record's lines (replaced: the labels of the record's lines that the
+// rewrite turns into the writer's own). Each of them stands once in the text:
+// the record's own lines of these labels are left out, and of the replaced
+// lines only the first is written.
+struct WriterLabels
+{
+    QList<QByteArray> own;
+    QList<QByteArray> replaced;
+};
+
 // The second pass: replacements and dropped labels; every line followed by CR LF.
 QByteArray writeLines(const Converted &c, const std::function<QByteArray(const QByteArray &)> &rewrite,
-    std::initializer_list<const char *> dropped)
+    std::initializer_list<const char *> dropped, const WriterLabels &labels = {})
 {
     QByteArray out;
+    QList<QByteArray> written;
     for (const QByteArray &original : c.lines) {
         bool drop = false;
         for (const char *label : dropped)
             drop = drop || hasLabel(original, label);
         if (drop)
             continue;
+        const QByteArray label = labelOf(original);
+        const bool replaced = !label.isEmpty() && labels.replaced.contains(label);
+        if (!replaced && !label.isEmpty() && labels.own.contains(label))
+            continue;
         const QByteArray line = rewrite(original);
-        if (!line.isEmpty())
-            out += line + "\r\n";
+        if (line.isEmpty())
+            continue;
+        if (replaced) {
+            const QByteArray made = labelOf(line);
+            if (written.contains(made))
+                continue;
+            written.append(made);
+        }
+        out += line + "\r\n";
     }
     return out;
 }
@@ -179,6 +227,25 @@ std::function<QByteArray(const QByteArray &)> versionAndSides(const Converted &c
             return c.doValue();
         return line;
     };
+}
+
+// The labels that the ANS and JOB replacements make, and the record's lines
+// of them that these replace.
+WriterLabels versionAndSidesLabels(const Converted &c)
+{
+    WriterLabels labels { {}, { "ANS", "JOB" } };
+    if (recordHasLabel(c.lines, "ANS"))
+        labels.own.append("OMAV");
+    if (recordHasLabel(c.lines, "JOB"))
+        labels.own.append("DO");
+    return labels;
+}
+
+// The writer's DRILLE lines stand for every hole of the record.
+void addDrillLabels(WriterLabels &labels, const QByteArray &drill)
+{
+    if (!drill.isEmpty())
+        labels.own.append({ "DRILLE", "DRILL" });
 }
 
 QByteArray drillLines(const DrillHoleTable &holes)
@@ -200,6 +267,14 @@ QByteArray uploadText(const QByteArray &record, double dbl, const QString *frame
 {
     const Converted c = convertSides(record, Writer::Upload);
     const QByteArray dblLine = "DBL=" + number(dbl, 6);
+    const bool fnam = frameName && !recordHasLabel(c.lines, "FRAM");
+    WriterLabels labels = versionAndSidesLabels(c);
+    labels.replaced.append("DBL");
+    if (frameName)
+        labels.replaced.append("FRAM");
+    labels.own.append({ "REQ", "DEV" });
+    if (fnam)
+        labels.own.append("FNAM");
     QByteArray out = writeLines(c,
         [&](const QByteArray &line) {
             if (hasLabel(line, "ANS"))
@@ -212,11 +287,11 @@ QByteArray uploadText(const QByteArray &record, double dbl, const QString *frame
                 return "FRAM=" + Cp1252::encode(*frameName);
             return line;
         },
-        { "ZFMT", "CRC", "STATUS", "Z" });
+        { "ZFMT", "CRC", "STATUS", "Z" }, labels);
     if (!recordHasLabel(c.lines, "DBL"))
         out += dblLine + "\r\n";
     out = "REQ=FIL\r\nDEV=TRC\r\nJOB=?\r\n" + out;
-    if (frameName && !recordHasLabel(c.lines, "FRAM"))
+    if (fnam)
         out = "FNAM=" + Cp1252::encode(*frameName) + "\r\n" + out;
     return out;
 }
@@ -226,7 +301,8 @@ QByteArray uploadText(const QByteArray &record, double dbl, const QString *frame
 QByteArray BuildOmaExport(const QByteArray &record)
 {
     const Converted c = convertSides(record, Writer::Export);
-    return "ANS=TRC\r\nJOB=12345678\r\n" + writeLines(c, versionAndSides(c), { "ZFMT", "CRC", "STATUS", "Z" });
+    return "ANS=TRC\r\nJOB=12345678\r\n"
+        + writeLines(c, versionAndSides(c), { "ZFMT", "CRC", "STATUS", "Z" }, versionAndSidesLabels(c));
 }
 
 QByteArray BuildOmaUpload(const QByteArray &record, double dbl)
@@ -242,10 +318,14 @@ QByteArray BuildOmaUploadNamed(const QByteArray &record, const QString &frameNam
 QByteArray BuildOmaFrameFile(const QByteArray &record, double dbl, const DrillHoleTable &holes)
 {
     const Converted c = convertSides(record, Writer::FrameFile);
+    const QByteArray drill = drillLines(holes);
+    WriterLabels labels { { "REQ", "CIRC3D" }, {} };
+    addDrillLabels(labels, drill);
     QByteArray out = writeLines(c, [](const QByteArray &line) { return line; },
         { "ZFMT", "CRC", "STATUS", "DBL", "FMFR", "FRAM", "FTYP", "ETYP", "EYESIZ", "CIRC", "ANS", "VEN", "OMAV",
-            "MODEL", "JOB", "ZTILT", "FCRV", "Z" });
-    out += drillLines(holes);
+            "MODEL", "JOB", "ZTILT", "FCRV", "Z" },
+        labels);
+    out += drill;
     const QByteArray circumference = number(c.rightCircumference / 100.0);
     out += "CIRC=" + circumference + ";\r\n";
     out += "CIRC3D=" + circumference + ";\r\n";
@@ -278,9 +358,13 @@ FrameDbOma BuildFrameDbOma(const QByteArray &record, const QString &maker, const
         + Cp1252::encode(eyeSize) + "\r\nFED=" + number(result.fed, 6) + "\r\nFTYP=" + frameType + "\r\n";
     if (!edgeType.isEmpty())
         out += "ETYP=" + edgeType + "\r\n";
-    out += writeLines(
-        c, versionAndSides(c), { "ZFMT", "CRC", "STATUS", "DBL", "FMFR", "FRAM", "FTYP", "ETYP", "EYESIZ", "Z" });
-    out += drillLines(holes);
+    const QByteArray drill = drillLines(holes);
+    WriterLabels labels = versionAndSidesLabels(c);
+    labels.own.append("FED");
+    addDrillLabels(labels, drill);
+    out += writeLines(c, versionAndSides(c),
+        { "ZFMT", "CRC", "STATUS", "DBL", "FMFR", "FRAM", "FTYP", "ETYP", "EYESIZ", "Z" }, labels);
+    out += drill;
     out += "DBL=" + number(dbl) + "\r\n";
     result.text = out;
     return result;

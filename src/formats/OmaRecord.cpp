@@ -25,12 +25,18 @@ QByteArray TrimLeading(const QByteArray &text)
     return text.mid(begin);
 }
 
+char LineEndOf(const QByteArray &record)
+{
+    return record.contains(Cr) || !record.contains(Lf) ? Cr : Lf;
+}
+
 QList<QByteArray> SplitLines(const QByteArray &record, qsizetype maxLines, Trim trim)
 {
     QList<QByteArray> lines;
+    const char end = LineEndOf(record);
     qsizetype from = 0;
     while (lines.size() < maxLines) {
-        const qsizetype cr = record.indexOf(Cr, from);
+        const qsizetype cr = record.indexOf(end, from);
         QByteArray line = record.mid(from, cr < 0 ? -1 : cr - from);
         if (trim == Trim::Both)
             line = TrimControl(line);
@@ -42,6 +48,11 @@ QList<QByteArray> SplitLines(const QByteArray &record, qsizetype maxLines, Trim 
         from = cr + 1;
     }
     return lines;
+}
+
+QList<QByteArray> SplitLinesUntrimmed(const QByteArray &record, qsizetype maxLines)
+{
+    return SplitLines(RemoveLineFeedsAfterCr(record), maxLines, Trim::None);
 }
 
 QList<QByteArray> SplitFields(QByteArrayView value, qsizetype maxFields)
@@ -80,10 +91,19 @@ TrcfmtFields ParseTrcfmt(const QByteArray &line, qsizetype maxChars)
     TrcfmtFields f;
     f.format = Field(fields, 1);
     f.count = IntValue(Field(fields, 2));
+    if (f.count > MaxPointCount) {
+        f.count = 0;
+        f.countBeyondTables = true;
+    }
     f.spacing = Field(fields, 3);
     f.side = Field(fields, 4);
     f.fieldCount = fields.size();
     return f;
+}
+
+bool IsKnownFormat(const QByteArray &format)
+{
+    return format == "1" || format == "2" || format == "3" || format == "5";
 }
 
 QList<QByteArray> AsciiValueTexts(const QByteArray &line, qsizetype maxValues)

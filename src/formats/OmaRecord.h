@@ -23,8 +23,18 @@ enum class Trim {
 
 // Splits at CR into at most maxLines lines; the rest of a longer text is left
 // out. The piece after the last CR is a line of its own (empty when the text
-// ends with CR).
+// ends with CR). A record without any CR has LF line ends, as many tracers
+// and tools write them, and is split at LF instead; where a CR stands, an LF
+// can be a radius byte and stays.
 QList<QByteArray> SplitLines(const QByteArray &record, qsizetype maxLines, Trim trim);
+
+// The lines untrimmed, for readers that keep the bytes of a line as they
+// stand: as SplitLines, but the LF of a CR LF line end is no part of the
+// next line.
+QList<QByteArray> SplitLinesUntrimmed(const QByteArray &record, qsizetype maxLines);
+
+// The line-end byte of a record: CR, or LF for a record without any CR.
+char LineEndOf(const QByteArray &record);
 
 // Bytes 0 to 32 removed at the start only.
 QByteArray TrimLeading(const QByteArray &text);
@@ -47,11 +57,20 @@ struct TrcfmtFields
     QByteArray spacing;
     QByteArray side;
     qsizetype fieldCount = 0;
+    bool countBeyondTables = false; // a count above MaxPointCount was declared
 };
 
+// No side has more points than the largest point table of the readers; a
+// record that declares more has no points on that side.
+inline constexpr int MaxPointCount = 1500;
+
 // Reads the text from the 8th character of the line (behind "TRCFMT="), at
-// most maxChars of it.
+// most maxChars of it. A count above MaxPointCount reads as 0.
 TrcfmtFields ParseTrcfmt(const QByteArray &line, qsizetype maxChars = 255);
+
+// Format codes 1, 2, 3 and 5 are the radius dialects the readers know; the
+// data of a side in any other format is no outline.
+bool IsKnownFormat(const QByteArray &format);
 
 // The integer values of an ASCII R= or A= line: the text from its 3rd
 // character (at most 255 characters), split at ';', at most maxValues.

@@ -29,7 +29,7 @@ QByteArray radiusData(const QList<QByteArray> &lines, qsizetype i, qsizetype max
 
 QList<QByteArray> sideOperationLines(const QByteArray &record)
 {
-    QList<QByteArray> lines = Oma::SplitLines(record, kSideOpLines, Oma::Trim::None);
+    QList<QByteArray> lines = Oma::SplitLinesUntrimmed(record, kSideOpLines);
     if (!lines.isEmpty() && TrimControl(lines.last()).isEmpty())
         lines.removeLast();
     return lines;
@@ -84,13 +84,13 @@ QString GetOmaField(const QByteArray &record, const QByteArray &label, int n)
 QByteArray TracerSideToAscii(const QByteArray &record, int n, char side)
 {
     QByteArray out = "TRCFMT=1;" + QByteArray::number(n) + ";E;" + side + ";F\r\n";
-    const QList<QByteArray> lines = Oma::SplitLines(record, 1000, Oma::Trim::None);
+    const QList<QByteArray> lines = Oma::SplitLinesUntrimmed(record, 1000);
     int count = 0;
     QByteArray current;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (lines[i].startsWith("TRCFMT=")) {
             const Oma::TrcfmtFields f = Oma::ParseTrcfmt(lines[i]);
-            count = f.count;
+            count = Oma::IsKnownFormat(f.format) ? f.count : 0;
             current = f.side;
             continue;
         }
@@ -135,7 +135,7 @@ ShapeTable ResampleTracerSide(const QList<QByteArray> &lines, char side, int n)
         const QByteArray &line = lines[i];
         if (line.startsWith("TRCFMT=")) {
             const Oma::TrcfmtFields f = Oma::ParseTrcfmt(line, 99);
-            countIn = f.count;
+            countIn = Oma::IsKnownFormat(f.format) ? f.count : 0;
             current = f.side;
             continue;
         }

@@ -72,7 +72,7 @@ void scaleTable(ShapeTable &table, std::size_t limit, int n, double xFactor, dou
 std::vector<OutlineBlock> ReadOutlineBlocks(const QByteArray &record)
 {
     std::vector<OutlineBlock> blocks;
-    const QList<QByteArray> lines = Oma::SplitLines(record, 100000, Oma::Trim::None);
+    const QList<QByteArray> lines = Oma::SplitLinesUntrimmed(record, 100000);
     QByteArray format;
     int n = 0;
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -85,7 +85,7 @@ std::vector<OutlineBlock> ReadOutlineBlocks(const QByteArray &record)
             blocks.back().side = f.side.size() == 1 ? f.side[0] : 0;
             continue;
         }
-        if (!line.startsWith("R=") || blocks.empty() || n < 1)
+        if (!line.startsWith("R=") || blocks.empty() || n < 1 || !Oma::IsKnownFormat(format))
             continue;
         OutlineBlock &block = blocks.back();
         if (format == "1") {
@@ -185,17 +185,26 @@ double DrillHoleEdgeDistance(std::span<const TShapeRecord> shape, const DrillHol
 
 QByteArray ResampleTracerRecord(const QByteArray &record, int n)
 {
-    QList<QByteArray> lines = Oma::SplitLines(record, 100000, Oma::Trim::None);
+    QList<QByteArray> lines = Oma::SplitLinesUntrimmed(record, 100000);
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     int countIn = 0;
+    bool dropSide = false;
     QByteArray out;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QByteArray line = lines[i];
+        if (dropSide && line.startsWith("R="))
+            continue;
         if (line.startsWith("TRCFMT=")) {
             const Oma::TrcfmtFields f = Oma::ParseTrcfmt(line);
-            countIn = f.count;
-            line = "TRCFMT=3;" + QByteArray::number(n) + ";E;" + f.side + ";F";
+            // a side in a format without an outline keeps its lines as they
+            // stand; one that declares more points than any table has none
+            countIn = Oma::IsKnownFormat(f.format) ? f.count : 0;
+            dropSide = f.countBeyondTables;
+            if (dropSide)
+                continue;
+            if (Oma::IsKnownFormat(f.format))
+                line = "TRCFMT=3;" + QByteArray::number(n) + ";E;" + f.side + ";F";
         } else if (line.startsWith("R=") && countIn > 0 && n > 0) {
             const QByteArray own = line.mid(2);
             const QByteArray data = Oma::RepairRadiusLine(own, i + 1 < lines.size() ? lines[i + 1] : QByteArray());
@@ -243,7 +252,7 @@ int AsciiTraceToShapeRecords(const QByteArray &text, ShapeTable &table)
         return 0;
     const int n = Oma::IntValue(
         Oma::Field(Oma::SplitFields(QByteArrayView(lines[0]).sliced(std::min<qsizetype>(7, lines[0].size()))), 2));
-    if (n <= 0)
+    if (n <= 0 || n > Oma::MaxPointCount)
         return 0;
     std::size_t i = 0;
     for (qsizetype l = 1; l < lines.size(); ++l)
@@ -292,7 +301,7 @@ AsciiSide HexAsciiSideToShapeRecords(const QString &hex, ShapeTable &table, char
     for (const QByteArray &line : lines) {
         if (line.startsWith("TRCFMT=")) {
             const Oma::TrcfmtFields f = Oma::ParseTrcfmt(line);
-            n = f.count;
+            n = Oma::IsKnownFormat(f.format) ? f.count : 0;
             result.count = n;
             current = f.side;
             if (current.size() == 1 && current[0] == side)
