@@ -19,6 +19,8 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -546,37 +548,62 @@ QString localName(const QDomNode &node)
 
 } // namespace
 
+// The searches below keep the order of a recursive search but walk with a
+// stack of their own, so that no depth of outside XML can exhaust the call
+// stack.
+
 QDomElement FindNodeByName(const QDomNode &node, const QString &name)
 {
     if (node.isNull())
         return {};
-    for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling()) {
-        if (child.isElement() && localName(child) == name)
-            return child.toElement();
+    // each entry: a node whose own children have been looked at, and the
+    // child whose subtree is searched next
+    std::vector<std::pair<QDomNode, QDomNode>> stack;
+    const auto enter = [&](const QDomNode &parent) -> QDomElement {
+        for (QDomNode child = parent.firstChild(); !child.isNull(); child = child.nextSibling()) {
+            if (child.isElement() && localName(child) == name)
+                return child.toElement();
+        }
+        stack.emplace_back(parent, parent.firstChild());
+        return {};
+    };
+    QDomElement found = enter(node);
+    while (found.isNull() && !stack.empty()) {
+        QDomNode &next = stack.back().second;
+        if (next.isNull()) {
+            stack.pop_back();
+            continue;
+        }
+        const QDomNode child = next;
+        next = next.nextSibling();
+        found = enter(child);
     }
-    for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling()) {
-        const QDomElement found = FindNodeByName(child, name);
-        if (!found.isNull())
-            return found;
-    }
-    return {};
+    return found;
 }
 
 QString GetNodeText(const QDomNode &node)
 {
     if (node.isNull())
         return {};
-    if (node.isElement() || node.isDocument() || node.isDocumentFragment()) {
-        QString text;
-        for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling()) {
-            if (child.isText() || child.isCDATASection())
-                text += child.nodeValue();
-            else if (child.isElement())
-                text += GetNodeText(child);
+    if (!node.isElement() && !node.isDocument() && !node.isDocumentFragment())
+        return node.nodeValue();
+    // the text and CDATA below the node in document order, through elements only
+    QString text;
+    std::vector<QDomNode> stack { node.firstChild() };
+    while (!stack.empty()) {
+        QDomNode &current = stack.back();
+        if (current.isNull()) {
+            stack.pop_back();
+            continue;
         }
-        return text;
+        const QDomNode child = current;
+        current = current.nextSibling();
+        if (child.isText() || child.isCDATASection())
+            text += child.nodeValue();
+        else if (child.isElement())
+            stack.push_back(child.firstChild());
     }
-    return node.nodeValue();
+    return text;
 }
 
 QDomElement FindNodeByAttribute(const QDomNode &node, const QString &name, const QString &attributeName,
@@ -584,29 +611,38 @@ QDomElement FindNodeByAttribute(const QDomNode &node, const QString &name, const
 {
     if (node.isNull())
         return {};
-    bool hasNamedChild = false;
-    for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling()) {
-        if (child.isElement() && localName(child) == name) {
-            hasNamedChild = true;
-            break;
-        }
-    }
-    if (hasNamedChild) {
-        for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling()) {
-            if (!child.isElement())
+    // A node with a child of that name answers for its whole subtree: one of
+    // its children with the attribute value, or nothing. Other nodes pass
+    // the search on to each child in turn.
+    std::vector<std::pair<QDomNode, QDomNode>> stack;
+    const auto enter = [&](const QDomNode &parent) -> QDomElement {
+        for (QDomNode child = parent.firstChild(); !child.isNull(); child = child.nextSibling()) {
+            if (!child.isElement() || localName(child) != name)
                 continue;
-            const QDomElement element = child.toElement();
-            if (element.hasAttribute(attributeName) && element.attribute(attributeName) == value)
-                return element;
+            for (QDomNode c = parent.firstChild(); !c.isNull(); c = c.nextSibling()) {
+                if (!c.isElement())
+                    continue;
+                const QDomElement element = c.toElement();
+                if (element.hasAttribute(attributeName) && element.attribute(attributeName) == value)
+                    return element;
+            }
+            return {};
         }
+        stack.emplace_back(parent, parent.firstChild());
         return {};
+    };
+    QDomElement found = enter(node);
+    while (found.isNull() && !stack.empty()) {
+        QDomNode &next = stack.back().second;
+        if (next.isNull()) {
+            stack.pop_back();
+            continue;
+        }
+        const QDomNode child = next;
+        next = next.nextSibling();
+        found = enter(child);
     }
-    for (QDomNode child = node.firstChild(); !child.isNull(); child = child.nextSibling()) {
-        const QDomElement found = FindNodeByAttribute(child, name, attributeName, value);
-        if (!found.isNull())
-            return found;
-    }
-    return {};
+    return found;
 }
 
 QDomElement AddTextNode(QDomNode parent, const QString &name, const QString &text)

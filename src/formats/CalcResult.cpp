@@ -1,6 +1,7 @@
 #include "CalcResult.h"
 
 #include "Helpers.h"
+#include "XmlLimits.h"
 
 #include <QDomDocument>
 #include <QXmlStreamReader>
@@ -109,6 +110,11 @@ CalcResult ReadCalcResult(const QString &xml)
         return result;
     if (hasDocumentType(xml)) {
         result.parseError = u"A document type declaration is not accepted."_s;
+        return result;
+    }
+    QString tooDeep;
+    if (!XmlDepthWithin(xml, MaxXmlDepth, &tooDeep)) {
+        result.parseError = tooDeep.left(1).toUpper() + tooDeep.mid(1) + u'.';
         return result;
     }
     QDomDocument doc;

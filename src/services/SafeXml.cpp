@@ -1,5 +1,7 @@
 #include "SafeXml.h"
 
+#include "XmlLimits.h"
+
 #include <QXmlStreamReader>
 
 using namespace Qt::StringLiterals;
@@ -18,6 +20,8 @@ bool ParseXmlSafely(const QByteArray &data, QDomDocument &document, QString *err
         if (token == QXmlStreamReader::StartElement || token == QXmlStreamReader::Invalid)
             break;
     }
+    if (!XmlDepthWithin(data, MaxXmlDepth, error))
+        return false;
     QString message;
     int line = 0;
     int column = 0;

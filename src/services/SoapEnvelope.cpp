@@ -106,14 +106,23 @@ QDomElement childByLocalName(const QDomElement &parent, const QString &name)
     return {};
 }
 
+// The first element below the scope, in document order, with that id; the
+// walk needs no call stack of the document's depth.
 QDomElement findById(const QDomElement &scope, const QString &id)
 {
-    for (QDomElement e = scope.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+    QDomElement e = scope.firstChildElement();
+    while (!e.isNull()) {
         if (e.attribute(u"id"_s) == id)
             return e;
-        const QDomElement found = findById(e, id);
-        if (!found.isNull())
-            return found;
+        if (const QDomElement child = e.firstChildElement(); !child.isNull()) {
+            e = child;
+            continue;
+        }
+        while (!e.isNull() && e != scope && e.nextSiblingElement().isNull())
+            e = e.parentNode().toElement();
+        if (e.isNull() || e == scope)
+            break;
+        e = e.nextSiblingElement();
     }
     return {};
 }

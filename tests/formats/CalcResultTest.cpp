@@ -196,3 +196,21 @@ TEST(CalcResult, AnElementWithElementsWhereATextIsReadFailsWithItsName)
         result(u"<lens side=\"RIGHT\"><weight>1<!-- g -->2<![CDATA[.5]]></weight></lens>"_s));
     EXPECT_EQ(fine.right.weightText, u"12.5 g"_s);
 }
+
+// A result nested far deeper than any real one is refused before a tree is
+// built; deep but bounded nesting still reads.
+TEST(CalcResult, DeepNestingIsRefused)
+{
+    const auto result = [](int depth) {
+        return QString::fromLatin1("<TQCalcResult><SessionId>S1</SessionId><status>0</status>"
+            + QByteArray("<a>").repeated(depth) + QByteArray("</a>").repeated(depth) + "</TQCalcResult>");
+    };
+    for (int depth : { 50000, 10000, 256 }) {
+        const CalcResult r = ReadCalcResult(result(depth));
+        EXPECT_FALSE(r.loaded) << depth;
+        EXPECT_EQ(r.parseError, u"Line 1: elements nest deeper than 256 levels."_s);
+    }
+    const CalcResult r = ReadCalcResult(result(250));
+    EXPECT_TRUE(r.loaded) << r.parseError.toStdString();
+    EXPECT_EQ(r.sessionId, u"S1"_s);
+}

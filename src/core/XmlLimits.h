@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Limits of XML that comes from outside, checked before a document tree is
+// built from it.
+
+// Elements nest no deeper than this in XML from outside. Real answers of the
+// services stay below twenty levels; beyond the limit a document is refused,
+// so that neither the tree nor a search through it can grow without bound.
+inline constexpr int MaxXmlDepth = 256;
+
+// Reads the text through once without building a tree. False when elements
+// nest deeper than maxDepth; error (when given) then says where. Text that is
+// not well-formed passes here: the parser that builds the tree reports it.
+bool XmlDepthWithin(const QByteArray &xml, int maxDepth = MaxXmlDepth, QString *error = nullptr);
+bool XmlDepthWithin(const QString &xml, int maxDepth = MaxXmlDepth, QString *error = nullptr);

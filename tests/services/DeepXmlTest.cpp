@@ -1,0 +1,92 @@
+#include "ITQCalcService.h"
+#include "OrderStatusImport.h"
+#include "SoapEnvelope.h"
+#include "SoapError.h"
+#include "XmlLimits.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+// Answers whose elements nest far deeper than any real answer: refused with
+// the reader's usual error before a tree is built, never a crash. Answers
+// with deep but bounded nesting still read.
+
+namespace {
+
+QByteArray nested(int depth, const QByteArray &inside = {})
+{
+    return QByteArray("<a>").repeated(depth) + inside + QByteArray("</a>").repeated(depth);
+}
+
+QByteArray calculationAnswer(const QByteArray &inner)
+{
+    return "<?xml version=\"1.0\"?><SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+           "<SOAP-ENV:Body><NS1:GetCalculation2Response xmlns:NS1=\"urn:TQCalcServiceIntf-ITQCalcService\">"
+           "<return href=\"#1\"/></NS1:GetCalculation2Response>"
+        + inner + "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
+}
+
+QString statusBatch(const QByteArray &inner)
+{
+    return QString::fromUtf8("<OrderStatus><ConfirmationId>77</ConfirmationId><items><item>" + inner
+        + "<orderStatus>OPEN</orderStatus></item></items></OrderStatus>");
+}
+
+const SoapOperation &getCalculation2()
+{
+    return *ITQCalcServiceContract().operation(u"GetCalculation2");
+}
+
+} // namespace
+
+TEST(DeepXml, SoapAnswerBeyondTheLimitIsABadAnswer)
+{
+    for (int depth : { 50000, 10000, MaxXmlDepth }) {
+        SCOPED_TRACE(depth);
+        try {
+            ReadSoapAnswer(calculationAnswer(nested(depth)), ITQCalcServiceContract(), getCalculation2());
+            ADD_FAILURE() << "read";
+        } catch (const SoapError &e) {
+            EXPECT_EQ(e.kind(), SoapError::Kind::BadAnswer);
+            EXPECT_TRUE(e.message().contains(u"nest deeper than 256 levels"_s)) << e.message().toStdString();
+        }
+    }
+}
+
+TEST(DeepXml, SoapAnswerWithinTheLimitReads)
+{
+    // the referenced result sits 240 levels down in the body
+    const QByteArray inner = nested(240, "<b id=\"1\">the result</b>");
+    EXPECT_EQ(ReadSoapAnswer(calculationAnswer(inner), ITQCalcServiceContract(), getCalculation2()).toString(),
+        u"the result"_s);
+}
+
+TEST(DeepXml, StatusBatch)
+{
+    OrderStatusBatch batch;
+    QString error;
+    for (int depth : { 50000, 1000 }) {
+        EXPECT_FALSE(ParseOrderStatusBatch(statusBatch(nested(depth)), batch, &error)) << depth;
+        EXPECT_TRUE(error.contains(u"nest deeper"_s)) << error.toStdString();
+        EXPECT_TRUE(batch.items.isEmpty());
+    }
+    ASSERT_TRUE(ParseOrderStatusBatch(statusBatch(nested(200)), batch, &error)) << error.toStdString();
+    ASSERT_EQ(batch.items.size(), 1);
+    EXPECT_EQ(batch.items[0].status, u"OPEN"_s);
+    EXPECT_EQ(batch.confirmationId, u"77"_s);
+}
+
+TEST(DeepXml, DepthIsCountedPerBranch)
+{
+    // many siblings and a long document are no depth
+    const QByteArray wide = "<r>" + QByteArray("<a><b/></a>").repeated(100000) + "</r>";
+    EXPECT_TRUE(XmlDepthWithin(wide));
+    EXPECT_TRUE(XmlDepthWithin(nested(MaxXmlDepth)));
+    QString error;
+    EXPECT_FALSE(XmlDepthWithin(nested(MaxXmlDepth + 1), MaxXmlDepth, &error));
+    EXPECT_EQ(error, u"line 1: elements nest deeper than 256 levels"_s);
+    EXPECT_FALSE(XmlDepthWithin(QString::fromLatin1(nested(300)), 299));
+    // what is not well-formed is left to the parser
+    EXPECT_TRUE(XmlDepthWithin(QByteArray("<a><b></a>")));
+}
