@@ -230,6 +230,14 @@ QString singleLine(const QString &value)
     return line;
 }
 
+// Section and key names can come from outside (the workstation section is
+// named after the computer): a line break in one is a blank, as in a value,
+// so that a name never adds lines; reads and writes use the same name.
+QString iniName(const QString &name)
+{
+    return singleLine(name);
+}
+
 } // namespace
 
 TIniFile::TIniFile(const QString &fileName)
@@ -239,19 +247,21 @@ TIniFile::TIniFile(const QString &fileName)
 
 QString TIniFile::ReadString(const QString &section, const QString &key, const QString &defaultValue) const
 {
-    return readValue(m_fileName, section, key).value_or(defaultValue);
+    return readValue(m_fileName, iniName(section), iniName(key)).value_or(defaultValue);
 }
 
 int TIniFile::ReadInteger(const QString &section, const QString &key, int defaultValue) const
 {
-    const auto text = readValue(m_fileName, section, key);
+    const auto text = readValue(m_fileName, iniName(section), iniName(key));
     if (!text)
         return defaultValue;
     return parseInteger(*text).value_or(defaultValue);
 }
 
-void TIniFile::WriteString(const QString &section, const QString &key, const QString &value)
+void TIniFile::WriteString(const QString &rawSection, const QString &rawKey, const QString &value)
 {
+    const QString section = iniName(rawSection);
+    const QString key = iniName(rawKey);
     IniText ini;
     if (QFile::exists(m_fileName)) {
         auto loaded = load(m_fileName);
@@ -288,8 +298,10 @@ void TIniFile::WriteInteger(const QString &section, const QString &key, int valu
     WriteString(section, key, QString::number(value));
 }
 
-void TIniFile::DeleteKey(const QString &section, const QString &key)
+void TIniFile::DeleteKey(const QString &rawSection, const QString &rawKey)
 {
+    const QString section = iniName(rawSection);
+    const QString key = iniName(rawKey);
     auto ini = load(m_fileName);
     if (!ini)
         return;

@@ -31,7 +31,9 @@ public:
     int ReadInteger(const QString &section, const QString &key, int defaultValue) const;
 
     // Throw IoError naming the file when it cannot be written. Line breaks in
-    // a value are written as blanks, so a value can never add lines.
+    // a value, a section or a key name are written as blanks (and names read
+    // so), so that nothing written can add lines. Other characters, a NUL
+    // included, are kept.
     void WriteString(const QString &section, const QString &key, const QString &value);
     void WriteInteger(const QString &section, const QString &key, int value);
     void DeleteKey(const QString &section, const QString &key);

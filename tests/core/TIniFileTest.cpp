@@ -187,3 +187,50 @@ TEST(IniFile, AMegabyteFileWithoutSectionsReadsDefaults)
     EXPECT_EQ(ini.ReadString(u"MAIN"_s, u"A"_s, u"d"_s), u"1"_s);
     EXPECT_TRUE(readFileBytes(path).startsWith(QByteArray(1 << 20, 'x') + "\r\n[MAIN]"));
 }
+
+// Names built from outside text (the workstation section is named after the
+// computer) cannot plant keys: a line break in a section or key name is a
+// blank, as in a value, and the same name reads the value back.
+TEST(IniFile, ALineBreakInANameCannotAddKeys)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"ZK4.INI"_s);
+    writeFileBytes(path, "[MAIN]\r\nConfig=NORVA\r\n");
+    TIniFile ini(path);
+    const struct {
+        QString section;
+        QString key;
+        QString value;
+    } writes[] = {
+        { u"WS1\r\nDebug=JA\r\n[MAIN"_s, u"TracerPort"_s, u"COM1"_s },
+        { u"MAIN"_s, u"Key\r\nInjected"_s, u"v"_s },
+        { u"WS2\nDebug=JA"_s, u"Port\rDebug"_s, u"COM2"_s },
+    };
+    for (const auto &w : writes)
+        ini.WriteString(w.section, w.key, w.value);
+
+    EXPECT_EQ(readFileBytes(path),
+        "[MAIN]\r\nConfig=NORVA\r\nKey  Injected=v\r\n[WS1  Debug=JA  [MAIN]\r\nTracerPort=COM1\r\n"
+        "[WS2 Debug=JA]\r\nPort Debug=COM2\r\n");
+    EXPECT_EQ(ini.ReadString(u"MAIN"_s, u"Debug"_s, u"NEIN"_s), u"NEIN"_s);
+    EXPECT_EQ(ini.ReadString(u"MAIN"_s, u"Injected"_s, u"-"_s), u"-"_s);
+    EXPECT_EQ(ini.ReadString(u"MAIN"_s, u"TracerPort"_s, u"-"_s), u"-"_s);
+    EXPECT_EQ(ini.ReadString(u"MAIN"_s, u"Config"_s, u"-"_s), u"NORVA"_s);
+    for (const auto &w : writes)
+        EXPECT_EQ(ini.ReadString(w.section, w.key, u"-"_s), w.value) << w.key.toStdString();
+    ini.DeleteKey(writes[1].section, writes[1].key);
+    EXPECT_EQ(ini.ReadString(writes[1].section, writes[1].key, u"-"_s), u"-"_s);
+}
+
+TEST(IniFile, ANulInAValueIsKept)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"ZK4.INI"_s);
+    TIniFile ini(path);
+    const QString value = u"ab"_s + QChar(0) + u"cd"_s;
+    ini.WriteString(u"MAIN"_s, u"Value"_s, value);
+    ini.WriteString(u"MAIN"_s, u"After"_s, u"x"_s);
+    EXPECT_EQ(ini.ReadString(u"MAIN"_s, u"Value"_s, u""_s), value);
+    EXPECT_EQ(ini.ReadString(u"MAIN"_s, u"After"_s, u""_s), u"x"_s);
+    EXPECT_EQ(readFileBytes(path), QByteArray("[MAIN]\r\nValue=ab\0cd\r\nAfter=x\r\n", 30));
+}
