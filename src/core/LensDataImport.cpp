@@ -2,6 +2,7 @@
 
 #include "DbConnection.h"
 #include "DbError.h"
+#include "ExtractionFolder.h"
 #include "Init.h"
 #include "IoError.h"
 #include "LensDataLines.h"
@@ -14,7 +15,6 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -23,6 +23,10 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString kLogModule = u"ImportLensDataZip"_s;
+
+// No line of a table file is longer: the widest layout ends at character
+// 262, and a file without line ends is refused before it fills the memory.
+constexpr qint64 kMaxLineLength = 4096;
 
 // MySQL gets the rows of a table in multi-row inserts of this many rows.
 constexpr int kMySqlBatchRows = 100;
@@ -98,6 +102,7 @@ public:
     // them) by the lines of its file; returns the number of rows inserted.
     int run()
     {
+        m_reader.setMaxLineLength(kMaxLineLength);
         m_reader.open();
         const QString table = m_connection.sqlName(u'[' + m_table.name + u']');
         if (m_sf6Id.isEmpty())
@@ -172,7 +177,7 @@ private:
             m_connection.sqlName(u"[HEAD]"_s), columns, m_sf6Id.isEmpty() ? QString() : u", ?"_s));
         QString line;
         while (nextLine(&line)) {
-            const LensDataHeadLine head = LensDataHeadLineValues(line);
+            const LensDataHeadLine head = LensDataHeadLineValues(line, m_options.headValuesAsTheyStand);
             if (!head.error.isEmpty())
                 badLine(head.error);
             insert.bindValue(0, head.name);
@@ -266,7 +271,7 @@ bool ImportLensDataZip(const QString &archivePath, DbConnection &connection, con
     if (!archive.isFile())
         return failed(u"The archive %1 does not exist; nothing imported"_s.arg(archivePath), error);
 
-    QTemporaryDir extraction(archive.absolutePath() + u"/TEMP-XXXXXX"_s);
+    ExtractionFolder extraction(archive.absolutePath(), u"TEMP-"_s);
     if (!extraction.isValid())
         return failed(u"No extraction folder beside %1: %2"_s.arg(archivePath, extraction.errorString()), error);
     QString why;

@@ -12,7 +12,10 @@ class DbConnection;
 // carrying that id; the rows of other data sets stay.
 //
 // The archive is extracted into a fresh folder "TEMP-..." beside it, which
-// is removed afterwards whatever the outcome. An entry whose name is not a
+// is removed afterwards whatever the outcome (ExtractionFolder.h: folders
+// that a killed import left go with the next import). Entries beyond the
+// limits of ZipLimits and lines longer than any table's line refuse the
+// archive. An entry whose name is not a
 // bare file name refuses the whole archive before anything is extracted.
 // The fourteen tables up to CODESUBSTITUTION must be there; BASECURVE,
 // ORDEROPTIONSRANGE and ORDEROPTIONSNAMES are optional, and a missing one
@@ -44,6 +47,9 @@ struct LensDataImportOptions
     std::function<void(int index, const QString &table)> tableStarted;
     std::function<void(int index, const QString &table)> tableFinished;
     std::function<void(qint64 done, qint64 size)> lineRead;
+    // HEAD values (FELDWERT) stored as they stand on the line, trailing
+    // blanks kept, instead of trimmed.
+    bool headValuesAsTheyStand = false;
 };
 
 // The same import with its options. missingTable (when given) gets the file

@@ -387,13 +387,16 @@ LensDataRows LensDataLineToValues(const QString &table, const QString &sf6Id, co
     return rows;
 }
 
-LensDataHeadLine LensDataHeadLineValues(const QString &line)
+LensDataHeadLine LensDataHeadLineValues(const QString &line, bool valueAsItStands)
 {
     LensDataHeadLine head;
     const LensDataTable *layout = FindLensDataTable(u"HEAD"_s);
+    const LensDataColumn &valueColumn = layout->columns[1];
     head.name = field(line, layout->columns[0]).toString();
-    head.value = field(line, layout->columns[1]).toString();
+    head.value = field(line, valueColumn).toString();
     if (hasControlCharacter(head.name) || hasControlCharacter(head.value))
         head.error = u"the line holds a byte that is no text"_s;
+    else if (valueAsItStands)
+        head.value = line.mid(valueColumn.first - 1, valueColumn.last - valueColumn.first + 1);
     return head;
 }

@@ -83,4 +83,6 @@ struct LensDataHeadLine
     QString value;
     QString error;
 };
-LensDataHeadLine LensDataHeadLineValues(const QString &line);
+// With valueAsItStands the value is characters 31-230 untrimmed (its
+// trailing blanks kept), as the catalogue update stores it.
+LensDataHeadLine LensDataHeadLineValues(const QString &line, bool valueAsItStands = false);

@@ -18,8 +18,10 @@ public:
     QString errorString() const { return m_file.errorString(); }
 
     // The next line without its line end; false at the end of the file.
-    // Throws IoError when the file cannot be read.
+    // Throws IoError when the file cannot be read, and when a line is longer
+    // than the longest line set (none by default).
     bool readLine(QString *line);
+    void setMaxLineLength(qint64 characters) { m_maxLineLength = characters; }
     bool atEnd() const { return m_file.atEnd(); }
     // The bytes read so far, and the file's size.
     qint64 position() const { return m_file.pos(); }
@@ -27,4 +29,5 @@ public:
 
 private:
     QFile m_file;
+    qint64 m_maxLineLength = 0;
 };

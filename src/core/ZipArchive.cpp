@@ -41,7 +41,7 @@ bool fail(QString *error, const QString &text)
     return false;
 }
 
-bool extractEntry(zip_t *archive, zip_uint64_t index, const QString &target, QString *why)
+bool extractEntry(zip_t *archive, zip_uint64_t index, zip_uint64_t declaredSize, const QString &target, QString *why)
 {
     EntryPtr entry(zip_fopen_index(archive, index, 0));
     if (!entry) {
@@ -54,6 +54,7 @@ bool extractEntry(zip_t *archive, zip_uint64_t index, const QString &target, QSt
         return false;
     }
     char buffer[64 * 1024];
+    zip_uint64_t written = 0;
     for (;;) {
         const zip_int64_t got = zip_fread(entry.get(), buffer, sizeof buffer);
         if (got < 0) {
@@ -62,6 +63,11 @@ bool extractEntry(zip_t *archive, zip_uint64_t index, const QString &target, QSt
         }
         if (got == 0)
             break;
+        written += zip_uint64_t(got);
+        if (written > declaredSize) {
+            *why = u"it holds more than the %1 bytes it declares"_s.arg(declaredSize);
+            return false;
+        }
         if (file.write(buffer, got) != got) {
             *why = file.errorString();
             return false;
@@ -76,7 +82,8 @@ bool extractEntry(zip_t *archive, zip_uint64_t index, const QString &target, QSt
 
 } // namespace
 
-bool ExtractZipArchive(const QString &archivePath, const QString &folder, QStringList *entryNames, QString *error)
+bool ExtractZipArchive(const QString &archivePath, const QString &folder, QStringList *entryNames, QString *error,
+                       const ZipLimits &limits)
 {
     if (entryNames)
         entryNames->clear();
@@ -87,6 +94,8 @@ bool ExtractZipArchive(const QString &archivePath, const QString &folder, QStrin
 
     const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
     QStringList names;
+    QList<zip_uint64_t> sizes;
+    zip_uint64_t total = 0;
     QSet<QString> seen;
     for (zip_int64_t i = 0; i < count; ++i) {
         const char *raw = zip_get_name(archive.get(), zip_uint64_t(i), 0);
@@ -100,12 +109,26 @@ bool ExtractZipArchive(const QString &archivePath, const QString &folder, QStrin
                                    archivePath, name));
         seen.insert(key);
         names.append(name);
+
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive.get(), zip_uint64_t(i), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
+            return fail(error, u"The archive %1 does not say how large its entry \"%2\" is; nothing was extracted"_s.arg(
+                                   archivePath, name));
+        if (stat.size > zip_uint64_t(limits.maxEntryBytes))
+            return fail(error, u"The entry \"%1\" of the archive %2 is larger than %3 MB; nothing was extracted"_s.arg(
+                                   name, archivePath).arg(limits.maxEntryBytes >> 20));
+        total += stat.size;
+        if (total > zip_uint64_t(limits.maxTotalBytes))
+            return fail(error, u"The archive %1 holds more than %2 MB; nothing was extracted"_s.arg(archivePath).arg(
+                                   limits.maxTotalBytes >> 20));
+        sizes.append(stat.size);
     }
 
     const QDir target(folder);
     for (zip_int64_t i = 0; i < count; ++i) {
         QString why;
-        if (!extractEntry(archive.get(), zip_uint64_t(i), target.filePath(names[i]), &why))
+        if (!extractEntry(archive.get(), zip_uint64_t(i), sizes[i], target.filePath(names[i]), &why))
             return fail(error, u"The entry %1 of the archive %2 cannot be extracted: %3"_s.arg(
                                    names[i], archivePath, why));
     }

@@ -540,6 +540,7 @@ void CatalogueUpdate::importArchive()
     m_view.setProgress(1, kProgressMaximum);
     LensDataImportOptions options;
     options.exportMaster = Init::ExportMaster;
+    options.headValuesAsTheyStand = true;
     options.tableStarted = [this](int index, const QString &table) {
         m_view.setProgress(2 * (index + 1) + 1, kProgressMaximum);
         m_view.setTableProgress(0, 1);
