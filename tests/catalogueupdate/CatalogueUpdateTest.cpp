@@ -592,3 +592,16 @@ TEST_P(ExportMasterTest, CatalogueOfAnExportMaster)
 
 INSTANTIATE_TEST_SUITE_P(Engines, ExportMasterTest, ::testing::Values(DbEngine::SQLite, DbEngine::MySQL),
     [](const auto &info) { return info.param == DbEngine::MySQL ? "MariaDB" : "SQLite"; });
+
+// The update keeps a HEAD value as the line holds it, trailing blanks too.
+TEST_F(CatalogueUpdateTest, HeadValuesAreStoredAsTheyStand)
+{
+    QTemporaryDir outside;
+    view.chosenFile = QDir(outside.path()).filePath(kNewArchive);
+    const QByteArray head = fixedLine({ { 1, "Valid-from" }, { 31, "20260301" } }) + "\r\n"
+        + fixedLine({ { 1, "manufacturer-name" }, { 31, "Norva Optik" } }) + "  \r\n";
+    writeFileBytes(view.chosenFile, zipBytes(withFile(newCatalogueEntries(), "HEAD.DAT", head)));
+    EXPECT_EQ(run(0, CatalogueUpdate::FromFile), CatalogueUpdate::Success) << memo().toStdString();
+    EXPECT_EQ(fixture.head(u"manufacturer-name"_s), u"Norva Optik  "_s);
+    EXPECT_EQ(fixture.head(u"Valid-from"_s), u"20260301"_s);
+}
