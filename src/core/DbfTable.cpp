@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QFile>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 #include <shapefil.h>
 
@@ -83,6 +84,52 @@ void errorHook(const char *message)
     shapelibError = QString::fromLocal8Bit(message);
 }
 
+// The code page that a language-driver byte (header byte 29) names, as Qt's
+// converters call it; nothing for Windows-1252, for no driver (0) and for
+// bytes that name no code page.
+const char *codePageOfDriver(quint8 driver)
+{
+    switch (driver) {
+    case 0x01: case 0x09: case 0x0B: case 0x0D: case 0x0F: case 0x11: case 0x15: case 0x18: case 0x19: case 0x1B:
+        return "IBM437";
+    case 0x02: case 0x0A: case 0x0E: case 0x10: case 0x12: case 0x14: case 0x16: case 0x1A: case 0x1D: case 0x25:
+    case 0x37:
+        return "IBM850";
+    case 0x1F: case 0x22: case 0x23: case 0x40: case 0x64:
+        return "IBM852";
+    case 0x6A:
+        return "IBM737";
+    case 0x6B:
+        return "IBM857";
+    case 0x24:
+        return "IBM860";
+    case 0x67:
+        return "IBM861";
+    case 0x1C:
+        return "IBM863";
+    case 0x08: case 0x17: case 0x66:
+        return "IBM865";
+    case 0x26: case 0x65:
+        return "IBM866";
+    case 0xC8:
+        return "windows-1250";
+    case 0xC9:
+        return "windows-1251";
+    case 0xCB:
+        return "windows-1253";
+    case 0xCA:
+        return "windows-1254";
+    case 0x7D:
+        return "windows-1255";
+    case 0x7E:
+        return "windows-1256";
+    case 0xCC:
+        return "windows-1257";
+    default:
+        return nullptr;
+    }
+}
+
 } // namespace
 
 struct DbfTable::Handle
@@ -135,6 +182,11 @@ void DbfTable::checkHeader()
         fail(u"is not a dBASE table: it is too short"_s);
 
     const quint8 version = quint8(head.at(0));
+    if (const char *codePage = codePageOfDriver(quint8(head.at(29)))) {
+        auto decoder = std::make_unique<QStringDecoder>(codePage, QStringConverter::Flag::Stateless);
+        if (decoder->isValid())
+            m_decoder = std::move(decoder);
+    }
     const int month = quint8(head.at(2));
     const int day = quint8(head.at(3));
     const quint32 records = littleEndian(head, 4, 4);
@@ -239,6 +291,13 @@ bool DbfTable::next()
     return moveTo(m_current + 1);
 }
 
+QString DbfTable::decodeText(const QByteArray &bytes) const
+{
+    if (m_decoder)
+        return m_decoder->decode(bytes);
+    return Cp1252::decode(bytes);
+}
+
 QByteArray DbfTable::rawValue(int field) const
 {
     if (m_current < 0)
@@ -256,7 +315,7 @@ QString DbfTable::text(int field) const
         qsizetype end = raw.size();
         while (end > 0 && (raw.at(end - 1) == ' ' || raw.at(end - 1) == '\0'))
             --end;
-        return Cp1252::decode(raw.left(end));
+        return decodeText(raw.left(end));
     }
     case 'D': {
         const QString stored = TrimControl(Cp1252::decode(raw));

@@ -6,11 +6,15 @@
 
 #include <memory>
 
+class QStringDecoder;
+
 // A dBASE table (.DBF) read record by record, through shapelib's DBF
 // functions. Files of dBASE III to V and FoxPro with fields of type C
 // (character), N and F (numeric), D (date), L (logical) and M (memo) are
 // accepted; memo contents live in a side file that is not read, so a memo
-// field has no value here. Character fields are Windows-1252.
+// field has no value here. Character fields are in the code page that the
+// header's language-driver byte names (DOS 437 or 850 in files of older
+// DOS programs) when Qt's converters know it, else Windows-1252.
 //
 // shapelib trusts the header of a file, so the header is checked first:
 // a file that is not a dBASE table, has a field of another type, or is
@@ -72,6 +76,7 @@ private:
     [[noreturn]] void failField(int field, const QString &reason) const;
     void checkHeader();
     bool moveTo(int record);
+    QString decodeText(const QByteArray &bytes) const;
 
     QString m_path;
     struct Handle;
@@ -81,6 +86,7 @@ private:
     int m_recordCount = 0;
     int m_current = -1;
     QByteArray m_record;
+    std::unique_ptr<QStringDecoder> m_decoder; // none: Windows-1252
 };
 
 // The integer value of the named field of the table's current record, read

@@ -174,3 +174,44 @@ TEST(DbfTable, RefusesMalformedFiles)
     }
     EXPECT_THROW(DbfTable(dir.filePath(u"MISSING.DBF"_s)), IoError);
 }
+
+// Order files of DOS programs name their code page in the header's
+// language-driver byte; files without one stay Windows-1252.
+TEST(DbfTable, CharacterFieldsInTheCodePageOfTheLanguageDriver)
+{
+    DbfFixtureTable fixture;
+    fixture.fields = { { u"KOMMTEXT"_s, 'C', 12 } };
+    fixture.records = { { u"M#ller Gr##e"_s } };
+    const QByteArray plain = dbfFixtureBytes(fixture);
+    const qsizetype text = plain.indexOf("M#ller");
+    ASSERT_GT(text, 32);
+    const struct {
+        int driver;
+        QByteArray bytes; // of "Müller Größe"
+        QString expected;
+    } cases[] = {
+        { 0x02, "\x81\x94\xE1", u"Müller Größe"_s }, // DOS 850
+        { 0x37, "\x81\x94\xE1", u"Müller Größe"_s }, // DOS 850, English (US)
+        { 0x01, "\x81\x94\xE1", u"Müller Größe"_s }, // DOS 437
+        { 0x0F, "\x81\x94\xE1", u"Müller Größe"_s }, // DOS 437, German
+        { 0x00, "\xFC\xF6\xDF", u"Müller Größe"_s }, // none: Windows-1252
+        { 0x03, "\xFC\xF6\xDF", u"Müller Größe"_s }, // Windows ANSI
+        { 0x57, "\xFC\xF6\xDF", u"Müller Größe"_s }, // ANSI
+        { 0x00, "\x81\x94\xE1", u"M\u0081ller Gr\u201D\u00E1e"_s }, // as before: no driver, no guess
+        { 0xF0, "\xFC\xF6\xDF", u"Müller Größe"_s }, // a byte that names no code page
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"AUFTRAG.DBF"_s);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.driver);
+        QByteArray bytes = plain;
+        bytes[29] = char(c.driver);
+        bytes[text + 1] = c.bytes[0];
+        bytes[text + 9] = c.bytes[1];
+        bytes[text + 10] = c.bytes[2];
+        writeFileBytes(path, bytes);
+        DbfTable table(path);
+        ASSERT_TRUE(table.first());
+        EXPECT_EQ(table.text(0), c.expected);
+    }
+}
