@@ -10,6 +10,10 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    ReadCalcResult(QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size)));
+    try {
+        ReadCalcResult(QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size)));
+    } catch (const CalcResultError &) {
+        // a value that holds elements: the reader's documented refusal
+    }
     return 0;
 }

@@ -8,11 +8,11 @@
 
 #include <QDir>
 
-#include <memory>
 
 namespace {
 
-std::unique_ptr<DbConnection> catalogue;
+// Never deleted: the SQL drivers are gone before static objects are.
+DbConnection *catalogue = nullptr;
 
 } // namespace
 
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     DbSettings settings;
     settings.engine = DbEngine::SQLite;
     settings.fileName = QDir(Fuzz::scratchFolder()).filePath(QStringLiteral("LENSDATA6.SQB"));
-    catalogue = std::make_unique<DbConnection>(settings);
+    catalogue = new DbConnection(settings);
     catalogue->open();
     for (const QString &table : Schema::Tables(SchemaDatabase::LensCatalogue))
         catalogue->exec(CreateTableStatement(
