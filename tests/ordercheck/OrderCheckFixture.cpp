@@ -194,6 +194,7 @@ ZipEntries lensCatalogueFiles()
                                           colour("G01", "TI0002", "Grau"),
                                           colour("B02", "TI0001", "Braun hell"),
                                           colour("X01", "ZZ0009", "Phantom"),
+                                          colour("K01", "BC0001", "Kontrast"),
                                       })});
     files.append({"COMBINATION.DAT",
                   lines({

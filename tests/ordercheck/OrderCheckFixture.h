@@ -9,6 +9,14 @@
 
 #include <map>
 #include <memory>
+#include <ostream>
+
+// Texts in failure messages, line ends shown.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    QString shown = text;
+    *out << '"' << shown.replace(QStringLiteral("\r\n"), QStringLiteral("<CRLF>")).replace(u'\r', QStringLiteral("<CR>")).toStdString() << '"';
+}
 
 // A shop's catalogues as the catalogue import leaves them: the lens
 // catalogue and two data sets ("CF1", "CF2") of the complete-frame
