@@ -496,4 +496,46 @@ TEST_P(CheckOrderTest, MissingCatalogueTableIsADatabaseError)
     EXPECT_THROW(CheckOrder(line, {*lens, *frame}), DbError);
 }
 
+TEST_P(CheckOrderTest, CandidatesAndMandatoryOptionsGrowAsNeeded)
+{
+    ScratchDatabases scratch{GetParam()};
+    auto lens = scratch.open(u"LENSDATA6"_s);
+    auto frame = scratch.open(u"LENSDATAKB6"_s);
+    for (const QString &table : Schema::Tables(SchemaDatabase::LensCatalogue))
+        lens->exec(CreateTableStatement(GetParam(), table, Schema::Columns(SchemaDatabase::LensCatalogue, table)));
+    DbTransaction transaction(*lens);
+    lens->exec(u"INSERT INTO LENSTYPE (CODEGRUNDGLAS, MATERIAL) VALUES ('000900', 2)"_s);
+    for (int i = 1; i <= 150; ++i)
+        lens->exec(u"INSERT INTO LENSRANGE (CODEGRUNDGLAS, DURCHMESSER, STHS_VON, STHS_BIS, ZYL_VON, ZYL_BIS, "
+                   u"ADD_VON, ADD_BIS, SPH_STUFE, ZYL_STUFE) VALUES ('000900', ?, -400, 400, 0, 0, 0, 0, 4, 4)"_s,
+                   {u"A%1"_s.arg(i, 3, 10, QChar(u'0'))});
+    // 250 mandatory options of as many kinds, NULL flags; one row without LIEFERBARKEIT
+    for (int i = 1; i <= 250; ++i) {
+        const QString code = u"M%1"_s.arg(i, 5, 10, QChar(u'0'));
+        lens->exec(u"INSERT INTO OPTIONS (CODESCHICHT, BEZEICHNUNG, GRUPPENNAME) VALUES (?, ?, ?)"_s,
+                   {code, u"Pflicht %1"_s.arg(i), u"G%1"_s.arg(i)});
+        lens->exec(u"INSERT INTO COMBINATION (CODEGRUNDGLAS, LIEFERBARKEIT, CODESCH1, CODESCH2, CODESCH3, CODEFARBE) "
+                   u"VALUES ('000900', 2, ?, '******', '******', '***')"_s,
+                   {code});
+    }
+    lens->exec(u"INSERT INTO COMBINATION (CODEGRUNDGLAS, LIEFERBARKEIT, CODESCH1, CODESCH2, CODESCH3, CODEFARBE) "
+               u"VALUES ('000900', NULL, 'M00001', 'M00002', '******', '***')"_s);
+    transaction.commit();
+
+    const OrderLineInput line{.lensCode = u"000900"_s, .diameter = u"opt"_s, .options = {u"M00250"_s},
+                              .thicknessOptimisation = true};
+    const OrderCheckResult result = CheckOrder(line, {*lens, *frame});
+    EXPECT_EQ(result.pickedDiameter, u"A150"_s) << "the last of 150 candidates";
+    const QStringList findings = result.messages.split(u"\r\n"_s);
+    ASSERT_EQ(findings.size(), 249) << "every mandatory option but the one ordered";
+    EXPECT_EQ(findings.first(), u"Pflichtzusatz fehlt: Pflicht 1  (G1)"_s);
+    EXPECT_EQ(findings.last(), u"Pflichtzusatz fehlt: Pflicht 249  (G249)"_s);
+
+    // a NULL availability counts as 0: the pair is excluded
+    const OrderLineInput pair{.lensCode = u"000900"_s, .diameter = u"A001"_s,
+                              .options = {u"M00001"_s, u"M00002"_s}};
+    EXPECT_TRUE(CheckOrder(pair, {*lens, *frame})
+                    .messages.startsWith(u"Zusatz Pflicht 1 ist nicht zusammen mit Pflicht 2 lieferbar.\r\n"_s));
+}
+
 ZK_ON_BOTH_ENGINES(CheckOrderTest);
