@@ -200,6 +200,9 @@ TEST_P(CheckOrderTest, OptionsAndCombinations)
         {"a mandatory pair: the second needs the first", line(u"000104", {u"HC0001"_s}),
          u"Zusatz Hartschicht ist nur zusammen mit Entspiegelung lieferbar."_s},
         {"the pair ordered together", line(u"000104", {u"HC0001"_s, u"AR0001"_s}), QString()},
+        {"of two pairs of an option the first delivered counts", line(u"000104", {u"AR0001"_s, u"CL0001"_s}),
+         u"Zusatz Entspiegelung ist nur zusammen mit Hartschicht lieferbar.\r\n"
+         u"Zusatz Clean ist nur zusammen mit Farbe Braun hell lieferbar."_s},
         {"an option that wants another colour: once for the option, once for the colour's coating",
          line(u"000104", {u"TI0001"_s}, u"Braun hell [B02]"_s),
          u"Zusatz Tönung ist nur zusammen mit Farbe Braun lieferbar.\r\n"
@@ -243,6 +246,9 @@ TEST_P(CheckOrderTest, ColourAndLensMaterial)
         {"a silicate lens and a plastic tint", {.lensCode = u"000102"_s, .diameter = u"70"_s,
                                                 .addition = u"1.00"_s, .colour = u"Braun [B01]"_s},
          u"Zusatz Tönung ist für dieses Glas nicht lieferbar.\r\n"
+         u"Farbe Braun [B01] ist für dieses Glasmaterial nicht lieferbar."_s},
+        {"the material of the lens type delivered first", {.lensCode = u"000108"_s, .diameter = u"65"_s,
+                                                           .colour = u"Braun [B01]"_s},
          u"Farbe Braun [B01] ist für dieses Glasmaterial nicht lieferbar."_s},
         {"an unknown material counts as plastic", {.lensCode = u"000107"_s, .diameter = u"65"_s,
                                                    .colour = u"Braun [B01]"_s},
@@ -402,7 +408,7 @@ TEST_P(CheckOrderTest, BadInputGivesFindingsAndBindsEveryValue)
           .addition = u"--"_s},
          u"Der Zylinder liegt nicht im Stufenraster des Glases."_s},
     });
-    EXPECT_EQ(scalar(*catalogue.lens, u"SELECT COUNT(*) FROM LENSTYPE"_s).toInt(), 11) << "nothing changed";
+    EXPECT_EQ(scalar(*catalogue.lens, u"SELECT COUNT(*) FROM LENSTYPE"_s).toInt(), 13) << "nothing changed";
 }
 
 TEST_P(CheckOrderTest, StoredRowOfTheSendingRun)

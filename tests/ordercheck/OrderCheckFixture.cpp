@@ -141,6 +141,9 @@ ZipEntries lensCatalogueFiles()
                                       lensType("000110", "Durchmesser", "2"),
                                       lensType("000111", "L\xFC" "ckenhaft", "2"),
                                       lensType("000112", "Schmal", "2"),
+                                      // twice: the first row counts
+                                      lensType("000108", "Doppelt Silikat", "1"),
+                                      lensType("000108", "Doppelt Kunststoff", "2"),
                                   })});
     files.append({"LENSRANGE.DAT",
                   lines({
@@ -169,6 +172,7 @@ ZipEntries lensCatalogueFiles()
                       range("000110", "60  ", -1000, 1000, 0, 400, 0, 0, 0, 0, 4),
                       range("000110", "70  ", -1000, 1000, 0, 300, 0, 0, 0, 0, 4),
                       range("000112", "65  ", -100, 100, 0, 100, 0, 0, 0, 0, 4),
+                      range("000108", "65  ", -1000, 1000, 0, 400, 0, 0, 0, 0, 4),
                       // ranges of a code the lens types lack
                       range("000113", "65  ", -1000, 1000, 0, 400, 0, 0, 0, 0, 4),
                       // blank (NULL) shifts, cylinder, addition and steps
@@ -213,6 +217,8 @@ ZipEntries lensCatalogueFiles()
                       combination("000104", '1', "TI0001"),
                       combination("000104", '1', "CL0001"),
                       combination("000104", '2', "AR0001", "HC0001"),
+                      // a second pair of the same option: only the first counts
+                      combination("000104", '2', "AR0001", "CL0001"),
                       combination("000104", '2', "TI0001", "******", "B01"),
                       combination("000104", '2', "CL0001", "******", "B02"),
                       combination("000105", '2', "AR0001"),
@@ -221,6 +227,7 @@ ZipEntries lensCatalogueFiles()
                       combination("000105", '2', "NU0001"),
                       combination("000105", '1', "HC0001"),
                       combination("000106", '1', "HC0001"),
+                      combination("000108", '1', "TI0001"),
                   })});
     files.append({"ORDEROPTIONS.DAT", lines({
                                           line("ORDEROPTIONS", {{"PRODUKTTYP", "0"}, {"CODEGRUNDGLAS", "000102"},
