@@ -545,3 +545,21 @@ TEST_P(CheckOrderTest, CandidatesAndMandatoryOptionsGrowAsNeeded)
 }
 
 ZK_ON_BOTH_ENGINES(CheckOrderTest);
+
+TEST(AppendMessageTest, SeparatorOnlyBetweenFindings)
+{
+    const struct
+    {
+        const char16_t *list, *separator, *result;
+    } cases[] = {
+        {u"", u"\r\n", u""},
+        {u"  \r\n\t", u"\r\n", u""}, // blanks and line ends are no finding
+        {u"A", u"\r\n", u"A\r\n"},
+        {u"A", u",", u"A,"},
+        {u" A ", u"\r", u" A \r"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(AppendMessage(QString::fromUtf16(c.list), QString::fromUtf16(c.separator)),
+                  QString::fromUtf16(c.result))
+            << QString::fromUtf16(c.list).toStdString();
+}
