@@ -35,7 +35,7 @@ constexpr int kLenses = 2000;
 constexpr int kRangesPerLens = 100;
 constexpr int kLines = 1000;
 
-const char *const kOptions[] = {"HC0001", "AR0001", "AR0002", "CL0001", "UV0001", "TI0001", "ED0001", "SP0001"};
+const char *const kOptions[] = { "HC0001", "AR0001", "AR0002", "CL0001", "UV0001", "TI0001", "ED0001", "SP0001" };
 
 QString lensCode(int lens)
 {
@@ -86,13 +86,16 @@ void fillCatalogue(sqlite3 *db)
     exec(db, "BEGIN");
     exec(db, "INSERT INTO HEAD (FELDNAME, FELDWERT) VALUES ('Software-id', 'ZK4-STD')");
     Insert type(db, "INSERT INTO LENSTYPE (CODEGRUNDGLAS, BEZEICHNUNG, MATERIAL) VALUES (?, ?, 2)");
-    Insert range(db, "INSERT INTO LENSRANGE (CODEGRUNDGLAS, DURCHMESSER, STHS_VON, STHS_BIS, ZYLWIRK_VON, "
-                     "ZYLWIRK_BIS, ZYL_VON, ZYL_BIS, ADD_VON, ADD_BIS, SPH_STUFE, ZYL_STUFE, LAGERGLAS) "
-                     "VALUES (?, ?, ?, ?, 0, 50, 0, ?, 0, 0, 4, 4, 0)");
-    Insert combination(db, "INSERT INTO COMBINATION (CODEGRUNDGLAS, LIEFERBARKEIT, CODESCH1, CODESCH2, CODESCH3, "
-                           "CODEFARBE) VALUES (?, ?, ?, ?, '******', '***')");
-    Insert information(db, "INSERT INTO INFORMATION (PRODUKTTYP, CODEGRUNDGLAS, INFOTYP, ZEILENNUMMER, INFORMATION) "
-                           "VALUES (0, ?, 81, 1, 'O')");
+    Insert range(db,
+        "INSERT INTO LENSRANGE (CODEGRUNDGLAS, DURCHMESSER, STHS_VON, STHS_BIS, ZYLWIRK_VON, "
+        "ZYLWIRK_BIS, ZYL_VON, ZYL_BIS, ADD_VON, ADD_BIS, SPH_STUFE, ZYL_STUFE, LAGERGLAS) "
+        "VALUES (?, ?, ?, ?, 0, 50, 0, ?, 0, 0, 4, 4, 0)");
+    Insert combination(db,
+        "INSERT INTO COMBINATION (CODEGRUNDGLAS, LIEFERBARKEIT, CODESCH1, CODESCH2, CODESCH3, "
+        "CODEFARBE) VALUES (?, ?, ?, ?, '******', '***')");
+    Insert information(db,
+        "INSERT INTO INFORMATION (PRODUKTTYP, CODEGRUNDGLAS, INFOTYP, ZEILENNUMMER, INFORMATION) "
+        "VALUES (0, ?, 81, 1, 'O')");
     for (int lens = 0; lens < kLenses; ++lens) {
         const QByteArray code = lensCode(lens).toLatin1();
         type.text(1, code).text(2, "Einstaerken " + code).run();
@@ -112,9 +115,10 @@ void fillCatalogue(sqlite3 *db)
         combination.text(1, code).number(2, 0).text(3, "AR0002").text(4, "HC0001").run();
         combination.text(1, code).number(2, 0).text(3, "UV0001").text(4, "TI0001").run();
     }
-    Insert option(db, "INSERT INTO OPTIONS (CODESCHICHT, BEZEICHNUNG, SILIKAT, KUNSTSTOFF, POLYCARBONAT, TRIVEX, "
-                      "ET, FARBE, HARTSCHICHT, CLEANSCHICHT, UVSCHICHT, VERSPIEGELUNG, ENDRANDUNG, BASENAENDERUNG, "
-                      "GRUPPENNAME) VALUES (?, ?, 1, 1, 1, 1, 0, 0, ?, 0, 0, 0, 0, 0, '')");
+    Insert option(db,
+        "INSERT INTO OPTIONS (CODESCHICHT, BEZEICHNUNG, SILIKAT, KUNSTSTOFF, POLYCARBONAT, TRIVEX, "
+        "ET, FARBE, HARTSCHICHT, CLEANSCHICHT, UVSCHICHT, VERSPIEGELUNG, ENDRANDUNG, BASENAENDERUNG, "
+        "GRUPPENNAME) VALUES (?, ?, 1, 1, 1, 1, 0, 0, ?, 0, 0, 0, 0, 0, '')");
     for (int o = 0; o < 8; ++o)
         option.text(1, kOptions[o]).text(2, QByteArray("Zusatz ") + kOptions[o]).number(3, o == 0).run();
     for (int o = 0; o < 40; ++o)
@@ -134,7 +138,7 @@ std::vector<OrderLineInput> orderLines()
         line.sphere = k % 10 == 9 ? u"+12.00"_s : QString::number(-4.0 + 0.25 * (k % 33), 'f', 2);
         line.cylinder = QString::number(-0.25 * (k % 7), 'f', 2);
         line.addition = u"0"_s;
-        line.options = {QString::fromLatin1(kOptions[k % 8]), QString::fromLatin1(kOptions[(k + 3) % 8])};
+        line.options = { QString::fromLatin1(kOptions[k % 8]), QString::fromLatin1(kOptions[(k + 3) % 8]) };
         line.honourSupplierSwitch = false;
         line.checkIndividualValues = true;
         line.inset = line.objectDistance = -1;
@@ -149,8 +153,8 @@ std::vector<OrderLineInput> orderLines()
 struct Fixture
 {
     QTemporaryDir dir;
-    DbConnection lens{settings(u"LENSDATA6.SQB"_s)};
-    DbConnection frame{settings(u"LENSDATAKB6.SQB"_s)};
+    DbConnection lens { settings(u"LENSDATA6.SQB"_s) };
+    DbConnection frame { settings(u"LENSDATAKB6.SQB"_s) };
     std::vector<OrderLineInput> lines = orderLines();
 
     DbSettings settings(const QString &name) const
@@ -165,8 +169,10 @@ struct Fixture
         lens.open();
         frame.open();
         for (const QString &table : Schema::Tables(SchemaDatabase::LensCatalogue)) {
-            lens.exec(CreateTableStatement(DbEngine::SQLite, table, Schema::Columns(SchemaDatabase::LensCatalogue, table)));
-            frame.exec(CreateTableStatement(DbEngine::SQLite, table, Schema::Columns(SchemaDatabase::CompleteFrame, table)));
+            lens.exec(
+                CreateTableStatement(DbEngine::SQLite, table, Schema::Columns(SchemaDatabase::LensCatalogue, table)));
+            frame.exec(
+                CreateTableStatement(DbEngine::SQLite, table, Schema::Columns(SchemaDatabase::CompleteFrame, table)));
         }
         fillCatalogue(handleOf(lens));
     }
@@ -195,7 +201,7 @@ void BM_CheckOrderBothLenses(benchmark::State &state)
     sqlite3_trace_v2(db, SQLITE_TRACE_STMT, countStatement, nullptr);
     for (auto _ : state) {
         for (const OrderLineInput &line : f.lines) {
-            const OrderCheckResult result = CheckOrder(line, {f.lens, f.frame});
+            const OrderCheckResult result = CheckOrder(line, { f.lens, f.frame });
             findings += result.messages.isEmpty() ? 0 : 1;
         }
     }
@@ -204,7 +210,8 @@ void BM_CheckOrderBothLenses(benchmark::State &state)
     state.counters["checks"] = double(f.lines.size());
     state.counters["with_findings"] = findings / double(state.iterations());
     state.counters["statements_per_check"] = traced / checks;
-    state.counters["per_check_us"] = benchmark::Counter(checks, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_check_us"]
+        = benchmark::Counter(checks, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // The same look-ups as the check makes for these lines, prepared once.
@@ -250,7 +257,7 @@ void BM_ReferenceLookups(benchmark::State &state)
                 sqlite3_bind_text(statement, 1, code.constData(), int(code.size()), SQLITE_STATIC);
                 sum += drain(statement);
             }
-            for (const QString &entry : {line.options[0], line.options[1]}) {
+            for (const QString &entry : { line.options[0], line.options[1] }) {
                 const QByteArray bytes = entry.toUtf8();
                 sqlite3_bind_text(option, 1, bytes.constData(), int(bytes.size()), SQLITE_STATIC);
                 sum += drain(option);
@@ -264,7 +271,8 @@ void BM_ReferenceLookups(benchmark::State &state)
     const double checks = double(f.lines.size()) * double(state.iterations());
     state.counters["checks"] = double(f.lines.size());
     state.counters["statements_per_check"] = double(std::size(sql) + 2);
-    state.counters["per_check_us"] = benchmark::Counter(checks, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_check_us"]
+        = benchmark::Counter(checks, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 } // namespace

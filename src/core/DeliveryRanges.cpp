@@ -16,8 +16,8 @@ namespace {
 
 auto fields(const DeliveryRange &r)
 {
-    return std::tie(r.storedDiameter, r.sphereFrom, r.sphereTo, r.shiftFrom, r.shiftTo, r.cylinderFrom,
-                    r.cylinderTo, r.additionFrom, r.additionTo, r.sphereStep, r.cylinderStep);
+    return std::tie(r.storedDiameter, r.sphereFrom, r.sphereTo, r.shiftFrom, r.shiftTo, r.cylinderFrom, r.cylinderTo,
+        r.additionFrom, r.additionTo, r.sphereStep, r.cylinderStep);
 }
 
 } // namespace
@@ -29,7 +29,7 @@ bool DeliveryRange::operator==(const DeliveryRange &other) const
 
 RangePower RangePowerOf(double sphere, double cylinder, double addition)
 {
-    RangePower power{qRound64(sphere * 100), qRound64(cylinder * 100), qRound64(addition * 100)};
+    RangePower power { qRound64(sphere * 100), qRound64(cylinder * 100), qRound64(addition * 100) };
     if (power.cylinder < 0) {
         power.sphere += power.cylinder;
         power.cylinder = -power.cylinder;
@@ -70,7 +70,7 @@ QList<DeliveryRange> ReadDeliveryRanges(DbConnection &catalogue, const QString &
     QString sql = u"SELECT DURCHMESSER, STHS_VON, STHS_BIS, ZYLWIRK_VON, ZYLWIRK_BIS, ZYL_VON, ZYL_BIS, ADD_VON, "
                   u"ADD_BIS, SPH_STUFE, ZYL_STUFE FROM LENSRANGE WHERE "_s
         + SameText(catalogue, u"CODEGRUNDGLAS"_s);
-    QVariantList values{lensCode};
+    QVariantList values { lensCode };
     if (!sf6Id.isEmpty()) {
         sql += u" AND "_s + SameText(catalogue, u"SF6ID"_s);
         values.append(sf6Id);
@@ -93,9 +93,8 @@ QList<DeliveryRange> ReadDeliveryRanges(DbConnection &catalogue, const QString &
         range.sphereStep = FieldAsInt(query, u"SPH_STUFE"_s);
         range.cylinderStep = FieldAsInt(query, u"ZYL_STUFE"_s);
         QString key = range.storedDiameter;
-        for (const int value : {range.sphereFrom, range.sphereTo, range.shiftFrom, range.shiftTo, range.cylinderFrom,
-                                range.cylinderTo, range.additionFrom, range.additionTo, range.sphereStep,
-                                range.cylinderStep})
+        for (const int value : { range.sphereFrom, range.sphereTo, range.shiftFrom, range.shiftTo, range.cylinderFrom,
+                 range.cylinderTo, range.additionFrom, range.additionTo, range.sphereStep, range.cylinderStep })
             key += u'|' + QString::number(value);
         if (!seen.contains(key)) {
             seen.insert(key);
@@ -113,8 +112,8 @@ QList<DeliveryRange> SortedByDiameter(QList<DeliveryRange> ranges)
     return ranges;
 }
 
-QList<DeliveryRange> FittingRanges(const QList<DeliveryRange> &ranges, const RangePower &power,
-                                   const RangeTest &test, const std::function<bool(const DeliveryRange &)> &accept)
+QList<DeliveryRange> FittingRanges(const QList<DeliveryRange> &ranges, const RangePower &power, const RangeTest &test,
+    const std::function<bool(const DeliveryRange &)> &accept)
 {
     QList<DeliveryRange> fitting;
     for (const DeliveryRange &range : ranges) {

@@ -18,16 +18,16 @@ class DbConnection;
 struct DeliveryRange
 {
     QString storedDiameter; // DURCHMESSER as stored
-    QString diameter;       // the same as the padded field reader gives it ("65  ")
-    int sphereFrom = 0;     // STHS_VON and STHS_BIS; either may be the larger
+    QString diameter; // the same as the padded field reader gives it ("65  ")
+    int sphereFrom = 0; // STHS_VON and STHS_BIS; either may be the larger
     int sphereTo = 0;
-    int shiftFrom = 0;      // ZYLWIRK_VON, ZYLWIRK_BIS: percent of the cylinder by
-    int shiftTo = 0;        //   which the sphere end of the same name moves down
-    int cylinderFrom = 0;   // ZYL_VON, ZYL_BIS (plus cylinder)
+    int shiftFrom = 0; // ZYLWIRK_VON, ZYLWIRK_BIS: percent of the cylinder by
+    int shiftTo = 0; //   which the sphere end of the same name moves down
+    int cylinderFrom = 0; // ZYL_VON, ZYL_BIS (plus cylinder)
     int cylinderTo = 0;
-    int additionFrom = 0;   // ADD_VON, ADD_BIS
+    int additionFrom = 0; // ADD_VON, ADD_BIS
     int additionTo = 0;
-    int sphereStep = 0;     // SPH_STUFE, ZYL_STUFE
+    int sphereStep = 0; // SPH_STUFE, ZYL_STUFE
     int cylinderStep = 0;
 
     bool operator==(const DeliveryRange &other) const;
@@ -78,6 +78,5 @@ QList<DeliveryRange> SortedByDiameter(QList<DeliveryRange> ranges);
 
 // Those of the ranges, in their order, that hold the power and that the
 // filter (when given) accepts.
-QList<DeliveryRange> FittingRanges(const QList<DeliveryRange> &ranges, const RangePower &power,
-                                   const RangeTest &test,
-                                   const std::function<bool(const DeliveryRange &)> &accept = {});
+QList<DeliveryRange> FittingRanges(const QList<DeliveryRange> &ranges, const RangePower &power, const RangeTest &test,
+    const std::function<bool(const DeliveryRange &)> &accept = {});

@@ -13,8 +13,8 @@
 #include "Translations.h"
 
 #include <QHash>
-#include <QSet>
 #include <QLocale>
+#include <QSet>
 #include <QSqlQuery>
 
 #include <optional>
@@ -171,7 +171,7 @@ const OptionRow &OrderCheck::option(const QString &code)
         return found.value();
     OptionRow row;
     if (!code.isEmpty()) {
-        QVariantList values{code};
+        QVariantList values { code };
         QString sql = u"SELECT BEZEICHNUNG, GRUPPENNAME, FARBE, CLEANSCHICHT, UVSCHICHT, VERSPIEGELUNG, ENDRANDUNG, "
                       u"ET, HARTSCHICHT FROM OPTIONS WHERE "_s
             + SameText(db(), u"CODESCHICHT"_s);
@@ -186,9 +186,13 @@ const OptionRow &OrderCheck::option(const QString &code)
         // a stored empty text counts as set, NULL as 0.
         row.kind = row.group;
         const std::pair<const char16_t *, const char16_t *> kinds[] = {
-            {u"FARBE", u"COLOR"},       {u"CLEANSCHICHT", u"CLEAN"}, {u"UVSCHICHT", u"UV"},
-            {u"VERSPIEGELUNG", u"MIRROR"}, {u"ENDRANDUNG", u"EDGING"}, {u"ET", u"ET"},
-            {u"HARTSCHICHT", u"ET"},
+            { u"FARBE", u"COLOR" },
+            { u"CLEANSCHICHT", u"CLEAN" },
+            { u"UVSCHICHT", u"UV" },
+            { u"VERSPIEGELUNG", u"MIRROR" },
+            { u"ENDRANDUNG", u"EDGING" },
+            { u"ET", u"ET" },
+            { u"HARTSCHICHT", u"ET" },
         };
         for (const auto &[column, kind] : kinds) {
             const bool set = !row.found
@@ -210,7 +214,7 @@ QString OrderCheck::colourName(const QString &code)
         return found.value();
     QString text;
     if (!code.isEmpty()) {
-        QVariantList values{code};
+        QVariantList values { code };
         QString sql = u"SELECT BEZEICHNUNG FROM OPTIONSCOLOR WHERE "_s + SameText(db(), u"CODEFARBE"_s);
         sql += setCondition(values) + DeliveryOrder(db(), u"OPTIONSCOLOR"_s);
         QSqlQuery query = db().exec(sql, values);
@@ -232,9 +236,8 @@ OrderCheckResult OrderCheck::run()
     if (open >= 0 && close > open)
         m_colourCode = m_line.colour.mid(open + 1, close - open - 1).trimmed();
 
-    const QString validation = Init::IniFile
-        ? Init::IniFile->ReadString(Init::ActiveSupplier, u"Validierung"_s, u"JA"_s)
-        : u"JA"_s;
+    const QString validation
+        = Init::IniFile ? Init::IniFile->ReadString(Init::ActiveSupplier, u"Validierung"_s, u"JA"_s) : u"JA"_s;
     if (m_line.honourSupplierSwitch && validation == u"NEIN"_s)
         return {};
 
@@ -276,10 +279,10 @@ void OrderCheck::prepare()
     // one read serves the pick, the ranges of the diameter and the search
     // for the fitting diameters
     m_ranges = ReadDeliveryRanges(db(), m_code6, m_setId);
-    m_power = RangePowerOf(StrToFloatSafe(m_line.sphere), StrToFloatSafe(m_line.cylinder),
-                           StrToFloatSafe(m_line.addition));
+    m_power
+        = RangePowerOf(StrToFloatSafe(m_line.sphere), StrToFloatSafe(m_line.cylinder), StrToFloatSafe(m_line.addition));
     const QList<DeliveryRange> candidates
-        = FittingRanges(SortedByDiameter(m_ranges), m_power, RangeTest{.marksFitEveryRange = true});
+        = FittingRanges(SortedByDiameter(m_ranges), m_power, RangeTest { .marksFitEveryRange = true });
     if (m_line.thicknessOptimisation && !candidates.isEmpty()) {
         m_picked = candidates.last().diameter.trimmed();
         m_diameter = m_picked;
@@ -292,7 +295,7 @@ void OrderCheck::checkLensCode()
     log(u"Step 1 : Lenscode validation via LENSTYPE ("_s + m_line.lensCode + u')');
     if (m_line.lensCode.trimmed().isEmpty())
         return;
-    QVariantList values{m_code6};
+    QVariantList values { m_code6 };
     QString sql = u"SELECT MATERIAL FROM LENSTYPE WHERE "_s + SameText(db(), u"CODEGRUNDGLAS"_s);
     sql += setCondition(values) + DeliveryOrder(db(), u"LENSTYPE"_s);
     QSqlQuery query = db().exec(sql, values);
@@ -328,12 +331,12 @@ void OrderCheck::checkDiameter()
                 const int high = std::max(range.sphereFrom, range.sphereTo);
                 rangeText = AppendMessage(rangeText, rangeSeparator) + u"   "_s + T(u"INPUT_MSG02"_s) + u" : "_s
                     + dioptreText(low) + u' ' + T(u"INPUT_MSG03"_s) + u' ' + dioptreText(high) + u"   "_s
-                    + T(u"INPUT_MSG04"_s) + u' ' + dioptreText(range.cylinderFrom) + u' ' + T(u"INPUT_MSG03"_s)
-                    + u' ' + dioptreText(range.cylinderTo) + u"   "_s + T(u"INPUT_MSG05"_s) + u' '
+                    + T(u"INPUT_MSG04"_s) + u' ' + dioptreText(range.cylinderFrom) + u' ' + T(u"INPUT_MSG03"_s) + u' '
+                    + dioptreText(range.cylinderTo) + u"   "_s + T(u"INPUT_MSG05"_s) + u' '
                     + dioptreText(range.additionFrom) + u' ' + T(u"INPUT_MSG03"_s) + u' '
                     + dioptreText(range.additionTo);
             }
-            if (RangeHolds(range, m_power, RangeTest{.marksFitEveryRange = true, .negativeUpperTolerance = 12.5}))
+            if (RangeHolds(range, m_power, RangeTest { .marksFitEveryRange = true, .negativeUpperTolerance = 12.5 }))
                 fits = true;
         }
         if (rows == 0) {
@@ -342,7 +345,7 @@ void OrderCheck::checkDiameter()
             m_list = lensCodeFinding;
         } else {
             m_list = AppendMessage(lensCodeFinding, kCrLf) + T(u"INPUT_ERR05"_s) + kCrLf + rangeText;
-            const QList<DeliveryRange> fitting = FittingRanges(m_ranges, m_power, RangeTest{});
+            const QList<DeliveryRange> fitting = FittingRanges(m_ranges, m_power, RangeTest {});
             if (!fitting.isEmpty()) {
                 QStringList diameters;
                 for (const DeliveryRange &range : fitting)
@@ -364,7 +367,7 @@ void OrderCheck::readColourCoating()
 {
     if (m_colourCode.isEmpty())
         return;
-    QVariantList values{m_colourCode};
+    QVariantList values { m_colourCode };
     QString sql = u"SELECT CODESCHICHT FROM OPTIONSCOLOR WHERE "_s + SameText(db(), u"CODEFARBE"_s);
     sql += setCondition(values) + DeliveryOrder(db(), u"OPTIONSCOLOR"_s);
     QSqlQuery query = db().exec(sql, values);
@@ -374,15 +377,15 @@ void OrderCheck::readColourCoating()
 
 void OrderCheck::readCombinations()
 {
-    QVariantList values{m_code6};
+    QVariantList values { m_code6 };
     QString sql = u"SELECT LIEFERBARKEIT, CODESCH1, CODESCH2, CODESCH3, CODEFARBE FROM COMBINATION WHERE "_s
         + SameText(db(), u"CODEGRUNDGLAS"_s);
     sql += setCondition(values) + DeliveryOrder(db(), u"COMBINATION"_s);
     QSqlQuery query = db().exec(sql, values);
     while (query.next()) {
-        m_combinations.append({FieldAsInt(query, u"LIEFERBARKEIT"_s), optionalText(query, u"CODESCH1"_s),
-                               optionalText(query, u"CODESCH2"_s), optionalText(query, u"CODESCH3"_s),
-                               optionalText(query, u"CODEFARBE"_s)});
+        m_combinations.append({ FieldAsInt(query, u"LIEFERBARKEIT"_s), optionalText(query, u"CODESCH1"_s),
+            optionalText(query, u"CODESCH2"_s), optionalText(query, u"CODESCH3"_s),
+            optionalText(query, u"CODEFARBE"_s) });
     }
 }
 
@@ -407,14 +410,14 @@ void OrderCheck::checkCombinations()
         if (!m_colourCoating.isEmpty()) {
             for (const CombinationRow &row : std::as_const(m_combinations)) {
                 if (!(other(row.option1, kNoOption) && row.availability == 2 && row.singleOption()
-                      && same(row.colour, m_colourCode)))
+                        && same(row.colour, m_colourCode)))
                     continue;
                 bool ordered = false;
                 for (int k = 0; k < 6; ++k)
                     ordered = ordered || (!m_entries[k].isEmpty() && m_entries[k] == *row.option1);
                 if (!ordered) {
                     finding(T(u"INPUT_ERR12"_s) + u' ' + colourName(m_colourCode) + u' ' + T(u"INPUT_ERR14"_s) + u' '
-                            + T(u"INPUT_ERR09"_s) + u' ' + name(*row.option1) + u' ' + T(u"INPUT_ERR15"_s));
+                        + T(u"INPUT_ERR09"_s) + u' ' + name(*row.option1) + u' ' + T(u"INPUT_ERR15"_s));
                     m_flag = true;
                 }
                 break; // the first row
@@ -430,7 +433,7 @@ void OrderCheck::checkCombinations()
         for (const QString &entry : m_entries) {
             if (entry == u"290120"_s)
                 finding(T(u"INPUT_ERR12"_s) + u' ' + T(u"INPUT_ERR16"_s) + u' ' + T(u"INPUT_ERR09"_s) + u' '
-                        + name(u"290120"_s) + u' ' + T(u"INPUT_ERR15"_s));
+                    + name(u"290120"_s) + u' ' + T(u"INPUT_ERR15"_s));
         }
     }
 }
@@ -465,11 +468,11 @@ bool OrderCheck::checkEntry(int j)
         log(u"Step 3.1.2 : ordered Option is included into mandatory combination of two options ? (Direction 1)"_s);
         for (const CombinationRow &row : std::as_const(m_combinations)) {
             if (!(same(row.option1, e) && row.availability == 2 && other(row.option2, kNoOption)
-                  && same(row.option3, kNoOption) && same(row.colour, kNoColour)))
+                    && same(row.option3, kNoOption) && same(row.colour, kNoColour)))
                 continue;
             if (!isOtherEntry(*row.option2, j)) {
                 finding(err09 + u' ' + name(*row.option1) + u' ' + T(u"INPUT_ERR14"_s) + u' ' + name(*row.option2)
-                        + u' ' + err15);
+                    + u' ' + err15);
                 flag = true;
             }
             break;
@@ -479,11 +482,11 @@ bool OrderCheck::checkEntry(int j)
         log(u"Step 3.1.3 : ordered Option is included into mandatory combination of two options ? (Direction 2)"_s);
         for (const CombinationRow &row : std::as_const(m_combinations)) {
             if (!(same(row.option2, e) && row.availability == 2 && other(row.option1, kNoOption)
-                  && same(row.option3, kNoOption) && same(row.colour, kNoColour)))
+                    && same(row.option3, kNoOption) && same(row.colour, kNoColour)))
                 continue;
             if (!isOtherEntry(*row.option1, j)) {
                 finding(err09 + u' ' + name(*row.option2) + u' ' + T(u"INPUT_ERR14"_s) + u' ' + name(*row.option1)
-                        + u' ' + err15);
+                    + u' ' + err15);
                 flag = true;
             }
             break;
@@ -496,7 +499,7 @@ bool OrderCheck::checkEntry(int j)
                 continue;
             if (*row.colour != m_colourCode) {
                 finding(err09 + u' ' + name(*row.option1) + u' ' + T(u"INPUT_ERR14"_s) + u' ' + T(u"INPUT_ERR12"_s)
-                        + u' ' + colourName(*row.colour) + u' ' + err15);
+                    + u' ' + colourName(*row.colour) + u' ' + err15);
                 flag = true;
             }
             break;
@@ -511,8 +514,8 @@ bool OrderCheck::checkEntry(int j)
             for (const CombinationRow &row : std::as_const(m_combinations)) {
                 if (same(row.option1, e) && row.availability == 0 && same(row.option2, o)
                     && same(row.option3, kNoOption) && same(row.colour, kNoColour)) {
-                    finding(err09 + u' ' + name(*row.option1) + u' ' + T(u"INPUT_ERR16"_s) + u' '
-                            + name(*row.option2) + u' ' + err15);
+                    finding(err09 + u' ' + name(*row.option1) + u' ' + T(u"INPUT_ERR16"_s) + u' ' + name(*row.option2)
+                        + u' ' + err15);
                     flag = true;
                     break;
                 }
@@ -523,7 +526,7 @@ bool OrderCheck::checkEntry(int j)
                 if (same(row.option1, e) && row.availability == 0 && row.singleOption()
                     && same(row.colour, m_colourCode)) {
                     finding(err09 + u' ' + name(e) + u' ' + T(u"INPUT_ERR16"_s) + u' ' + T(u"INPUT_ERR12"_s) + u' '
-                            + colourName(m_colourCode) + u' ' + err15);
+                        + colourName(m_colourCode) + u' ' + err15);
                     flag = true;
                     break;
                 }
@@ -557,9 +560,8 @@ void OrderCheck::checkMandatoryOptions()
     };
     QList<TOptArray> records; // as many as the lens has
     for (const CombinationRow &row : std::as_const(m_combinations)) {
-        if (row.availability == 2 && other(row.option1, kNoOption) && row.singleOption()
-            && same(row.colour, kNoColour))
-            records.append({*row.option1, name(*row.option1), option(*row.option1).kind, false});
+        if (row.availability == 2 && other(row.option1, kNoOption) && row.singleOption() && same(row.colour, kNoColour))
+            records.append({ *row.option1, name(*row.option1), option(*row.option1).kind, false });
     }
     for (const TOptArray &record : std::as_const(records)) {
         for (const QString &entry : m_entries) {
@@ -576,7 +578,7 @@ void OrderCheck::checkMandatoryOptions()
         if (record.Taken)
             continue;
         finding(T(record.OptGroup == u"COLOR"_s ? u"INPUT_ERR42"_s : u"INPUT_ERR17"_s) + u' ' + record.OptBez + u' '
-                + u" ("_s + record.OptGroup + u')');
+            + u" ("_s + record.OptGroup + u')');
     }
 }
 
@@ -586,7 +588,7 @@ void OrderCheck::checkColour()
     if (m_colourCode.isEmpty())
         return;
     // the material name is one of four fixed column names
-    QVariantList values{m_colourCode};
+    QVariantList values { m_colourCode };
     QString sql = u"SELECT OC.CODEFARBE FROM OPTIONSCOLOR OC JOIN OPTIONS O ON "_s
         + (db().engine() == DbEngine::MySQL ? u"BINARY O.CODESCHICHT"_s : u"O.CODESCHICHT"_s)
         + u" = OC.CODESCHICHT WHERE O."_s + m_material + u" = 1 AND "_s + SameText(db(), u"OC.CODEFARBE"_s);
@@ -603,17 +605,18 @@ void OrderCheck::checkIndividualValues()
     // the fields the lens asks for, and their first range row
     QSet<int> asked;
     QSqlQuery options = db().exec(
-        u"SELECT FELDTYP FROM ORDEROPTIONS WHERE PRODUKTTYP = ? AND "_s + SameText(db(), u"CODEGRUNDGLAS"_s), {0, m_line.lensCode});
+        u"SELECT FELDTYP FROM ORDEROPTIONS WHERE PRODUKTTYP = ? AND "_s + SameText(db(), u"CODEGRUNDGLAS"_s),
+        { 0, m_line.lensCode });
     while (options.next())
         asked.insert(FieldAsInt(options, u"FELDTYP"_s));
     QHash<int, std::pair<double, double>> limits;
     QSqlQuery ranges = db().exec(u"SELECT FELDTYP, MIN, MAX FROM ORDEROPTIONSRANGE WHERE PRODUKTTYP = ? AND "_s
-                                     + SameText(db(), u"CODEGRUNDGLAS"_s) + DeliveryOrder(db(), u"ORDEROPTIONSRANGE"_s),
-                                 {0, m_line.lensCode});
+            + SameText(db(), u"CODEGRUNDGLAS"_s) + DeliveryOrder(db(), u"ORDEROPTIONSRANGE"_s),
+        { 0, m_line.lensCode });
     while (ranges.next()) {
         const int field = FieldAsInt(ranges, u"FELDTYP"_s);
         if (!limits.contains(field))
-            limits.insert(field, {FieldAsFloat(ranges, u"MIN"_s) / 100, FieldAsFloat(ranges, u"MAX"_s) / 100});
+            limits.insert(field, { FieldAsFloat(ranges, u"MIN"_s) / 100, FieldAsFloat(ranges, u"MAX"_s) / 100 });
     }
     const struct
     {
@@ -621,16 +624,19 @@ void OrderCheck::checkIndividualValues()
         int field;
         const char16_t *label;
     } values[] = {
-        {m_line.vertexDistance, 10, u"INPUT_LBL020"},   {m_line.pupilDistance, 22, u"INPUT_LBL039"},
-        {m_line.pantoscopicTilt, 31, u"INPUT_LBL078"},  {m_line.wrapAngle, 40, u"INPUT_LBL079"},
-        {m_line.inset, 65, u"INPUT_LBL129"},            {m_line.progressionLength, 110, u"INPUT_LBL081"},
-        {m_line.objectDistance, 212, u"INPUT_LBL083"},
+        { m_line.vertexDistance, 10, u"INPUT_LBL020" },
+        { m_line.pupilDistance, 22, u"INPUT_LBL039" },
+        { m_line.pantoscopicTilt, 31, u"INPUT_LBL078" },
+        { m_line.wrapAngle, 40, u"INPUT_LBL079" },
+        { m_line.inset, 65, u"INPUT_LBL129" },
+        { m_line.progressionLength, 110, u"INPUT_LBL081" },
+        { m_line.objectDistance, 212, u"INPUT_LBL083" },
     };
     QString outOfRange;
     for (const auto &item : values) {
         if (item.value == -99 || item.value == -1 || !asked.contains(item.field))
             continue;
-        const auto [min, max] = limits.value(item.field, {0.0, 0.0});
+        const auto [min, max] = limits.value(item.field, { 0.0, 0.0 });
         if (item.value < min || item.value > max)
             outOfRange = AppendMessage(outOfRange, u","_s) + T(QString::fromUtf16(item.label)).remove(u':');
     }
@@ -642,11 +648,11 @@ void OrderCheck::checkBaseCurve()
 {
     log(u"Step 9 : Validate Basecurve (general usage) via COMBINATION..."_s);
     if (StrToFloatSafe(m_line.baseCurve) != 0) {
-        if (!db().exec(u"SELECT CODESCHICHT FROM OPTIONS WHERE BASENAENDERUNG = ?"_s, {1}).next()) {
+        if (!db().exec(u"SELECT CODESCHICHT FROM OPTIONS WHERE BASENAENDERUNG = ?"_s, { 1 }).next()) {
             finding(T(u"INPUT_ERR39"_s));
         } else {
             const bool qxd = m_kind == u"QXD"_s;
-            QVariantList values{m_code6, 1};
+            QVariantList values { m_code6, 1 };
             QString sql = u"SELECT C.CODESCH1 FROM COMBINATION C JOIN OPTIONS O ON "_s
                 + (db().engine() == DbEngine::MySQL ? u"BINARY C.CODESCH1"_s : u"C.CODESCH1"_s)
                 + u" = O.CODESCHICHT WHERE "_s + SameText(db(), u"C.CODEGRUNDGLAS"_s)
@@ -686,9 +692,9 @@ void OrderCheck::checkMounting()
         values.append(code);
     }
     values.append(2);
-    if (db().exec(u"SELECT CODESCHICHT FROM OPTIONS WHERE ("_s + alternatives.join(u" OR "_s)
-                      + u") AND ENDRANDUNG = ?"_s,
-                  values)
+    if (db().exec(
+                u"SELECT CODESCHICHT FROM OPTIONS WHERE ("_s + alternatives.join(u" OR "_s) + u") AND ENDRANDUNG = ?"_s,
+                values)
             .next())
         finding(T(u"INPUT_MSG32"_s));
 }

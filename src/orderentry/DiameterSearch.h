@@ -16,8 +16,8 @@ class DbConnection;
 // order of the diameters, whose first two characters read as a number are
 // more than minDia, trimmed ("65"); empty when none. The code is compared
 // whole; sphere, cylinder (either sign) and addition in dioptres.
-QString GetNextPossibleDiameter(DbConnection &catalogue, const QString &CFSF6id, const QString &Artikel,
-                                double MinDia, double Sph, double Cyl, double Add);
+QString GetNextPossibleDiameter(DbConnection &catalogue, const QString &CFSF6id, const QString &Artikel, double MinDia,
+    double Sph, double Cyl, double Add);
 
 // "<INPUT_MSG30> d1, d2, ..." with every fitting diameter above the chosen
 // one, in the catalogue's delivery order, each as the padded field reader
@@ -25,5 +25,4 @@ QString GetNextPossibleDiameter(DbConnection &catalogue, const QString &CFSF6id,
 // characters of GlasC are the code; the texts are read as the order form's
 // fields (empty counts as 0); diameters compare as whole millimetres.
 QString GetAvailableDiameter(DbConnection &catalogue, const QString &GlasC, const QString &Sphaere,
-                             const QString &Zylinder, const QString &Addition, const QString &MinDM,
-                             const QString &CFSF6id);
+    const QString &Zylinder, const QString &Addition, const QString &MinDM, const QString &CFSF6id);

@@ -33,14 +33,14 @@ class QSqlQuery;
 // the last two callers that differ from the form's fields.
 struct OrderLineInput
 {
-    QString lensCode{};          // its first six characters are the catalogue code
-    QString diameter{};          // DURCHMESSER to check, or "opt"
-    QString sphere{};
-    QString cylinder{};          // either sign
-    QString addition{};
-    std::array<QString, 6> options{}; // option codes (CODESCHICHT)
-    QString colour{};            // "name [code]"
-    QString colourText{};        // free tint wish
+    QString lensCode {}; // its first six characters are the catalogue code
+    QString diameter {}; // DURCHMESSER to check, or "opt"
+    QString sphere {};
+    QString cylinder {}; // either sign
+    QString addition {};
+    std::array<QString, 6> options {}; // option codes (CODESCHICHT)
+    QString colour {}; // "name [code]"
+    QString colourText {}; // free tint wish
     // When set, the supplier's Validierung = "NEIN" switches the check off.
     bool honourSupplierSwitch = true;
     bool checkIndividualValues = false;
@@ -52,14 +52,14 @@ struct OrderLineInput
     double wrapAngle = -99;
     double pupilDistance = -99;
     double progressionLength = -99;
-    QString tan{};
-    QString baseCurve{};
+    QString tan {};
+    QString baseCurve {};
     // Pupil distance and fitting height of the frame (complete frame, mounting).
     double framePupilDistance = 0;
     double fittingHeight = 0;
     bool thicknessOptimisation = false;
-    QString sf6Id{};             // complete-frame data set; empty for the lens catalogue
-    bool quiet = false;        // no log line at all
+    QString sf6Id {}; // complete-frame data set; empty for the lens catalogue
+    bool quiet = false; // no log line at all
 };
 
 enum class OrderSide { Right, Left };

@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 bool exists(DbConnection &db, const QString &table, const QStringList &textColumns, QVariantList values,
-            const QString &more = QString(), const QVariantList &moreValues = {})
+    const QString &more = QString(), const QVariantList &moreValues = {})
 {
     QStringList conditions;
     for (const QString &column : textColumns)
@@ -32,11 +32,11 @@ QString CheckStockLens(DbConnection &db, const QString &lensCode, const QString 
     QString list;
     const auto finding = [&](const QString &text) { list = AppendMessage(list, cr) + text; };
 
-    if (!lensCode.trimmed().isEmpty() && !exists(db, u"LENSTYPE"_s, {u"CODEGRUNDGLAS"_s}, {code6}))
+    if (!lensCode.trimmed().isEmpty() && !exists(db, u"LENSTYPE"_s, { u"CODEGRUNDGLAS"_s }, { code6 }))
         list += GetTranslation(u"INPUT_ERR01"_s);
 
     if ((!diameter.trimmed().isEmpty() || !lensCode.trimmed().isEmpty())
-        && !exists(db, u"LENSRANGE"_s, {u"CODEGRUNDGLAS"_s, u"DURCHMESSER"_s}, {code6, diameter}))
+        && !exists(db, u"LENSRANGE"_s, { u"CODEGRUNDGLAS"_s, u"DURCHMESSER"_s }, { code6, diameter }))
         finding(GetTranslation(u"INPUT_ERR02"_s));
 
     QString colourCode;
@@ -49,20 +49,20 @@ QString CheckStockLens(DbConnection &db, const QString &lensCode, const QString 
     QString coating;
     if (!colourCode.isEmpty()) {
         QSqlQuery query = db.exec(u"SELECT CODESCHICHT FROM OPTIONSCOLOR WHERE "_s + SameText(db, u"CODEFARBE"_s)
-                                      + DeliveryOrder(db, u"OPTIONSCOLOR"_s),
-                                  {colourCode});
+                + DeliveryOrder(db, u"OPTIONSCOLOR"_s),
+            { colourCode });
         if (query.next())
             coating = FieldAsPaddedText(query, u"CODESCHICHT"_s);
         else
             finding(unknownColour);
     }
     if (!coating.isEmpty()) {
-        if (!exists(db, u"OPTIONS"_s, {u"CODESCHICHT"_s}, {coating}))
+        if (!exists(db, u"OPTIONS"_s, { u"CODESCHICHT"_s }, { coating }))
             finding(unknownColour);
-        if (exists(db, u"COMBINATION"_s, {u"CODEGRUNDGLAS"_s, u"CODESCH1"_s}, {code6, coating},
-                   u" AND COALESCE(LIEFERBARKEIT, 0) = 0"_s))
+        if (exists(db, u"COMBINATION"_s, { u"CODEGRUNDGLAS"_s, u"CODESCH1"_s }, { code6, coating },
+                u" AND COALESCE(LIEFERBARKEIT, 0) = 0"_s))
             finding(GetTranslation(u"INPUT_ERR12"_s) + u' ' + GetTranslation(u"INPUT_ERR13"_s));
-    } else if (exists(db, u"COMBINATION"_s, {u"CODEGRUNDGLAS"_s}, {code6}, u" AND LIEFERBARKEIT = ?"_s, {2})) {
+    } else if (exists(db, u"COMBINATION"_s, { u"CODEGRUNDGLAS"_s }, { code6 }, u" AND LIEFERBARKEIT = ?"_s, { 2 })) {
         finding(GetTranslation(u"INPUT_ERR42"_s));
     }
     return list;

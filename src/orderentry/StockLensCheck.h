@@ -8,8 +8,8 @@ class DbConnection;
 // [code]") against the lens catalogue, which has no data sets: the
 // findings, joined by a lone CR; empty when the lens passed. A failing
 // statement throws DbError.
-QString CheckStockLens(DbConnection &lensCatalogue, const QString &lensCode, const QString &diameter,
-                       const QString &colour);
+QString CheckStockLens(
+    DbConnection &lensCatalogue, const QString &lensCode, const QString &diameter, const QString &colour);
 
 // Whether the lens may be edged on the traced shape with the frame
 // material (the texts of the order form's lists), by the edging locks of

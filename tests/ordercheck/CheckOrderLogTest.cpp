@@ -50,7 +50,7 @@ class CheckOrderLog : public ::testing::TestWithParam<DbEngine>
 protected:
     static void TearDownTestSuite() { releaseSharedCatalogues(); }
     OrderCheckCatalogue &catalogue = sharedCatalogue(GetParam());
-    OrderLineInput line{.lensCode = u"000101"_s, .diameter = u"70"_s, .options = {u"HC0001"_s}};
+    OrderLineInput line { .lensCode = u"000101"_s, .diameter = u"70"_s, .options = { u"HC0001"_s } };
 };
 
 TEST_P(CheckOrderLog, EveryStepInItsOrder)
@@ -60,27 +60,28 @@ TEST_P(CheckOrderLog, EveryStepInItsOrder)
     EXPECT_EQ(settings.takeLog(), kFullCheck);
 
     // the steps of a colour and of an option group; the findings close the log
-    line.options = {u"HC0001"_s, u"AR0001"_s};
+    line.options = { u"HC0001"_s, u"AR0001"_s };
     line.colour = u"Braun [B01]"_s;
     line.sf6Id = u"CF1"_s;
     line.lensCode = u"000201"_s;
     const QString messages = CheckOrder(line, catalogue.catalogues()).messages;
-    EXPECT_EQ(messages, u"Zusatz AR0001 ist im Katalog nicht vorhanden.\r\n"
-                        u"Farbe Braun [B01] ist für dieses Glasmaterial nicht lieferbar.\r\n"
-                        u"PD und Einschleifhöhe müssen angegeben werden."_s);
+    EXPECT_EQ(messages,
+        u"Zusatz AR0001 ist im Katalog nicht vorhanden.\r\n"
+        u"Farbe Braun [B01] ist für dieses Glasmaterial nicht lieferbar.\r\n"
+        u"PD und Einschleifhöhe müssen angegeben werden."_s);
     const QStringList log = settings.takeLog();
     ASSERT_GE(log.size(), 2);
     EXPECT_EQ(log.first(),
-              u"[CheckOrder] Order validation (using SF6 Data and more) : Complete frame SF6 database for CF id CF1"_s);
+        u"[CheckOrder] Order validation (using SF6 Data and more) : Complete frame SF6 database for CF id CF1"_s);
     EXPECT_EQ(log.count(u"[CheckOrder] Step 3.1.1 : Option is generally allowed ?"_s), 2) << "both options";
     EXPECT_FALSE(log.contains(u"[CheckOrder] Step 3.2 : Is Color possible ? Does it need an additional option "
                               u"ordered ?"_s))
         << "a finding of the last entry skips 3.2 to 3.4";
     // the result closes the log, its line breaks as they are
     EXPECT_EQ(log.mid(log.size() - 3),
-              (QStringList{u"[CheckOrder] FINAL : DONE with Result : Zusatz AR0001 ist im Katalog nicht vorhanden."_s,
-                           u"Farbe Braun [B01] ist für dieses Glasmaterial nicht lieferbar."_s,
-                           u"PD und Einschleifhöhe müssen angegeben werden."_s}));
+        (QStringList { u"[CheckOrder] FINAL : DONE with Result : Zusatz AR0001 ist im Katalog nicht vorhanden."_s,
+            u"Farbe Braun [B01] ist für dieses Glasmaterial nicht lieferbar."_s,
+            u"PD und Einschleifhöhe müssen angegeben werden."_s }));
 }
 
 TEST_P(CheckOrderLog, QuietAndWithoutDebugNothingIsLogged)
@@ -105,12 +106,15 @@ TEST_P(CheckOrderLog, SupplierSwitchesTheCheckOff)
         bool honour;
         bool checked;
     } cases[] = {
-        {u"NEIN", true, false}, {u"NEIN", false, true}, {u"JA", true, true},
-        {u"nein", true, true},  {nullptr, true, true},
+        { u"NEIN", true, false },
+        { u"NEIN", false, true },
+        { u"JA", true, true },
+        { u"nein", true, true },
+        { nullptr, true, true },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE((c.validation ? QString::fromUtf16(c.validation) : u"(none)"_s).toStdString() + " honour "
-                     + std::to_string(c.honour));
+            + std::to_string(c.honour));
         CheckSettings settings(c.validation ? QString::fromUtf16(c.validation) : QString());
         line.honourSupplierSwitch = c.honour;
         const OrderCheckResult result = CheckOrder(line, catalogue.catalogues());
@@ -119,7 +123,7 @@ TEST_P(CheckOrderLog, SupplierSwitchesTheCheckOff)
         if (c.checked)
             EXPECT_EQ(log.size(), kFullCheck.size());
         else
-            EXPECT_EQ(log, QStringList{kFullCheck.first()});
+            EXPECT_EQ(log, QStringList { kFullCheck.first() });
     }
 }
 

@@ -15,7 +15,11 @@
 inline void PrintTo(const QString &text, std::ostream *out)
 {
     QString shown = text;
-    *out << '"' << shown.replace(QStringLiteral("\r\n"), QStringLiteral("<CRLF>")).replace(u'\r', QStringLiteral("<CR>")).toStdString() << '"';
+    *out << '"'
+         << shown.replace(QStringLiteral("\r\n"), QStringLiteral("<CRLF>"))
+                .replace(u'\r', QStringLiteral("<CR>"))
+                .toStdString()
+         << '"';
 }
 
 // A shop's catalogues as the catalogue import leaves them: the lens
@@ -33,7 +37,7 @@ public:
     std::unique_ptr<DbConnection> lens;
     std::unique_ptr<DbConnection> frame;
 
-    OrderCheckCatalogues catalogues() { return {*lens, *frame}; }
+    OrderCheckCatalogues catalogues() { return { *lens, *frame }; }
 };
 
 // One catalogue per engine for the whole test program, made on first use.
