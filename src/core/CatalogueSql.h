@@ -4,7 +4,7 @@
 
 class DbConnection;
 
-// Pieces of catalogue statements that must behave alike on both engines.
+// Fragments of catalogue statements that must behave alike on both engines.
 
 // "<column> = ?" (or "<>") comparing a text exactly, letter case and
 // trailing blanks included. SQLite compares so by itself; MariaDB's default
