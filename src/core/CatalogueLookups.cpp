@@ -2,6 +2,7 @@
 
 #include "DbConnection.h"
 #include "DbError.h"
+#include "DeliveryRanges.h"
 #include "FieldReaders.h"
 #include "Helpers.h"
 #include "Schema.h"
@@ -9,7 +10,6 @@
 
 #include <QSqlQuery>
 
-#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -98,49 +98,20 @@ QString columnValue(DbConnection &connection, const QString &table, const QStrin
 }
 
 // The LENSRANGE diameters of the lens whose power range holds the
-// prescription, in the order of their diameter text.
+// prescription, in the order of their diameter text. The order entry's
+// marks of plano and balancing lenses fit no range.
 QStringList fittingDiameters(DbConnection &connection, const QString &lensCode, const QString &sf6Id, double sphere,
                              double cylinder, double addition)
 {
     if (lensCode.isEmpty())
         return {};
-    if (cylinder < 0) {
-        sphere += cylinder;
-        cylinder = std::fabs(cylinder);
-    }
-    // the limits are whole hundredths of a dioptre
-    const qint64 s = qRound64(sphere * 100);
-    const qint64 c = qRound64(std::fabs(cylinder * 100));
-    const qint64 a = qRound64(addition * 100);
-    // the order entry's marker values 90.00 and 93.00 fit no range
-    if (s == 9300 || s == 9000)
+    const RangePower power = RangePowerOf(sphere, cylinder, addition);
+    if (IsPlanoOrBalancingMark(power))
         return {};
-
-    QVariantList values{lensCode};
-    const QString condition = dataSetCondition(sf6Id, values);
-    QSqlQuery query = connection.exec(
-        u"SELECT DURCHMESSER, STHS_VON, STHS_BIS, ZYLWIRK_VON, ZYLWIRK_BIS, ZYL_VON, ZYL_BIS, ADD_VON, ADD_BIS "
-        u"FROM LENSRANGE WHERE CODEGRUNDGLAS = ?"_s
-            + condition + u" ORDER BY DURCHMESSER"_s,
-        values);
     QStringList diameters;
-    while (query.next()) {
-        int sphereFrom = FieldAsInt(query, u"STHS_VON"_s);
-        int sphereTo = FieldAsInt(query, u"STHS_BIS"_s);
-        int shiftFrom = FieldAsInt(query, u"ZYLWIRK_VON"_s);
-        int shiftTo = FieldAsInt(query, u"ZYLWIRK_BIS"_s);
-        if (sphereTo < sphereFrom) {
-            std::swap(sphereFrom, sphereTo);
-            std::swap(shiftFrom, shiftTo);
-        }
-        // the cylinder moves the sphere range by its percentage
-        const bool sphereFits = sphereFrom - shiftFrom / 100.0 * double(c) <= double(s)
-            && double(s) <= sphereTo - shiftTo / 100.0 * double(c);
-        const bool cylinderFits = FieldAsInt(query, u"ZYL_VON"_s) <= c && c <= FieldAsInt(query, u"ZYL_BIS"_s);
-        const bool additionFits = FieldAsInt(query, u"ADD_VON"_s) <= a && a <= FieldAsInt(query, u"ADD_BIS"_s);
-        if (sphereFits && cylinderFits && additionFits)
-            diameters.append(FieldAsPaddedText(query, u"DURCHMESSER"_s).trimmed());
-    }
+    const QList<DeliveryRange> ranges = SortedByDiameter(ReadDeliveryRanges(connection, lensCode, sf6Id));
+    for (const DeliveryRange &range : FittingRanges(ranges, power, RangeTest{}))
+        diameters.append(range.diameter.trimmed());
     return diameters;
 }
 
