@@ -17,6 +17,7 @@
 #include "OrderRowDisplay.h"
 #include "Schema.h"
 #include "StartupChecks.h"
+#include "StartupLists.h"
 #include "TIniFile.h"
 #include "TConvert.h"
 #include "TOrderGrid.h"
@@ -507,7 +508,11 @@ void THauptform::startUp()
         convert.exec();
     }
     openDatabases();
-    if (m_mysql && TranslationMergeNeeded(Init::ProgramDir))
+    // a first start: the lists could not be read before the check made the tables
+    if (CatalogueListsPending())
+        LoadCatalogueLists(ASQLite3DB3());
+    if (m_mysql
+        && (TranslationMergeNeeded(Init::ProgramDir) || TranslationTablesMissing(*Init::LanguageConnection)))
         mergeTranslations();
     RunAgeingAndArchiving(ASQLite3DB1(), ReadAgeingRules(ini), Clock::now().date());
     m_orderList->close();
