@@ -121,8 +121,9 @@ void DbConnection::open()
     if (!db.open()) {
         const QSqlError error = db.lastError();
         if (mysql && error.nativeErrorCode() == kUnknownDatabase)
-            fail(u"the database does not exist on the server; an administrator creates it with: "
-                 u"CREATE DATABASE %1 CHARACTER SET utf8mb4"_s.arg(quotedMySqlName(m_settings.databaseName)),
+            fail(u"the database does not exist on the server (%1); an administrator creates it with: "
+                 u"CREATE DATABASE %2 CHARACTER SET utf8mb4"_s.arg(error.databaseText().trimmed(),
+                                                                  quotedMySqlName(m_settings.databaseName)),
                  QString(), error.nativeErrorCode());
         if (mysql && error.nativeErrorCode() == kIncorrectDatabaseName)
             fail(u"the server does not allow this database name; check the prefix MAIN/MY_PREFIX in ZK4.INI"_s,
