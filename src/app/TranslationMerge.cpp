@@ -27,15 +27,45 @@ struct MergedTable
 {
     QString name;
     QStringList keyColumns;
+    // what the program reads from the server's table besides the keys
+    QStringList readColumns;
 };
 
 const QList<MergedTable> &mergedTables()
 {
     static const QList<MergedTable> tables = {
-        {u"languages"_s, {u"languageid"_s}},
-        {u"translations"_s, {u"languageid"_s, u"itemid"_s}},
+        {u"languages"_s, {u"languageid"_s}, {u"languagename"_s}},
+        {u"translations"_s, {u"languageid"_s, u"itemid"_s}, {u"translation"_s}},
     };
     return tables;
+}
+
+const MergedTable &mergedTable(const QString &name)
+{
+    for (const MergedTable &table : mergedTables()) {
+        if (table.name == name)
+            return table;
+    }
+    throw std::out_of_range("no merged table");
+}
+
+// A server table of an older layout without a column the program reads
+// gets no row: rows without the text would stay so (the merge never
+// changes a row), while after the column is added the next start's merge
+// fills them whole.
+bool lacksReadColumns(const QSqlRecord &target, const MergedTable &table, const DbConnection &connection)
+{
+    QStringList missing;
+    for (const QString &column : table.keyColumns + table.readColumns) {
+        if (!target.contains(column))
+            missing.append(column);
+    }
+    if (missing.isEmpty())
+        return false;
+    WriteLogAlways(kLog, connection.description() + u": table "_s + table.name + u" has no column "_s
+                             + missing.join(u", "_s)
+                             + u", which the program reads; nothing is imported into it until the column is added"_s);
+    return true;
 }
 
 // The MySQL column definition for a column of the local file: its
@@ -149,8 +179,13 @@ int mergeTable(DbConnection &source, DbConnection &target, const QString &table,
 {
     const QSqlRecord targetRecord = target.database().record(table);
     const QStringList columns = sharedColumns(source.database().record(table), targetRecord);
-    if (!targetRecord.isEmpty())
+    if (!targetRecord.isEmpty()) {
+        if (lacksReadColumns(targetRecord, mergedTable(table), target)) {
+            ++result.failedRows;
+            return 0;
+        }
         logMissingColumns(source.database().record(table), targetRecord, table, target);
+    }
     int count = 0;
     if (reportRows) {
         QSqlQuery counted = source.exec(u"select count(*) from "_s + table);

@@ -30,7 +30,10 @@ struct TranslationMergeResult
 {
     int languagesAdded = 0;
     int translationsAdded = 0;
-    int failedRows = 0; // rows that could not be looked up or added; the merge went on
+    // rows that could not be looked up or added (the merge went on), and
+    // one for each server table without a column the program reads, into
+    // which nothing was added
+    int failedRows = 0;
 };
 
 // Whether a MySQL server lacks the table languages or translations (a new

@@ -126,6 +126,27 @@ TEST_F(TranslationMergeTest, ARowThatFailsIsSkippedAndTheNextStartMergesAgain)
     EXPECT_FALSE(TranslationMergeNeeded(dir.path()));
 }
 
+// An older layout that lacks the language names the configuration dialog
+// reads: nothing goes into that table until the column is there, then the
+// next start fills it whole.
+TEST_F(TranslationMergeTest, AnOlderTableWithoutAColumnTheProgramReadsWaitsForTheColumn)
+{
+    target->exec(u"drop table languages"_s);
+    target->exec(u"create table languages (languageid VARCHAR(10))"_s);
+    target->exec(u"insert into languages values ('AT')"_s);
+    EXPECT_FALSE(RunTranslationMerge(dir.path(), *target));
+    EXPECT_FALSE(QFile::exists(path(u"LANGUAGE.SQBMY"_s)));
+    EXPECT_EQ(count(*target, u"select count(*) from languages"_s), 1);
+    EXPECT_EQ(count(*target, u"select count(*) from translations"_s), sourceRows) << "the other table is merged";
+    EXPECT_TRUE(QString::fromLatin1(readFileBytes(dir.filePath(u"ZK4.LOG"_s)))
+                    .contains(u": table languages has no column languagename, which the program reads"_s));
+
+    target->exec(u"alter table languages add languagename VARCHAR(50)"_s);
+    EXPECT_TRUE(RunTranslationMerge(dir.path(), *target));
+    EXPECT_EQ(scalar(*target, u"select languagename from languages where languageid='EN'"_s).toString(), u"English"_s);
+    EXPECT_TRUE(QFile::exists(path(u"LANGUAGE.SQBMY"_s)));
+}
+
 TEST_F(TranslationMergeTest, ANewServerGetsBothTablesWithAKeyOnLanguageAndItem)
 {
     target->exec(u"drop table languages"_s);

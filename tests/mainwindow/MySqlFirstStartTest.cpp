@@ -301,3 +301,30 @@ TEST_F(MySqlFirstStart, ALostConnectionDuringTheCheckLeavesNothingAndTheNextStar
     EXPECT_EQ(tablesOf(db(u"LENSDATA6"_s)).size(), Schema::Tables(SchemaDatabase::LensCatalogue).size());
     EXPECT_TRUE(QFile::exists(path(u"LANGUAGE.SQBMY"_s)));
 }
+
+// A translation table of an older layout, without the text column the
+// program reads: the start ends with a message that names the database and
+// the column, the server's rows stay, and the start after an administrator
+// has added the column completes the set-up.
+TEST_F(MySqlFirstStart, AnOlderTranslationTableEndsTheStartUntilItsColumnIsAdded)
+{
+    createAll();
+    auto language = server.open(u"LANGUAGE"_s);
+    language->exec(u"create table languages (languageid VARCHAR(10), languagename VARCHAR(50))"_s);
+    language->exec(u"create table translations (itemid VARCHAR(50), languageid VARCHAR(10))"_s);
+    language->exec(u"insert into translations values ('SHOP_NOTE', 'AT')"_s);
+
+    EXPECT_EQ(runProgram(), 1);
+    ASSERT_EQ(box.shown().size(), 1);
+    const QString message = box.shown()[0].text;
+    EXPECT_TRUE(message.contains(db(u"LANGUAGE"_s)) && message.contains(u"'translation'"_s)) << message.toStdString();
+    EXPECT_EQ(scalar(*language, u"select count(*) from translations"_s).toInt(), 1);
+
+    language->exec(u"alter table translations add translation TEXT"_s);
+    box.clear();
+    start();
+    EXPECT_TRUE(box.shown().isEmpty());
+    EXPECT_EQ(scalar(*language, u"select count(*) from translations"_s).toInt(), shippedTexts() + 1);
+    EXPECT_EQ(window->findChild<QTabWidget *>(u"AdvToolBarPager1"_s)->tabText(0), u"Aufträge"_s);
+    EXPECT_TRUE(QFile::exists(path(u"LANGUAGE.SQBMY"_s)));
+}
