@@ -268,7 +268,11 @@ bool RunTranslationMerge(const QString &programDir, DbConnection &target, const 
         target.open();
         result = MergeTranslations(source, target, progress);
     } catch (const DbError &error) {
-        WriteLogAlways(kLog, u"Translations not imported into MYSQL Server : "_s + error.message());
+        const DbError told = ExplainRefusedRight(error, target);
+        WriteLogAlways(kLog, u"Translations not imported into MYSQL Server : "_s + told.message());
+        // without the right to make its tables the shop would see no text
+        if (told.message() != error.message())
+            throw told;
         return false;
     }
     source.close();

@@ -56,6 +56,7 @@ TranslationMergeResult MergeTranslations(DbConnection &source, DbConnection &tar
 // into the target and copies it over LANGUAGE.SQBMY. False (and nothing
 // copied, so that the next start merges again) when LANGUAGE.SQB is
 // missing or cannot be read, the merge fails, or a row could not be added;
-// the reason is logged.
+// the reason is logged. A login that may not make the tables throws
+// DbError that says so.
 bool RunTranslationMerge(const QString &programDir, DbConnection &target,
                          const TranslationMergeProgress &progress = {});

@@ -93,23 +93,6 @@ private:
     QList<std::pair<DbConnection *, QString>> m_tables;
 };
 
-// A refused right, told in words an administrator acts on; any other
-// error as it is.
-DbError explained(const DbError &error, const DbConnection &connection)
-{
-    if (connection.engine() != DbEngine::MySQL
-        || (error.nativeCode() != kCommandDenied && error.nativeCode() != kDatabaseDenied))
-        return error;
-    const DbSettings &s = connection.settings();
-    return DbError(connection.description()
-                       + u": the user %1 may not create or change the tables of this database. An administrator "
-                         u"grants it with: GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, ALTER, INDEX, DROP ON `%2`.* "
-                         u"TO '%1'  (server: %3)"_s
-                             .arg(s.userName, QString(s.databaseName).replace(u'`', u"``"_s),
-                                  error.message().section(u": "_s, -1)),
-                   error.nativeCode());
-}
-
 // The field names of the table, or nothing when the table does not exist.
 // Any other failure to read it reaches the caller.
 std::optional<QStringList> openTable(DbConnection &connection, const QString &table)
@@ -211,6 +194,21 @@ bool TableExists(DbConnection &connection, const QString &table)
     return query.next();
 }
 
+DbError ExplainRefusedRight(const DbError &error, const DbConnection &connection)
+{
+    if (connection.engine() != DbEngine::MySQL
+        || (error.nativeCode() != kCommandDenied && error.nativeCode() != kDatabaseDenied))
+        return error;
+    const DbSettings &s = connection.settings();
+    return DbError(connection.description()
+                       + u": the user %1 may not create or change the tables of this database. An administrator "
+                         u"grants it with: GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, ALTER, INDEX, DROP ON `%2`.* "
+                         u"TO '%1'  (server: %3)"_s
+                             .arg(s.userName, QString(s.databaseName).replace(u'`', u"``"_s),
+                                  error.message().section(u" failed: "_s, -1)),
+                   error.nativeCode());
+}
+
 bool CheckDBStruct(DbConnection &orders, DbConnection & /*oldLensData*/, DbConnection &lensCatalogue,
                    DbConnection &completeFrame)
 {
@@ -240,7 +238,7 @@ bool CheckDBStruct(DbConnection &orders, DbConnection & /*oldLensData*/, DbConne
             throw;
         }
     } catch (const DbError &error) {
-        const DbError told = explained(error, *current);
+        const DbError told = ExplainRefusedRight(error, *current);
         WriteLogAlways(kLogModule, u"Structure check failed: "_s + told.message());
         throw told;
     }

@@ -3,6 +3,7 @@
 #include <QString>
 
 class DbConnection;
+class DbError;
 
 // The structure check that runs at every start with the four connections
 // open: it adds the columns of the order schema that AUFTRAEGE or ARCHIV
@@ -33,3 +34,9 @@ bool CheckDBStruct(DbConnection &orders, DbConnection &oldLensData, DbConnection
 // Whether the connection's database has the table (SQLite: compared
 // without regard to case). Throws DbError.
 bool TableExists(DbConnection &connection, const QString &table);
+
+// A MySQL error of a refused right (a CREATE, ALTER or INDEX denied, the
+// database refused to the login) told in words an administrator acts on,
+// naming the database and the statement that grants the rights; any other
+// error as it is.
+DbError ExplainRefusedRight(const DbError &error, const DbConnection &connection);

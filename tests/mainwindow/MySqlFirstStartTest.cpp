@@ -10,6 +10,7 @@
 #include "Schema.h"
 #include "TestPeers.h"
 #include "TestSupport.h"
+#include "Translations.h"
 
 #include <QFile>
 #include <QProcess>
@@ -198,6 +199,7 @@ TEST_F(MySqlFirstStart, AMissingDatabaseARefusedRightOrABadPrefixEndsTheStartAnd
         QStringList databases; // created empty before the start
         std::function<void()> setUp;
         QStringList expected; // parts of the message
+        int tablesLeft = 0;
     };
     const Case cases[] = {
         {"no translation database",
@@ -226,6 +228,17 @@ TEST_F(MySqlFirstStart, AMissingDatabaseARefusedRightOrABadPrefixEndsTheStartAnd
              setIni(u"MY_PASS"_s, userPassword);
          },
          {db(u"LENSDATA6"_s), u"may not create or change the tables"_s}},
+        // the structure check's tables are whole; the translation tables wait
+        {"a login that may not make tables in the translation database",
+         kDatabases,
+         [&] {
+             createUser({all.arg(db(u"ZK4CONNECT"_s), u"%1"_s), all.arg(db(u"LENSDATA6"_s), u"%1"_s),
+                         all.arg(db(u"LENSDATAKB6"_s), u"%1"_s), readWrite.arg(db(u"LANGUAGE"_s), u"%1"_s)});
+             setIni(u"MY_USER"_s, user);
+             setIni(u"MY_PASS"_s, userPassword);
+         },
+         {db(u"LANGUAGE"_s), u"may not create or change the tables"_s},
+         2 + 2 * int(Schema::Tables(SchemaDatabase::LensCatalogue).size())},
         {"a prefix too long for a database name",
          {},
          [&] { setIni(u"MY_PREFIX"_s, QString(60, u'p')); },
@@ -249,10 +262,11 @@ TEST_F(MySqlFirstStart, AMissingDatabaseARefusedRightOrABadPrefixEndsTheStartAnd
         const QString message = box.shown()[0].text;
         for (const QString &part : c.expected)
             EXPECT_TRUE(message.contains(part)) << part.toStdString() << "\n" << message.toStdString();
+        EXPECT_FALSE(message.contains(NoTranslation)) << message.toStdString();
         EXPECT_FALSE(message.contains(password) || message.contains(userPassword)) << message.toStdString();
         EXPECT_FALSE(logText().contains(password) || logText().contains(userPassword));
         EXPECT_TRUE(logText().contains(u"Start-up ended: "_s));
-        EXPECT_EQ(tablesOnServer(), 0) << "nothing half made";
+        EXPECT_EQ(tablesOnServer(), c.tablesLeft) << "nothing half made";
         EXPECT_FALSE(QFile::exists(path(u"LANGUAGE.SQBMY"_s)));
     }
     admin.exec(u"DROP USER IF EXISTS '%1'@'localhost'"_s.arg(user));
