@@ -239,6 +239,15 @@ TEST_F(MySqlFirstStart, AMissingDatabaseARefusedRightOrABadPrefixEndsTheStartAnd
          },
          {db(u"LANGUAGE"_s), u"may not create or change the tables"_s},
          2 + 2 * int(Schema::Tables(SchemaDatabase::LensCatalogue).size())},
+        {"a prefix with a character the server does not allow in a database name",
+         {},
+         [&] {
+             // a UTF-8 ZK4.INI can hold characters beyond U+FFFF
+             writeFileBytes(path(u"ZK4.INI"_s),
+                            "\xEF\xBB\xBF[MAIN]\r\nDebug=JA\r\nDBPROVIDER=MYSQL\r\nMY_HOST=localhost\r\nMY_USER=zk\r\n"
+                            "MY_PASS=" + password.toUtf8() + "\r\nMY_PREFIX=Filiale\xF0\x9F\x98\x80_\r\n");
+         },
+         {u"Filiale\U0001F600_LANGUAGE"_s, u"does not allow this database name"_s, u"MAIN/MY_PREFIX"_s}},
         {"a prefix too long for a database name",
          {},
          [&] { setIni(u"MY_PREFIX"_s, QString(60, u'p')); },
