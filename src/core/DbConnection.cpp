@@ -2,6 +2,7 @@
 
 #include "DbError.h"
 
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -22,6 +23,31 @@ const QString kMySqlOptions = u"MYSQL_OPT_CONNECT_TIMEOUT=10"_s;
 QString joinOptions(const QString &fixed, const QString &extra)
 {
     return extra.isEmpty() ? fixed : fixed + u';' + extra;
+}
+
+// MySQL error numbers that get a message of their own.
+const QString kUnknownDatabase = u"1049"_s;
+const QString kIncorrectDatabaseName = u"1102"_s;
+
+// A name as a MySQL statement quotes it.
+QString quotedMySqlName(const QString &name)
+{
+    QString quoted = name;
+    quoted.replace(u'`', u"``"_s);
+    return u'`' + quoted + u'`';
+}
+
+// What the server refuses in a database name: more than 64 characters, a
+// blank at the end, NUL, or a character beyond U+FFFF.
+bool allowedMySqlDatabaseName(const QString &name)
+{
+    if (name.isEmpty() || name.size() > 64 || name.endsWith(u' '))
+        return false;
+    for (QChar c : name) {
+        if (c.isNull() || c.isSurrogate())
+            return false;
+    }
+    return true;
 }
 
 QString statementForMessage(const QString &sql)
@@ -73,6 +99,10 @@ void DbConnection::open()
     const bool mysql = m_settings.engine == DbEngine::MySQL;
     if (!mysql && !m_settings.createIfMissing && !QFileInfo(m_settings.fileName).isFile())
         fail(u"the file does not exist"_s, QString());
+    if (mysql && !m_settings.databaseName.isEmpty() && !allowedMySqlDatabaseName(m_settings.databaseName))
+        fail(u"the server does not allow this database name (at most 64 characters, no blank at the end, "
+             u"no character beyond U+FFFF); check the prefix MAIN/MY_PREFIX in ZK4.INI"_s,
+             QString());
     QSqlDatabase db = QSqlDatabase::contains(m_connectionName)
         ? database()
         : QSqlDatabase::addDatabase(mysql ? u"QMYSQL"_s : u"QSQLITE"_s, m_connectionName);
@@ -88,8 +118,18 @@ void DbConnection::open()
         db.setDatabaseName(m_settings.fileName);
         db.setConnectOptions(joinOptions(kSqliteOptions, m_settings.connectOptions));
     }
-    if (!db.open())
-        fail(u"cannot open"_s, db.lastError().text());
+    if (!db.open()) {
+        const QSqlError error = db.lastError();
+        if (mysql && error.nativeErrorCode() == kUnknownDatabase)
+            fail(u"the database does not exist on the server (%1); an administrator creates it with: "
+                 u"CREATE DATABASE %2 CHARACTER SET utf8mb4"_s.arg(error.databaseText().trimmed(),
+                                                                  quotedMySqlName(m_settings.databaseName)),
+                 QString(), error.nativeErrorCode());
+        if (mysql && error.nativeErrorCode() == kIncorrectDatabaseName)
+            fail(u"the server does not allow this database name; check the prefix MAIN/MY_PREFIX in ZK4.INI"_s,
+                 error.text(), error.nativeErrorCode());
+        fail(u"cannot open"_s, error.text(), error.nativeErrorCode());
+    }
 
     int charBytes = 1;
     try {
@@ -142,7 +182,8 @@ QSqlQuery DbConnection::exec(const QString &sql, const QVariantList &values)
         }
     }
     if (!ok)
-        fail(u"statement \"%1\" failed"_s.arg(statementForMessage(sql)), query.lastError().text());
+        fail(u"statement \"%1\" failed"_s.arg(statementForMessage(sql)), query.lastError().text(),
+             query.lastError().nativeErrorCode());
     return query;
 }
 
@@ -220,10 +261,35 @@ QString DbConnection::withoutPassword(const QString &text) const
     return result;
 }
 
-void DbConnection::fail(const QString &what, const QString &driverText) const
+void DbConnection::fail(const QString &what, const QString &driverText, const QString &nativeCode) const
 {
     QString message = description() + u": "_s + what;
     if (!driverText.trimmed().isEmpty())
         message += u": "_s + driverText.trimmed();
-    throw DbError(withoutPassword(message));
+    throw DbError(withoutPassword(message), nativeCode);
+}
+
+NamedServerLock::NamedServerLock(DbConnection &connection, const QString &name, int timeoutSeconds)
+    : m_connection(connection), m_name(name)
+{
+    if (connection.engine() != DbEngine::MySQL)
+        return;
+    if (m_name.size() > 64)
+        m_name = QString::fromLatin1(QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Md5).toHex());
+    QSqlQuery q = connection.exec(u"SELECT GET_LOCK(?, ?)"_s, {m_name, timeoutSeconds});
+    if (!q.next() || q.value(0).toInt() != 1)
+        throw DbError(connection.description()
+                      + u": another workstation has held the lock %1 for more than %2 s"_s.arg(name).arg(timeoutSeconds));
+    m_held = true;
+}
+
+NamedServerLock::~NamedServerLock()
+{
+    if (!m_held)
+        return;
+    try {
+        m_connection.exec(u"SELECT RELEASE_LOCK(?)"_s, {m_name});
+    } catch (const DbError &) {
+        // the server drops the locks of a lost session by itself
+    }
 }

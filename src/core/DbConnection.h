@@ -51,6 +51,9 @@ public:
 
     // Opens the connection and makes sure the other side is a database of
     // the engine; throws DbError. Opening an open connection does nothing.
+    // A MySQL database that does not exist is reported with the statement
+    // that creates it; a name the server would refuse is reported before
+    // connecting.
     void open();
     void close();
     bool isOpen() const;
@@ -83,7 +86,8 @@ public:
     void holdNamedLock(const QString &name, int timeoutSeconds);
 
 private:
-    [[noreturn]] void fail(const QString &what, const QString &driverText) const;
+    [[noreturn]] void fail(const QString &what, const QString &driverText,
+                           const QString &nativeCode = QString()) const;
     QString withoutPassword(const QString &text) const;
     void releaseNamedLocks();
 
@@ -125,4 +129,23 @@ public:
 private:
     DbConnection &m_connection;
     bool m_own;
+};
+
+// A server-wide named lock held for a scope, outside any transaction (a
+// step that creates tables, which MySQL commits by itself). The name is
+// hashed when it is longer than the server allows. SQLite has no named
+// locks: there this does nothing. Throws DbError when the lock cannot be
+// had within the time.
+class NamedServerLock
+{
+public:
+    NamedServerLock(DbConnection &connection, const QString &name, int timeoutSeconds);
+    ~NamedServerLock();
+    NamedServerLock(const NamedServerLock &) = delete;
+    NamedServerLock &operator=(const NamedServerLock &) = delete;
+
+private:
+    DbConnection &m_connection;
+    QString m_name;
+    bool m_held = false;
 };

@@ -57,16 +57,41 @@ QStringList fieldNames(DbConnection &connection, const QString &table)
     return names;
 }
 
-bool tableExists(DbConnection &connection, const QString &table)
+// MySQL error numbers of a refused right: a statement (CREATE, ALTER,
+// INDEX) denied on a table, and the database refused to the user.
+const QString kCommandDenied = u"1142"_s;
+const QString kDatabaseDenied = u"1044"_s;
+// How long a workstation waits for another one's check on the same server.
+constexpr int kStructureLockSeconds = 120;
+
+// The tables one check created on MySQL, where every statement takes
+// effect at once: dropped again when the check fails later, so that a
+// refused right leaves no half-made set of tables behind. The check holds
+// the server's structure lock, so no other workstation uses them yet.
+class CreatedTables
 {
-    QSqlQuery query = connection.engine() == DbEngine::MySQL
-        ? connection.exec(u"select table_name from information_schema.tables "
-                          u"where table_schema = database() and table_name = ?"_s,
-                          {table})
-        : connection.exec(u"select name from sqlite_master where type = 'table' and name = ? collate nocase"_s,
-                          {table});
-    return query.next();
-}
+public:
+    void add(DbConnection &connection, const QString &table)
+    {
+        if (connection.engine() == DbEngine::MySQL)
+            m_tables.append({&connection, table});
+    }
+
+    void dropAll()
+    {
+        for (auto it = m_tables.crbegin(); it != m_tables.crend(); ++it) {
+            try {
+                it->first->exec(u"DROP TABLE IF EXISTS "_s + it->second);
+            } catch (const DbError &error) {
+                WriteLogAlways(kLogModule, u"The table made by the failed check stays: "_s + error.message());
+            }
+        }
+        m_tables.clear();
+    }
+
+private:
+    QList<std::pair<DbConnection *, QString>> m_tables;
+};
 
 // The field names of the table, or nothing when the table does not exist.
 // Any other failure to read it reaches the caller.
@@ -75,7 +100,7 @@ std::optional<QStringList> openTable(DbConnection &connection, const QString &ta
     try {
         return fieldNames(connection, table);
     } catch (const DbError &) {
-        if (tableExists(connection, table))
+        if (TableExists(connection, table))
             throw;
         return std::nullopt;
     }
@@ -92,13 +117,23 @@ bool hasColumn(const QStringList &fields, const TStrucDBRecord &column)
     return false;
 }
 
-bool checkOrderTable(DbConnection &connection, const QString &table)
+// MySQL: the leading auto-increment key that the program's MySQL tables
+// carry (the order list and the archive copy leave it out by name).
+void addMySqlId(DbConnection &connection, const QString &table)
+{
+    connection.exec(u"alter table "_s + table + u" ADD COLUMN id INT AUTO_INCREMENT PRIMARY KEY FIRST"_s);
+}
+
+bool checkOrderTable(DbConnection &connection, const QString &table, CreatedTables &created)
 {
     const TableSchema &schema = Schema::Columns(SchemaDatabase::Orders, table);
     const std::optional<QStringList> fields = openTable(connection, table);
     if (!fields) {
         WriteLogAlways(kLogModule, u"Creating table "_s + table);
         connection.exec(CreateTableStatement(connection.engine(), table, schema));
+        created.add(connection, table);
+        if (connection.engine() == DbEngine::MySQL)
+            addMySqlId(connection, table);
         return true;
     }
     bool added = false;
@@ -123,15 +158,16 @@ void checkOrderIndexes(DbConnection &connection)
     }
 }
 
-void checkCatalogue(DbConnection &connection, SchemaDatabase database)
+void checkCatalogue(DbConnection &connection, SchemaDatabase database, CreatedTables &created)
 {
     for (const QString &table : Schema::Tables(database)) {
         const TableSchema &schema = Schema::Columns(database, table);
         std::optional<QStringList> fields = openTable(connection, table);
         if (!fields) {
             connection.exec(CreateTableStatement(connection.engine(), table, schema));
+            created.add(connection, table);
             if (connection.engine() == DbEngine::MySQL && database == SchemaDatabase::LensCatalogue)
-                connection.exec(u"alter table "_s + table + u" ADD COLUMN id INT AUTO_INCREMENT PRIMARY KEY FIRST"_s);
+                addMySqlId(connection, table);
             fields = fieldNames(connection, table);
         }
         // all missing columns of the table are added after its check
@@ -147,25 +183,63 @@ void checkCatalogue(DbConnection &connection, SchemaDatabase database)
 
 } // namespace
 
+bool TableExists(DbConnection &connection, const QString &table)
+{
+    QSqlQuery query = connection.engine() == DbEngine::MySQL
+        ? connection.exec(u"select table_name from information_schema.tables "
+                          u"where table_schema = database() and table_name = ?"_s,
+                          {table})
+        : connection.exec(u"select name from sqlite_master where type = 'table' and name = ? collate nocase"_s,
+                          {table});
+    return query.next();
+}
+
+DbError ExplainRefusedRight(const DbError &error, const DbConnection &connection)
+{
+    if (connection.engine() != DbEngine::MySQL
+        || (error.nativeCode() != kCommandDenied && error.nativeCode() != kDatabaseDenied))
+        return error;
+    const DbSettings &s = connection.settings();
+    return DbError(connection.description()
+                       + u": the user %1 may not create or change the tables of this database. An administrator "
+                         u"grants it with: GRANT SELECT, INSERT, UPDATE, DELETE, CREATE, ALTER, INDEX, DROP ON `%2`.* "
+                         u"TO '%1'  (server: %3)"_s
+                             .arg(s.userName, QString(s.databaseName).replace(u'`', u"``"_s),
+                                  error.message().section(u" failed: "_s, -1)),
+                   error.nativeCode());
+}
+
 bool CheckDBStruct(DbConnection &orders, DbConnection & /*oldLensData*/, DbConnection &lensCatalogue,
                    DbConnection &completeFrame)
 {
+    DbConnection *current = &orders;
     try {
-        CheckTransactions transactions;
-        transactions.begin(orders);
-        transactions.begin(lensCatalogue);
-        transactions.begin(completeFrame);
+        // one workstation at a time checks and makes the tables of this set
+        NamedServerLock lock(orders, u"zk4-structure-"_s + orders.settings().databaseName, kStructureLockSeconds);
+        CreatedTables created;
+        try {
+            CheckTransactions transactions;
+            transactions.begin(orders);
+            transactions.begin(lensCatalogue);
+            transactions.begin(completeFrame);
 
-        bool changed = checkOrderTable(orders, Schema::OrdersTable);
-        changed = checkOrderTable(orders, Schema::ArchiveTable) || changed;
-        checkOrderIndexes(orders);
-        checkCatalogue(lensCatalogue, SchemaDatabase::LensCatalogue);
-        checkCatalogue(completeFrame, SchemaDatabase::CompleteFrame);
+            bool changed = checkOrderTable(orders, Schema::OrdersTable, created);
+            changed = checkOrderTable(orders, Schema::ArchiveTable, created) || changed;
+            checkOrderIndexes(orders);
+            current = &lensCatalogue;
+            checkCatalogue(lensCatalogue, SchemaDatabase::LensCatalogue, created);
+            current = &completeFrame;
+            checkCatalogue(completeFrame, SchemaDatabase::CompleteFrame, created);
 
-        transactions.commitAll();
-        return changed;
+            transactions.commitAll();
+            return changed;
+        } catch (const DbError &) {
+            created.dropAll();
+            throw;
+        }
     } catch (const DbError &error) {
-        WriteLogAlways(kLogModule, u"Structure check failed: "_s + error.message());
-        throw;
+        const DbError told = ExplainRefusedRight(error, *current);
+        WriteLogAlways(kLogModule, u"Structure check failed: "_s + told.message());
+        throw told;
     }
 }

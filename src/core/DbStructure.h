@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QString>
+
 class DbConnection;
+class DbError;
 
 // The structure check that runs at every start with the four connections
 // open: it adds the columns of the order schema that AUFTRAEGE or ARCHIV
@@ -15,7 +18,25 @@ class DbConnection;
 // on MySQL every change takes effect at once (the server commits DDL by
 // itself). A failure throws DbError.
 //
+// On MySQL the check runs under a server-wide lock named after the orders
+// database, so that workstations starting at the same moment make each
+// table once; an order table or lens-catalogue table it creates there gets
+// a leading auto-increment column id. When a statement fails, the tables
+// this check created are dropped again (a right refused half-way leaves no
+// half-made set), and a refused right is told with the statement that
+// grants it.
+//
 // Returns true when it changed AUFTRAEGE or ARCHIV (added a column or
 // created the table), so that the caller reconnects.
 bool CheckDBStruct(DbConnection &orders, DbConnection &oldLensData, DbConnection &lensCatalogue,
                    DbConnection &completeFrame);
+
+// Whether the connection's database has the table (SQLite: compared
+// without regard to case). Throws DbError.
+bool TableExists(DbConnection &connection, const QString &table);
+
+// A MySQL error of a refused right (a CREATE, ALTER or INDEX denied, the
+// database refused to the login) told in words an administrator acts on,
+// naming the database and the statement that grants the rights; any other
+// error as it is.
+DbError ExplainRefusedRight(const DbError &error, const DbConnection &connection);

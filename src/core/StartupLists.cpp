@@ -2,6 +2,7 @@
 
 #include "DbConnection.h"
 #include "DbError.h"
+#include "DbStructure.h"
 #include "FieldReaders.h"
 #include "Helpers.h"
 #include "Init.h"
@@ -109,6 +110,13 @@ bool refillCodes(DbConnection &catalogue, const QString &sql, const QVariantList
     return true;
 }
 
+// Set while the catalogue or one of its tables was not there for the last
+// load: the main window's structure check makes them, and the lists are
+// then loaded again.
+bool catalogueListsPending = false;
+
+const QString kLeftAlone = u": stock and elliptical lens lists left as they are"_s;
+
 void loadCatalogueLists()
 {
     DbSettings settings = MainDatabaseSettings(MainDatabase::LensData6);
@@ -120,10 +128,37 @@ void loadCatalogueLists()
         catalogue.open();
     } catch (const DbError &error) {
         // the main window's start-up reports a catalogue it cannot open
-        WriteLogAlways(u"StartupLists"_s,
-                       error.message() + u": stock and elliptical lens lists left as they are"_s);
+        WriteLogAlways(u"StartupLists"_s, error.message() + kLeftAlone);
+        catalogueListsPending = true;
         return;
     }
+    LoadCatalogueLists(catalogue);
+}
+
+bool containsCode(const QStringList &codes, const QString &code)
+{
+    return codes.contains(code, Qt::CaseSensitive);
+}
+
+} // namespace
+
+bool CatalogueListsPending()
+{
+    return catalogueListsPending;
+}
+
+void LoadCatalogueLists(DbConnection &catalogue)
+{
+    // a new shop's first start: the tables are made by the structure check
+    for (const QString &table : {u"LENSRANGE"_s, u"INFORMATION"_s, u"LENSTYPE"_s}) {
+        if (!TableExists(catalogue, table)) {
+            WriteLogAlways(u"StartupLists"_s,
+                           catalogue.description() + u": no table "_s + table + u" yet"_s + kLeftAlone);
+            catalogueListsPending = true;
+            return;
+        }
+    }
+    catalogueListsPending = false;
     refillCodes(catalogue, u"select distinct codegrundglas from LENSRANGE where lagerglas=1"_s, {},
                 Init::StockLensCodes);
     if (!refillCodes(catalogue,
@@ -133,13 +168,6 @@ void loadCatalogueLists()
         refillCodes(catalogue, u"select distinct codegrundglas from LENSTYPE where einmehrstaerken=3 or einmehrstaerken=4"_s,
                     {}, Init::EllipticalCodes);
 }
-
-bool containsCode(const QStringList &codes, const QString &code)
-{
-    return codes.contains(code, Qt::CaseSensitive);
-}
-
-} // namespace
 
 bool FindDataFile(const QString &fileName)
 {

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+class DbConnection;
+
 // The lists the order entry and its checks consult many times per order,
 // kept in memory from start-up to exit: edging locks, favourites, stock
 // lenses, the lens codes calculated as elliptical blanks, alternative
@@ -79,10 +81,20 @@ bool FindDataFile(const QString &fileName);
 // else LENSTYPE EINMEHRSTAERKEN 3 or 4) of the lens catalogue. A missing
 // text file leaves its list empty. The two catalogue lists keep their
 // entries when the catalogue has no row for them, and are left alone (with
-// an always-written log line) when the catalogue cannot be opened; a
-// missing SQLite file is not created. Throws IoError for a file that exists
-// but cannot be read and DbError when a query of the catalogue fails.
+// an always-written log line) when the catalogue cannot be opened or lacks
+// one of the tables read; a missing SQLite file is not created. Throws
+// IoError for a file that exists but cannot be read and DbError when a
+// query of the catalogue fails.
 void LoadStartupLists();
+
+// Whether the last load left the catalogue lists alone because the
+// catalogue or one of its tables was not there yet (a first start, before
+// the main window's structure check has made them).
+bool CatalogueListsPending();
+// The stock and elliptical lists from an open lens catalogue, as
+// LoadStartupLists loads them; the main window calls it after its structure
+// check while the lists are pending.
+void LoadCatalogueLists(DbConnection &catalogue);
 
 // DeliveryCustomerList := the keys LieferListe01, LieferListe02, ... of the
 // brand section up to the first empty one, each with the name in

@@ -1,11 +1,15 @@
 #include "Translations.h"
 
 #include "DbConnection.h"
+#include "DbError.h"
+#include "DbStructure.h"
 #include "FieldReaders.h"
 #include "Init.h"
 
 #include <QList>
 #include <QSqlQuery>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -33,7 +37,9 @@ QString utf8Text(const QVariant &value)
     return value.toString();
 }
 
-QString readTranslation(DbConnection &connection, const QString &itemId, const QString &languageId)
+// The text, or nothing when a MySQL server has no table translations yet
+// (a new shop's first start, before the merge has made and filled it).
+std::optional<QString> readTranslation(DbConnection &connection, const QString &itemId, const QString &languageId)
 {
     if (!connection.isOpen())
         connection.open();
@@ -42,7 +48,14 @@ QString readTranslation(DbConnection &connection, const QString &itemId, const Q
         ? u"select translation from translations where itemid = ? and languageid = ?"_s
         : u"select translationUTF8, translation from translations where itemid = ? and languageid = ?"_s;
     ++cache().queries;
-    QSqlQuery query = connection.exec(sql, {itemId, languageId});
+    QSqlQuery query;
+    try {
+        query = connection.exec(sql, {itemId, languageId});
+    } catch (const DbError &) {
+        if (mysql && connection.isOpen() && !TableExists(connection, u"translations"_s))
+            return std::nullopt;
+        throw;
+    }
     if (!query.next())
         return NoTranslation;
     const QVariant stored = query.value(mysql ? 0 : 1);
@@ -71,10 +84,12 @@ QString GetTranslation(DbConnection &connection, const QString &itemId, const QS
         if (entry.ItemId == itemId)
             return entry.Translation;
     }
-    const QString text = readTranslation(connection, itemId, languageId);
+    const std::optional<QString> text = readTranslation(connection, itemId, languageId);
+    if (!text)
+        return NoTranslation;
     if (c.entries.size() < TranslationCacheCapacity)
-        c.entries.append({itemId, text});
-    return text;
+        c.entries.append({itemId, *text});
+    return *text;
 }
 
 QString GetTranslation(const QString &itemId)

@@ -26,7 +26,9 @@ struct TTransRecord
 // SQLite reads column translationUTF8, MySQL column translation (decoded by
 // the connection's text tag); an empty text there gives column translation
 // as stored. A connection that is not open is opened. A database error
-// throws DbError and caches nothing.
+// throws DbError and caches nothing. A MySQL server without the table
+// translations (a new shop, before the main window's merge has made it)
+// gives the fallback, not kept in the cache.
 QString GetTranslation(DbConnection &connection, const QString &itemId, const QString &languageId);
 // The same with the program's translation connection and language; without
 // a translation connection the fallback text.

@@ -1,7 +1,9 @@
 #include "DataHelpers.h"
 #include "DbConnection.h"
+#include "DbError.h"
 #include "DbTestSupport.h"
 #include "Init.h"
+#include "TestSupport.h"
 #include "TranslationMerge.h"
 
 #include <gtest/gtest.h>
@@ -90,23 +92,108 @@ TEST_F(TranslationMergeTest, AFirstStartAddsWhatTheServerLacksAndLeavesItsRows)
 
     EXPECT_TRUE(FilesEqual(path(u"LANGUAGE.SQB"_s), path(u"LANGUAGE.SQBMY"_s)));
     EXPECT_FALSE(TranslationMergeNeeded(dir.path())) << "the next start skips the merge";
+    // the server's older layout lacks a column of the file: named, the rest copied
+    EXPECT_TRUE(QString::fromLatin1(readFileBytes(dir.filePath(u"ZK4.LOG"_s)))
+                    .contains(u": table translations has no column translationUTF8; the other columns are imported"_s));
 
     // a second merge (a changed file) adds nothing twice
     ASSERT_TRUE(RunTranslationMerge(dir.path(), *target));
     EXPECT_EQ(count(*target, u"select count(*) from translations"_s), sourceRows);
 }
 
-TEST_F(TranslationMergeTest, ARowThatFailsIsSkippedAndTheRestGoesOn)
+TEST_F(TranslationMergeTest, ARowThatFailsIsSkippedAndTheNextStartMergesAgain)
+{
+    // a server table too narrow for one language's name
+    target->exec(u"drop table languages"_s);
+    target->exec(u"create table languages (languageid VARCHAR(10), languagename VARCHAR(7))"_s);
+    {
+        DbSettings settings;
+        settings.fileName = path(u"LANGUAGE.SQB"_s);
+        DbConnection source(settings);
+        source.open();
+        const TranslationMergeResult result = MergeTranslations(source, *target);
+        EXPECT_EQ(result.failedRows, 1) << "\"Deutsch (Österreich)\" does not fit";
+        EXPECT_EQ(result.languagesAdded, 2);
+        EXPECT_EQ(result.translationsAdded, sourceRows - 1);
+    }
+    EXPECT_FALSE(RunTranslationMerge(dir.path(), *target));
+    EXPECT_FALSE(QFile::exists(path(u"LANGUAGE.SQBMY"_s))) << "the merge is not done yet";
+    EXPECT_EQ(count(*target, u"select count(*) from translations"_s), sourceRows) << "nothing stored twice";
+
+    target->exec(u"alter table languages modify languagename VARCHAR(50)"_s);
+    EXPECT_TRUE(RunTranslationMerge(dir.path(), *target));
+    EXPECT_EQ(count(*target, u"select count(*) from languages"_s), 3);
+    EXPECT_FALSE(TranslationMergeNeeded(dir.path()));
+}
+
+// An older layout that lacks the language names the configuration dialog
+// reads: nothing goes into that table until the column is there, then the
+// next start fills it whole.
+TEST_F(TranslationMergeTest, AnOlderTableWithoutAColumnTheProgramReadsWaitsForTheColumn)
 {
     target->exec(u"drop table languages"_s);
-    DbSettings settings;
-    settings.fileName = path(u"LANGUAGE.SQB"_s);
-    DbConnection source(settings);
-    source.open();
-    const TranslationMergeResult result = MergeTranslations(source, *target);
-    EXPECT_EQ(result.failedRows, 3) << "the three languages";
-    EXPECT_EQ(result.languagesAdded, 0);
-    EXPECT_EQ(result.translationsAdded, sourceRows - 1);
+    target->exec(u"create table languages (languageid VARCHAR(10))"_s);
+    target->exec(u"insert into languages values ('AT')"_s);
+    EXPECT_FALSE(RunTranslationMerge(dir.path(), *target));
+    EXPECT_FALSE(QFile::exists(path(u"LANGUAGE.SQBMY"_s)));
+    EXPECT_EQ(count(*target, u"select count(*) from languages"_s), 1);
+    EXPECT_EQ(count(*target, u"select count(*) from translations"_s), sourceRows) << "the other table is merged";
+    EXPECT_TRUE(QString::fromLatin1(readFileBytes(dir.filePath(u"ZK4.LOG"_s)))
+                    .contains(u": table languages has no column languagename, which the program reads"_s));
+
+    target->exec(u"alter table languages add languagename VARCHAR(50)"_s);
+    EXPECT_TRUE(RunTranslationMerge(dir.path(), *target));
+    EXPECT_EQ(scalar(*target, u"select languagename from languages where languageid='EN'"_s).toString(), u"English"_s);
+    EXPECT_TRUE(QFile::exists(path(u"LANGUAGE.SQBMY"_s)));
+}
+
+TEST_F(TranslationMergeTest, ANewServerGetsBothTablesWithAKeyOnLanguageAndItem)
+{
+    target->exec(u"drop table languages"_s);
+    target->exec(u"drop table translations"_s);
+    EXPECT_TRUE(TranslationTablesMissing(*target));
+    ASSERT_TRUE(RunTranslationMerge(dir.path(), *target));
+
+    EXPECT_FALSE(TranslationTablesMissing(*target));
+    EXPECT_EQ(columnNames(*target, u"languages"_s), (QStringList{u"languageid"_s, u"languagename"_s}));
+    EXPECT_EQ(columnNames(*target, u"translations"_s),
+              (QStringList{u"itemid"_s, u"languageid"_s, u"translation"_s, u"translationUTF8"_s}));
+    EXPECT_EQ(count(*target, u"select count(*) from translations"_s), sourceRows);
+    EXPECT_EQ(count(*target, u"select count(*) from languages"_s), 3);
+    EXPECT_EQ(scalar(*target, u"select translation from translations where itemid='MAIN_PIECES' and languageid='DE'"_s)
+                  .toString(),
+              u"Stück"_s);
+    EXPECT_THROW(target->exec(u"insert into translations (itemid, languageid, translation) values "
+                              u"('MAIN_PIECES', 'DE', 'doppelt')"_s),
+                 DbError)
+        << "a text is stored once per language and item";
+    EXPECT_TRUE(FilesEqual(path(u"LANGUAGE.SQB"_s), path(u"LANGUAGE.SQBMY"_s)));
+}
+
+TEST_F(TranslationMergeTest, AServerLostHalfWayKeepsNothingAndTheNextStartCompletes)
+{
+    const QString id = scalar(*target, u"select connection_id()"_s).toString();
+    DbConnection admin(mysqlServerSettings());
+    admin.open();
+    TranslationMergeProgress progress;
+    progress.translationRow = [&](int row, int) {
+        if (row == 200)
+            admin.exec(u"KILL CONNECTION "_s + id);
+    };
+    EXPECT_FALSE(RunTranslationMerge(dir.path(), *target, progress));
+    EXPECT_FALSE(QFile::exists(path(u"LANGUAGE.SQBMY"_s)));
+    EXPECT_TRUE(QString::fromLatin1(readFileBytes(dir.filePath(u"ZK4.LOG"_s)))
+                    .contains(u"Translations not imported into MYSQL Server : "_s));
+
+    target->close();
+    target->open();
+    EXPECT_EQ(count(*target, u"select count(*) from translations"_s), 1) << "the rows before the loss are undone";
+    EXPECT_EQ(count(*target, u"select count(*) from languages"_s), 1);
+    ASSERT_TRUE(RunTranslationMerge(dir.path(), *target));
+    EXPECT_EQ(count(*target, u"select count(*) from translations"_s), sourceRows);
+    EXPECT_EQ(scalar(*target, u"select translation from translations where itemid='LABEL_TIP' and languageid='AT'"_s)
+                  .toString(),
+              u"Tipp vom Server"_s);
 }
 
 TEST_F(TranslationMergeTest, WithoutALocalTranslationFileNothingIsMergedOrCopied)

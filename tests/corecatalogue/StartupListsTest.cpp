@@ -1,4 +1,5 @@
 #include "CatalogueFixtures.h"
+#include "DbError.h"
 #include "Decentration.h"
 #include "EnginesParam.h"
 #include "Init.h"
@@ -302,6 +303,31 @@ TEST_P(StartupCatalogueLists, StockAndEllipticalLenses)
     EXPECT_EQ(Init::EllipticalCodes.size(), 6003);
     EXPECT_TRUE(IsStockLens(u"104001"_s));
     EXPECT_TRUE(IsEllipticalLens(u"206001"_s, 1.00, 0));
+}
+
+// A new shop's first start: the catalogue is there but its tables are not
+// made yet. The lists wait for the structure check; a table that exists
+// but cannot be read still ends the load.
+TEST_P(StartupCatalogueLists, ACatalogueWithoutItsTablesWaitsForTheStructureCheck)
+{
+    catalogue->exec(u"DROP TABLE LENSRANGE"_s);
+    Init::StockLensCodes = QStringList{u"OLD"_s};
+    LoadStartupLists();
+    EXPECT_TRUE(CatalogueListsPending());
+    EXPECT_EQ(Init::StockLensCodes, QStringList{u"OLD"_s});
+    EXPECT_TRUE(readFileBytes(Init::LogPath()).contains("no table LENSRANGE yet"));
+
+    // what the structure check makes, and a row the catalogue update brings
+    catalogue->exec(CreateTableStatement(GetParam(), u"LENSRANGE"_s,
+                                         Schema::Columns(SchemaDatabase::LensCatalogue, u"LENSRANGE"_s)));
+    addRows(*catalogue, u"LENSRANGE"_s, {u"CODEGRUNDGLAS"_s, u"LAGERGLAS"_s}, {{u"000123"_s, 1}});
+    LoadCatalogueLists(*catalogue);
+    EXPECT_FALSE(CatalogueListsPending());
+    EXPECT_EQ(Init::StockLensCodes, QStringList{u"000123"_s});
+
+    catalogue->exec(u"DROP TABLE LENSRANGE"_s);
+    catalogue->exec(u"CREATE TABLE LENSRANGE (CODEGRUNDGLAS VARCHAR(6))"_s);
+    EXPECT_THROW(LoadStartupLists(), DbError) << "a table without its column is no missing table";
 }
 
 TEST_P(StartupCatalogueLists, DecentrationFromTheLensGeometries)

@@ -125,7 +125,8 @@ TEST_F(MainDatabasesTest, StartUpOnMariaDbWithThePrefixAndAWrongPassword)
     {
         MainDatabases databases;
         databases.openAndCheck();
-        EXPECT_EQ(columnNames(databases.orders, u"ARCHIV"_s).size(), 186);
+        EXPECT_EQ(columnNames(databases.orders, u"ARCHIV"_s).size(), 187) << "the schema's columns and id";
+        EXPECT_EQ(columnNames(databases.orders, u"ARCHIV"_s).first(), u"id"_s);
         EXPECT_EQ(columnNames(databases.lensData6, u"HEAD"_s), (QStringList{u"id"_s, u"FELDNAME"_s, u"FELDWERT"_s}));
         EXPECT_EQ(columnNames(databases.completeFrame, u"HEAD"_s),
                   (QStringList{u"FELDNAME"_s, u"FELDWERT"_s, u"SF6ID"_s}));

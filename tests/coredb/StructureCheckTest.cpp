@@ -88,9 +88,13 @@ TEST_P(StructureCheck, EmptyDatabasesGetTheWholeSchema)
 {
     EXPECT_TRUE(check());
 
-    const TableSchema &orderColumns = Schema::OrderColumns();
+    // on MySQL the order tables lead with the auto-increment id the order
+    // list and the archive copy leave out
+    QList<std::pair<QString, QString>> orderTypes = expectedTypes(engine(), Schema::OrderColumns());
+    if (engine() == DbEngine::MySQL)
+        orderTypes.prepend({u"id"_s, u"int(11)"_s});
     for (const QString &table : Schema::Tables(SchemaDatabase::Orders))
-        EXPECT_EQ(columnTypes(*orders, table), expectedTypes(engine(), orderColumns)) << table.toStdString();
+        EXPECT_EQ(columnTypes(*orders, table), orderTypes) << table.toStdString();
     for (const TIndexDBRecord &index : Schema::OrderIndexes())
         EXPECT_TRUE(hasIndex(*orders, index.Tablename, index.IndexName)) << index.IndexName.toStdString();
 

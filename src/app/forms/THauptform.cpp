@@ -17,6 +17,7 @@
 #include "OrderRowDisplay.h"
 #include "Schema.h"
 #include "StartupChecks.h"
+#include "StartupLists.h"
 #include "TIniFile.h"
 #include "TConvert.h"
 #include "TOrderGrid.h"
@@ -463,7 +464,10 @@ void THauptform::FormShow()
         QString lead = u"The databases cannot be opened. The program ends."_s;
         if (Init::LanguageConnection && Init::LanguageConnection->isOpen()) {
             try {
-                lead = tr(u"MAIN_MSGDBOPEN"_s);
+                // a new shop's server may have no texts yet
+                const QString text = tr(u"MAIN_MSGDBOPEN"_s);
+                if (text != NoTranslation)
+                    lead = text;
             } catch (const DbError &) {
             }
         }
@@ -507,7 +511,11 @@ void THauptform::startUp()
         convert.exec();
     }
     openDatabases();
-    if (m_mysql && TranslationMergeNeeded(Init::ProgramDir))
+    // a first start: the lists could not be read before the check made the tables
+    if (CatalogueListsPending())
+        LoadCatalogueLists(ASQLite3DB3());
+    if (m_mysql
+        && (TranslationMergeNeeded(Init::ProgramDir) || TranslationTablesMissing(*Init::LanguageConnection)))
         mergeTranslations();
     RunAgeingAndArchiving(ASQLite3DB1(), ReadAgeingRules(ini), Clock::now().date());
     m_orderList->close();
@@ -578,7 +586,12 @@ void THauptform::mergeTranslations()
         wait.Panel2->setText(u"Please wait ( %1 / %2 )"_s.arg(row).arg(count));
     };
     progress.keepAlive = [] { QCoreApplication::processEvents(); };
-    RunTranslationMerge(Init::ProgramDir, *Init::LanguageConnection, progress);
+    try {
+        RunTranslationMerge(Init::ProgramDir, *Init::LanguageConnection, progress);
+    } catch (const DbError &) {
+        QApplication::restoreOverrideCursor();
+        throw;
+    }
     wait.hide();
     QApplication::restoreOverrideCursor();
     ClearTranslationCache();
