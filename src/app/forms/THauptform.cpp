@@ -24,6 +24,7 @@
 #include "TWaitSplash.h"
 #include "Helpers.h"
 #include "TranslationMerge.h"
+#include "QtTranslations.h"
 #include "Translations.h"
 
 #include <QApplication>
@@ -407,6 +408,8 @@ QString THauptform::tr(const QString &key) const
 
 void THauptform::GetTranslations()
 {
+    // the standard dialogs and buttons speak the program's language
+    InstallQtTranslations(Init::LanguageId);
     for (int page = 0; page < 4; ++page)
         m_pager->setTabText(page, tr(u"MAIN_PAGE%1CAP"_s.arg(page + 1)));
     for (const GroupDef &group : toolBarGroups()) {
