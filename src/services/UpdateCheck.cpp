@@ -104,7 +104,9 @@ bool UpdateCheck::outdated() const
 
 void UpdateCheck::acknowledge()
 {
-    if (outdated() || m_catalogue.state == UpdateRow::NotReached || !Init::IniFile)
+    // nothing to acknowledge before the catalogue row was compared
+    const bool compared = m_catalogue.state != UpdateRow::Open && m_catalogue.state != UpdateRow::NotReached;
+    if (outdated() || !compared || !Init::IniFile)
         return;
     try {
         Init::IniFile->WriteInteger(u"MAIN"_s, u"LastUpdateCheck"_s, DayNumberOf(Clock::now().date()));

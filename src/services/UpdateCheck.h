@@ -89,10 +89,10 @@ public:
     }
     // A row was found outdated.
     bool outdated() const;
-    // The OK button: with no row outdated and an online catalogue date
-    // found, MAIN/LastUpdateCheck := today's day number, so the check does
-    // not come again today. A check that reached nothing comes again at the
-    // next start.
+    // The OK button: with no row outdated and the catalogue compared with
+    // an online date, MAIN/LastUpdateCheck := today's day number, so the
+    // check does not come again today. A check that reached nothing (or has
+    // not run yet) comes again at the next start.
     void acknowledge();
 
     UpdateBanners &banners() { return m_banners; }
