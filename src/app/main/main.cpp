@@ -2,6 +2,7 @@
 #include "Init.h"
 #include "Initialization.h"
 #include "MessageBox.h"
+#include "QtTranslations.h"
 #include "SingleInstance.h"
 #include "THauptform.h"
 #include "WidgetMessageBox.h"
@@ -31,6 +32,9 @@ int main(int argc, char *argv[])
         MessageBox::error(u"ZK4Connect"_s, error.message());
         return endWith(1);
     }
+
+    // Qt's own dialogs and buttons in the program's language from the start
+    InstallQtTranslations(Init::LanguageId);
 
     // one instance per session: a second start ends at once, silently
     SingleInstanceLock instance;
