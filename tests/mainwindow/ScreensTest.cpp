@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -273,15 +274,33 @@ TEST_F(Screens, FileDialogAndQuestionSpeakTheProgramsLanguage)
     WidgetMessageBox widgets;
     MessageBox::install(&widgets);
     QStringList seen;
-    QTimer::singleShot(0, [&seen] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        ASSERT_TRUE(box);
-        box->move(200, 200);
-        for (QAbstractButton *button : box->buttons())
-            seen.append(button->text());
-        screenshot(box, u"question"_s);
-        box->button(QMessageBox::No)->click();
+    // answers the box once it shows (a box never found is closed by the
+    // deadline, so the test cannot hang)
+    QTimer answer;
+    QElapsedTimer waited;
+    waited.start();
+    answer.setInterval(50);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(window);
+            if (!box || !box->isVisible())
+                continue;
+            answer.stop();
+            box->move(200, 200);
+            for (QAbstractButton *button : box->buttons())
+                seen.append(button->text());
+            screenshot(box, u"question"_s);
+            box->button(QMessageBox::No)->click();
+            return;
+        }
+        if (waited.elapsed() > 20000) {
+            answer.stop();
+            ADD_FAILURE() << "the question did not show";
+            if (QWidget *modal = QApplication::activeModalWidget())
+                modal->close();
+        }
     });
+    answer.start();
     EXPECT_FALSE(MessageBox::question(GetTranslation(u"IMPORT_MSG14"_s), GetTranslation(u"IMPORT_MSG19"_s)));
     MessageBox::install(&box);
     seen.sort();
