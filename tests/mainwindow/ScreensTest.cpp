@@ -88,6 +88,8 @@ class Screens : public MainWindowFixture
 protected:
     void startForms()
     {
+        // the daily check would open its modal window a second after the start
+        setIni(u"NOUPDATECHECK"_s, u"1"_s);
         InitInitialization();
         MainWindowOptions options;
         options.splashMilliseconds = 0;
