@@ -3,6 +3,7 @@
 #include "Helpers.h"
 #include "InstallSettings.h"
 #include "Paths.h"
+#include "UpdateHelpers.h"
 
 using namespace Qt::StringLiterals;
 
@@ -22,9 +23,9 @@ bool IsCatalogueName(const QString &name)
 
 QString FormatCatalogueDate(const QString &yyyymmdd)
 {
-    if (yyyymmdd.size() < 8)
-        return yyyymmdd; // no date: shown as it is
-    return yyyymmdd.mid(6, 2) + u'.' + yyyymmdd.mid(4, 2) + u'.' + yyyymmdd.left(4);
+    // a text in another form is no date: never cut into pieces
+    const QDate date = DateFromCompactText(yyyymmdd.left(8));
+    return date.isValid() ? DisplayDate(date) : QString();
 }
 
 bool ParseCatalogueName(const QString &name, const QString &configName, CatalogueInfo *info)

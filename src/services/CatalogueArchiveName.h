@@ -23,7 +23,8 @@ bool IsCatalogueName(const QString &name);
 // manufacturer code, and as name the brand configuration; nothing for a name
 // that is no catalogue name.
 bool ParseCatalogueName(const QString &name, const QString &configName, CatalogueInfo *info);
-// "20240315" (or longer) as "15.03.2024"; a shorter text as it is.
+// "20240315" (or longer) as "15.03.2024"; empty when the first eight
+// characters are not a date in that form ("01.01.2024", "2024-3-1", "").
 QString FormatCatalogueDate(const QString &yyyymmdd);
 
 // The archive of an update-server listing: for each line holding ".ZIP", the

@@ -431,11 +431,19 @@ void CatalogueUpdate::showAndConfirm()
 {
     const QString placeholder = GetTranslation(u"IMPORT_LBL009"_s);
     CatalogueInfo next { placeholder, placeholder, placeholder, placeholder, placeholder };
+    // what is missing or not in its form shows as unknown
+    const auto shown = [&placeholder](QString &text) {
+        if (text.trimmed().isEmpty())
+            text = placeholder;
+    };
     if (ParseCatalogueName(m_archiveName, Init::ConfigName, &next)) {
         ApplyCatalogueDisplayTable(Init::SubConfigName, &next);
+        shown(next.validFrom);
         m_view.showNewCatalogue(next);
     }
-    const CatalogueInfo current = currentCatalogue();
+    CatalogueInfo current = currentCatalogue();
+    for (QString *text : { &current.code, &current.name, &current.validFrom })
+        shown(*text);
     if (Modus == 1)
         return;
     const QString text = GetTranslation(u"IMPORT_MSG15"_s) + u" \n"_s + next.code + u" / "_s + next.name + u'\n'

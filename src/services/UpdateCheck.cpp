@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
+#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -42,6 +43,27 @@ QDate catalogueDateOfName(const QString &name, bool *isCatalogueName)
     return *isCatalogueName ? DateFromDisplayText(info.validFrom) : QDate();
 }
 
+// The hosts of the calculation-service addresses, without any access.
+QString serviceHosts()
+{
+    QStringList hosts;
+    for (const QString &address : std::as_const(Init::CalcServiceUrls)) {
+        const QUrl url(address);
+        if (address.isEmpty() || url.host().isEmpty())
+            continue;
+        const QString host = url.port() > 0 ? url.host() + u':' + QString::number(url.port()) : url.host();
+        if (!hosts.contains(host))
+            hosts.append(host);
+    }
+    return hosts.join(u", "_s);
+}
+
+// The update server's host without user or password.
+QString hostOnly(const QString &host)
+{
+    return host.mid(host.lastIndexOf(u'@') + 1);
+}
+
 } // namespace
 
 UpdateCheck::UpdateCheck(DbConnection &lensCatalogue, UpdateCheckView &view)
@@ -60,6 +82,16 @@ void UpdateCheck::status(const QString &key)
     m_view.setStatus(key.isEmpty() ? QString() : GetTranslation(key));
 }
 
+void UpdateCheck::reportUnreachable(const char *memoKey, const QString &what, const QString &host)
+{
+    const QString shown = host.isEmpty() ? u"?"_s : host;
+    if (m_unreachable.contains(what + shown))
+        return;
+    m_unreachable.append(what + shown);
+    m_view.addLine(TranslatedText(memoKey).replace(u"[HOST]"_s, shown));
+    WriteLogAlways(kLogModule, u"The %1 %2 could not be reached"_s.arg(what, shown));
+}
+
 void UpdateCheck::show(UpdateCheckView::Row which)
 {
     m_view.showRow(which, row(which));
@@ -72,7 +104,9 @@ bool UpdateCheck::outdated() const
 
 void UpdateCheck::acknowledge()
 {
-    if (outdated() || !Init::IniFile)
+    // nothing to acknowledge before the catalogue row was compared
+    const bool compared = m_catalogue.state != UpdateRow::Open && m_catalogue.state != UpdateRow::NotReached;
+    if (outdated() || !compared || !Init::IniFile)
         return;
     try {
         Init::IniFile->WriteInteger(u"MAIN"_s, u"LastUpdateCheck"_s, DayNumberOf(Clock::now().date()));
@@ -123,6 +157,7 @@ void UpdateCheck::reset()
     m_catalogue = { placeholder, placeholder, UpdateRow::Open, QString() };
     m_closeRequested = false;
     m_dialled = false;
+    m_unreachable.clear();
     m_customerNumber = StrToIntSafe(IntToStrZero(StrToIntSafe(BrandSetting(u"Kundennr"_s, u"9999999"_s)), 7));
     m_password = BrandSetting(u"KundenID"_s, QString());
     m_manufacturer = GetSupplierShortCode(Init::ActiveSupplier);
@@ -157,6 +192,8 @@ void UpdateCheck::run()
         } catch (const std::exception &e) {
             log(QString::fromUtf8(e.what()));
         }
+        if (!service)
+            reportUnreachable("UPDCHK_MSG22", u"web service"_s, serviceHosts());
     }
     const bool tanListLoaded = LoadTanList();
 
@@ -261,6 +298,7 @@ QString UpdateCheck::onlineInfoFromServer()
     access.receiveTimeoutMs = timeouts.ftpReceiveMs;
     UpdateServer server(access);
     if (!server.connect(kConnectAttempts)) {
+        reportUnreachable("UPDCHK_MSG21", u"update server"_s, hostOnly(access.host));
         m_software.onlineDate.clear();
         show(UpdateCheckView::Software);
         return {};
@@ -323,6 +361,7 @@ QString UpdateCheck::onlineInfoFromService(ITQCalcService *service)
             AppendTextLine(ProgramFile(u"UPDATE.TXT"_s), information);
     } catch (const std::exception &e) {
         log(u"INFO_SWZK4C: "_s + QString::fromUtf8(e.what()));
+        reportUnreachable("UPDCHK_MSG22", u"web service"_s, serviceHosts());
     }
     QString catalogue;
     try {
@@ -333,6 +372,7 @@ QString UpdateCheck::onlineInfoFromService(ITQCalcService *service)
                 = service->GetConnectUpdates(m_manufacturer, m_customerNumber, m_password, u"INFO_SF6"_s, QString());
     } catch (const std::exception &e) {
         log(u"INFO_SF6: "_s + QString::fromUtf8(e.what()));
+        reportUnreachable("UPDCHK_MSG22", u"web service"_s, serviceHosts());
     }
     status(u"UPDCHK_MSG15"_s);
     return catalogue.startsWith(u"ERROR"_s) ? QString() : catalogue.trimmed();
@@ -363,12 +403,21 @@ void UpdateCheck::compareCatalogue(const QString &onlineCatalogueName)
     const QDate installed = installedCatalogueDate();
     bool named = false;
     const QDate online = catalogueDateOfName(onlineCatalogueName, &named);
-    const QDate offered = named ? online : installed;
     const QString placeholder = TranslatedText("UPDCHK_LB005");
     m_catalogue.yourDate = installed.isValid() ? DisplayDate(installed) : placeholder;
-    m_catalogue.onlineDate = offered.isValid() ? DisplayDate(offered) : placeholder;
     m_view.addLine(QString());
-    judge(UpdateCheckView::Catalogue, m_catalogue, installed, offered, "UPDCHK_MSG08", "UPDCHK_MSG09", "UPDCHK_MSG18");
+    if (!named) {
+        // nothing to compare with: the installed date against itself
+        // would say "up to date" without having asked anyone
+        WriteLogAlways(kLogModule, u"No online catalogue date was found; the catalogue row stays unknown"_s);
+        m_catalogue.onlineDate = placeholder;
+        m_catalogue.state = UpdateRow::NotReached;
+        m_catalogue.verdict = TranslatedText("UPDCHK_MSG20");
+        show(UpdateCheckView::Catalogue);
+        return;
+    }
+    m_catalogue.onlineDate = online.isValid() ? DisplayDate(online) : placeholder;
+    judge(UpdateCheckView::Catalogue, m_catalogue, installed, online, "UPDCHK_MSG08", "UPDCHK_MSG09", "UPDCHK_MSG18");
 }
 
 // Later is strictly later, in whole days; the lock comes on the first day

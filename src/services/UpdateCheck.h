@@ -19,6 +19,7 @@ struct UpdateRow
         UpToDate,
         Outdated, // the update button of the row is offered
         Unknown, // a date is not a date: nothing can be said
+        NotReached, // no online date could be fetched: nothing was compared
     };
 
     QString yourDate;
@@ -88,8 +89,10 @@ public:
     }
     // A row was found outdated.
     bool outdated() const;
-    // The OK button: with no row outdated, MAIN/LastUpdateCheck := today's
-    // day number, so the check does not come again today.
+    // The OK button: with no row outdated and the catalogue compared with
+    // an online date, MAIN/LastUpdateCheck := today's day number, so the
+    // check does not come again today. A check that reached nothing (or has
+    // not run yet) comes again at the next start.
     void acknowledge();
 
     UpdateBanners &banners() { return m_banners; }
@@ -111,6 +114,9 @@ private:
     void judge(UpdateCheckView::Row which, UpdateRow &row, const QDate &installed, const QDate &offered,
         const char *outdatedKey, const char *upToDateKey, const char *lockKey);
     void status(const QString &key);
+    // A memo line and an always-written log line naming the host (never
+    // an access) that did not answer; once per host and check.
+    void reportUnreachable(const char *memoKey, const QString &what, const QString &host);
     void show(UpdateCheckView::Row which);
     void log(const QString &text) const;
 
@@ -121,6 +127,7 @@ private:
     UpdateRow m_catalogue;
     bool m_closeRequested = false;
     bool m_dialled = false;
+    QStringList m_unreachable;
     QString m_dialEntry;
     // the service login
     qint32 m_customerNumber = 0;

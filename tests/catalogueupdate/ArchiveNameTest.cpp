@@ -66,6 +66,18 @@ TEST(CatalogueArchiveName, NameShowsCodeCountryAndDate)
     EXPECT_EQ(FormatCatalogueDate(QString()), QString()) << "a catalogue without date";
 }
 
+TEST(CatalogueArchiveName, ADateInAnotherFormIsNoDate)
+{
+    for (const QString &odd : { u"01.01.2024"_s, u"2024-3-1"_s, u"2024013"_s, u"20241301"_s, u"20240230"_s,
+             u"2O240101"_s, u"        "_s, u"-2024010"_s }) {
+        EXPECT_EQ(FormatCatalogueDate(odd), QString()) << odd.toStdString();
+        CatalogueInfo info;
+        ASSERT_TRUE(ParseCatalogueName(u"VEJK-SF6-STD-DE-"_s + odd + u".ZIP"_s, u"NORVA"_s, &info));
+        EXPECT_EQ(info.validFrom, QString()) << odd.toStdString();
+    }
+    EXPECT_EQ(FormatCatalogueDate(u"20240229.ZIP"_s), u"29.02.2024"_s);
+}
+
 TEST(CatalogueArchiveName, DisplayTableOfTheInstallation)
 {
     QTemporaryDir dir;

@@ -234,6 +234,25 @@ TEST_F(CatalogueUpdateTest, DeclinedQuestionReplacesNothing)
     expectResult(CatalogueUpdate::Declined);
 }
 
+TEST_F(CatalogueUpdateTest, TheQuestionShowsAnOddCurrentCatalogueAsUnknown)
+{
+    fillUpdateServer(tree);
+    // a catalogue with its date in another form, without code and name
+    fixture.lens->exec(fixture.lens->sqlName(u"UPDATE [HEAD] SET [FELDWERT] = ? WHERE [FELDNAME] = 'Valid-from'"_s),
+        { u"01.01.2024"_s });
+    fixture.lens->exec(
+        fixture.lens->sqlName(u"DELETE FROM [HEAD] WHERE [FELDNAME] IN ('manufacturer-code', 'manufacturer-name')"_s));
+    boxes.queueAnswer(MessageBox::No);
+    EXPECT_EQ(run(), CatalogueUpdate::Declined);
+    ASSERT_FALSE(boxes.shown().isEmpty());
+    const QString unknown = text("IMPORT_LBL009");
+    EXPECT_EQ(boxes.shown()[0].text,
+        text("IMPORT_MSG15") + u" \nVEJK / "_s + fixture.brand + u'\n' + text("IMPORT_MSG17") + u" 01.03.2026\n\n"_s
+            + text("IMPORT_MSG18") + u" \n"_s + unknown + u" / "_s + unknown + u'\n' + text("IMPORT_MSG17") + u' '
+            + unknown + u"\n\n"_s + text("IMPORT_MSG19"));
+    EXPECT_EQ(fixture.head(u"Valid-from"_s), u"01.01.2024"_s) << "nothing written";
+}
+
 TEST_F(CatalogueUpdateTest, DialledLineIsHungUpWhateverTheOutcome)
 {
     FakeDialHelper helper(fixture.programDir());

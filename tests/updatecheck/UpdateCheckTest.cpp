@@ -5,6 +5,7 @@
 #include "OnlineTestSupport.h"
 #include "TIniFile.h"
 #include "TestPeers.h"
+#include "TestSupport.h"
 #include "Translations.h"
 #include "UpdateHelpers.h"
 
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QUuid>
 
 using namespace Qt::StringLiterals;
@@ -257,19 +259,90 @@ TEST_F(UpdateCheckTest, OkWritesTheDayOnlyWhenBothRowsAreUpToDate)
     EXPECT_EQ(DayNumberOf(QDate(2026, 3, 20)), 46101);
 }
 
-TEST_F(UpdateCheckTest, NothingReachableMarksNothingOutdated)
+TEST_F(UpdateCheckTest, NothingReachableIsNoSuccessAndNamesTheServers)
 {
     fixture.useUnreachableService();
-    fixture.base.useFtpServer(SupplierSim::refusingUrl(QString()).mid(7), u"zk"_s, u"x"_s);
+    const QUrl service(Init::CalcServiceUrls.value(1));
+    const QString serviceHost = service.host() + u':' + QString::number(service.port());
+    const QString ftpHost = SupplierSim::refusingUrl(QString()).mid(7);
+    fixture.base.useFtpServer(ftpHost, u"zk"_s, u"geheim"_s);
     check.run();
     EXPECT_EQ(row(UpdateCheckView::Software).state, UpdateRow::Open);
     EXPECT_EQ(row(UpdateCheckView::Software).onlineDate, QString());
-    EXPECT_EQ(row(UpdateCheckView::Catalogue).state, UpdateRow::UpToDate);
-    EXPECT_EQ(row(UpdateCheckView::Catalogue).onlineDate, u"01.01.2025"_s);
+    EXPECT_EQ(row(UpdateCheckView::Catalogue).state, UpdateRow::NotReached);
+    EXPECT_EQ(row(UpdateCheckView::Catalogue).verdict, TranslatedText("UPDCHK_MSG20"));
+    EXPECT_EQ(row(UpdateCheckView::Catalogue).yourDate, u"01.01.2025"_s);
+    EXPECT_EQ(row(UpdateCheckView::Catalogue).onlineDate, TranslatedText("UPDCHK_LB005"))
+        << "never the installed date compared with itself";
     EXPECT_TRUE(view.shown.isEmpty());
+    // the memo and the log name both hosts, never the access
+    EXPECT_TRUE(view.lines.contains(TranslatedText("UPDCHK_MSG21").replace(u"[HOST]"_s, ftpHost)))
+        << view.lines.join(u'|').toStdString();
+    EXPECT_TRUE(view.lines.contains(TranslatedText("UPDCHK_MSG22").replace(u"[HOST]"_s, serviceHost)))
+        << view.lines.join(u'|').toStdString();
+    const QString log = QString::fromLatin1(readFileBytes(fixture.programFile(u"ZK4.LOG"_s)));
+    EXPECT_TRUE(log.contains(u"The update server %1 could not be reached"_s.arg(ftpHost)));
+    EXPECT_TRUE(log.contains(u"The web service %1 could not be reached"_s.arg(serviceHost)));
+    EXPECT_FALSE(log.contains(u"geheim"_s));
+    EXPECT_FALSE(view.lines.join(u'|').contains(u"geheim"_s));
+    // the next start checks again
     check.acknowledge();
-    EXPECT_EQ(lastUpdateCheck(), 46101);
+    EXPECT_EQ(lastUpdateCheck(), -1);
 }
+
+namespace {
+
+// The catalogue row against the installed catalogue of 01.01.2025.
+struct CatalogueRowCase
+{
+    const char *name;
+    QString offered; // the INFO_SF6 answer; empty: the service cannot be reached
+    UpdateRow::State state;
+    const char *verdict;
+    bool acknowledged; // OK writes LastUpdateCheck
+};
+
+void PrintTo(const CatalogueRowCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class CatalogueRowTest : public UpdateCheckTest, public ::testing::WithParamInterface<CatalogueRowCase>
+{
+};
+
+} // namespace
+
+TEST_P(CatalogueRowTest, OnlyAReachedOnlineDateGivesAVerdict)
+{
+    const CatalogueRowCase &c = GetParam();
+    fixture.clock.set(QDateTime(QDate(2025, 1, 5), QTime(8, 0))); // inside the grace period
+    offerByService(u"ERROR"_s, c.offered);
+    if (c.offered.isEmpty())
+        fixture.useUnreachableService();
+
+    check.run();
+
+    const UpdateRow catalogue = row(UpdateCheckView::Catalogue);
+    EXPECT_EQ(catalogue.state, c.state);
+    EXPECT_EQ(catalogue.verdict, TranslatedText(c.verdict));
+    EXPECT_EQ(catalogue.yourDate, u"01.01.2025"_s);
+    const bool verdict = catalogue.state == UpdateRow::UpToDate || catalogue.state == UpdateRow::Outdated;
+    EXPECT_EQ(verdict, catalogue.onlineDate != TranslatedText("UPDCHK_LB005")) << catalogue.onlineDate.toStdString();
+    EXPECT_EQ(locks, 0);
+    check.acknowledge();
+    EXPECT_EQ(lastUpdateCheck() != -1, c.acknowledged);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, CatalogueRowTest,
+    ::testing::Values(
+        CatalogueRowCase { "Newer", u"VEJK-SF6-STD-DE-20250102.ZIP"_s, UpdateRow::Outdated, "UPDCHK_MSG08", false },
+        CatalogueRowCase { "Equal", u"VEJK-SF6-STD-DE-20250101.ZIP"_s, UpdateRow::UpToDate, "UPDCHK_MSG09", true },
+        CatalogueRowCase { "Older", u"VEJK-SF6-STD-DE-20241231.ZIP"_s, UpdateRow::UpToDate, "UPDCHK_MSG09", true },
+        CatalogueRowCase { "Unreachable", QString(), UpdateRow::NotReached, "UPDCHK_MSG20", false },
+        CatalogueRowCase { "NothingOffered", u"ERROR no catalogue"_s, UpdateRow::NotReached, "UPDCHK_MSG20", false },
+        CatalogueRowCase { "Invalid", u"VEJK-SF6-STD-DE-20251341.ZIP"_s, UpdateRow::Unknown, "UPDCHK_MSG19", true }),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(UpdateCheckTest, CatalogueRequestWithoutCustomerDirectoryIsRepeatedOnce)
 {
@@ -345,14 +418,15 @@ TEST_P(BadInputTest, ADateThatIsNotADateMakesTheRowUnknown)
     EXPECT_EQ(locks, 0);
     EXPECT_TRUE(boxes.shown().isEmpty());
     check.acknowledge();
-    EXPECT_EQ(lastUpdateCheck(), 46101);
+    // without an online catalogue date the check comes again
+    EXPECT_EQ(lastUpdateCheck(), c.catalogueRow == UpdateRow::NotReached ? -1 : 46101);
 }
 
 INSTANTIATE_TEST_SUITE_P(Dates, BadInputTest,
     ::testing::Values(BadInputCase { "InstalledCatalogue", u"2025AB01"_s, u"01.03.2026"_s,
                           u"VEJK-SF6-STD-DE-20260301.ZIP"_s, UpdateRow::UpToDate, UpdateRow::Unknown },
-        BadInputCase {
-            "NoInstalledDateNoOffer", QString(), u"01.03.2026"_s, u"ERROR"_s, UpdateRow::UpToDate, UpdateRow::Unknown },
+        BadInputCase { "NoInstalledDateNoOffer", QString(), u"01.03.2026"_s, u"ERROR"_s, UpdateRow::UpToDate,
+            UpdateRow::NotReached },
         BadInputCase { "OfferedCatalogue", u"20250101"_s, u"01.03.2026"_s, u"VEJK-SF6-STD-DE-2026XX01.ZIP"_s,
             UpdateRow::UpToDate, UpdateRow::Unknown },
         BadInputCase { "ImpossibleDay", u"20250101"_s, u"31.02.2026"_s, u"VEJK-SF6-STD-DE-20250101.ZIP"_s,
@@ -404,7 +478,7 @@ TEST_F(UpdateCheckTest, WithoutACustomerPasswordTheServiceIsNotAsked)
     EXPECT_TRUE(fixture.sim.soapRequests().isEmpty());
     EXPECT_TRUE(view.lines.contains(TranslatedText("UPDCHK_NOTCONFIGURED")));
     EXPECT_EQ(row(UpdateCheckView::Software).state, UpdateRow::Open);
-    EXPECT_EQ(row(UpdateCheckView::Catalogue).state, UpdateRow::UpToDate);
+    EXPECT_EQ(row(UpdateCheckView::Catalogue).state, UpdateRow::NotReached);
 }
 
 TEST(UpdateBannersTest, RotateWithTheFirstShownTwice)

@@ -58,7 +58,8 @@ QMap<QString, QByteArray> tableFiles()
     QMap<QString, QByteArray> files;
     for (const LensDataTable &table : LensDataTables())
         files.insert(table.fileName, QByteArray());
-    files[u"HEAD.DAT"_s] = headLine(u"version"_s, u"1.0"_s) + headLine(u"Valid-from"_s, u"01.01.2024"_s)
+    files[u"HEAD.DAT"_s] = headLine(u"version"_s, u"1.0"_s) + headLine(u"Valid-from"_s, u"20240101"_s)
+        + headLine(u"manufacturer-code"_s, u"VEJK"_s) + headLine(u"manufacturer-name"_s, u"Norva Optik (Demo)"_s)
         + headLine(u"currencydescription"_s, u"EUR"_s) + headLine(u"Software-id"_s, u"ZK4"_s);
     const auto add = [&files](const QString &table, const Fields &fields) {
         const LensDataTable *layout = FindLensDataTable(table);

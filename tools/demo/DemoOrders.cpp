@@ -28,6 +28,10 @@ QVariantMap both(QVariantMap order, const QVariantMap &right, const QVariantMap 
     return order;
 }
 
+// The brand configuration of the demo, which a sent order names as its
+// supplier.
+const QString kSupplier = u"NORVA"_s;
+
 // A stored shape's text; the list only tells whether one is there.
 const QString kShape = u"544B3E3C3B3E3E39353C3F3C3E3C"_s;
 
@@ -56,14 +60,16 @@ QList<QVariantMap> DemoOrders(const QDate &today)
                        lens(u"R"_s, u"EV1600"_s, u"Einstärken 1.6"_s, 3.5, -1.25, 175, 0.0),
                        lens(u"L"_s, u"EV1600"_s, u"Einstärken 1.6"_s, 90.0, 0.0, 0, 0.0)));
     orders.append(both({{u"KOMMNR"_s, u"K-1004"_s}, {u"KOMMTEXT"_s, u"Fischer, Lena"_s},
-                        {u"STATUS"_s, u"S"_s}, {u"DATUM"_s, day(today, 3)}, {u"SENDEDATUM"_s, day(today, 3)},
+                        {u"STATUS"_s, u"S"_s}, {u"LIEFERANT"_s, kSupplier}, {u"DATUM"_s, day(today, 3)},
+                        {u"SENDEDATUM"_s, day(today, 3)},
                         {u"SENDEDATEI"_s, u"ORDER_1004.XML"_s}, {u"LIEFERDATUM"_s, day(today, -2)},
                         {u"LIEFSTATUS"_s, u"in Fertigung"_s}, {u"TANCODE"_s, u"TAN-2211"_s},
                         {u"TRACERBIN"_s, kShape}, {u"EDGINGTYPE"_s, u"ohne Randung"_s}},
                        lens(u"R"_s, u"GL1670"_s, u"Gleitsicht Individ. 1.67"_s, -4.0, -1.0, 10, 1.75),
                        lens(u"L"_s, u"GL1670"_s, u"Gleitsicht Individ. 1.67"_s, 93.0, 0.0, 0, 1.75)));
     orders.append(both({{u"KOMMNR"_s, u"K-1005"_s}, {u"KOMMTEXT"_s, u"Becker, Tom"_s},
-                        {u"STATUS"_s, u"X"_s}, {u"DATUM"_s, day(today, 4)}, {u"SENDEDATUM"_s, day(today, 4)},
+                        {u"STATUS"_s, u"X"_s}, {u"LIEFERANT"_s, kSupplier}, {u"DATUM"_s, day(today, 4)},
+                        {u"SENDEDATUM"_s, day(today, 4)},
                         {u"LIEFERKUNDE"_s, u"4711"_s}, {u"KBNUMMER"_s, u"KB-4711-02"_s}},
                        lens(u"R"_s, u"EV1500"_s, u"Einstärken 1.5"_s, 0.5, -0.25, 45, 0.0),
                        lens(u"L"_s, u"EV1500"_s, u"Einstärken 1.5"_s, 0.75, -0.25, 135, 0.0)));

@@ -9,7 +9,9 @@ class DbConnection;
 // Orders of a shop as the demo and the tests show them: lens orders in
 // every status, a plano and a balancing lens, prisms, a complete-spectacles
 // order, a piece-count line, a trade-goods order, shapes and calculation
-// results. Dates count back from the given day (dd.MM.yyyy).
+// results. Dates count back from the given day (dd.MM.yyyy). The sent
+// orders name the demo's brand NORVA as their supplier, so that the
+// status import finds them.
 QList<QVariantMap> DemoOrders(const QDate &today);
 
 // n orders for measurements: the demo orders over and over, with their

@@ -1,11 +1,15 @@
-// Prepares a demo program folder: zk4demo FOLDER [ORDERS]
+// Prepares a demo program folder:
+//   zk4demo FOLDER [ORDERS] [--supplier-answers DIR]
 //
 // Creates (or checks) the four databases of the folder's ZK4.INI, imports
 // a small lens catalogue when the lens catalogue is empty and, when
 // AUFTRAEGE is empty, stores the demo orders (or ORDERS generated ones).
+// With --supplier-answers, writes the supplier stand-in's demo answers
+// (the status changes of the sent demo orders) into DIR.
 #include "DbError.h"
 #include "DemoCatalogue.h"
 #include "DemoOrders.h"
+#include "DemoSupplierAnswers.h"
 #include "Init.h"
 #include "MainDatabases.h"
 #include "OrderNumbers.h"
@@ -22,9 +26,15 @@ using namespace Qt::StringLiterals;
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() < 2) {
-        QTextStream(stderr) << "usage: zk4demo FOLDER [ORDERS]\n";
+    QStringList args = app.arguments();
+    QString answers;
+    const qsizetype option = args.indexOf(u"--supplier-answers"_s);
+    if (option > 0) {
+        answers = args.value(option + 1);
+        args.remove(option, std::min<qsizetype>(2, args.size() - option));
+    }
+    if (args.size() < 2 || (option > 0 && answers.isEmpty())) {
+        QTextStream(stderr) << "usage: zk4demo FOLDER [ORDERS] [--supplier-answers DIR]\n";
         return 2;
     }
     const QString folder = QDir(args.at(1)).absolutePath();
@@ -49,6 +59,8 @@ int main(int argc, char *argv[])
             const int count = args.size() > 2 ? args.at(2).toInt() : 0;
             InsertDemoOrders(databases.orders, count > 0 ? ManyDemoOrders(count, today) : DemoOrders(today));
         }
+        if (!answers.isEmpty())
+            WriteDemoSupplierAnswers(answers, QDate::currentDate());
     } catch (const DbError &error) {
         QTextStream(stderr) << error.message() << '\n';
         return 1;

@@ -83,7 +83,9 @@ void CreateForms(const MainWindowOptions &options)
     KonfigurationNORVA = new TKonfigurationNORVA(Hauptform->databases());
     KonfigurationNORVA->setMainWindow({[] { Hauptform->GetTranslations(); },
                                        [](bool theEnd) { Hauptform->ReCalc(theEnd); },
-                                       [] { return Hauptform->button(u"AdvGlowButton012"_s)->isVisible(); }});
+                                       // the button's own setting: its ribbon page is hidden
+                                       // while the dialog is open
+                                       [] { return !Hauptform->button(u"AdvGlowButton012"_s)->isHidden(); }});
     Hauptform->setButtonHandler(u"AdvGlowButton081"_s, [] { KonfigurationNORVA->exec(); });
 
     OUpdate = new TOUpdate;

@@ -1,4 +1,5 @@
 #include "ProgramMain.h"
+#include "QtTranslations.h"
 
 #include "Forms.h"
 #include "Init.h"
@@ -31,6 +32,9 @@ int RunProgram()
     } catch (const StartupError &error) {
         return failedStart(u"ZK4Connect"_s, error);
     }
+
+    // Qt's own dialogs and buttons in the program's language from the start
+    InstallQtTranslations(Init::LanguageId);
 
     // one instance per session: a second start ends at once, silently
     SingleInstanceLock instance;

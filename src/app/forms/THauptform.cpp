@@ -25,6 +25,7 @@
 #include "TWaitSplash.h"
 #include "Helpers.h"
 #include "TranslationMerge.h"
+#include "QtTranslations.h"
 #include "Translations.h"
 
 #include <QApplication>
@@ -243,8 +244,9 @@ void THauptform::buildToolBar()
         auto *widget = new QWidget(scroll);
         widget->setObjectName(u"AdvPage%1"_s.arg(page + 1));
         auto *pageLayout = new QHBoxLayout(widget);
-        pageLayout->setContentsMargins(4, 2, 4, 2);
-        pageLayout->setSpacing(4);
+        // tight, so that the "Aufträge" page fits a screen 1280 pixels wide
+        pageLayout->setContentsMargins(2, 2, 2, 2);
+        pageLayout->setSpacing(2);
         pages.append(pageLayout);
         scroll->setWidget(widget);
         m_pager->addTab(scroll, QString::fromUtf16(kPageCaptions[page]));
@@ -254,8 +256,8 @@ void THauptform::buildToolBar()
         box->setObjectName(u"AdvToolBar"_s + QString::fromUtf16(group.number));
         box->setAlignment(Qt::AlignHCenter);
         auto *boxLayout = new QHBoxLayout(box);
-        boxLayout->setContentsMargins(3, 3, 3, 3);
-        boxLayout->setSpacing(2);
+        boxLayout->setContentsMargins(1, 3, 1, 3);
+        boxLayout->setSpacing(0);
         for (const auto &[number, caption] : group.buttons) {
             auto *button = new QToolButton(box);
             button->setObjectName(u"AdvGlowButton"_s + QString::fromUtf16(number));
@@ -408,6 +410,8 @@ QString THauptform::tr(const QString &key) const
 
 void THauptform::GetTranslations()
 {
+    // the standard dialogs and buttons speak the program's language
+    InstallQtTranslations(Init::LanguageId);
     for (int page = 0; page < 4; ++page)
         m_pager->setTabText(page, tr(u"MAIN_PAGE%1CAP"_s.arg(page + 1)));
     for (const GroupDef &group : toolBarGroups()) {

@@ -3,11 +3,13 @@
 #include "OrderList.h"
 #include "Pictures.h"
 
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollBar>
 
 #include <algorithm>
+#include <iterator>
 
 using namespace Qt::StringLiterals;
 
@@ -22,33 +24,60 @@ const QStringList kNoMenuDisplays = {u"DBRGlasbez"_s, u"DBLGlasbez"_s, u"DBKommN
                                      u"DBEndKundenname"_s, u"DBBemerkung"_s, u"Image1"_s, u"ImgCF"_s,
                                      u"ImageStock"_s};
 
-struct LensColumn
-{
-    const char16_t *suffix;
-    int x;
-    int width;
-};
-
-// The columns of the two lens lines, after the pictures.
-constexpr LensColumn kLensColumns[] = {
-    {u"Glasbez", 100, 170}, {u"Durchm", 272, 26}, {u"Sphaere", 300, 84}, {u"Zylinder", 386, 46},
-    {u"Achse", 434, 28},    {u"Addition", 464, 46}, {u"Zusaetze", 512, 150}, {u"FarbCap", 664, 80},
-    {u"Spez", 746, 300},
-};
-
-struct OrderColumn
+// A column of the row panels: its width follows the widest text shown in
+// it, between the least and the most it takes; a longer text is cut with
+// "…" and shows whole as its tool tip.
+struct Column
 {
     const char16_t *name;
-    int x;
-    int width;
+    int least;
+    int most;
 };
 
-constexpr OrderColumn kOrderColumns[] = {
-    {u"DBAuftragNr", 4, 44},        {u"DBKommNr", 50, 70},      {u"DBKommText", 122, 130},
-    {u"DBEndKundenname", 254, 110}, {u"DBDatum", 366, 72},      {u"DBBemerkung", 440, 130},
-    {u"DBStatus", 572, 84},         {u"DBTANCode", 658, 70},    {u"DBLieferdatum", 730, 72},
-    {u"DBLiefStatus", 804, 90},     {u"DBLieferkunde", 896, 70},
+// The order line, from the left edge.
+constexpr Column kOrderColumns[] = {
+    {u"DBAuftragNr", 30, 70},      {u"DBKommNr", 50, 130},  {u"DBKommText", 100, 220},
+    {u"DBEndKundenname", 60, 200}, {u"DBDatum", 64, 90},    {u"DBBemerkung", 60, 240},
+    {u"DBStatus", 50, 130},        {u"DBTANCode", 40, 110}, {u"DBLieferdatum", 64, 90},
+    {u"DBLiefStatus", 60, 260},    {u"DBLieferkunde", 40, 130},
 };
+
+// The two lens lines (right, left), after the pictures; both share the
+// columns, so that the values of the two lenses stand one below the other.
+constexpr Column kLensColumns[] = {
+    {u"Glasbez", 120, 260}, {u"Durchm", 20, 50},   {u"Sphaere", 40, 120},  {u"Zylinder", 40, 70},
+    {u"Achse", 24, 50},     {u"Addition", 40, 70}, {u"Zusaetze", 60, 300}, {u"FarbCap", 40, 160},
+    {u"Spez", 60, 340},
+};
+
+constexpr int kOrderCount = int(std::size(kOrderColumns));
+constexpr int kLensCount = int(std::size(kLensColumns));
+constexpr int kOrderX = 4;
+constexpr int kLensX = 100;
+// the space between two values, so that they never touch
+constexpr int kGap = 10;
+
+QString lensName(int side, int column)
+{
+    return (side == 0 ? u"DBR"_s : u"DBL"_s) + QString::fromUtf16(kLensColumns[column].name);
+}
+
+// The x position of each column of a line.
+QList<int> positions(int start, const QList<int> &widths)
+{
+    QList<int> x;
+    for (int width : widths) {
+        x.append(start);
+        start += width + kGap;
+    }
+    return x;
+}
+
+// What a text needs in a label of that font (a label draws no margin).
+int textWidth(const QFontMetrics &metrics, const QString &text)
+{
+    return metrics.horizontalAdvance(text) + 2;
+}
 
 } // namespace
 
@@ -60,14 +89,13 @@ TOrderRowPanel::TOrderRowPanel(QWidget *parent)
     QFont small = font();
     small.setPointSize(8);
     setFont(small);
-    for (const OrderColumn &column : kOrderColumns)
-        addLabel(QString::fromUtf16(column.name), 0, column.x, column.width, true);
+    for (const Column &column : kOrderColumns)
+        addLabel(QString::fromUtf16(column.name), 0, 0, column.least, true);
     for (int side = 0; side < 2; ++side) {
-        for (const LensColumn &column : kLensColumns) {
-            const QString name = (side == 0 ? u"DBR"_s : u"DBL"_s) + QString::fromUtf16(column.suffix);
-            addLabel(name, side + 1, column.x, column.width, false);
-        }
+        for (int column = 0; column < kLensCount; ++column)
+            addLabel(lensName(side, column), side + 1, 0, kLensColumns[column].least, false);
     }
+    setColumnWidths(TOrderGrid::leastOrderWidths(), TOrderGrid::leastLensWidths());
     addPicture(u"Image1"_s, kPictureX, Pictures::info());
     addPicture(u"ImgCF"_s, kPictureX + 18, Pictures::completeSpectacles());
     addPicture(u"ImgShapeWRE"_s, kPictureX + 18, Pictures::shapeWithEdging());
@@ -107,6 +135,19 @@ QLabel *TOrderRowPanel::addPicture(const QString &name, int x, const QPixmap &pi
     return label;
 }
 
+void TOrderRowPanel::setColumnWidths(const QList<int> &order, const QList<int> &lens)
+{
+    const QList<int> orderX = positions(kOrderX, order);
+    for (int i = 0; i < kOrderCount; ++i)
+        m_labels[i]->setGeometry(orderX[i], kLineY[0], order[i], kLineHeight);
+    const QList<int> lensX = positions(kLensX, lens);
+    for (int side = 0; side < 2; ++side) {
+        for (int i = 0; i < kLensCount; ++i)
+            m_labels[kOrderCount + side * kLensCount + i]->setGeometry(lensX[i], kLineY[side + 1], lens[i],
+                                                                        kLineHeight);
+    }
+}
+
 QLabel *TOrderRowPanel::display(const QString &name) const
 {
     for (QLabel *label : m_labels) {
@@ -132,8 +173,10 @@ void TOrderRowPanel::showRow(const OrderRowDisplay &d, const QColor &statusColou
     };
     for (const auto &[name, text] : texts) {
         QLabel *label = display(QString::fromUtf16(name));
-        label->setText(*text);
-        label->setToolTip(label->fontMetrics().horizontalAdvance(*text) > label->width() ? *text : QString());
+        const QFontMetrics metrics = label->fontMetrics();
+        const bool cut = textWidth(metrics, *text) > label->width();
+        label->setText(cut ? metrics.elidedText(*text, Qt::ElideRight, label->width() - 2) : *text);
+        label->setToolTip(cut ? *text : QString());
     }
     const std::pair<const char16_t *, bool> pictures[] = {
         {u"Image1", d.Image1}, {u"ImgCF", d.ImgCF}, {u"ImgShapeWRE", d.ImgShapeWRE},
@@ -186,8 +229,14 @@ bool TOrderRowPanel::eventFilter(QObject *watched, QEvent *event)
 }
 
 TOrderGrid::TOrderGrid(QWidget *parent)
-    : QFrame(parent), m_scrollBar(new QScrollBar(Qt::Vertical, this)), m_statusColour(Qt::black)
+    : QFrame(parent), m_viewport(new QWidget(this)), m_scrollBar(new QScrollBar(Qt::Vertical, this)),
+      m_sideBar(new QScrollBar(Qt::Horizontal, this)), m_statusColour(Qt::black),
+      m_orderWidths(leastOrderWidths()), m_lensWidths(leastLensWidths())
 {
+    m_viewport->setObjectName(u"DBCtrlGrid1Viewport"_s);
+    m_sideBar->setObjectName(u"DBCtrlGrid1SideBar"_s);
+    m_sideBar->hide();
+    connect(m_sideBar, &QScrollBar::valueChanged, this, [this] { layoutPanels(); });
     setObjectName(u"DBCtrlGrid1"_s);
     setFocusPolicy(Qt::StrongFocus);
     setAutoFillBackground(true);
@@ -232,7 +281,8 @@ void TOrderGrid::setRowCount(int rows)
     if (rows == rowCount())
         return;
     while (rowCount() < rows) {
-        auto *panel = new TOrderRowPanel(this);
+        auto *panel = new TOrderRowPanel(m_viewport);
+        panel->setColumnWidths(m_orderWidths, m_lensWidths);
         panel->setObjectName(u"DBCtrlGrid1Panel%1"_s.arg(rowCount()));
         const int index = rowCount();
         connect(panel, &TOrderRowPanel::pressed, this, [this, index] {
@@ -253,14 +303,100 @@ void TOrderGrid::setRowCount(int rows)
     refresh();
 }
 
+QList<int> TOrderGrid::leastOrderWidths()
+{
+    QList<int> widths;
+    for (const Column &column : kOrderColumns)
+        widths.append(column.least);
+    return widths;
+}
+
+QList<int> TOrderGrid::leastLensWidths()
+{
+    QList<int> widths;
+    for (const Column &column : kLensColumns)
+        widths.append(column.least);
+    return widths;
+}
+
+int TOrderGrid::contentWidth() const
+{
+    int order = kOrderX;
+    for (int width : m_orderWidths)
+        order += width + kGap;
+    int lens = kLensX;
+    for (int width : m_lensWidths)
+        lens += width + kGap;
+    return std::max(order, lens);
+}
+
+// The columns grow to the widest text shown in them (up to their most) and
+// do not shrink again, so that they do not jump while the list scrolls.
+void TOrderGrid::fitColumns(const QList<OrderRowDisplay> &rows)
+{
+    if (m_panels.isEmpty())
+        return;
+    const TOrderRowPanel *sample = m_panels.first();
+    bool changed = false;
+    const auto grow = [&changed](int &width, int needed, const Column &column) {
+        const int fitted = std::clamp(needed, column.least, column.most);
+        if (fitted > width) {
+            width = fitted;
+            changed = true;
+        }
+    };
+    for (const OrderRowDisplay &row : rows) {
+        const QString order[] = {row.DBAuftragNr, row.DBKommNr,     row.DBKommText,     row.DBEndKundenname,
+                                 row.DBDatum,     row.DBBemerkung,  row.DBStatus,       row.DBTANCode,
+                                 row.DBLieferdatum, row.DBLiefStatus, row.DBLieferkunde};
+        for (int i = 0; i < kOrderCount; ++i) {
+            const QFontMetrics metrics = sample->display(QString::fromUtf16(kOrderColumns[i].name))->fontMetrics();
+            grow(m_orderWidths[i], textWidth(metrics, order[i]), kOrderColumns[i]);
+        }
+        const QString lens[2][kLensCount] = {
+            {row.DBRGlasbez, row.DBRDurchm, row.DBRSphaere, row.DBRZylinder, row.DBRAchse, row.DBRAddition,
+             row.DBRZusaetze, row.DBRFarbCap, row.DBRSpez},
+            {row.DBLGlasbez, row.DBLDurchm, row.DBLSphaere, row.DBLZylinder, row.DBLAchse, row.DBLAddition,
+             row.DBLZusaetze, row.DBLFarbCap, row.DBLSpez},
+        };
+        for (int side = 0; side < 2; ++side) {
+            for (int i = 0; i < kLensCount; ++i) {
+                const QFontMetrics metrics = sample->display(lensName(side, i))->fontMetrics();
+                grow(m_lensWidths[i], textWidth(metrics, lens[side][i]), kLensColumns[i]);
+            }
+        }
+    }
+    if (!changed)
+        return;
+    for (TOrderRowPanel *panel : std::as_const(m_panels))
+        panel->setColumnWidths(m_orderWidths, m_lensWidths);
+    layoutPanels();
+}
+
+// The panels fill the grid below each other; a grid narrower than the
+// panels' columns scrolls them sideways.
 void TOrderGrid::layoutPanels()
 {
     const QRect area = contentsRect();
     const int barWidth = m_scrollBar->sizeHint().width();
-    m_scrollBar->setGeometry(area.right() + 1 - barWidth, area.top(), barWidth, area.height());
-    const int panelHeight = std::max(1, area.height() / std::max(1, rowCount()));
+    const int available = std::max(1, area.width() - barWidth);
+    const int needed = contentWidth();
+    const bool sideways = needed > available;
+    const int sideHeight = sideways ? m_sideBar->sizeHint().height() : 0;
+    m_scrollBar->setGeometry(area.right() + 1 - barWidth, area.top(), barWidth, area.height() - sideHeight);
+    m_viewport->setGeometry(area.left(), area.top(), available, std::max(1, area.height() - sideHeight));
+    {
+        const QSignalBlocker blocker(m_sideBar);
+        m_sideBar->setRange(0, sideways ? needed - available : 0);
+        m_sideBar->setPageStep(available);
+        m_sideBar->setSingleStep(20);
+    }
+    m_sideBar->setGeometry(area.left(), area.bottom() + 1 - sideHeight, available, sideHeight);
+    m_sideBar->setVisible(sideways);
+    const int panelHeight = std::max(1, m_viewport->height() / std::max(1, rowCount()));
+    const int panelWidth = std::max(available, needed);
     for (int i = 0; i < rowCount(); ++i)
-        m_panels[i]->setGeometry(area.left(), area.top() + i * panelHeight, area.width() - barWidth, panelHeight);
+        m_panels[i]->setGeometry(-m_sideBar->value(), i * panelHeight, panelWidth, panelHeight);
 }
 
 void TOrderGrid::resizeEvent(QResizeEvent *event)
@@ -285,13 +421,17 @@ void TOrderGrid::refresh()
         m_scrollBar->setPageStep(rowCount());
         m_scrollBar->setValue(m_top);
     }
+    QList<OrderRowDisplay> displays;
+    for (int row = m_top; row < std::min(count, m_top + rowCount()); ++row)
+        displays.append(PaintOrderRow(m_list->row(row), m_context));
+    fitColumns(displays);
     for (int i = 0; i < rowCount(); ++i) {
         const int row = m_top + i;
-        if (row >= count) {
+        if (i >= displays.size()) {
             m_panels[i]->showEmpty();
             continue;
         }
-        const OrderRowDisplay display = PaintOrderRow(m_list->row(row), m_context);
+        const OrderRowDisplay &display = displays[i];
         if (display.statusColour)
             m_statusColour = colour(*display.statusColour);
         m_panels[i]->showRow(display, m_statusColour, row == current);

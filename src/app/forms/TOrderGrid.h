@@ -24,6 +24,8 @@ public:
     void showEmpty();
 
     QLabel *display(const QString &name) const;
+    // The widths of the order line's columns and of the lens lines' columns.
+    void setColumnWidths(const QList<int> &order, const QList<int> &lens);
 
 signals:
     void pressed();
@@ -44,7 +46,9 @@ private:
 // The order list's grid of row panels (DBCtrlGrid1): as many panels as
 // its row count, showing the rows of the list from the top row on; the
 // current row is highlighted and always in view. The keys Up, Down, Page
-// Up, Page Down, Home and End move the current row.
+// Up, Page Down, Home and End move the current row. The columns take the
+// width their texts need, with a space between two values; a grid too
+// narrow for them scrolls sideways.
 class TOrderGrid : public QFrame
 {
     Q_OBJECT
@@ -64,6 +68,11 @@ public:
     void refresh();
 
     TOrderRowPanel *panel(int index) const { return m_panels.value(index); }
+    // The width the columns of the rows shown so far take.
+    int contentWidth() const;
+    QScrollBar *sideBar() const { return m_sideBar; }
+    static QList<int> leastOrderWidths();
+    static QList<int> leastLensWidths();
     // The colour of each status code.
     static QColor colour(StatusColour colour);
 
@@ -78,12 +87,17 @@ protected:
 
 private:
     void layoutPanels();
+    void fitColumns(const QList<OrderRowDisplay> &rows);
     void moveCurrent(int row);
 
     const OrderList *m_list = nullptr;
     OrderRowContext m_context;
     QList<TOrderRowPanel *> m_panels;
+    QWidget *m_viewport; // holds the panels; they scroll sideways inside it
     QScrollBar *m_scrollBar;
+    QScrollBar *m_sideBar;
     int m_top = 0;
     QColor m_statusColour; // carried from one painted row to the next
+    QList<int> m_orderWidths;
+    QList<int> m_lensWidths;
 };
