@@ -1,10 +1,10 @@
 #include "ProgramMain.h"
-#include "QtTranslations.h"
 
 #include "Forms.h"
 #include "Init.h"
 #include "Initialization.h"
 #include "MessageBox.h"
+#include "QtTranslations.h"
 #include "SingleInstance.h"
 #include "THauptform.h"
 
