@@ -1,14 +1,23 @@
 #include "OrderList.h"
 
 #include "DbConnection.h"
+#include "DbError.h"
 #include "DbProvider.h"
 #include "FieldReaders.h"
 #include "Schema.h"
 
+#include <QLocale>
+#include <QSqlDriver>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -52,7 +61,7 @@ QString OrderListSelectList()
     return parts.join(u", "_s);
 }
 
-bool MatchesFilterPattern(const QString &text, const QStringList &parts)
+bool MatchesFilterPattern(QStringView text, const QStringList &parts)
 {
     qsizetype from = 0;
     for (int i = 0; i < parts.size(); ++i) {
@@ -73,6 +82,125 @@ bool MatchesFilterPattern(const QString &text, const QStringList &parts)
     return true;
 }
 
+namespace {
+
+constexpr std::uint32_t kChunkBits = 20;
+constexpr std::uint32_t kChunkSize = 1u << kChunkBits; // texts of many rows, in UTF-16 units
+constexpr int kNumberUnits = int(sizeof(double) / sizeof(char16_t));
+
+// A number as QVariant writes it, which is how the list always showed it.
+QString numberText(double value)
+{
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+} // namespace
+
+// Collects the values of one row as the compact form keeps them.
+class OrderList::RowReader
+{
+public:
+    explicit RowReader(OrderList &list) : m_list(list) { }
+
+    void begin()
+    {
+        m_row = CompactRow();
+        m_texts.clear();
+        m_column = 0;
+    }
+    void null() { endColumn(); }
+    // UTF-8 bytes of a text.
+    void utf8(const char *bytes, int size)
+    {
+        bool ascii = true;
+        for (int i = 0; i < size && ascii; ++i)
+            ascii = static_cast<unsigned char>(bytes[i]) < 0x80;
+        if (ascii)
+            m_texts.append(bytes, bytes + size);
+        else
+            text(QString::fromUtf8(bytes, size));
+        endColumn();
+    }
+    void text(QStringView value)
+    {
+        m_texts.append(reinterpret_cast<const char16_t *>(value.utf16()), size_t(value.size()));
+    }
+    void textColumn(QStringView value)
+    {
+        text(value);
+        endColumn();
+    }
+    void number(double value)
+    {
+        char16_t units[kNumberUnits];
+        std::memcpy(units, &value, sizeof value);
+        m_texts.append(units, kNumberUnits);
+        m_row.numbers |= std::uint64_t(1) << m_column;
+        endColumn();
+    }
+    void integer(qint64 value)
+    {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        m_texts.append(digits, end);
+        endColumn();
+    }
+    void presence(int column, bool present)
+    {
+        if (present)
+            m_row.presence |= std::uint8_t(1u << (column - kFirstPresenceColumn));
+    }
+    void orderNumber(int number) { m_row.orderNumber = number; }
+
+    void finish()
+    {
+        const int index = int(m_list.m_rows.size());
+        if (m_texts.size() > 0xFFFF) {
+            // a row of very long texts keeps them as they are
+            OrderListRow full;
+            std::uint32_t from = 0;
+            for (int c = 0; c < kFirstPresenceColumn; ++c) {
+                const QStringView value(m_texts.data() + from, m_longEnds[size_t(c)] - from);
+                if (m_row.numbers & (std::uint64_t(1) << c)) {
+                    double number;
+                    std::memcpy(&number, value.data(), sizeof number);
+                    full.values[size_t(c)] = numberText(number);
+                } else {
+                    full.values[size_t(c)] = value.toString();
+                }
+                from = m_longEnds[size_t(c)];
+            }
+            for (int c = kFirstPresenceColumn; c < int(OrderListColumn::Count); ++c) {
+                if (m_row.presence & (1u << (c - kFirstPresenceColumn)))
+                    full.values[size_t(c)] = u"1"_s;
+            }
+            full.orderNumber = m_row.orderNumber;
+            m_list.m_long.emplace(index, std::move(full));
+            m_row.numbers = 0;
+            m_row.ends.fill(0);
+            m_texts.clear();
+        } else {
+            for (int c = 0; c < kFirstPresenceColumn; ++c)
+                m_row.ends[size_t(c)] = std::uint16_t(m_longEnds[size_t(c)]);
+        }
+        m_row.text = m_list.store(m_texts);
+        m_list.m_rows.push_back(m_row);
+    }
+
+private:
+    void endColumn()
+    {
+        m_longEnds[size_t(m_column)] = std::uint32_t(m_texts.size());
+        ++m_column;
+    }
+
+    OrderList &m_list;
+    CompactRow m_row;
+    std::u16string m_texts;
+    std::array<std::uint32_t, kFirstPresenceColumn> m_longEnds {};
+    int m_column = 0;
+};
+
 OrderList::OrderList(DbConnection &orders)
     : m_orders(orders), m_table(Schema::OrdersTable)
 {
@@ -92,43 +220,129 @@ QString OrderList::statement() const
 void OrderList::setSort(Sort sort)
 {
     m_sort = sort;
+    resort();
     rebuildVisible();
+}
+
+std::uint32_t OrderList::store(const std::u16string &texts)
+{
+    if (m_chunks.empty() || m_chunkUsed + texts.size() > kChunkSize) {
+        m_chunks.push_back(std::make_unique<char16_t[]>(kChunkSize));
+        m_chunkUsed = 0;
+    }
+    const std::uint32_t at = (std::uint32_t(m_chunks.size() - 1) << kChunkBits) | m_chunkUsed;
+    std::copy(texts.begin(), texts.end(), m_chunks.back().get() + m_chunkUsed);
+    m_chunkUsed += std::uint32_t(texts.size());
+    return at;
+}
+
+const char16_t *OrderList::textOf(const CompactRow &row) const
+{
+    return m_chunks[row.text >> kChunkBits].get() + (row.text & (kChunkSize - 1));
 }
 
 void OrderList::open()
 {
     if (m_open)
         return;
-    const bool mysql = m_orders.engine() == DbEngine::MySQL;
-    const int tag = m_orders.textTag();
-    QSqlQuery query = m_orders.exec(statement());
-    std::vector<OrderListRow> rows;
-    while (query.next()) {
-        OrderListRow row;
-        for (int i = 0; i < int(OrderListColumn::Count); ++i) {
-            const QVariant value = query.value(i);
-            if (value.isNull())
-                continue;
-            if (i >= kFirstPresenceColumn)
-                row.values[size_t(i)] = value.toInt() != 0 ? u"1"_s : QString();
-            else if (mysql && (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray))
-                row.values[size_t(i)] = DecodeMySqlText(value, tag);
-            else
-                row.values[size_t(i)] = value.toString();
-        }
-        row.orderNumber = query.value(int(OrderListColumn::AUFTNR)).toInt();
-        rows.push_back(std::move(row));
+    close();
+    try {
+        if (m_orders.engine() == DbEngine::SQLite)
+            readSqlite();
+        else
+            readWithQuery();
+    } catch (...) {
+        close();
+        throw;
     }
-    m_rows = std::move(rows);
     m_open = true;
+    resort();
     rebuildVisible();
     m_current = count() > 0 ? 0 : -1;
+}
+
+// SQLite: the values straight from the connection's own handle, as SQLite
+// holds them, without a value object per column.
+void OrderList::readSqlite()
+{
+    const QVariant handle = m_orders.database().driver()->handle();
+    sqlite3 *db = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+        ? *static_cast<sqlite3 *const *>(handle.constData())
+        : nullptr;
+    if (!db)
+        throw DbError(m_orders.description() + u": no SQLite handle"_s);
+    const QByteArray sql = statement().toUtf8();
+    sqlite3_stmt *query = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &query, nullptr) != SQLITE_OK)
+        throw DbError(m_orders.description() + u": "_s + QString::fromUtf8(sqlite3_errmsg(db)));
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> guard(query, sqlite3_finalize);
+    RowReader reader(*this);
+    int result;
+    while ((result = sqlite3_step(query)) == SQLITE_ROW) {
+        reader.begin();
+        for (int i = 0; i < kFirstPresenceColumn; ++i) {
+            switch (sqlite3_column_type(query, i)) {
+            case SQLITE_NULL: reader.null(); break;
+            case SQLITE_INTEGER: reader.integer(sqlite3_column_int64(query, i)); break;
+            case SQLITE_FLOAT: reader.number(sqlite3_column_double(query, i)); break;
+            default: {
+                const char *bytes = reinterpret_cast<const char *>(sqlite3_column_text(query, i));
+                reader.utf8(bytes, sqlite3_column_bytes(query, i));
+            }
+            }
+        }
+        for (int i = kFirstPresenceColumn; i < int(OrderListColumn::Count); ++i)
+            reader.presence(i, sqlite3_column_int64(query, i) != 0);
+        const int auftnr = int(OrderListColumn::AUFTNR);
+        switch (sqlite3_column_type(query, auftnr)) {
+        case SQLITE_INTEGER: reader.orderNumber(sqlite3_column_int(query, auftnr)); break;
+        case SQLITE_FLOAT: reader.orderNumber(QVariant(sqlite3_column_double(query, auftnr)).toInt()); break;
+        case SQLITE_NULL: break;
+        default:
+            reader.orderNumber(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(query, auftnr)),
+                                                 sqlite3_column_bytes(query, auftnr))
+                                   .toInt());
+        }
+        reader.finish();
+    }
+    if (result != SQLITE_DONE)
+        throw DbError(m_orders.description() + u": "_s + QString::fromUtf8(sqlite3_errmsg(db)));
+}
+
+// MySQL: through the driver; texts decoded by the connection's text tag.
+void OrderList::readWithQuery()
+{
+    const int tag = m_orders.textTag();
+    QSqlQuery query = m_orders.exec(statement());
+    RowReader reader(*this);
+    while (query.next()) {
+        reader.begin();
+        for (int i = 0; i < kFirstPresenceColumn; ++i) {
+            const QVariant value = query.value(i);
+            if (value.isNull())
+                reader.null();
+            else if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray)
+                reader.textColumn(DecodeMySqlText(value, tag));
+            else if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+                reader.number(value.toDouble());
+            else
+                reader.textColumn(value.toString());
+        }
+        for (int i = kFirstPresenceColumn; i < int(OrderListColumn::Count); ++i)
+            reader.presence(i, query.value(i).toInt() != 0);
+        reader.orderNumber(query.value(int(OrderListColumn::AUFTNR)).toInt());
+        reader.finish();
+    }
 }
 
 void OrderList::close()
 {
     m_open = false;
     m_rows.clear();
+    m_chunks.clear();
+    m_chunkUsed = 0;
+    m_long.clear();
+    m_sorted.clear();
     m_visible.clear();
     m_current = -1;
 }
@@ -142,37 +356,89 @@ void OrderList::setFilter(const QString &searchText)
         m_current = count() > 0 ? 0 : -1;
 }
 
-bool OrderList::matches(const OrderListRow &row) const
+QStringView OrderList::text(int rowIndex, int column, QString &scratch) const
+{
+    if (const auto found = m_long.find(rowIndex); found != m_long.end())
+        return found->second.values[size_t(column)];
+    const CompactRow &row = m_rows[size_t(rowIndex)];
+    const char16_t *texts = textOf(row);
+    const std::uint16_t from = column == 0 ? 0 : row.ends[size_t(column - 1)];
+    const std::uint16_t to = row.ends[size_t(column)];
+    if (row.numbers & (std::uint64_t(1) << column)) {
+        double number;
+        std::memcpy(&number, texts + from, sizeof number);
+        scratch = numberText(number);
+        return scratch;
+    }
+    return QStringView(texts + from, to - from);
+}
+
+OrderListRow OrderList::rowAt(int rowIndex) const
+{
+    if (const auto found = m_long.find(rowIndex); found != m_long.end())
+        return found->second;
+    const CompactRow &compact = m_rows[size_t(rowIndex)];
+    OrderListRow row;
+    QString scratch;
+    for (int c = 0; c < kFirstPresenceColumn; ++c)
+        row.values[size_t(c)] = text(rowIndex, c, scratch).toString();
+    for (int c = kFirstPresenceColumn; c < int(OrderListColumn::Count); ++c) {
+        if (compact.presence & (1u << (c - kFirstPresenceColumn)))
+            row.values[size_t(c)] = u"1"_s;
+    }
+    row.orderNumber = compact.orderNumber;
+    return row;
+}
+
+bool OrderList::matches(int rowIndex) const
 {
     if (m_filterParts.isEmpty())
         return true;
-    if (MatchesFilterPattern(row[OrderListColumn::KOMMTEXT], m_filterParts)
-        || MatchesFilterPattern(row[OrderListColumn::KOMMNR], m_filterParts)
-        || MatchesFilterPattern(row[OrderListColumn::BEMERKUNG], m_filterParts))
-        return true;
-    return m_orders.engine() != DbEngine::MySQL && MatchesFilterPattern(row[OrderListColumn::KOMMTEXT2], m_filterParts);
+    QString scratch;
+    for (const OrderListColumn column : {OrderListColumn::KOMMTEXT, OrderListColumn::KOMMNR, OrderListColumn::BEMERKUNG}) {
+        if (MatchesFilterPattern(text(rowIndex, int(column), scratch), m_filterParts))
+            return true;
+    }
+    return m_orders.engine() != DbEngine::MySQL
+        && MatchesFilterPattern(text(rowIndex, int(OrderListColumn::KOMMTEXT2), scratch), m_filterParts);
 }
 
-void OrderList::rebuildVisible()
+// The rows by AUFTNR; rows of the same number keep the order of reading.
+void OrderList::resort()
 {
-    m_visible.clear();
-    for (int i = 0; i < int(m_rows.size()); ++i) {
-        if (matches(m_rows[size_t(i)]))
-            m_visible.push_back(i);
-    }
+    m_sorted.resize(m_rows.size());
+    std::iota(m_sorted.begin(), m_sorted.end(), 0);
     const bool ascending = m_sort == Sort::Ascending;
-    std::stable_sort(m_visible.begin(), m_visible.end(), [this, ascending](int a, int b) {
+    std::stable_sort(m_sorted.begin(), m_sorted.end(), [this, ascending](int a, int b) {
         const int na = m_rows[size_t(a)].orderNumber;
         const int nb = m_rows[size_t(b)].orderNumber;
         return ascending ? na < nb : na > nb;
     });
+}
+
+void OrderList::rebuildVisible()
+{
+    if (m_filterParts.isEmpty()) {
+        m_visible = m_sorted;
+    } else {
+        m_visible.clear();
+        for (const int index : m_sorted) {
+            if (matches(index))
+                m_visible.push_back(index);
+        }
+    }
     if (m_current >= count())
         m_current = count() - 1;
 }
 
-const OrderListRow &OrderList::row(int index) const
+OrderListRow OrderList::row(int index) const
 {
-    return m_rows.at(size_t(m_visible.at(size_t(index))));
+    return rowAt(m_visible.at(size_t(index)));
+}
+
+int OrderList::orderNumber(int index) const
+{
+    return m_rows[size_t(m_visible.at(size_t(index)))].orderNumber;
 }
 
 void OrderList::setCurrent(int index)
@@ -182,5 +448,14 @@ void OrderList::setCurrent(int index)
 
 const OrderListRow *OrderList::currentRow() const
 {
-    return m_current >= 0 ? &row(m_current) : nullptr;
+    if (m_current < 0)
+        return nullptr;
+    m_currentRow = row(m_current);
+    return &m_currentRow;
+}
+
+QSqlRecord OrderList::readFullRow(int orderNumber) const
+{
+    QSqlQuery query = m_orders.exec(u"select * from "_s + m_table + u" where AUFTNR = ?"_s, {orderNumber});
+    return query.next() ? query.record() : QSqlRecord();
 }

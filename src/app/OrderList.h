@@ -1,9 +1,14 @@
 #pragma once
 
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 
 #include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 class DbConnection;
@@ -41,6 +46,12 @@ struct OrderListRow
 // view, ARCHIV) that are not marked deleted, read into memory, sorted by
 // AUFTNR and filtered there. Reopening reads the table again; the filter
 // and the sort order stay set across reopenings.
+//
+// The rows are kept in a compact form of their own: the texts of a row one
+// after the other in one buffer, numbers as numbers, the pictures' columns
+// as bits. A row's texts are made only when it is painted (row()); what the
+// rest of the program needs of an order beyond the list's columns is read
+// by its number (readFullRow()).
 class OrderList
 {
 public:
@@ -81,21 +92,51 @@ public:
 
     // The rows shown (after the filter), in sort order.
     int count() const { return int(m_visible.size()); }
-    const OrderListRow &row(int index) const;
+    // The texts of the row shown at the index.
+    OrderListRow row(int index) const;
+    int orderNumber(int index) const;
 
     // The current row; -1 when the list is closed or shows no rows.
     int current() const { return m_current; }
     void setCurrent(int index);
     void first() { setCurrent(0); }
     void last() { setCurrent(count() - 1); }
+    // The texts of the current row, or nullptr; valid until the next call
+    // or the next change of the list.
     const OrderListRow *currentRow() const;
 
     // Rows read by the last open() (before the filter).
     int loadedCount() const { return int(m_rows.size()); }
 
+    // Every column of the order of that number in the list's table, read
+    // now (throws DbError); an empty record when there is none.
+    QSqlRecord readFullRow(int orderNumber) const;
+
 private:
+    // One row read: where its texts start in m_chunks, and per value column
+    // where its text ends (counted from the start); a column whose bit is
+    // set in numbers holds a double in four units instead of a text.
+    struct CompactRow
+    {
+        std::uint32_t text = 0;
+        int orderNumber = 0;
+        std::uint64_t numbers = 0;
+        std::uint8_t presence = 0;
+        std::array<std::uint16_t, 63> ends {};
+    };
+    class RowReader;
+
+    void readSqlite();
+    void readWithQuery();
+    void resort();
     void rebuildVisible();
-    bool matches(const OrderListRow &row) const;
+    bool matches(int rowIndex) const;
+    // The column's text as a view; scratch holds it when it had to be made.
+    QStringView text(int rowIndex, int column, QString &scratch) const;
+    OrderListRow rowAt(int rowIndex) const;
+    const char16_t *textOf(const CompactRow &row) const;
+    // Stores the texts of a row; returns where they start.
+    std::uint32_t store(const std::u16string &texts);
 
     DbConnection &m_orders;
     QString m_table;
@@ -103,9 +144,17 @@ private:
     bool m_open = false;
     QString m_filter;
     QStringList m_filterParts; // the search text cut at each "*"
-    std::vector<OrderListRow> m_rows;
-    std::vector<int> m_visible;
+    // Rows and texts grow in pieces, so that reading never holds a second
+    // copy of what was read so far.
+    std::deque<CompactRow> m_rows;
+    std::vector<std::unique_ptr<char16_t[]>> m_chunks;
+    std::uint32_t m_chunkUsed = 0;
+    // Rows whose texts are too long for the compact form, by row index.
+    std::unordered_map<int, OrderListRow> m_long;
+    std::vector<int> m_sorted;  // row indexes in sort order
+    std::vector<int> m_visible; // the rows of m_sorted that pass the filter
     int m_current = -1;
+    mutable OrderListRow m_currentRow;
 };
 
 // The column names the list reads, in OrderListColumn order, and the
@@ -116,4 +165,4 @@ QString OrderListSelectList();
 // Whether the text matches the filter pattern: the parts of the search text
 // cut at "*" found one after the other, the first at the start (letter case
 // ignored). A pattern without "*" is a prefix.
-bool MatchesFilterPattern(const QString &text, const QStringList &parts);
+bool MatchesFilterPattern(QStringView text, const QStringList &parts);
