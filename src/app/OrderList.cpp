@@ -151,10 +151,11 @@ public:
             m_row.presence |= std::uint8_t(1u << (column - kFirstPresenceColumn));
     }
     void orderNumber(int number) { m_row.orderNumber = number; }
+    void rowid(qint64 rowid) { m_row.rowid = rowid; }
 
-    void finish()
+    // The row read, its texts stored.
+    CompactRow finish()
     {
-        const int index = int(m_list.m_rows.size());
         if (m_texts.size() > 0xFFFF) {
             // a row of very long texts keeps them as they are
             OrderListRow full;
@@ -175,7 +176,7 @@ public:
                     full.values[size_t(c)] = u"1"_s;
             }
             full.orderNumber = m_row.orderNumber;
-            m_list.m_long.emplace(index, std::move(full));
+            m_list.m_long.insert_or_assign(m_row.rowid, std::move(full));
             m_row.numbers = 0;
             m_row.ends.fill(0);
             m_texts.clear();
@@ -184,7 +185,7 @@ public:
                 m_row.ends[size_t(c)] = std::uint16_t(m_longEnds[size_t(c)]);
         }
         m_row.text = m_list.store(m_texts);
-        m_list.m_rows.push_back(m_row);
+        return m_row;
     }
 
 private:
@@ -204,6 +205,11 @@ private:
 OrderList::OrderList(DbConnection &orders)
     : m_orders(orders), m_table(Schema::OrdersTable)
 {
+}
+
+OrderList::~OrderList()
+{
+    stopWatching();
 }
 
 void OrderList::setTable(const QString &table)
@@ -261,52 +267,195 @@ void OrderList::open()
     m_current = count() > 0 ? 0 : -1;
 }
 
-// SQLite: the values straight from the connection's own handle, as SQLite
-// holds them, without a value object per column.
-void OrderList::readSqlite()
+namespace {
+
+sqlite3 *sqliteHandle(DbConnection &connection)
 {
-    const QVariant handle = m_orders.database().driver()->handle();
-    sqlite3 *db = handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+    const QVariant handle = connection.database().driver()->handle();
+    return handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
         ? *static_cast<sqlite3 *const *>(handle.constData())
         : nullptr;
+}
+
+using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)>;
+
+Statement prepareOn(sqlite3 *db, DbConnection &connection, const QString &sql)
+{
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK)
+        throw DbError(connection.description() + u": "_s + QString::fromUtf8(sqlite3_errmsg(db)));
+    return Statement(statement, sqlite3_finalize);
+}
+
+// A number the statement returns in its first column.
+qint64 singleNumber(sqlite3 *db, DbConnection &connection, const QString &sql)
+{
+    const Statement statement = prepareOn(db, connection, sql);
+    if (sqlite3_step(statement.get()) != SQLITE_ROW)
+        throw DbError(connection.description() + u": "_s + QString::fromUtf8(sqlite3_errmsg(db)));
+    return sqlite3_column_int64(statement.get(), 0);
+}
+
+} // namespace
+
+// One row of "select rowid, <the list's columns>" as SQLite holds it,
+// without a value object per column.
+static void readSqliteRow(sqlite3_stmt *query, auto &reader)
+{
+    reader.begin();
+    reader.rowid(sqlite3_column_int64(query, 0));
+    for (int i = 0; i < kFirstPresenceColumn; ++i) {
+        const int at = i + 1;
+        switch (sqlite3_column_type(query, at)) {
+        case SQLITE_NULL: reader.null(); break;
+        case SQLITE_INTEGER: reader.integer(sqlite3_column_int64(query, at)); break;
+        case SQLITE_FLOAT: reader.number(sqlite3_column_double(query, at)); break;
+        default: {
+            const char *bytes = reinterpret_cast<const char *>(sqlite3_column_text(query, at));
+            reader.utf8(bytes, sqlite3_column_bytes(query, at));
+        }
+        }
+    }
+    for (int i = kFirstPresenceColumn; i < int(OrderListColumn::Count); ++i)
+        reader.presence(i, sqlite3_column_int64(query, i + 1) != 0);
+    const int auftnr = int(OrderListColumn::AUFTNR) + 1;
+    switch (sqlite3_column_type(query, auftnr)) {
+    case SQLITE_INTEGER: reader.orderNumber(sqlite3_column_int(query, auftnr)); break;
+    case SQLITE_FLOAT: reader.orderNumber(QVariant(sqlite3_column_double(query, auftnr)).toInt()); break;
+    case SQLITE_NULL: break;
+    default:
+        reader.orderNumber(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(query, auftnr)),
+                                             sqlite3_column_bytes(query, auftnr))
+                               .toInt());
+    }
+}
+
+// SQLite: the values straight from the connection's own handle.
+void OrderList::readSqlite()
+{
+    sqlite3 *db = sqliteHandle(m_orders);
     if (!db)
         throw DbError(m_orders.description() + u": no SQLite handle"_s);
-    const QByteArray sql = statement().toUtf8();
-    sqlite3_stmt *query = nullptr;
-    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &query, nullptr) != SQLITE_OK)
-        throw DbError(m_orders.description() + u": "_s + QString::fromUtf8(sqlite3_errmsg(db)));
-    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)> guard(query, sqlite3_finalize);
+    // what changes from here on is seen by the next reopen()
+    watchChanges(db);
+    m_dataVersion = singleNumber(db, m_orders, u"PRAGMA data_version"_s);
+    m_tableRows = singleNumber(db, m_orders, u"select count(*) from "_s + m_table);
+    const Statement query = prepareOn(db, m_orders, u"select rowid, "_s + statement().mid(7));
     RowReader reader(*this);
     int result;
-    while ((result = sqlite3_step(query)) == SQLITE_ROW) {
-        reader.begin();
-        for (int i = 0; i < kFirstPresenceColumn; ++i) {
-            switch (sqlite3_column_type(query, i)) {
-            case SQLITE_NULL: reader.null(); break;
-            case SQLITE_INTEGER: reader.integer(sqlite3_column_int64(query, i)); break;
-            case SQLITE_FLOAT: reader.number(sqlite3_column_double(query, i)); break;
-            default: {
-                const char *bytes = reinterpret_cast<const char *>(sqlite3_column_text(query, i));
-                reader.utf8(bytes, sqlite3_column_bytes(query, i));
-            }
-            }
-        }
-        for (int i = kFirstPresenceColumn; i < int(OrderListColumn::Count); ++i)
-            reader.presence(i, sqlite3_column_int64(query, i) != 0);
-        const int auftnr = int(OrderListColumn::AUFTNR);
-        switch (sqlite3_column_type(query, auftnr)) {
-        case SQLITE_INTEGER: reader.orderNumber(sqlite3_column_int(query, auftnr)); break;
-        case SQLITE_FLOAT: reader.orderNumber(QVariant(sqlite3_column_double(query, auftnr)).toInt()); break;
-        case SQLITE_NULL: break;
-        default:
-            reader.orderNumber(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(query, auftnr)),
-                                                 sqlite3_column_bytes(query, auftnr))
-                                   .toInt());
-        }
-        reader.finish();
+    bool inRowidOrder = true;
+    while ((result = sqlite3_step(query.get())) == SQLITE_ROW) {
+        readSqliteRow(query.get(), reader);
+        const CompactRow row = reader.finish();
+        inRowidOrder = inRowidOrder && (m_rows.empty() || m_rows.back().rowid < row.rowid);
+        m_rows.push_back(row);
     }
     if (result != SQLITE_DONE)
         throw DbError(m_orders.description() + u": "_s + QString::fromUtf8(sqlite3_errmsg(db)));
+    // the rows stay in the order of reading, which is the rowid's
+    if (!inRowidOrder)
+        std::stable_sort(m_rows.begin(), m_rows.end(),
+                         [](const CompactRow &a, const CompactRow &b) { return a.rowid < b.rowid; });
+    m_readTable = m_table;
+    m_changedRows.clear();
+    m_changesLost = false;
+    m_rowsRereadSinceFullRead = 0;
+}
+
+void OrderList::watchChanges(sqlite3 *db)
+{
+    if (m_watched == db)
+        return;
+    stopWatching();
+    sqlite3_update_hook(db, &OrderList::rowChanged, this);
+    m_watched = db;
+}
+
+void OrderList::stopWatching()
+{
+    // only while the connection still has that handle (a closed one took
+    // its hook with it)
+    if (m_watched && m_orders.isOpen() && sqliteHandle(m_orders) == m_watched)
+        sqlite3_update_hook(m_watched, nullptr, nullptr);
+    m_watched = nullptr;
+}
+
+void OrderList::rowChanged(void *data, int operation, const char *database, const char *table, qint64 rowid)
+{
+    auto *list = static_cast<OrderList *>(data);
+    if (qstrcmp(database, "main") != 0 || QString::fromUtf8(table).compare(list->m_readTable, Qt::CaseInsensitive) != 0)
+        return;
+    if (operation == SQLITE_INSERT)
+        ++list->m_tableRows;
+    else if (operation == SQLITE_DELETE)
+        --list->m_tableRows;
+    if (list->m_changedRows.size() >= 1000)
+        list->m_changesLost = true;
+    else
+        list->m_changedRows.push_back(rowid);
+}
+
+void OrderList::reopen()
+{
+    if (!rereadChangedRows()) {
+        close();
+        open();
+        return;
+    }
+    resort();
+    rebuildVisible();
+    m_current = count() > 0 ? 0 : -1;
+}
+
+// Reads again only the rows this connection changed, when that is all that
+// changed; false when the whole table is to be read.
+bool OrderList::rereadChangedRows()
+{
+    if (!m_open || m_orders.engine() != DbEngine::SQLite || !m_watched || m_changesLost || m_readTable != m_table
+        || m_rowsRereadSinceFullRead > 20000)
+        return false;
+    sqlite3 *db = sqliteHandle(m_orders);
+    if (db != m_watched)
+        return false;
+    try {
+        if (singleNumber(db, m_orders, u"PRAGMA data_version"_s) != m_dataVersion
+            || singleNumber(db, m_orders, u"select count(*) from "_s + m_table) != m_tableRows)
+            return false;
+        std::vector<qint64> changed;
+        changed.swap(m_changedRows);
+        std::sort(changed.begin(), changed.end());
+        changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+        if (changed.empty())
+            return true;
+        const Statement query =
+            prepareOn(db, m_orders, u"select rowid, "_s + statement().mid(7) + u" and rowid = ?"_s);
+        RowReader reader(*this);
+        for (const qint64 rowid : changed) {
+            const auto at = std::lower_bound(m_rows.begin(), m_rows.end(), rowid,
+                                             [](const CompactRow &row, qint64 id) { return row.rowid < id; });
+            sqlite3_reset(query.get());
+            sqlite3_bind_int64(query.get(), 1, rowid);
+            const int result = sqlite3_step(query.get());
+            if (result != SQLITE_ROW && result != SQLITE_DONE)
+                return false;
+            m_long.erase(rowid);
+            if (result == SQLITE_ROW) {
+                readSqliteRow(query.get(), reader);
+                const CompactRow row = reader.finish();
+                if (at != m_rows.end() && at->rowid == rowid)
+                    *at = row;
+                else
+                    m_rows.insert(at, row);
+            } else if (at != m_rows.end() && at->rowid == rowid) {
+                m_rows.erase(at);
+            }
+        }
+        m_rowsRereadSinceFullRead += int(changed.size());
+        return true;
+    } catch (const DbError &) {
+        return false;
+    }
 }
 
 // MySQL: through the driver; texts decoded by the connection's text tag.
@@ -331,13 +480,16 @@ void OrderList::readWithQuery()
         for (int i = kFirstPresenceColumn; i < int(OrderListColumn::Count); ++i)
             reader.presence(i, query.value(i).toInt() != 0);
         reader.orderNumber(query.value(int(OrderListColumn::AUFTNR)).toInt());
-        reader.finish();
+        reader.rowid(qint64(m_rows.size()));
+        m_rows.push_back(reader.finish());
     }
 }
 
 void OrderList::close()
 {
     m_open = false;
+    m_readTable.clear();
+    m_changedRows.clear();
     m_rows.clear();
     m_chunks.clear();
     m_chunkUsed = 0;
@@ -358,9 +510,11 @@ void OrderList::setFilter(const QString &searchText)
 
 QStringView OrderList::text(int rowIndex, int column, QString &scratch) const
 {
-    if (const auto found = m_long.find(rowIndex); found != m_long.end())
-        return found->second.values[size_t(column)];
     const CompactRow &row = m_rows[size_t(rowIndex)];
+    if (!m_long.empty()) {
+        if (const auto found = m_long.find(row.rowid); found != m_long.end())
+            return found->second.values[size_t(column)];
+    }
     const char16_t *texts = textOf(row);
     const std::uint16_t from = column == 0 ? 0 : row.ends[size_t(column - 1)];
     const std::uint16_t to = row.ends[size_t(column)];
@@ -375,9 +529,9 @@ QStringView OrderList::text(int rowIndex, int column, QString &scratch) const
 
 OrderListRow OrderList::rowAt(int rowIndex) const
 {
-    if (const auto found = m_long.find(rowIndex); found != m_long.end())
-        return found->second;
     const CompactRow &compact = m_rows[size_t(rowIndex)];
+    if (const auto found = m_long.find(compact.rowid); found != m_long.end())
+        return found->second;
     OrderListRow row;
     QString scratch;
     for (int c = 0; c < kFirstPresenceColumn; ++c)

@@ -13,6 +13,7 @@
 
 class DbConnection;
 class QSqlQuery;
+struct sqlite3;
 
 // The columns of an order row that the order list reads. Texts are kept as
 // the list shows them: MySQL text decoded by the connection's text tag; the
@@ -57,8 +58,6 @@ class OrderList
 public:
     enum class Sort { Ascending, Descending };
 
-    explicit OrderList(DbConnection &orders);
-
     // "AUFTRAEGE" or "ARCHIV"; takes effect with the next open().
     void setTable(const QString &table);
     QString table() const { return m_table; }
@@ -70,15 +69,20 @@ public:
     void setSort(Sort sort);
     Sort sort() const { return m_sort; }
 
+    explicit OrderList(DbConnection &orders);
+    ~OrderList();
+    OrderList(const OrderList &) = delete;
+    OrderList &operator=(const OrderList &) = delete;
+
     // Reads the rows (throws DbError); the current row becomes the first.
     void open();
     void close();
-    // Reads the table again.
-    void reopen()
-    {
-        close();
-        open();
-    }
+    // Reads the table again; the current row becomes the first. On SQLite
+    // only the rows this connection changed since the last read are read
+    // again, when nothing else can have changed the table (no other
+    // connection wrote to the file, and the table holds as many rows as
+    // the changes account for); otherwise the whole table.
+    void reopen();
     bool isOpen() const { return m_open; }
 
     // A prefix match of the search text ("*" standing for any rest, the
@@ -118,6 +122,7 @@ private:
     // set in numbers holds a double in four units instead of a text.
     struct CompactRow
     {
+        qint64 rowid = 0; // SQLite's rowid; on MySQL the position read
         std::uint32_t text = 0;
         int orderNumber = 0;
         std::uint64_t numbers = 0;
@@ -128,6 +133,10 @@ private:
 
     void readSqlite();
     void readWithQuery();
+    bool rereadChangedRows();
+    void watchChanges(sqlite3 *db);
+    void stopWatching();
+    static void rowChanged(void *list, int operation, const char *database, const char *table, qint64 rowid);
     void resort();
     void rebuildVisible();
     bool matches(int rowIndex) const;
@@ -149,8 +158,16 @@ private:
     std::deque<CompactRow> m_rows;
     std::vector<std::unique_ptr<char16_t[]>> m_chunks;
     std::uint32_t m_chunkUsed = 0;
-    // Rows whose texts are too long for the compact form, by row index.
-    std::unordered_map<int, OrderListRow> m_long;
+    // Rows whose texts are too long for the compact form, by rowid.
+    std::unordered_map<qint64, OrderListRow> m_long;
+    // SQLite: what this connection changed in the table since the last read.
+    sqlite3 *m_watched = nullptr;
+    QString m_readTable;
+    qint64 m_dataVersion = -1;
+    qint64 m_tableRows = 0; // rows of the table (deleted ones too) as the changes account for them
+    std::vector<qint64> m_changedRows;
+    bool m_changesLost = false;
+    int m_rowsRereadSinceFullRead = 0;
     std::vector<int> m_sorted;  // row indexes in sort order
     std::vector<int> m_visible; // the rows of m_sorted that pass the filter
     int m_current = -1;
