@@ -7,9 +7,8 @@
 //
 //   build/ci/bin/orderlist_bench
 //
-// A child process measures from its start until its window is usable (it
-// then writes a line and ends); its peak resident memory comes from the
-// kernel's account of the child.
+// A child process is measured from its start until its window is usable
+// (it then writes a line with its peak resident memory and ends).
 #include "DemoOrders.h"
 #include "Init.h"
 #include "Initialization.h"
@@ -30,7 +29,6 @@
 #include <map>
 #include <memory>
 
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -94,8 +92,17 @@ std::unique_ptr<THauptform> startWindow()
         window = startWindow();
     }
     benchmark::DoNotOptimize(window.get());
-    const char ready[] = "ready\n";
-    [[maybe_unused]] const ssize_t written = write(STDOUT_FILENO, ready, sizeof ready - 1);
+    // the peak of this program alone (the kernel's account of a child also
+    // holds what the parent had before the child's exec)
+    QFile status(u"/proc/self/status"_s);
+    status.open(QIODevice::ReadOnly);
+    QByteArray peak = "0";
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            peak = line.mid(6).trimmed().split(' ').value(0);
+    }
+    const QByteArray ready = "ready " + peak + "\n";
+    [[maybe_unused]] const ssize_t written = write(STDOUT_FILENO, ready.constData(), size_t(ready.size()));
     _exit(0);
 }
 
@@ -124,17 +131,16 @@ ChildRun startChild(const char *role)
         _exit(127);
     }
     close(pipeEnds[1]);
-    char buffer[16];
-    const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer);
+    char buffer[64] = {};
+    const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer - 1);
     struct timespec ready;
     clock_gettime(CLOCK_MONOTONIC, &ready);
     close(pipeEnds[0]);
     int status = 0;
-    struct rusage usage {};
-    wait4(pid, &status, 0, &usage);
+    waitpid(pid, &status, 0);
     ChildRun run;
     run.seconds = double(ready.tv_sec - start.tv_sec) + double(ready.tv_nsec - start.tv_nsec) / 1e9;
-    run.peakMiB = double(usage.ru_maxrss) / 1024.0;
+    run.peakMiB = QByteArray(buffer).simplified().split(' ').value(1).toDouble() / 1024.0;
     run.ok = got > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return run;
 }

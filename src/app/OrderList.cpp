@@ -306,14 +306,16 @@ static void readSqliteRow(sqlite3_stmt *query, auto &reader)
     reader.begin();
     reader.rowid(sqlite3_column_int64(query, 0));
     for (int i = 0; i < kFirstPresenceColumn; ++i) {
-        const int at = i + 1;
-        switch (sqlite3_column_type(query, at)) {
+        // one call into the statement per column; the value's own readers
+        // take no lock
+        sqlite3_value *value = sqlite3_column_value(query, i + 1);
+        switch (sqlite3_value_type(value)) {
         case SQLITE_NULL: reader.null(); break;
-        case SQLITE_INTEGER: reader.integer(sqlite3_column_int64(query, at)); break;
-        case SQLITE_FLOAT: reader.number(sqlite3_column_double(query, at)); break;
+        case SQLITE_INTEGER: reader.integer(sqlite3_value_int64(value)); break;
+        case SQLITE_FLOAT: reader.number(sqlite3_value_double(value)); break;
         default: {
-            const char *bytes = reinterpret_cast<const char *>(sqlite3_column_text(query, at));
-            reader.utf8(bytes, sqlite3_column_bytes(query, at));
+            const char *bytes = reinterpret_cast<const char *>(sqlite3_value_text(value));
+            reader.utf8(bytes, sqlite3_value_bytes(value));
         }
         }
     }
@@ -561,8 +563,19 @@ bool OrderList::matches(int rowIndex) const
 void OrderList::resort()
 {
     m_sorted.resize(m_rows.size());
-    std::iota(m_sorted.begin(), m_sorted.end(), 0);
     const bool ascending = m_sort == Sort::Ascending;
+    // orders are mostly stored in the order of their numbers
+    bool increasing = true;
+    for (size_t i = 1; i < m_rows.size() && increasing; ++i)
+        increasing = m_rows[i - 1].orderNumber < m_rows[i].orderNumber;
+    if (increasing) {
+        if (ascending)
+            std::iota(m_sorted.begin(), m_sorted.end(), 0);
+        else
+            std::iota(m_sorted.rbegin(), m_sorted.rend(), 0);
+        return;
+    }
+    std::iota(m_sorted.begin(), m_sorted.end(), 0);
     std::stable_sort(m_sorted.begin(), m_sorted.end(), [this, ascending](int a, int b) {
         const int na = m_rows[size_t(a)].orderNumber;
         const int nb = m_rows[size_t(b)].orderNumber;
