@@ -365,37 +365,82 @@ void OrderList::readSqlite()
     m_rowsRereadSinceFullRead = 0;
 }
 
+// The lists that watch one connection's changes: SQLite has one change
+// hook per connection, which tells them all.
+struct OrderList::Watchers
+{
+    std::vector<OrderList *> lists;
+};
+
+std::unordered_map<sqlite3 *, OrderList::Watchers> &OrderList::watchers()
+{
+    static std::unordered_map<sqlite3 *, Watchers> byConnection;
+    return byConnection;
+}
+
 void OrderList::watchChanges(sqlite3 *db)
 {
     if (m_watched == db)
         return;
     stopWatching();
-    sqlite3_update_hook(db, &OrderList::rowChanged, this);
+    Watchers &entry = watchers()[db];
+    if (entry.lists.empty())
+        sqlite3_update_hook(db, &OrderList::rowChanged, &entry);
+    entry.lists.push_back(this);
     m_watched = db;
 }
 
 void OrderList::stopWatching()
 {
-    // only while the connection still has that handle (a closed one took
-    // its hook with it)
-    if (m_watched && m_orders.isOpen() && sqliteHandle(m_orders) == m_watched)
-        sqlite3_update_hook(m_watched, nullptr, nullptr);
+    if (!m_watched)
+        return;
+    const auto found = watchers().find(m_watched);
+    if (found != watchers().end()) {
+        std::erase(found->second.lists, this);
+        if (found->second.lists.empty()) {
+            // only while the connection still has that handle (a closed one
+            // took its hook with it)
+            if (m_orders.isOpen() && sqliteHandle(m_orders) == m_watched)
+                sqlite3_update_hook(m_watched, nullptr, nullptr);
+            watchers().erase(found);
+        }
+    }
     m_watched = nullptr;
+}
+
+// Whether the hook still tells the lists of the connection; when something
+// replaced it, it is set again and every list of the connection reads its
+// table whole the next time.
+bool OrderList::stillWatching(sqlite3 *db)
+{
+    const auto found = watchers().find(db);
+    if (found == watchers().end())
+        return false;
+    Watchers *entry = &found->second;
+    if (sqlite3_update_hook(db, &OrderList::rowChanged, entry) == entry)
+        return true;
+    for (OrderList *list : entry->lists)
+        list->m_changesLost = true;
+    return false;
 }
 
 void OrderList::rowChanged(void *data, int operation, const char *database, const char *table, qint64 rowid)
 {
-    auto *list = static_cast<OrderList *>(data);
-    if (qstrcmp(database, "main") != 0 || QString::fromUtf8(table).compare(list->m_readTable, Qt::CaseInsensitive) != 0)
+    if (qstrcmp(database, "main") != 0)
         return;
-    if (operation == SQLITE_INSERT)
-        ++list->m_tableRows;
-    else if (operation == SQLITE_DELETE)
-        --list->m_tableRows;
-    if (list->m_changedRows.size() >= 1000)
-        list->m_changesLost = true;
-    else
-        list->m_changedRows.push_back(rowid);
+    const QString name = QString::fromUtf8(table);
+    for (OrderList *list : static_cast<Watchers *>(data)->lists) {
+        if (name.compare(list->m_readTable, Qt::CaseInsensitive) != 0)
+            continue;
+        if (operation == SQLITE_INSERT)
+            ++list->m_tableRows;
+        else if (operation == SQLITE_DELETE)
+            --list->m_tableRows;
+        if (list->m_changedRows.size() >= 1000)
+            list->m_changesLost = true;
+        else
+            list->m_changedRows.push_back(rowid);
+    }
 }
 
 void OrderList::reopen()
@@ -418,7 +463,7 @@ bool OrderList::rereadChangedRows()
         || m_rowsRereadSinceFullRead > 20000)
         return false;
     sqlite3 *db = sqliteHandle(m_orders);
-    if (db != m_watched)
+    if (db != m_watched || !stillWatching(db) || m_changesLost)
         return false;
     try {
         if (singleNumber(db, m_orders, u"PRAGMA data_version"_s) != m_dataVersion

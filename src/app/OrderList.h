@@ -134,8 +134,11 @@ private:
     void readSqlite();
     void readWithQuery();
     bool rereadChangedRows();
+    struct Watchers;
+    static std::unordered_map<sqlite3 *, Watchers> &watchers();
     void watchChanges(sqlite3 *db);
     void stopWatching();
+    static bool stillWatching(sqlite3 *db);
     static void rowChanged(void *list, int operation, const char *database, const char *table, qint64 rowid);
     void resort();
     void rebuildVisible();
