@@ -15,6 +15,7 @@
 #include "MainDatabases.h"
 #include "OrderList.h"
 #include "THauptform.h"
+#include "TOrderGrid.h"
 #include "TIniFile.h"
 
 #include <benchmark/benchmark.h>
@@ -176,7 +177,7 @@ BENCHMARK(BM_StartUpToTheUsableList)->Arg(10000)->Arg(100000)->UseManualTime()->
     ->Iterations(5);
 
 // One step of typing in the search box, once SEEKTIMER has run out: the
-// filter over the rows in memory and the list drawn again.
+// filter over the rows in memory and the list's grid drawn again.
 void BM_FilterStep(benchmark::State &state)
 {
     useProgramFolder(programFolder(int(state.range(0))));
@@ -189,13 +190,30 @@ void BM_FilterStep(benchmark::State &state)
     for (auto _ : state) {
         search->setText(steps[step++ % std::size(steps)]);
         window->SeekTimerTimer();
-        window->repaint();
+        window->grid()->repaint();
     }
     state.counters["orders"] = double(window->QOrderlist().loadedCount());
     window.reset();
     InitFinalization();
 }
 BENCHMARK(BM_FilterStep)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The filter of the same steps alone, without drawing.
+void BM_FilterInMemory(benchmark::State &state)
+{
+    useProgramFolder(programFolder(int(state.range(0))));
+    std::unique_ptr<THauptform> window = startWindow();
+    OrderList &list = window->QOrderlist();
+    const QString steps[] = {u"M"_s, u"Mü"_s, u"Mül"_s, u"Müll"_s, u"Mül"_s, u"Mü"_s, u"K-15"_s, QString()};
+    size_t step = 0;
+    for (auto _ : state) {
+        list.setFilter(steps[step++ % std::size(steps)]);
+        benchmark::DoNotOptimize(list.count());
+    }
+    window.reset();
+    InitFinalization();
+}
+BENCHMARK(BM_FilterInMemory)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // An order saved (one row changed), then ReCalc as the order entry calls it.
 void BM_ReCalcAfterSavingOneOrder(benchmark::State &state)
@@ -210,7 +228,7 @@ void BM_ReCalcAfterSavingOneOrder(benchmark::State &state)
                                         {u"geändert %1"_s.arg(saved), 1 + saved % 1000});
         ++saved;
         window->ReCalc(false);
-        window->repaint();
+        window->grid()->repaint();
     }
     state.counters["orders"] = double(window->QOrderlist().loadedCount());
     window.reset();

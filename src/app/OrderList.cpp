@@ -63,6 +63,18 @@ QString OrderListSelectList()
 
 bool MatchesFilterPattern(QStringView text, const QStringList &parts)
 {
+    // most texts differ in their first character already
+    if (!parts.isEmpty() && !parts.first().isEmpty()) {
+        if (text.isEmpty())
+            return false;
+        const char16_t a = text.front().unicode();
+        const char16_t b = parts.first().front().unicode();
+        if (a != b && !QChar::isSurrogate(a) && !QChar::isSurrogate(b)) {
+            const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+            if (a < 0x80 && b < 0x80 ? lower(a) != lower(b) : QChar::toCaseFolded(a) != QChar::toCaseFolded(b))
+                return false;
+        }
+    }
     qsizetype from = 0;
     for (int i = 0; i < parts.size(); ++i) {
         const QString &part = parts.at(i);
@@ -548,9 +560,18 @@ void OrderList::close()
 
 void OrderList::setFilter(const QString &searchText)
 {
+    // A text that only grows the one before matches a part of its rows:
+    // every part of the shorter pattern is found where the longer one's is.
+    const bool narrowing = m_open && !m_filter.isEmpty() && searchText.startsWith(m_filter);
     m_filter = searchText;
     m_filterParts = searchText.isEmpty() ? QStringList() : searchText.split(u'*');
-    rebuildVisible();
+    if (narrowing) {
+        std::erase_if(m_visible, [this](int index) { return !matches(index); });
+        if (m_current >= count())
+            m_current = count() - 1;
+    } else {
+        rebuildVisible();
+    }
     if (m_open)
         m_current = count() > 0 ? 0 : -1;
 }

@@ -182,6 +182,33 @@ TEST_P(OrderListRows, ReadingAgainShowsWhatAFreshListShows)
     }
 }
 
+// Typing one character after the other filters as a fresh list does.
+TEST_P(OrderListRows, TypingFiltersAsAFreshListDoes)
+{
+    storeFixtureOrders();
+    OrderList typing(db.orders());
+    typing.open();
+    OrderList fresh(db.orders());
+    fresh.open();
+    const QStringList typed = {u"K-1*4"_s, u"umlaute äöü"_s, u"*a*n"_s, u"Zoë 😀"_s, u"m*ü*"_s, u"ALT"_s, u"alt-"_s};
+    for (const QString &text : typed) {
+        for (qsizetype length = 1; length <= text.size(); ++length) {
+            const QString step = text.left(length);
+            typing.setFilter(step);
+            fresh.removeFilter();
+            fresh.setFilter(step);
+            QList<int> shown;
+            QList<int> expected;
+            for (int i = 0; i < typing.count(); ++i)
+                shown.append(typing.orderNumber(i));
+            for (int i = 0; i < fresh.count(); ++i)
+                expected.append(fresh.orderNumber(i));
+            EXPECT_EQ(shown, expected) << step.toStdString();
+            EXPECT_EQ(typing.current(), fresh.current());
+        }
+    }
+}
+
 TEST_P(OrderListRows, AnEmptyTableShowsNoRows)
 {
     OrderList list(db.orders());
