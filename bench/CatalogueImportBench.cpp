@@ -252,6 +252,17 @@ public:
     bool ready() const { return m_ready; }
     QString socket() const { return m_folder + u"/mysqld.sock"_s; }
 
+    DbSettings freshSettings() const
+    {
+        DbSettings settings;
+        settings.engine = DbEngine::MySQL;
+        settings.hostName = u"localhost"_s;
+        settings.userName = u"zk"_s;
+        settings.password = u"zk-test-pass"_s;
+        settings.databaseName = u"BENCH_LENSDATAKB6"_s;
+        return settings;
+    }
+
     // A fresh database with the complete-frame catalogue's LENSRANGE table.
     DbSettings freshDatabase() const
     {
@@ -291,6 +302,14 @@ private:
     bool m_ready = false;
 };
 
+qint64 storedRows(const DbSettings &settings)
+{
+    DbConnection db(settings);
+    db.open();
+    QSqlQuery count = db.exec(u"SELECT COUNT(*) FROM LENSRANGE"_s);
+    return count.next() ? count.value(0).toLongLong() : -1;
+}
+
 std::unique_ptr<MariaDbServer> &mariaDbHolder()
 {
     static std::unique_ptr<MariaDbServer> server;
@@ -321,6 +340,8 @@ void BM_ImportLensDataZipMySql(benchmark::State &state)
         if (!ImportLensDataZip(archive, db, u"SET1"_s, &error))
             state.SkipWithError(error.toStdString().c_str());
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        if (storedRows(db.settings()) != kLines)
+            state.SkipWithError("the import did not store every row");
     }
     state.SetItemsProcessed(state.iterations() * kLines);
 }
@@ -345,6 +366,8 @@ void BM_LoadDataLocalInfile(benchmark::State &state)
         if (!client.waitForFinished(-1) || client.exitCode() != 0)
             state.SkipWithError(client.readAllStandardError().constData());
         state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        if (storedRows(mariaDb().freshSettings()) != kLines)
+            state.SkipWithError("LOAD DATA did not store every row");
     }
     state.SetItemsProcessed(state.iterations() * kLines);
 }
