@@ -283,7 +283,8 @@ public:
         DbConnection db(settings);
         db.open();
         for (const QString &table : Schema::Tables(SchemaDatabase::CompleteFrame))
-            db.exec(CreateTableStatement(DbEngine::MySQL, table, Schema::Columns(SchemaDatabase::CompleteFrame, table)));
+            db.exec(CreateTableStatement(DbEngine::MySQL, table,
+                                         Schema::Columns(SchemaDatabase::CompleteFrame, table)));
         return settings;
     }
 

@@ -617,7 +617,8 @@ bool OrderList::matches(int rowIndex) const
     if (m_filterParts.isEmpty())
         return true;
     QString scratch;
-    for (const OrderListColumn column : {OrderListColumn::KOMMTEXT, OrderListColumn::KOMMNR, OrderListColumn::BEMERKUNG}) {
+    using C = OrderListColumn;
+    for (const C column : {C::KOMMTEXT, C::KOMMNR, C::BEMERKUNG}) {
         if (MatchesFilterPattern(text(rowIndex, int(column), scratch), m_filterParts))
             return true;
     }

@@ -19,6 +19,9 @@
 #include <mysql.h>
 #include <sqlite3.h>
 
+#include <poll.h>
+
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -179,7 +182,8 @@ class MySqlStatement
 {
 public:
     MySqlStatement(DbConnection &connection, const QString &sql)
-        : m_statement(mysql_stmt_init(driverHandle<MYSQL>(connection, "st_mysql*")))
+        : m_mysql(driverHandle<MYSQL>(connection, "st_mysql*"))
+        , m_statement(mysql_stmt_init(m_mysql))
     {
         if (!m_statement)
             throw DbError(connection.description() + u": out of memory for a statement"_s);
@@ -193,13 +197,63 @@ public:
     }
     ~MySqlStatement()
     {
+        finish();
         if (m_statement)
             mysql_stmt_close(m_statement);
     }
     MySqlStatement(const MySqlStatement &) = delete;
     MySqlStatement &operator=(const MySqlStatement &) = delete;
 
-    bool run(const BoundRows &rows)
+    bool run(const BoundRows &rows) { return bind(rows) && mysql_stmt_execute(m_statement) == 0; }
+
+    // Sends the insert of the rows without waiting for the server, when the
+    // connection can do that (else it waits); finish() waits for the end.
+    // The rows stay as they are until then.
+    bool start(const BoundRows &rows)
+    {
+        if (!bind(rows))
+            return false;
+        if (!m_nonBlocking)
+            return mysql_stmt_execute(m_statement) == 0;
+        m_status = mysql_stmt_execute_start(&m_result, m_statement);
+        m_pending = true;
+        return true;
+    }
+    bool finish()
+    {
+        if (!m_pending)
+            return true;
+        m_pending = false;
+        const my_socket socket = mysql_get_socket(m_mysql);
+        while (m_status != 0) {
+            pollfd wait{socket, 0, 0};
+            if (m_status & MYSQL_WAIT_READ)
+                wait.events |= POLLIN;
+            if (m_status & MYSQL_WAIT_WRITE)
+                wait.events |= POLLOUT;
+            if (m_status & MYSQL_WAIT_EXCEPT)
+                wait.events |= POLLPRI;
+            const int timeout = (m_status & MYSQL_WAIT_TIMEOUT) ? int(mysql_get_timeout_value_ms(m_mysql)) : -1;
+            const int ready = poll(&wait, 1, timeout);
+            int happened = 0;
+            if (ready == 0)
+                happened = MYSQL_WAIT_TIMEOUT;
+            if (wait.revents & (POLLIN | POLLERR | POLLHUP))
+                happened |= MYSQL_WAIT_READ;
+            if (wait.revents & POLLOUT)
+                happened |= MYSQL_WAIT_WRITE;
+            if (wait.revents & POLLPRI)
+                happened |= MYSQL_WAIT_EXCEPT;
+            m_status = mysql_stmt_execute_cont(&m_result, m_statement, happened);
+        }
+        return m_result == 0;
+    }
+    void setNonBlocking(bool nonBlocking) { m_nonBlocking = nonBlocking; }
+
+    QString error() const { return QString::fromUtf8(mysql_stmt_error(m_statement)); }
+
+private:
+    bool bind(const BoundRows &rows)
     {
         const std::vector<BoundRows::Value> &values = rows.values();
         if (values.size() != mysql_stmt_param_count(m_statement))
@@ -224,13 +278,15 @@ public:
             case LensDataField::Kind::Null: bind.buffer_type = MYSQL_TYPE_NULL; break;
             }
         }
-        return mysql_stmt_bind_param(m_statement, m_binds.data()) == 0 && mysql_stmt_execute(m_statement) == 0;
+        return mysql_stmt_bind_param(m_statement, m_binds.data()) == 0;
     }
 
-    QString error() const { return QString::fromUtf8(mysql_stmt_error(m_statement)); }
-
-private:
+    MYSQL *m_mysql;
     MYSQL_STMT *m_statement;
+    bool m_nonBlocking = false;
+    bool m_pending = false;
+    int m_status = 0;
+    int m_result = 0;
     std::vector<MYSQL_BIND> m_binds;
     std::vector<unsigned long> m_lengths;
 };
@@ -354,15 +410,32 @@ private:
 
     // MySQL gets the rows in inserts of at most a hundred rows; each size
     // of insert (the full one, and the one of the rest) is prepared once.
+    // While the server stores one batch, the next is cut.
     void importInBatches()
     {
         const QString head = GetLensDataInsertHead(m_table.name, m_sf6Id);
         const QString row = LensDataRowPlaceholders(m_table.name, m_sf6Id);
+        MYSQL *mysql = driverHandle<MYSQL>(m_connection, "st_mysql*");
+        const bool nonBlocking = mysql_options(mysql, MYSQL_OPT_NONBLOCK, nullptr) == 0;
         std::map<int, std::unique_ptr<MySqlStatement>> statements;
-        BoundRows batch;
+        std::array<BoundRows, 2> batches;
+        int filling = 0;
+        MySqlStatement *pending = nullptr;
+        int pendingRows = 0;
+        const auto waitForPending = [&] {
+            if (!pending)
+                return;
+            MySqlStatement *insert = std::exchange(pending, nullptr);
+            if (!insert->finish())
+                storeFailed(insert->error());
+            m_rows += pendingRows;
+        };
         const auto send = [&] {
+            BoundRows &batch = batches[size_t(filling)];
             if (batch.rows() == 0)
                 return;
+            // one statement at a time on the connection
+            waitForPending();
             std::unique_ptr<MySqlStatement> &insert = statements[batch.rows()];
             if (!insert) {
                 try {
@@ -371,11 +444,14 @@ private:
                 } catch (const DbError &e) {
                     storeFailed(e.message());
                 }
+                insert->setNonBlocking(nonBlocking);
             }
-            if (!insert->run(batch))
+            if (!insert->start(batch))
                 storeFailed(insert->error());
-            m_rows += batch.rows();
-            batch.clear();
+            pending = insert.get();
+            pendingRows = batch.rows();
+            filling = 1 - filling;
+            batches[size_t(filling)].clear();
         };
         LensDataLineCutter cutter(m_table, m_options.exportMaster);
         QString line;
@@ -384,12 +460,13 @@ private:
             for (int i = 0; i < cutter.rowCount(); ++i) {
                 if (cutter.row(i).empty())
                     continue;
-                batch.add(cutter.row(i), m_sf6Id);
-                if (batch.rows() >= kMySqlBatchRows)
+                batches[size_t(filling)].add(cutter.row(i), m_sf6Id);
+                if (batches[size_t(filling)].rows() >= kMySqlBatchRows)
                     send();
             }
         }
         send();
+        waitForPending();
     }
 
     DbConnection &m_connection;
