@@ -531,7 +531,7 @@ void OrderList::readWithQuery()
                 reader.null();
             else if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray)
                 reader.textColumn(DecodeMySqlText(value, tag));
-            else if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+            else if (value.typeId() == QMetaType::Double)
                 reader.number(value.toDouble());
             else
                 reader.textColumn(value.toString());
