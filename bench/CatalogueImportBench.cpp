@@ -1,12 +1,14 @@
-// Importing a catalogue archive of 200,000 table lines into an SQLite
-// complete-frame catalogue, against the sqlite3 command-line tool's .import
-// of the same rows (already cut into CSV fields) as the reference.
+// Importing a catalogue archive of 200,000 table lines into a complete-frame
+// catalogue, on each engine beside the engine's own bulk load of the same
+// rows (already cut into CSV fields) as the reference: the sqlite3
+// command-line tool's .import, and MariaDB's LOAD DATA LOCAL INFILE through
+// the mariadb client on a server of the benchmark's own (started with the
+// test peer's script when MariaDB is installed).
 //
-//   build/release/bench/catalogue_import_bench
+//   build/ci/bench/catalogue_import_bench
 //
-// Both runs start from an empty database file with the table in place and
-// write in one transaction; the time of ours includes extracting the
-// archive and cutting the fixed-width lines.
+// Each run starts from an empty table; the time of ours includes extracting
+// the archive and cutting the fixed-width lines.
 
 #include "Cp1252.h"
 #include "DbConnection.h"
@@ -22,9 +24,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <zip.h>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -78,8 +83,9 @@ QByteArray tableFile(int lines)
     return text;
 }
 
-// The same rows as CSV, each field as the import cuts it, the data-set id last.
-QByteArray csvFile(const QByteArray &table)
+// The same rows as CSV, each field as the import cuts it, the data-set id
+// last; nullText stands for a null (an empty whole number).
+QByteArray csvFile(const QByteArray &table, const QString &nullText)
 {
     QByteArray csv;
     for (const QByteArray &line : table.split('\n')) {
@@ -89,10 +95,18 @@ QByteArray csvFile(const QByteArray &table)
             LensDataLineToValues(u"LENSRANGE"_s, u"SET1"_s, QString(), Cp1252::decode(line.trimmed()));
         QStringList fields;
         for (const QVariant &value : rows.values)
-            fields.append(value.toString());
+            fields.append(value.isNull() ? nullText : value.toString());
         csv += fields.join(u',').toUtf8() + '\n';
     }
     return csv;
+}
+
+// The column names of the insert, in the order of the CSV fields.
+QString insertColumns()
+{
+    const QString head = GetLensDataInsertHead(u"LENSRANGE"_s, u"SET1"_s);
+    const qsizetype open = head.indexOf(u'(');
+    return head.mid(open + 1, head.indexOf(u')') - open - 1);
 }
 
 void writeArchive(const QString &path, const QByteArray &ranges)
@@ -113,6 +127,7 @@ struct Fixture
     QByteArray ranges = tableFile(kLines);
     QByteArray archive;
     QString csvPath;
+    QString mysqlCsvPath;
 
     Fixture()
     {
@@ -123,7 +138,23 @@ struct Fixture
         csvPath = dir.filePath(u"ranges.csv"_s);
         QFile csv(csvPath);
         csv.open(QIODevice::WriteOnly);
-        csv.write(csvFile(ranges));
+        csv.write(csvFile(ranges, QString()));
+        mysqlCsvPath = dir.filePath(u"ranges-mysql.csv"_s);
+        QFile mysqlCsv(mysqlCsvPath);
+        mysqlCsv.open(QIODevice::WriteOnly);
+        mysqlCsv.write(csvFile(ranges, u"\\N"_s));
+    }
+
+    // Writes the archive where the import expects it, as it is deleted
+    // after each import.
+    QString archiveCopy() const
+    {
+        const QString path = dir.filePath(u"CFCache/SET1.ZIP"_s);
+        QDir().mkpath(dir.filePath(u"CFCache"_s));
+        QFile out(path);
+        out.open(QIODevice::WriteOnly);
+        out.write(archive);
+        return path;
     }
 
     // An empty catalogue file with the tables of the complete-frame catalogue.
@@ -155,12 +186,7 @@ void BM_ImportLensDataZip(benchmark::State &state)
         settings.fileName = f.freshDatabase(u"ours.SQB"_s);
         DbConnection db(settings);
         db.open();
-        const QString archive = f.dir.filePath(u"CFCache/SET1.ZIP"_s);
-        QDir().mkpath(f.dir.filePath(u"CFCache"_s));
-        QFile out(archive);
-        out.open(QIODevice::WriteOnly);
-        out.write(f.archive);
-        out.close();
+        const QString archive = f.archiveCopy();
 
         QElapsedTimer timer;
         timer.start();
@@ -188,13 +214,161 @@ void BM_Sqlite3CliImport(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kLines);
 }
 
-// The share of the import's time that goes into cutting the lines.
+// The share of the import's time that goes into decoding and cutting the lines.
 void BM_CutLines(benchmark::State &state)
 {
     const QList<QByteArray> lines = fixture().ranges.split('\n');
+    LensDataLineCutter cutter(*FindLensDataTable(u"LENSRANGE"_s), QString());
+    QString error;
     for (auto _ : state) {
-        for (const QByteArray &line : lines)
-            benchmark::DoNotOptimize(LensDataLineToValues(u"LENSRANGE"_s, u"SET1"_s, QString(), Cp1252::decode(line)));
+        for (const QByteArray &line : lines) {
+            const QString text = Cp1252::decode(line);
+            benchmark::DoNotOptimize(cutter.cut(text, &error));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kLines);
+}
+
+// A MariaDB server of the benchmark's own, on a unix socket in a scratch
+// folder; stopped when the benchmark ends.
+class MariaDbServer
+{
+public:
+    MariaDbServer()
+    {
+        if (QStandardPaths::findExecutable(u"mariadbd"_s, {u"/usr/sbin"_s, u"/usr/bin"_s}).isEmpty())
+            return;
+        m_folder = m_scratch.filePath(u"mariadb"_s);
+        if (run({u"start"_s, m_folder}) != 0)
+            return;
+        qputenv("MYSQL_UNIX_PORT", QFile::encodeName(socket()));
+        m_ready = true;
+    }
+    ~MariaDbServer()
+    {
+        if (m_ready)
+            run({u"stop"_s, m_folder});
+    }
+    bool ready() const { return m_ready; }
+    QString socket() const { return m_folder + u"/mysqld.sock"_s; }
+
+    DbSettings freshSettings() const
+    {
+        DbSettings settings;
+        settings.engine = DbEngine::MySQL;
+        settings.hostName = u"localhost"_s;
+        settings.userName = u"zk"_s;
+        settings.password = u"zk-test-pass"_s;
+        settings.databaseName = u"BENCH_LENSDATAKB6"_s;
+        return settings;
+    }
+
+    // A fresh database with the complete-frame catalogue's LENSRANGE table.
+    DbSettings freshDatabase() const
+    {
+        DbSettings settings;
+        settings.engine = DbEngine::MySQL;
+        settings.hostName = u"localhost"_s;
+        settings.userName = u"zk"_s;
+        settings.password = u"zk-test-pass"_s;
+        settings.databaseName = u"BENCH_LENSDATAKB6"_s;
+        {
+            DbSettings server = settings;
+            server.databaseName.clear();
+            DbConnection db(server);
+            db.open();
+            db.exec(u"DROP DATABASE IF EXISTS BENCH_LENSDATAKB6"_s);
+            db.exec(u"CREATE DATABASE BENCH_LENSDATAKB6"_s);
+        }
+        DbConnection db(settings);
+        db.open();
+        for (const QString &table : Schema::Tables(SchemaDatabase::CompleteFrame))
+            db.exec(CreateTableStatement(DbEngine::MySQL, table,
+                                         Schema::Columns(SchemaDatabase::CompleteFrame, table)));
+        return settings;
+    }
+
+private:
+    static int run(const QStringList &arguments)
+    {
+        QProcess script;
+        script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        script.start(u"bash"_s, QStringList{QStringLiteral(ZK_MARIADB_PEER_SCRIPT)} + arguments);
+        script.waitForFinished(-1);
+        return script.exitStatus() == QProcess::NormalExit ? script.exitCode() : -1;
+    }
+
+    QTemporaryDir m_scratch;
+    QString m_folder;
+    bool m_ready = false;
+};
+
+qint64 storedRows(const DbSettings &settings)
+{
+    DbConnection db(settings);
+    db.open();
+    QSqlQuery count = db.exec(u"SELECT COUNT(*) FROM LENSRANGE"_s);
+    return count.next() ? count.value(0).toLongLong() : -1;
+}
+
+std::unique_ptr<MariaDbServer> &mariaDbHolder()
+{
+    static std::unique_ptr<MariaDbServer> server;
+    return server;
+}
+
+MariaDbServer &mariaDb()
+{
+    if (!mariaDbHolder())
+        mariaDbHolder() = std::make_unique<MariaDbServer>();
+    return *mariaDbHolder();
+}
+
+void BM_ImportLensDataZipMySql(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    if (!mariaDb().ready()) {
+        state.SkipWithError("no MariaDB server");
+        return;
+    }
+    for (auto _ : state) {
+        DbConnection db(mariaDb().freshDatabase());
+        db.open();
+        const QString archive = f.archiveCopy();
+        QElapsedTimer timer;
+        timer.start();
+        QString error;
+        if (!ImportLensDataZip(archive, db, u"SET1"_s, &error))
+            state.SkipWithError(error.toStdString().c_str());
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        if (storedRows(db.settings()) != kLines)
+            state.SkipWithError("the import did not store every row");
+    }
+    state.SetItemsProcessed(state.iterations() * kLines);
+}
+
+void BM_LoadDataLocalInfile(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    if (!mariaDb().ready()) {
+        state.SkipWithError("no MariaDB server");
+        return;
+    }
+    const QString statement = u"LOAD DATA LOCAL INFILE '%1' INTO TABLE LENSRANGE CHARACTER SET utf8mb4 "
+                              u"FIELDS TERMINATED BY ',' LINES TERMINATED BY '\\n' (%2)"_s
+                                  .arg(f.mysqlCsvPath, insertColumns());
+    for (auto _ : state) {
+        mariaDb().freshDatabase();
+        QElapsedTimer timer;
+        timer.start();
+        QProcess client;
+        client.start(u"mariadb"_s, {u"--no-defaults"_s, u"--local-infile=1"_s, u"--socket="_s + mariaDb().socket(),
+                                    u"-uzk"_s, u"-pzk-test-pass"_s, u"BENCH_LENSDATAKB6"_s, u"-e"_s, statement});
+        if (!client.waitForFinished(-1) || client.exitCode() != 0)
+            state.SkipWithError(client.readAllStandardError().constData());
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        if (storedRows(mariaDb().freshSettings()) != kLines)
+            state.SkipWithError("LOAD DATA did not store every row");
     }
     state.SetItemsProcessed(state.iterations() * kLines);
 }
@@ -204,6 +378,8 @@ void BM_CutLines(benchmark::State &state)
 BENCHMARK(BM_ImportLensDataZip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Sqlite3CliImport)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_CutLines)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportLensDataZipMySql)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadDataLocalInfile)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
@@ -211,5 +387,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    mariaDbHolder().reset();
     return 0;
 }

@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// "DATUM lies before the cut-off date", with the cut-off bound first.
+// "DATUM lies before the cut-off date", the cut-off bound to it.
 QString oldOrderCondition(DbEngine engine)
 {
     if (engine == DbEngine::MySQL) {
@@ -54,10 +54,11 @@ AgeingRules ReadAgeingRules(const TIniFile &ini)
 int AgeOrders(DbConnection &orders, int days, const QString &status, const QDate &today)
 {
     const DbEngine engine = orders.engine();
-    QVariantList values = oldOrderValues(days, today);
-    values.append(status);
-    QSqlQuery query = orders.exec(u"UPDATE AUFTRAEGE SET ISDELETED=1 WHERE "_s + oldOrderCondition(engine)
-                                      + u" AND ISDELETED=0 AND STATUS = ?"_s,
+    // the status first: the date is computed only for the rows of that status
+    QVariantList values{status};
+    values.append(oldOrderValues(days, today));
+    QSqlQuery query = orders.exec(u"UPDATE AUFTRAEGE SET ISDELETED=1 WHERE STATUS = ? AND ISDELETED=0 AND "_s
+                                      + oldOrderCondition(engine),
                                   values);
     return affectedRows(query);
 }
@@ -86,12 +87,12 @@ int ArchiveOrders(DbConnection &orders, int days, const QString &status, const Q
 {
     const DbEngine engine = orders.engine();
     const QString columns = SharedOrderColumns(orders).join(u',');
-    QString where = u" WHERE "_s + oldOrderCondition(engine);
+    QString where = u" WHERE STATUS = ?"_s;
     if (engine == DbEngine::MySQL)
         where += u" AND ISDELETED=0"_s;
-    where += u" AND STATUS = ?"_s;
-    QVariantList values = oldOrderValues(days, today);
-    values.append(status);
+    where += u" AND "_s + oldOrderCondition(engine);
+    QVariantList values{status};
+    values.append(oldOrderValues(days, today));
 
     DbTransaction transaction(orders);
     QSqlQuery copy = orders.exec(

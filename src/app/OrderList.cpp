@@ -1,14 +1,23 @@
 #include "OrderList.h"
 
 #include "DbConnection.h"
+#include "DbError.h"
 #include "DbProvider.h"
 #include "FieldReaders.h"
 #include "Schema.h"
 
+#include <QLocale>
+#include <QSqlDriver>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -52,8 +61,20 @@ QString OrderListSelectList()
     return parts.join(u", "_s);
 }
 
-bool MatchesFilterPattern(const QString &text, const QStringList &parts)
+bool MatchesFilterPattern(QStringView text, const QStringList &parts)
 {
+    // most texts differ in their first character already
+    if (!parts.isEmpty() && !parts.first().isEmpty()) {
+        if (text.isEmpty())
+            return false;
+        const char16_t a = text.front().unicode();
+        const char16_t b = parts.first().front().unicode();
+        if (a != b && !QChar::isSurrogate(a) && !QChar::isSurrogate(b)) {
+            const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+            if (a < 0x80 && b < 0x80 ? lower(a) != lower(b) : QChar::toCaseFolded(a) != QChar::toCaseFolded(b))
+                return false;
+        }
+    }
     qsizetype from = 0;
     for (int i = 0; i < parts.size(); ++i) {
         const QString &part = parts.at(i);
@@ -73,9 +94,134 @@ bool MatchesFilterPattern(const QString &text, const QStringList &parts)
     return true;
 }
 
+namespace {
+
+constexpr std::uint32_t kChunkBits = 20;
+constexpr std::uint32_t kChunkSize = 1u << kChunkBits; // texts of many rows, in UTF-16 units
+constexpr int kNumberUnits = int(sizeof(double) / sizeof(char16_t));
+
+// A number as QVariant writes it, which is how the list always showed it.
+QString numberText(double value)
+{
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+} // namespace
+
+// Collects the values of one row as the compact form keeps them.
+class OrderList::RowReader
+{
+public:
+    explicit RowReader(OrderList &list) : m_list(list) { }
+
+    void begin()
+    {
+        m_row = CompactRow();
+        m_texts.clear();
+        m_column = 0;
+    }
+    void null() { endColumn(); }
+    // UTF-8 bytes of a text.
+    void utf8(const char *bytes, int size)
+    {
+        bool ascii = true;
+        for (int i = 0; i < size && ascii; ++i)
+            ascii = static_cast<unsigned char>(bytes[i]) < 0x80;
+        if (ascii)
+            m_texts.append(bytes, bytes + size);
+        else
+            text(QString::fromUtf8(bytes, size));
+        endColumn();
+    }
+    void text(QStringView value)
+    {
+        m_texts.append(reinterpret_cast<const char16_t *>(value.utf16()), size_t(value.size()));
+    }
+    void textColumn(QStringView value)
+    {
+        text(value);
+        endColumn();
+    }
+    void number(double value)
+    {
+        char16_t units[kNumberUnits];
+        std::memcpy(units, &value, sizeof value);
+        m_texts.append(units, kNumberUnits);
+        m_row.numbers |= std::uint64_t(1) << m_column;
+        endColumn();
+    }
+    void integer(qint64 value)
+    {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        m_texts.append(digits, end);
+        endColumn();
+    }
+    void presence(int column, bool present)
+    {
+        if (present)
+            m_row.presence |= std::uint8_t(1u << (column - kFirstPresenceColumn));
+    }
+    void orderNumber(int number) { m_row.orderNumber = number; }
+    void rowid(qint64 rowid) { m_row.rowid = rowid; }
+
+    // The row read, its texts stored.
+    CompactRow finish()
+    {
+        if (m_texts.size() > 0xFFFF) {
+            // a row of very long texts keeps them as they are
+            OrderListRow full;
+            std::uint32_t from = 0;
+            for (int c = 0; c < kFirstPresenceColumn; ++c) {
+                const QStringView value(m_texts.data() + from, m_longEnds[size_t(c)] - from);
+                if (m_row.numbers & (std::uint64_t(1) << c)) {
+                    double number;
+                    std::memcpy(&number, value.data(), sizeof number);
+                    full.values[size_t(c)] = numberText(number);
+                } else {
+                    full.values[size_t(c)] = value.toString();
+                }
+                from = m_longEnds[size_t(c)];
+            }
+            for (int c = kFirstPresenceColumn; c < int(OrderListColumn::Count); ++c) {
+                if (m_row.presence & (1u << (c - kFirstPresenceColumn)))
+                    full.values[size_t(c)] = u"1"_s;
+            }
+            full.orderNumber = m_row.orderNumber;
+            m_list.m_long.insert_or_assign(m_row.rowid, std::move(full));
+            m_row.numbers = 0;
+            m_row.ends.fill(0);
+            m_texts.clear();
+        } else {
+            for (int c = 0; c < kFirstPresenceColumn; ++c)
+                m_row.ends[size_t(c)] = std::uint16_t(m_longEnds[size_t(c)]);
+        }
+        m_row.text = m_list.store(m_texts);
+        return m_row;
+    }
+
+private:
+    void endColumn()
+    {
+        m_longEnds[size_t(m_column)] = std::uint32_t(m_texts.size());
+        ++m_column;
+    }
+
+    OrderList &m_list;
+    CompactRow m_row;
+    std::u16string m_texts;
+    std::array<std::uint32_t, kFirstPresenceColumn> m_longEnds {};
+    int m_column = 0;
+};
+
 OrderList::OrderList(DbConnection &orders)
     : m_orders(orders), m_table(Schema::OrdersTable)
 {
+}
+
+OrderList::~OrderList()
+{
+    stopWatching();
 }
 
 void OrderList::setTable(const QString &table)
@@ -92,87 +238,441 @@ QString OrderList::statement() const
 void OrderList::setSort(Sort sort)
 {
     m_sort = sort;
+    resort();
     rebuildVisible();
+}
+
+std::uint32_t OrderList::store(const std::u16string &texts)
+{
+    if (m_chunks.empty() || m_chunkUsed + texts.size() > kChunkSize) {
+        m_chunks.push_back(std::make_unique<char16_t[]>(kChunkSize));
+        m_chunkUsed = 0;
+    }
+    const std::uint32_t at = (std::uint32_t(m_chunks.size() - 1) << kChunkBits) | m_chunkUsed;
+    std::copy(texts.begin(), texts.end(), m_chunks.back().get() + m_chunkUsed);
+    m_chunkUsed += std::uint32_t(texts.size());
+    return at;
+}
+
+const char16_t *OrderList::textOf(const CompactRow &row) const
+{
+    return m_chunks[row.text >> kChunkBits].get() + (row.text & (kChunkSize - 1));
 }
 
 void OrderList::open()
 {
     if (m_open)
         return;
-    const bool mysql = m_orders.engine() == DbEngine::MySQL;
-    const int tag = m_orders.textTag();
-    QSqlQuery query = m_orders.exec(statement());
-    std::vector<OrderListRow> rows;
-    while (query.next()) {
-        OrderListRow row;
-        for (int i = 0; i < int(OrderListColumn::Count); ++i) {
-            const QVariant value = query.value(i);
-            if (value.isNull())
-                continue;
-            if (i >= kFirstPresenceColumn)
-                row.values[size_t(i)] = value.toInt() != 0 ? u"1"_s : QString();
-            else if (mysql && (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray))
-                row.values[size_t(i)] = DecodeMySqlText(value, tag);
-            else
-                row.values[size_t(i)] = value.toString();
-        }
-        row.orderNumber = query.value(int(OrderListColumn::AUFTNR)).toInt();
-        rows.push_back(std::move(row));
+    close();
+    try {
+        if (m_orders.engine() == DbEngine::SQLite)
+            readSqlite();
+        else
+            readWithQuery();
+    } catch (...) {
+        close();
+        throw;
     }
-    m_rows = std::move(rows);
     m_open = true;
+    resort();
     rebuildVisible();
     m_current = count() > 0 ? 0 : -1;
+}
+
+namespace {
+
+sqlite3 *sqliteHandle(DbConnection &connection)
+{
+    const QVariant handle = connection.database().driver()->handle();
+    return handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
+        ? *static_cast<sqlite3 *const *>(handle.constData())
+        : nullptr;
+}
+
+using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)>;
+
+Statement prepareOn(sqlite3 *db, DbConnection &connection, const QString &sql)
+{
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &statement, nullptr) != SQLITE_OK)
+        throw DbError(connection.description() + u": "_s + QString::fromUtf8(sqlite3_errmsg(db)));
+    return Statement(statement, sqlite3_finalize);
+}
+
+// A number the statement returns in its first column.
+qint64 singleNumber(sqlite3 *db, DbConnection &connection, const QString &sql)
+{
+    const Statement statement = prepareOn(db, connection, sql);
+    if (sqlite3_step(statement.get()) != SQLITE_ROW)
+        throw DbError(connection.description() + u": "_s + QString::fromUtf8(sqlite3_errmsg(db)));
+    return sqlite3_column_int64(statement.get(), 0);
+}
+
+} // namespace
+
+// One row of "select rowid, <the list's columns>" as SQLite holds it,
+// without a value object per column.
+static void readSqliteRow(sqlite3_stmt *query, auto &reader)
+{
+    reader.begin();
+    reader.rowid(sqlite3_column_int64(query, 0));
+    for (int i = 0; i < kFirstPresenceColumn; ++i) {
+        // one call into the statement per column; the value's own readers
+        // take no lock
+        sqlite3_value *value = sqlite3_column_value(query, i + 1);
+        switch (sqlite3_value_type(value)) {
+        case SQLITE_NULL: reader.null(); break;
+        case SQLITE_INTEGER: reader.integer(sqlite3_value_int64(value)); break;
+        case SQLITE_FLOAT: reader.number(sqlite3_value_double(value)); break;
+        default: {
+            const char *bytes = reinterpret_cast<const char *>(sqlite3_value_text(value));
+            reader.utf8(bytes, sqlite3_value_bytes(value));
+        }
+        }
+    }
+    for (int i = kFirstPresenceColumn; i < int(OrderListColumn::Count); ++i)
+        reader.presence(i, sqlite3_column_int64(query, i + 1) != 0);
+    const int auftnr = int(OrderListColumn::AUFTNR) + 1;
+    switch (sqlite3_column_type(query, auftnr)) {
+    case SQLITE_INTEGER: reader.orderNumber(sqlite3_column_int(query, auftnr)); break;
+    case SQLITE_FLOAT: reader.orderNumber(QVariant(sqlite3_column_double(query, auftnr)).toInt()); break;
+    case SQLITE_NULL: break;
+    default:
+        reader.orderNumber(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(query, auftnr)),
+                                             sqlite3_column_bytes(query, auftnr))
+                               .toInt());
+    }
+}
+
+// SQLite: the values straight from the connection's own handle.
+void OrderList::readSqlite()
+{
+    sqlite3 *db = sqliteHandle(m_orders);
+    if (!db)
+        throw DbError(m_orders.description() + u": no SQLite handle"_s);
+    // what changes from here on is seen by the next reopen()
+    watchChanges(db);
+    m_dataVersion = singleNumber(db, m_orders, u"PRAGMA data_version"_s);
+    m_tableRows = singleNumber(db, m_orders, u"select count(*) from "_s + m_table);
+    const Statement query = prepareOn(db, m_orders, u"select rowid, "_s + statement().mid(7));
+    RowReader reader(*this);
+    int result;
+    bool inRowidOrder = true;
+    while ((result = sqlite3_step(query.get())) == SQLITE_ROW) {
+        readSqliteRow(query.get(), reader);
+        const CompactRow row = reader.finish();
+        inRowidOrder = inRowidOrder && (m_rows.empty() || m_rows.back().rowid < row.rowid);
+        m_rows.push_back(row);
+    }
+    if (result != SQLITE_DONE)
+        throw DbError(m_orders.description() + u": "_s + QString::fromUtf8(sqlite3_errmsg(db)));
+    // the rows stay in the order of reading, which is the rowid's
+    if (!inRowidOrder)
+        std::stable_sort(m_rows.begin(), m_rows.end(),
+                         [](const CompactRow &a, const CompactRow &b) { return a.rowid < b.rowid; });
+    m_readTable = m_table;
+    m_changedRows.clear();
+    m_changesLost = false;
+    m_rowsRereadSinceFullRead = 0;
+}
+
+// The lists that watch one connection's changes: SQLite has one change
+// hook per connection, which tells them all.
+struct OrderList::Watchers
+{
+    std::vector<OrderList *> lists;
+};
+
+std::unordered_map<sqlite3 *, OrderList::Watchers> &OrderList::watchers()
+{
+    static std::unordered_map<sqlite3 *, Watchers> byConnection;
+    return byConnection;
+}
+
+void OrderList::watchChanges(sqlite3 *db)
+{
+    if (m_watched == db)
+        return;
+    stopWatching();
+    Watchers &entry = watchers()[db];
+    if (entry.lists.empty())
+        sqlite3_update_hook(db, &OrderList::rowChanged, &entry);
+    entry.lists.push_back(this);
+    m_watched = db;
+}
+
+void OrderList::stopWatching()
+{
+    if (!m_watched)
+        return;
+    const auto found = watchers().find(m_watched);
+    if (found != watchers().end()) {
+        std::erase(found->second.lists, this);
+        if (found->second.lists.empty()) {
+            // only while the connection still has that handle (a closed one
+            // took its hook with it)
+            if (m_orders.isOpen() && sqliteHandle(m_orders) == m_watched)
+                sqlite3_update_hook(m_watched, nullptr, nullptr);
+            watchers().erase(found);
+        }
+    }
+    m_watched = nullptr;
+}
+
+// Whether the hook still tells the lists of the connection; when something
+// replaced it, it is set again and every list of the connection reads its
+// table whole the next time.
+bool OrderList::stillWatching(sqlite3 *db)
+{
+    const auto found = watchers().find(db);
+    if (found == watchers().end())
+        return false;
+    Watchers *entry = &found->second;
+    if (sqlite3_update_hook(db, &OrderList::rowChanged, entry) == entry)
+        return true;
+    for (OrderList *list : entry->lists)
+        list->m_changesLost = true;
+    return false;
+}
+
+void OrderList::rowChanged(void *data, int operation, const char *database, const char *table, qint64 rowid)
+{
+    if (qstrcmp(database, "main") != 0)
+        return;
+    const QString name = QString::fromUtf8(table);
+    for (OrderList *list : static_cast<Watchers *>(data)->lists) {
+        if (name.compare(list->m_readTable, Qt::CaseInsensitive) != 0)
+            continue;
+        if (operation == SQLITE_INSERT)
+            ++list->m_tableRows;
+        else if (operation == SQLITE_DELETE)
+            --list->m_tableRows;
+        if (list->m_changedRows.size() >= 1000)
+            list->m_changesLost = true;
+        else
+            list->m_changedRows.push_back(rowid);
+    }
+}
+
+void OrderList::reopen()
+{
+    if (!rereadChangedRows()) {
+        close();
+        open();
+        return;
+    }
+    resort();
+    rebuildVisible();
+    m_current = count() > 0 ? 0 : -1;
+}
+
+// Reads again only the rows this connection changed, when that is all that
+// changed; false when the whole table is to be read.
+bool OrderList::rereadChangedRows()
+{
+    if (!m_open || m_orders.engine() != DbEngine::SQLite || !m_watched || m_changesLost || m_readTable != m_table
+        || m_rowsRereadSinceFullRead > 20000)
+        return false;
+    sqlite3 *db = sqliteHandle(m_orders);
+    if (db != m_watched || !stillWatching(db) || m_changesLost)
+        return false;
+    try {
+        if (singleNumber(db, m_orders, u"PRAGMA data_version"_s) != m_dataVersion
+            || singleNumber(db, m_orders, u"select count(*) from "_s + m_table) != m_tableRows)
+            return false;
+        std::vector<qint64> changed;
+        changed.swap(m_changedRows);
+        std::sort(changed.begin(), changed.end());
+        changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+        if (changed.empty())
+            return true;
+        const Statement query =
+            prepareOn(db, m_orders, u"select rowid, "_s + statement().mid(7) + u" and rowid = ?"_s);
+        RowReader reader(*this);
+        for (const qint64 rowid : changed) {
+            const auto at = std::lower_bound(m_rows.begin(), m_rows.end(), rowid,
+                                             [](const CompactRow &row, qint64 id) { return row.rowid < id; });
+            sqlite3_reset(query.get());
+            sqlite3_bind_int64(query.get(), 1, rowid);
+            const int result = sqlite3_step(query.get());
+            if (result != SQLITE_ROW && result != SQLITE_DONE)
+                return false;
+            m_long.erase(rowid);
+            if (result == SQLITE_ROW) {
+                readSqliteRow(query.get(), reader);
+                const CompactRow row = reader.finish();
+                if (at != m_rows.end() && at->rowid == rowid)
+                    *at = row;
+                else
+                    m_rows.insert(at, row);
+            } else if (at != m_rows.end() && at->rowid == rowid) {
+                m_rows.erase(at);
+            }
+        }
+        m_rowsRereadSinceFullRead += int(changed.size());
+        return true;
+    } catch (const DbError &) {
+        return false;
+    }
+}
+
+// MySQL: through the driver; texts decoded by the connection's text tag.
+void OrderList::readWithQuery()
+{
+    const int tag = m_orders.textTag();
+    QSqlQuery query = m_orders.exec(statement());
+    RowReader reader(*this);
+    while (query.next()) {
+        reader.begin();
+        for (int i = 0; i < kFirstPresenceColumn; ++i) {
+            const QVariant value = query.value(i);
+            if (value.isNull())
+                reader.null();
+            else if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray)
+                reader.textColumn(DecodeMySqlText(value, tag));
+            else if (value.typeId() == QMetaType::Double)
+                reader.number(value.toDouble());
+            else
+                reader.textColumn(value.toString());
+        }
+        for (int i = kFirstPresenceColumn; i < int(OrderListColumn::Count); ++i)
+            reader.presence(i, query.value(i).toInt() != 0);
+        reader.orderNumber(query.value(int(OrderListColumn::AUFTNR)).toInt());
+        reader.rowid(qint64(m_rows.size()));
+        m_rows.push_back(reader.finish());
+    }
 }
 
 void OrderList::close()
 {
     m_open = false;
+    m_readTable.clear();
+    m_changedRows.clear();
     m_rows.clear();
+    m_chunks.clear();
+    m_chunkUsed = 0;
+    m_long.clear();
+    m_sorted.clear();
     m_visible.clear();
     m_current = -1;
 }
 
 void OrderList::setFilter(const QString &searchText)
 {
+    // A text that only grows the one before matches a part of its rows:
+    // every part of the shorter pattern is found where the longer one's is.
+    const bool narrowing = m_open && !m_filter.isEmpty() && searchText.startsWith(m_filter);
     m_filter = searchText;
     m_filterParts = searchText.isEmpty() ? QStringList() : searchText.split(u'*');
-    rebuildVisible();
+    if (narrowing) {
+        std::erase_if(m_visible, [this](int index) { return !matches(index); });
+        if (m_current >= count())
+            m_current = count() - 1;
+    } else {
+        rebuildVisible();
+    }
     if (m_open)
         m_current = count() > 0 ? 0 : -1;
 }
 
-bool OrderList::matches(const OrderListRow &row) const
+QStringView OrderList::text(int rowIndex, int column, QString &scratch) const
+{
+    const CompactRow &row = m_rows[size_t(rowIndex)];
+    if (!m_long.empty()) {
+        if (const auto found = m_long.find(row.rowid); found != m_long.end())
+            return found->second.values[size_t(column)];
+    }
+    const char16_t *texts = textOf(row);
+    const std::uint16_t from = column == 0 ? 0 : row.ends[size_t(column - 1)];
+    const std::uint16_t to = row.ends[size_t(column)];
+    if (row.numbers & (std::uint64_t(1) << column)) {
+        double number;
+        std::memcpy(&number, texts + from, sizeof number);
+        scratch = numberText(number);
+        return scratch;
+    }
+    return QStringView(texts + from, to - from);
+}
+
+OrderListRow OrderList::rowAt(int rowIndex) const
+{
+    const CompactRow &compact = m_rows[size_t(rowIndex)];
+    if (const auto found = m_long.find(compact.rowid); found != m_long.end())
+        return found->second;
+    OrderListRow row;
+    QString scratch;
+    for (int c = 0; c < kFirstPresenceColumn; ++c)
+        row.values[size_t(c)] = text(rowIndex, c, scratch).toString();
+    for (int c = kFirstPresenceColumn; c < int(OrderListColumn::Count); ++c) {
+        if (compact.presence & (1u << (c - kFirstPresenceColumn)))
+            row.values[size_t(c)] = u"1"_s;
+    }
+    row.orderNumber = compact.orderNumber;
+    return row;
+}
+
+bool OrderList::matches(int rowIndex) const
 {
     if (m_filterParts.isEmpty())
         return true;
-    if (MatchesFilterPattern(row[OrderListColumn::KOMMTEXT], m_filterParts)
-        || MatchesFilterPattern(row[OrderListColumn::KOMMNR], m_filterParts)
-        || MatchesFilterPattern(row[OrderListColumn::BEMERKUNG], m_filterParts))
-        return true;
-    return m_orders.engine() != DbEngine::MySQL && MatchesFilterPattern(row[OrderListColumn::KOMMTEXT2], m_filterParts);
+    QString scratch;
+    using C = OrderListColumn;
+    for (const C column : {C::KOMMTEXT, C::KOMMNR, C::BEMERKUNG}) {
+        if (MatchesFilterPattern(text(rowIndex, int(column), scratch), m_filterParts))
+            return true;
+    }
+    return m_orders.engine() != DbEngine::MySQL
+        && MatchesFilterPattern(text(rowIndex, int(OrderListColumn::KOMMTEXT2), scratch), m_filterParts);
 }
 
-void OrderList::rebuildVisible()
+// The rows by AUFTNR; rows of the same number keep the order of reading.
+void OrderList::resort()
 {
-    m_visible.clear();
-    for (int i = 0; i < int(m_rows.size()); ++i) {
-        if (matches(m_rows[size_t(i)]))
-            m_visible.push_back(i);
-    }
+    m_sorted.resize(m_rows.size());
     const bool ascending = m_sort == Sort::Ascending;
-    std::stable_sort(m_visible.begin(), m_visible.end(), [this, ascending](int a, int b) {
+    // orders are mostly stored in the order of their numbers
+    bool increasing = true;
+    for (size_t i = 1; i < m_rows.size() && increasing; ++i)
+        increasing = m_rows[i - 1].orderNumber < m_rows[i].orderNumber;
+    if (increasing) {
+        if (ascending)
+            std::iota(m_sorted.begin(), m_sorted.end(), 0);
+        else
+            std::iota(m_sorted.rbegin(), m_sorted.rend(), 0);
+        return;
+    }
+    std::iota(m_sorted.begin(), m_sorted.end(), 0);
+    std::stable_sort(m_sorted.begin(), m_sorted.end(), [this, ascending](int a, int b) {
         const int na = m_rows[size_t(a)].orderNumber;
         const int nb = m_rows[size_t(b)].orderNumber;
         return ascending ? na < nb : na > nb;
     });
+}
+
+void OrderList::rebuildVisible()
+{
+    if (m_filterParts.isEmpty()) {
+        m_visible = m_sorted;
+    } else {
+        m_visible.clear();
+        for (const int index : m_sorted) {
+            if (matches(index))
+                m_visible.push_back(index);
+        }
+    }
     if (m_current >= count())
         m_current = count() - 1;
 }
 
-const OrderListRow &OrderList::row(int index) const
+OrderListRow OrderList::row(int index) const
 {
-    return m_rows.at(size_t(m_visible.at(size_t(index))));
+    return rowAt(m_visible.at(size_t(index)));
+}
+
+int OrderList::orderNumber(int index) const
+{
+    return m_rows[size_t(m_visible.at(size_t(index)))].orderNumber;
 }
 
 void OrderList::setCurrent(int index)
@@ -182,5 +682,14 @@ void OrderList::setCurrent(int index)
 
 const OrderListRow *OrderList::currentRow() const
 {
-    return m_current >= 0 ? &row(m_current) : nullptr;
+    if (m_current < 0)
+        return nullptr;
+    m_currentRow = row(m_current);
+    return &m_currentRow;
+}
+
+QSqlRecord OrderList::readFullRow(int orderNumber) const
+{
+    QSqlQuery query = m_orders.exec(u"select * from "_s + m_table + u" where AUFTNR = ?"_s, {orderNumber});
+    return query.next() ? query.record() : QSqlRecord();
 }

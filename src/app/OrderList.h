@@ -1,13 +1,19 @@
 #pragma once
 
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 
 #include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 class DbConnection;
 class QSqlQuery;
+struct sqlite3;
 
 // The columns of an order row that the order list reads. Texts are kept as
 // the list shows them: MySQL text decoded by the connection's text tag; the
@@ -41,12 +47,16 @@ struct OrderListRow
 // view, ARCHIV) that are not marked deleted, read into memory, sorted by
 // AUFTNR and filtered there. Reopening reads the table again; the filter
 // and the sort order stay set across reopenings.
+//
+// The rows are kept in a compact form of their own: the texts of a row one
+// after the other in one buffer, numbers as numbers, the pictures' columns
+// as bits. A row's texts are made only when it is painted (row()); what the
+// rest of the program needs of an order beyond the list's columns is read
+// by its number (readFullRow()).
 class OrderList
 {
 public:
     enum class Sort { Ascending, Descending };
-
-    explicit OrderList(DbConnection &orders);
 
     // "AUFTRAEGE" or "ARCHIV"; takes effect with the next open().
     void setTable(const QString &table);
@@ -59,15 +69,20 @@ public:
     void setSort(Sort sort);
     Sort sort() const { return m_sort; }
 
+    explicit OrderList(DbConnection &orders);
+    ~OrderList();
+    OrderList(const OrderList &) = delete;
+    OrderList &operator=(const OrderList &) = delete;
+
     // Reads the rows (throws DbError); the current row becomes the first.
     void open();
     void close();
-    // Reads the table again.
-    void reopen()
-    {
-        close();
-        open();
-    }
+    // Reads the table again; the current row becomes the first. On SQLite
+    // only the rows this connection changed since the last read are read
+    // again, when nothing else can have changed the table (no other
+    // connection wrote to the file, and the table holds as many rows as
+    // the changes account for); otherwise the whole table.
+    void reopen();
     bool isOpen() const { return m_open; }
 
     // A prefix match of the search text ("*" standing for any rest, the
@@ -81,21 +96,59 @@ public:
 
     // The rows shown (after the filter), in sort order.
     int count() const { return int(m_visible.size()); }
-    const OrderListRow &row(int index) const;
+    // The texts of the row shown at the index.
+    OrderListRow row(int index) const;
+    int orderNumber(int index) const;
 
     // The current row; -1 when the list is closed or shows no rows.
     int current() const { return m_current; }
     void setCurrent(int index);
     void first() { setCurrent(0); }
     void last() { setCurrent(count() - 1); }
+    // The texts of the current row, or nullptr; valid until the next call
+    // or the next change of the list.
     const OrderListRow *currentRow() const;
 
     // Rows read by the last open() (before the filter).
     int loadedCount() const { return int(m_rows.size()); }
 
+    // Every column of the order of that number in the list's table, read
+    // now (throws DbError); an empty record when there is none.
+    QSqlRecord readFullRow(int orderNumber) const;
+
 private:
+    // One row read: where its texts start in m_chunks, and per value column
+    // where its text ends (counted from the start); a column whose bit is
+    // set in numbers holds a double in four units instead of a text.
+    struct CompactRow
+    {
+        qint64 rowid = 0; // SQLite's rowid; on MySQL the position read
+        std::uint32_t text = 0;
+        int orderNumber = 0;
+        std::uint64_t numbers = 0;
+        std::uint8_t presence = 0;
+        std::array<std::uint16_t, 63> ends {};
+    };
+    class RowReader;
+
+    void readSqlite();
+    void readWithQuery();
+    bool rereadChangedRows();
+    struct Watchers;
+    static std::unordered_map<sqlite3 *, Watchers> &watchers();
+    void watchChanges(sqlite3 *db);
+    void stopWatching();
+    static bool stillWatching(sqlite3 *db);
+    static void rowChanged(void *list, int operation, const char *database, const char *table, qint64 rowid);
+    void resort();
     void rebuildVisible();
-    bool matches(const OrderListRow &row) const;
+    bool matches(int rowIndex) const;
+    // The column's text as a view; scratch holds it when it had to be made.
+    QStringView text(int rowIndex, int column, QString &scratch) const;
+    OrderListRow rowAt(int rowIndex) const;
+    const char16_t *textOf(const CompactRow &row) const;
+    // Stores the texts of a row; returns where they start.
+    std::uint32_t store(const std::u16string &texts);
 
     DbConnection &m_orders;
     QString m_table;
@@ -103,9 +156,25 @@ private:
     bool m_open = false;
     QString m_filter;
     QStringList m_filterParts; // the search text cut at each "*"
-    std::vector<OrderListRow> m_rows;
-    std::vector<int> m_visible;
+    // Rows and texts grow in pieces, so that reading never holds a second
+    // copy of what was read so far.
+    std::deque<CompactRow> m_rows;
+    std::vector<std::unique_ptr<char16_t[]>> m_chunks;
+    std::uint32_t m_chunkUsed = 0;
+    // Rows whose texts are too long for the compact form, by rowid.
+    std::unordered_map<qint64, OrderListRow> m_long;
+    // SQLite: what this connection changed in the table since the last read.
+    sqlite3 *m_watched = nullptr;
+    QString m_readTable;
+    qint64 m_dataVersion = -1;
+    qint64 m_tableRows = 0; // rows of the table (deleted ones too) as the changes account for them
+    std::vector<qint64> m_changedRows;
+    bool m_changesLost = false;
+    int m_rowsRereadSinceFullRead = 0;
+    std::vector<int> m_sorted;  // row indexes in sort order
+    std::vector<int> m_visible; // the rows of m_sorted that pass the filter
     int m_current = -1;
+    mutable OrderListRow m_currentRow;
 };
 
 // The column names the list reads, in OrderListColumn order, and the
@@ -116,4 +185,4 @@ QString OrderListSelectList();
 // Whether the text matches the filter pattern: the parts of the search text
 // cut at "*" found one after the other, the first at the start (letter case
 // ignored). A pattern without "*" is a prefix.
-bool MatchesFilterPattern(const QString &text, const QStringList &parts);
+bool MatchesFilterPattern(QStringView text, const QStringList &parts);

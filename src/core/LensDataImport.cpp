@@ -16,7 +16,16 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <mysql.h>
 #include <sqlite3.h>
+
+#include <poll.h>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -42,17 +51,97 @@ private:
     QString m_message;
 };
 
-// A statement prepared on the sqlite3 handle of an open connection.
+// The values of one or more rows as they are bound: texts as UTF-8 bytes
+// one after the other, whole numbers, nulls.
+class BoundRows
+{
+public:
+    struct Value
+    {
+        LensDataField::Kind kind;
+        qsizetype offset;
+        qsizetype size;
+        qint64 number;
+    };
+
+    void clear()
+    {
+        m_bytes.clear();
+        m_values.clear();
+        m_rows = 0;
+    }
+    void add(const std::vector<LensDataField> &fields, QStringView sf6Id)
+    {
+        for (const LensDataField &field : fields) {
+            if (field.kind == LensDataField::Kind::Text)
+                addText(field.text);
+            else
+                m_values.push_back({field.kind, 0, 0, field.number});
+        }
+        if (!sf6Id.isEmpty())
+            addText(sf6Id);
+        ++m_rows;
+    }
+    int rows() const { return m_rows; }
+    const std::vector<Value> &values() const { return m_values; }
+    const char *text(const Value &value) const { return m_bytes.data() + value.offset; }
+
+private:
+    void addText(QStringView text)
+    {
+        const qsizetype offset = qsizetype(m_bytes.size());
+        appendUtf8(text);
+        m_values.push_back({LensDataField::Kind::Text, offset, qsizetype(m_bytes.size()) - offset, 0});
+    }
+    void appendUtf8(QStringView text)
+    {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            char32_t u = text[i].unicode();
+            if (u < 0x80) {
+                m_bytes.push_back(char(u));
+                continue;
+            }
+            if (QChar::isHighSurrogate(u) && i + 1 < text.size() && QChar::isLowSurrogate(text[i + 1].unicode()))
+                u = QChar::surrogateToUcs4(char16_t(u), text[++i].unicode());
+            else if (QChar::isSurrogate(u))
+                u = QChar::ReplacementCharacter;
+            if (u < 0x800) {
+                m_bytes.push_back(char(0xC0 | (u >> 6)));
+            } else if (u < 0x10000) {
+                m_bytes.push_back(char(0xE0 | (u >> 12)));
+                m_bytes.push_back(char(0x80 | ((u >> 6) & 0x3F)));
+            } else {
+                m_bytes.push_back(char(0xF0 | (u >> 18)));
+                m_bytes.push_back(char(0x80 | ((u >> 12) & 0x3F)));
+                m_bytes.push_back(char(0x80 | ((u >> 6) & 0x3F)));
+            }
+            m_bytes.push_back(char(0x80 | (u & 0x3F)));
+        }
+    }
+
+    std::string m_bytes;
+    std::vector<Value> m_values;
+    int m_rows = 0;
+};
+
+// The driver's own handle of an open connection ("sqlite3*", "MYSQL*").
+template<typename Handle>
+Handle *driverHandle(DbConnection &connection, const char *typeName)
+{
+    const QVariant handle = connection.database().driver()->handle();
+    if (handle.isValid() && qstrcmp(handle.typeName(), typeName) == 0)
+        return *static_cast<Handle *const *>(handle.constData());
+    throw DbError(connection.description() + u": no "_s + QString::fromLatin1(typeName) + u" handle"_s);
+}
+
+// A statement prepared on the sqlite3 handle of an open connection. Texts
+// are bound as the UTF-8 bytes the file is stored in, without a copy.
 class SqliteStatement
 {
 public:
     SqliteStatement(DbConnection &connection, const QString &sql)
+        : m_db(driverHandle<sqlite3>(connection, "sqlite3*"))
     {
-        const QVariant handle = connection.database().driver()->handle();
-        if (handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0)
-            m_db = *static_cast<sqlite3 *const *>(handle.constData());
-        if (!m_db)
-            throw DbError(connection.description() + u": no SQLite handle"_s);
         const QByteArray text = sql.toUtf8();
         if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &m_statement, nullptr) != SQLITE_OK)
             throw DbError(connection.description() + u": "_s + error());
@@ -61,20 +150,20 @@ public:
     SqliteStatement(const SqliteStatement &) = delete;
     SqliteStatement &operator=(const SqliteStatement &) = delete;
 
-    bool run(const QVariantList &values)
+    // Inserts the one row of values.
+    bool run(const BoundRows &row)
     {
         sqlite3_reset(m_statement);
-        for (int i = 0; i < values.size(); ++i) {
-            const QVariant &value = values[i];
-            int result;
-            if (value.isNull()) {
-                result = sqlite3_bind_null(m_statement, i + 1);
-            } else if (value.typeId() == QMetaType::LongLong) {
-                result = sqlite3_bind_int64(m_statement, i + 1, value.toLongLong());
-            } else {
-                const QString text = value.toString();
-                result = sqlite3_bind_text16(m_statement, i + 1, text.utf16(), int(text.size() * sizeof(char16_t)),
-                                             SQLITE_TRANSIENT);
+        int index = 0;
+        for (const BoundRows::Value &value : row.values()) {
+            ++index;
+            int result = SQLITE_OK;
+            switch (value.kind) {
+            case LensDataField::Kind::Text:
+                result = sqlite3_bind_text(m_statement, index, row.text(value), int(value.size), SQLITE_STATIC);
+                break;
+            case LensDataField::Kind::Integer: result = sqlite3_bind_int64(m_statement, index, value.number); break;
+            case LensDataField::Kind::Null: result = sqlite3_bind_null(m_statement, index); break;
             }
             if (result != SQLITE_OK)
                 return false;
@@ -87,6 +176,123 @@ public:
 private:
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_statement = nullptr;
+};
+
+// A multi-row insert prepared once on the MySQL handle of an open
+// connection (inside its transaction) and executed for every batch of its
+// size: the server parses it once, and the values travel as UTF-8 bytes
+// and numbers in the binary protocol.
+class MySqlStatement
+{
+public:
+    MySqlStatement(DbConnection &connection, const QString &sql)
+        : m_mysql(driverHandle<MYSQL>(connection, "st_mysql*"))
+        , m_statement(mysql_stmt_init(m_mysql))
+    {
+        if (!m_statement)
+            throw DbError(connection.description() + u": out of memory for a statement"_s);
+        const QByteArray text = sql.toUtf8();
+        if (mysql_stmt_prepare(m_statement, text.constData(), text.size()) != 0) {
+            const QString why = error();
+            mysql_stmt_close(m_statement);
+            m_statement = nullptr;
+            throw DbError(connection.description() + u": "_s + why);
+        }
+    }
+    ~MySqlStatement()
+    {
+        finish();
+        if (m_statement)
+            mysql_stmt_close(m_statement);
+    }
+    MySqlStatement(const MySqlStatement &) = delete;
+    MySqlStatement &operator=(const MySqlStatement &) = delete;
+
+    bool run(const BoundRows &rows) { return bind(rows) && mysql_stmt_execute(m_statement) == 0; }
+
+    // Sends the insert of the rows without waiting for the server, when the
+    // connection can do that (else it waits); finish() waits for the end.
+    // The rows stay as they are until then.
+    bool start(const BoundRows &rows)
+    {
+        if (!bind(rows))
+            return false;
+        if (!m_nonBlocking)
+            return mysql_stmt_execute(m_statement) == 0;
+        m_status = mysql_stmt_execute_start(&m_result, m_statement);
+        m_pending = true;
+        return true;
+    }
+    bool finish()
+    {
+        if (!m_pending)
+            return true;
+        m_pending = false;
+        const my_socket socket = mysql_get_socket(m_mysql);
+        while (m_status != 0) {
+            pollfd wait{socket, 0, 0};
+            if (m_status & MYSQL_WAIT_READ)
+                wait.events |= POLLIN;
+            if (m_status & MYSQL_WAIT_WRITE)
+                wait.events |= POLLOUT;
+            if (m_status & MYSQL_WAIT_EXCEPT)
+                wait.events |= POLLPRI;
+            const int timeout = (m_status & MYSQL_WAIT_TIMEOUT) ? int(mysql_get_timeout_value_ms(m_mysql)) : -1;
+            const int ready = poll(&wait, 1, timeout);
+            int happened = 0;
+            if (ready == 0)
+                happened = MYSQL_WAIT_TIMEOUT;
+            if (wait.revents & (POLLIN | POLLERR | POLLHUP))
+                happened |= MYSQL_WAIT_READ;
+            if (wait.revents & POLLOUT)
+                happened |= MYSQL_WAIT_WRITE;
+            if (wait.revents & POLLPRI)
+                happened |= MYSQL_WAIT_EXCEPT;
+            m_status = mysql_stmt_execute_cont(&m_result, m_statement, happened);
+        }
+        return m_result == 0;
+    }
+    void setNonBlocking(bool nonBlocking) { m_nonBlocking = nonBlocking; }
+
+    QString error() const { return QString::fromUtf8(mysql_stmt_error(m_statement)); }
+
+private:
+    bool bind(const BoundRows &rows)
+    {
+        const std::vector<BoundRows::Value> &values = rows.values();
+        if (values.size() != mysql_stmt_param_count(m_statement))
+            return false;
+        m_binds.assign(values.size(), MYSQL_BIND());
+        m_lengths.resize(values.size());
+        for (size_t i = 0; i < values.size(); ++i) {
+            const BoundRows::Value &value = values[i];
+            MYSQL_BIND &bind = m_binds[i];
+            switch (value.kind) {
+            case LensDataField::Kind::Text:
+                m_lengths[i] = static_cast<unsigned long>(value.size);
+                bind.buffer_type = MYSQL_TYPE_STRING;
+                bind.buffer = const_cast<char *>(rows.text(value));
+                bind.buffer_length = m_lengths[i];
+                bind.length = &m_lengths[i];
+                break;
+            case LensDataField::Kind::Integer:
+                bind.buffer_type = MYSQL_TYPE_LONGLONG;
+                bind.buffer = const_cast<qint64 *>(&value.number);
+                break;
+            case LensDataField::Kind::Null: bind.buffer_type = MYSQL_TYPE_NULL; break;
+            }
+        }
+        return mysql_stmt_bind_param(m_statement, m_binds.data()) == 0;
+    }
+
+    MYSQL *m_mysql;
+    MYSQL_STMT *m_statement;
+    bool m_nonBlocking = false;
+    bool m_pending = false;
+    int m_status = 0;
+    int m_result = 0;
+    std::vector<MYSQL_BIND> m_binds;
+    std::vector<unsigned long> m_lengths;
 };
 
 class TableImport
@@ -153,18 +359,12 @@ private:
         return query;
     }
 
-    // The row of the line, followed by the extra rows of the export master.
-    QList<QVariantList> rowsOf(const QString &line) const
+    // Cuts the line into its row and the export master's extra rows.
+    void cut(LensDataLineCutter &cutter, const QString &line) const
     {
-        LensDataRows rows = LensDataLineToValues(m_table.name, m_sf6Id, m_options.exportMaster, line);
-        if (!rows.error.isEmpty())
-            badLine(rows.error);
-        QList<QVariantList> all {std::move(rows.values)};
-        for (QVariantList *extra : {&rows.extraRow1, &rows.extraRow2}) {
-            if (!extra->isEmpty())
-                all.append(std::move(*extra));
-        }
-        return all;
+        QString why;
+        if (!cutter.cut(line, &why))
+            badLine(why);
     }
 
     // A HEAD row that the database refuses is left out.
@@ -196,43 +396,82 @@ private:
     {
         SqliteStatement insert(m_connection, GetLensDataInsertHead(m_table.name, m_sf6Id)
                                                  + LensDataRowPlaceholders(m_table.name, m_sf6Id));
+        LensDataLineCutter cutter(m_table, m_options.exportMaster);
+        BoundRows row;
         QString line;
         while (nextLine(&line)) {
-            for (const QVariantList &values : rowsOf(line)) {
-                if (!insert.run(values))
+            cut(cutter, line);
+            for (int i = 0; i < cutter.rowCount(); ++i) {
+                if (cutter.row(i).empty())
+                    continue;
+                row.clear();
+                row.add(cutter.row(i), m_sf6Id);
+                if (!insert.run(row))
                     storeFailed(insert.error());
                 ++m_rows;
             }
         }
     }
 
+    // MySQL gets the rows in inserts of at most a hundred rows; each size
+    // of insert (the full one, and the one of the rest) is prepared once.
+    // While the server stores one batch, the next is cut.
     void importInBatches()
     {
         const QString head = GetLensDataInsertHead(m_table.name, m_sf6Id);
         const QString row = LensDataRowPlaceholders(m_table.name, m_sf6Id);
-        QList<QVariantList> batch;
-        const auto send = [&] {
-            if (batch.isEmpty())
+        MYSQL *mysql = driverHandle<MYSQL>(m_connection, "st_mysql*");
+        const bool nonBlocking = mysql_options(mysql, MYSQL_OPT_NONBLOCK, nullptr) == 0;
+        std::map<int, std::unique_ptr<MySqlStatement>> statements;
+        std::array<BoundRows, 2> batches;
+        int filling = 0;
+        MySqlStatement *pending = nullptr;
+        int pendingRows = 0;
+        const auto waitForPending = [&] {
+            if (!pending)
                 return;
-            QStringList rows(batch.size(), row);
-            QSqlQuery insert = prepare(head + rows.join(u" , \n"_s));
-            int index = 0;
-            for (const QVariantList &values : std::as_const(batch)) {
-                for (const QVariant &value : values)
-                    insert.bindValue(index++, value);
-            }
-            if (!insert.exec())
-                storeFailed(insert.lastError().text());
-            m_rows += int(batch.size());
-            batch.clear();
+            MySqlStatement *insert = std::exchange(pending, nullptr);
+            if (!insert->finish())
+                storeFailed(insert->error());
+            m_rows += pendingRows;
         };
+        const auto send = [&] {
+            BoundRows &batch = batches[size_t(filling)];
+            if (batch.rows() == 0)
+                return;
+            // one statement at a time on the connection
+            waitForPending();
+            std::unique_ptr<MySqlStatement> &insert = statements[batch.rows()];
+            if (!insert) {
+                try {
+                    insert = std::make_unique<MySqlStatement>(m_connection,
+                                                              head + QStringList(batch.rows(), row).join(u" , \n"_s));
+                } catch (const DbError &e) {
+                    storeFailed(e.message());
+                }
+                insert->setNonBlocking(nonBlocking);
+            }
+            if (!insert->start(batch))
+                storeFailed(insert->error());
+            pending = insert.get();
+            pendingRows = batch.rows();
+            filling = 1 - filling;
+            batches[size_t(filling)].clear();
+        };
+        LensDataLineCutter cutter(m_table, m_options.exportMaster);
         QString line;
         while (nextLine(&line)) {
-            batch.append(rowsOf(line));
-            if (batch.size() >= kMySqlBatchRows)
-                send();
+            cut(cutter, line);
+            for (int i = 0; i < cutter.rowCount(); ++i) {
+                if (cutter.row(i).empty())
+                    continue;
+                batches[size_t(filling)].add(cutter.row(i), m_sf6Id);
+                if (batches[size_t(filling)].rows() >= kMySqlBatchRows)
+                    send();
+            }
         }
         send();
+        waitForPending();
     }
 
     DbConnection &m_connection;

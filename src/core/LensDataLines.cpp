@@ -261,55 +261,81 @@ QString applyCombinationRule(const QString &line)
     return line;
 }
 
-QVariantList convertLine(const LensDataTable &table, const QString &sf6Id, bool pricesAsZero, const QString &line,
-                         QString *error)
+// Cuts the line into the fields of one row; a value that is not the file's
+// text as it stands (padded, "0", quotation marks replaced) is kept in
+// changed, whose entry per column is reused from line to line.
+bool cutRow(const LensDataTable &table, bool pricesAsZero, QStringView line, std::vector<LensDataField> &fields,
+            std::vector<QString> &changed, QString *error)
 {
     const QList<LensDataColumn> &columns = table.columns;
+    fields.clear();
     if (line.size() < table.codeEnd) {
         *error = u"the line ends after %1 characters, inside the record's code (positions 1-%2)"_s.arg(line.size())
                      .arg(table.codeEnd);
-        return {};
+        return false;
     }
-
-    QVariantList values;
-    values.reserve(columns.size() + 1);
-    for (const LensDataColumn &column : columns) {
+    changed.resize(size_t(columns.size()));
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const LensDataColumn &column = columns[i];
+        QString &own = changed[size_t(i)];
         QStringView value = field(line, column);
-        QString changed; // holds the value when it is not the file's text as it stands
-        if (column.zeroPadded && value.size() < 6)
-            value = changed = QString(6 - value.size(), u'0').append(value);
-        if ((column.emptyAsZero && value.isEmpty()) || (pricesAsZero && isPriceColumn(column.name)))
-            value = changed = u"0"_s;
+        if (column.zeroPadded && value.size() < 6) {
+            own = QString(6 - value.size(), u'0').append(value);
+            value = own;
+        }
+        if ((column.emptyAsZero && value.isEmpty()) || (pricesAsZero && isPriceColumn(column.name))) {
+            own = u"0"_s;
+            value = own;
+        }
         if (value.contains(QChar(0x201A))) {
-            changed = value.toString().replace(QChar(0x201A), u' ');
-            value = changed;
+            own = value.toString().replace(QChar(0x201A), u' ');
+            value = own;
         }
         if (hasControlCharacter(value)) {
             *error = u"the field %1 (positions %2-%3) holds a byte that is no text"_s.arg(column.name)
                          .arg(column.first)
                          .arg(column.last);
-            return {};
+            return false;
         }
+        LensDataField cut;
         if (!column.integer) {
-            values.append(value.toString());
-            continue;
-        }
-        qint64 number = 0;
-        if (value.isEmpty()) {
-            values.append(QVariant());
-        } else if (readWholeNumber(value, &number)) {
-            values.append(number);
+            cut.kind = LensDataField::Kind::Text;
+            cut.text = value;
+        } else if (value.isEmpty()) {
+            cut.kind = LensDataField::Kind::Null;
+        } else if (readWholeNumber(value, &cut.number)) {
+            cut.kind = LensDataField::Kind::Integer;
         } else {
             *error = u"the field %1 (positions %2-%3) holds \"%4\", which is not a whole number"_s.arg(column.name)
                          .arg(column.first)
                          .arg(column.last)
                          .arg(value);
-            return {};
+            return false;
+        }
+        fields.push_back(cut);
+    }
+    return true;
+}
+
+QVariantList toValues(const std::vector<LensDataField> &fields, const QString &sf6Id)
+{
+    QVariantList values;
+    values.reserve(qsizetype(fields.size()) + 1);
+    for (const LensDataField &field : fields) {
+        switch (field.kind) {
+        case LensDataField::Kind::Text: values.append(field.text.toString()); break;
+        case LensDataField::Kind::Integer: values.append(field.number); break;
+        case LensDataField::Kind::Null: values.append(QVariant()); break;
         }
     }
     if (!sf6Id.isEmpty())
         values.append(sf6Id);
     return values;
+}
+
+bool isRemappedTable(const QString &name)
+{
+    return name == u"LENSTYPE"_s || name == u"LENSRANGE"_s || name == u"LENSPRICE"_s || name == u"COMBINATION"_s;
 }
 
 bool isHeadTable(const LensDataTable *table)
@@ -362,29 +388,52 @@ LensDataRows LensDataLineToValues(const QString &table, const QString &sf6Id, co
     const LensDataTable *layout = FindLensDataTable(table);
     if (!layout || isHeadTable(layout))
         return rows;
-    const QString name = layout->name;
-    const QString source = name == u"COMBINATION"_s ? applyCombinationRule(line) : line;
-    const bool pricesAsZero = !exportMaster.isEmpty() && (name == u"LENSPRICE"_s || name == u"OPTIONSPRICE"_s);
-    rows.values = convertLine(*layout, sf6Id, pricesAsZero, source, &rows.error);
-    if (!rows.error.isEmpty())
+    LensDataLineCutter cutter(*layout, exportMaster);
+    if (!cutter.cut(line, &rows.error))
         return rows;
-
-    const bool remapped = name == u"LENSTYPE"_s || name == u"LENSRANGE"_s || name == u"LENSPRICE"_s
-        || name == u"COMBINATION"_s;
-    if (remapped && exportMaster == kRemapMaster) {
-        if (const RemappedProduct *product = remapOf(line)) {
-            // new codes are no source codes, so these lines make no rows of their own
-            const auto convert = [&](const char16_t *code, const char16_t *productName) {
-                const QString extra = remappedLine(name, line, QString::fromUtf16(code),
-                                                   QString::fromUtf16(productName));
-                return LensDataLineToValues(name, sf6Id, exportMaster, extra).values;
-            };
-            rows.extraRow1 = convert(product->code1, product->name1);
-            if (product->code2)
-                rows.extraRow2 = convert(product->code2, product->name2);
-        }
+    QVariantList *targets[] = {&rows.values, &rows.extraRow1, &rows.extraRow2};
+    for (int i = 0; i < cutter.rowCount(); ++i) {
+        if (!cutter.row(i).empty())
+            *targets[i] = toValues(cutter.row(i), sf6Id);
     }
     return rows;
+}
+
+LensDataLineCutter::LensDataLineCutter(const LensDataTable &table, const QString &exportMaster)
+    : m_table(table)
+    , m_pricesAsZero(!exportMaster.isEmpty() && (table.name == u"LENSPRICE"_s || table.name == u"OPTIONSPRICE"_s))
+    , m_remap(exportMaster == kRemapMaster && isRemappedTable(table.name))
+    , m_combination(table.name == u"COMBINATION"_s)
+{
+}
+
+bool LensDataLineCutter::cut(const QString &line, QString *error)
+{
+    m_rows = 0;
+    const QString &source = m_combination ? (m_lines[0] = applyCombinationRule(line)) : line;
+    if (!cutRow(m_table, m_pricesAsZero, source, m_fields[0], m_changed[0], error))
+        return false;
+    m_rows = 1;
+    if (!m_remap)
+        return true;
+    const RemappedProduct *product = remapOf(line);
+    if (!product)
+        return true;
+    // new codes are no source codes, so these lines make no rows of their own
+    const auto addRow = [&](const char16_t *code, const char16_t *productName) {
+        QString &extra = m_lines[m_rows];
+        extra = remappedLine(m_table.name, line, QString::fromUtf16(code), QString::fromUtf16(productName));
+        if (m_combination)
+            extra = applyCombinationRule(extra);
+        QString ignored;
+        if (!cutRow(m_table, m_pricesAsZero, extra, m_fields[m_rows], m_changed[m_rows], &ignored))
+            m_fields[m_rows].clear();
+        ++m_rows;
+    };
+    addRow(product->code1, product->name1);
+    if (product->code2)
+        addRow(product->code2, product->name2);
+    return true;
 }
 
 LensDataHeadLine LensDataHeadLineValues(const QString &line, bool valueAsItStands)

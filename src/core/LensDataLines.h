@@ -4,6 +4,9 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <array>
+#include <vector>
+
 // The fixed-width text tables of a lens-catalogue delivery (HEAD.DAT to
 // ORDEROPTIONSNAMES.DAT) and the conversion of one of their lines into the
 // values of a row of the catalogue table of the same name.
@@ -74,6 +77,43 @@ QString LensDataRowPlaceholders(const QString &table, const QString &sf6Id);
 // single quotation mark of the file's values becomes a blank.
 LensDataRows LensDataLineToValues(const QString &table, const QString &sf6Id, const QString &exportMaster,
                                   const QString &line);
+
+// One value of a row as the import binds it: a text (a view into the line
+// or into the cutter's own copy of a changed value), a whole number, or null.
+struct LensDataField
+{
+    enum class Kind : quint8 { Text, Integer, Null };
+    Kind kind = Kind::Null;
+    QStringView text;
+    qint64 number = 0;
+};
+
+// The conversion of LensDataLineToValues for the lines of one table file,
+// without a value object per field: the table is looked up once, and the
+// fields are views into the line that stay valid until the next cut().
+class LensDataLineCutter
+{
+public:
+    LensDataLineCutter(const LensDataTable &table, const QString &exportMaster);
+
+    // Cuts the line into its row and the export master's extra rows; false
+    // with the reason (as LensDataRows::error) when it cannot be stored.
+    // The line must stay unchanged until the rows have been used.
+    bool cut(const QString &line, QString *error);
+    // The line's own row first; an extra row that cannot be stored is empty.
+    int rowCount() const { return m_rows; }
+    const std::vector<LensDataField> &row(int index) const { return m_fields[size_t(index)]; }
+
+private:
+    const LensDataTable &m_table;
+    bool m_pricesAsZero;
+    bool m_remap;
+    bool m_combination;
+    int m_rows = 0;
+    std::array<QString, 3> m_lines;
+    std::array<std::vector<LensDataField>, 3> m_fields;
+    std::array<std::vector<QString>, 3> m_changed;
+};
 
 // The HEAD line's name (characters 1-30) and value (31-230), trimmed; the
 // error says why the line cannot be stored.

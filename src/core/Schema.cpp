@@ -256,6 +256,8 @@ struct SchemaData
             {u"IDX_ARCHIV_LIEFERANT"_s, u"ARCHIV"_s, u"[ARCHIV] ([LIEFERANT] DESC)"_s},
             {u"IDX_AUFTRAEGE_KOMBI1"_s, u"AUFTRAEGE"_s,
              u"[AUFTRAEGE] ([AUFTNR] ASC,[LIEFERANT] ASC,[KOMMNR] ASC,[STATUS] ASC)"_s},
+            // the start-up's ageing and archiving look for the orders of one status
+            {u"IDX_AUFTRAEGE_STATUS"_s, u"AUFTRAEGE"_s, u"[AUFTRAEGE] ([STATUS] ASC)"_s},
         };
         extraFiles = {u"DFRSPERRE.TXT"_s, u"DRILLHOLES.ZI2"_s, u"FRAMEDB_SUP.ZI2"_s};
     }

@@ -124,13 +124,15 @@ TEST(Schema, OldCatalogueTablesIndexesAndExtraFiles)
     EXPECT_EQ(Schema::Columns(SchemaDatabase::OldLensData, u"GLWIRK"_s).at(3).Feldtyp, u"VARCHAR(2)"_s);
 
     const QList<TIndexDBRecord> &indexes = Schema::OrderIndexes();
-    ASSERT_EQ(indexes.size(), 5);
+    ASSERT_EQ(indexes.size(), 6);
     EXPECT_EQ(indexes[0].IndexName, u"IDX_AUFTRAEGE_AUFTRAGNR"_s);
     EXPECT_EQ(indexes[0].Tablename, u"AUFTRAEGE"_s);
     EXPECT_EQ(indexes[0].IndexKey, u"[AUFTRAEGE] ([AUFTNR] DESC)"_s);
     EXPECT_EQ(indexes[3].IndexName, u"IDX_ARCHIV_LIEFERANT"_s);
     EXPECT_EQ(indexes[3].IndexKey, u"[ARCHIV] ([LIEFERANT] DESC)"_s);
     EXPECT_EQ(indexes[4].IndexKey, u"[AUFTRAEGE] ([AUFTNR] ASC,[LIEFERANT] ASC,[KOMMNR] ASC,[STATUS] ASC)"_s);
+    EXPECT_EQ(indexes[5].IndexName, u"IDX_AUFTRAEGE_STATUS"_s);
+    EXPECT_EQ(indexes[5].IndexKey, u"[AUFTRAEGE] ([STATUS] ASC)"_s);
 
     EXPECT_EQ(Schema::CatalogueExtraFiles(),
               (QStringList{u"DFRSPERRE.TXT"_s, u"DRILLHOLES.ZI2"_s, u"FRAMEDB_SUP.ZI2"_s}));

@@ -196,7 +196,7 @@ THauptform::THauptform(const MainWindowOptions &options, QWidget *parent)
     connect(m_xmlImportTimer, &QTimer::timeout, this, &THauptform::XMLImportTimerTimer);
     connect(m_statusTimer, &QTimer::timeout, this, &THauptform::StatusUpdateTimerTimer);
     connect(m_timer2, &QTimer::timeout, this, &THauptform::Timer2Timer);
-    connect(m_resizeTimer, &QTimer::timeout, this, [this] { ReCalc(false); });
+    connect(m_resizeTimer, &QTimer::timeout, this, [this] { showRowsAgain(); });
 
     connect(m_grid, &TOrderGrid::rowChosen, this, [this](int row) {
         if (!m_orderList)
@@ -527,11 +527,7 @@ void THauptform::startUp()
     m_orderList->setSort(settings.ascending ? OrderList::Sort::Ascending : OrderList::Sort::Descending);
     m_orderList->open();
     // the list was read just now: ReCalc without reading it a second time
-    if (!m_mysql) {
-        m_grid->setRowCount(m_panel0->height() / 55);
-        moveToNewest();
-    }
-    showListChanged();
+    showRowsAgain();
     const bool kolbrant = IsKolbrantGroup(ini, Init::ConfigName);
     ApplyCustomerGroupPresets(ini, kolbrant);
     // the presets may have set it just now
@@ -706,6 +702,18 @@ void THauptform::ReCalc(bool TheEnd)
     showListChanged();
 }
 
+// What ReCalc does, on the rows already read: the filter, the sorting, the
+// resizing and a list opened just now need no second read of the table.
+void THauptform::showRowsAgain()
+{
+    if (!m_mysql) {
+        m_grid->setRowCount(m_panel0->height() / 55);
+        if (m_orderList && m_orderList->isOpen())
+            moveToNewest();
+    }
+    showListChanged();
+}
+
 void THauptform::SeekBarEditKommChange()
 {
     m_seekTimer->stop();
@@ -720,8 +728,7 @@ void THauptform::SeekTimerTimer()
     m_orderList->setFilter(m_seekEdit->text());
     if (!m_orderList->isOpen())
         m_orderList->open();
-    ReCalc(false);
-    showListChanged();
+    showRowsAgain();
 }
 
 void THauptform::BitBtn1Click()
@@ -750,8 +757,6 @@ void THauptform::sortList(OrderList::Sort sort)
     if (!m_orderList)
         return;
     m_orderList->setSort(sort);
-    if (!m_mysql)
-        m_orderList->reopen();
     moveToNewest();
     Init::IniFile->WriteString(kMain, u"ListSort"_s, sort == OrderList::Sort::Ascending ? u"ASC"_s : u"DESC"_s);
     showListChanged();
@@ -783,8 +788,7 @@ void THauptform::AdvGlowButton051Click()
         archive->setText(tr(u"MAIN_BT051CAP1"_s));
     }
     m_orderList->open();
-    ReCalc(false);
-    showListChanged();
+    showRowsAgain();
 }
 
 void THauptform::OrderListRefreshTimer()
@@ -796,7 +800,7 @@ void THauptform::OrderListRefreshTimer()
         const int orderNumber = current ? current->orderNumber : -1;
         m_orderList->reopen();
         for (int i = 0; i < m_orderList->count(); ++i) {
-            if (m_orderList->row(i).orderNumber == orderNumber) {
+            if (m_orderList->orderNumber(i) == orderNumber) {
                 m_orderList->setCurrent(i);
                 break;
             }

@@ -143,6 +143,7 @@ private:
     void mergeTranslations();
     void setupImportAndStatus();
     void showListChanged();
+    void showRowsAgain();
     void moveToNewest();
     void sortList(OrderList::Sort sort);
     bool orderingBlocked() const;

@@ -1,0 +1,252 @@
+// The order list at a shop's real size: the program's start-up to the
+// usable list with 10,000 and 100,000 orders (SQLite, offscreen, the
+// splash's fixed wait not counted) beside a bare Qt Widgets window, each
+// started as a process of its own so that the peak memory is the
+// process's; one filter step in the search box and the list's refresh
+// after one saved order, with 100,000 orders.
+//
+//   build/ci/bin/orderlist_bench
+//
+// A child process is measured from its start until its window is usable
+// (it then writes a line with its peak resident memory and ends).
+#include "DemoOrders.h"
+#include "Init.h"
+#include "Initialization.h"
+#include "MainDatabases.h"
+#include "OrderList.h"
+#include "THauptform.h"
+#include "TOrderGrid.h"
+#include "TIniFile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QTemporaryDir>
+
+#include <map>
+#include <memory>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A program folder with that many demo orders, made once per run.
+QString programFolder(int orders)
+{
+    static std::map<int, std::unique_ptr<QTemporaryDir>> folders;
+    std::unique_ptr<QTemporaryDir> &folder = folders[orders];
+    if (folder)
+        return folder->path();
+    folder = std::make_unique<QTemporaryDir>();
+    QFile::copy(QStringLiteral(ZK_LANGUAGE_DB), folder->filePath(u"LANGUAGE.SQB"_s));
+    Init::ProgramDir = folder->path();
+    Init::IniFile = std::make_unique<TIniFile>(folder->filePath(u"ZK4.INI"_s));
+    Init::ConfigName = u"NORVA"_s;
+    Init::DbProvider = u"SQLITE"_s;
+    QDir(folder->path()).mkpath(u"NORVA"_s);
+    {
+        MainDatabases databases;
+        databases.openAndCheck();
+        InsertDemoOrders(databases.orders, ManyDemoOrders(orders, QDate::currentDate()));
+    }
+    Init::IniFile.reset();
+    return folder->path();
+}
+
+void useProgramFolder(const QString &folder)
+{
+    qputenv("ZK4_PROGRAM_DIR", QFile::encodeName(folder));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
+}
+
+std::unique_ptr<THauptform> startWindow()
+{
+    InitInitialization();
+    MainWindowOptions options;
+    options.splashMilliseconds = 0;
+    auto window = std::make_unique<THauptform>(options);
+    window->show();
+    window->FormShow();
+    QCoreApplication::processEvents();
+    return window;
+}
+
+// The child's part: start, show, say so, end at once.
+[[noreturn]] void runChild(const QString &what, int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    std::unique_ptr<QWidget> window;
+    if (what == u"bare"_s) {
+        auto bare = std::make_unique<QMainWindow>();
+        bare->resize(772, 461);
+        bare->show();
+        QCoreApplication::processEvents();
+        window = std::move(bare);
+    } else {
+        window = startWindow();
+    }
+    benchmark::DoNotOptimize(window.get());
+    // the peak of this program alone (the kernel's account of a child also
+    // holds what the parent had before the child's exec)
+    QFile status(u"/proc/self/status"_s);
+    status.open(QIODevice::ReadOnly);
+    QByteArray peak = "0";
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            peak = line.mid(6).trimmed().split(' ').value(0);
+    }
+    const QByteArray ready = "ready " + peak + "\n";
+    [[maybe_unused]] const ssize_t written = write(STDOUT_FILENO, ready.constData(), size_t(ready.size()));
+    _exit(0);
+}
+
+struct ChildRun
+{
+    double seconds = 0;
+    double peakMiB = 0;
+    bool ok = false;
+};
+
+// Starts this program as a child in the given role and waits for its line.
+ChildRun startChild(const char *role)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return {};
+    const QByteArray self = QFile::encodeName(QCoreApplication::applicationFilePath());
+    struct timespec start;
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        close(pipeEnds[0]);
+        close(pipeEnds[1]);
+        execl(self.constData(), self.constData(), "--child", role, static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    char buffer[64] = {};
+    const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer - 1);
+    struct timespec ready;
+    clock_gettime(CLOCK_MONOTONIC, &ready);
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ChildRun run;
+    run.seconds = double(ready.tv_sec - start.tv_sec) + double(ready.tv_nsec - start.tv_nsec) / 1e9;
+    run.peakMiB = QByteArray(buffer).simplified().split(' ').value(1).toDouble() / 1024.0;
+    run.ok = got > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+}
+
+void measureChild(benchmark::State &state, const char *role)
+{
+    double peak = 0;
+    for (auto _ : state) {
+        const ChildRun run = startChild(role);
+        if (!run.ok) {
+            state.SkipWithError("the child did not start");
+            return;
+        }
+        peak = std::max(peak, run.peakMiB);
+        state.SetIterationTime(run.seconds);
+    }
+    state.counters["peak_MiB"] = peak;
+}
+
+void BM_BareQtWindow(benchmark::State &state)
+{
+    measureChild(state, "bare");
+}
+BENCHMARK(BM_BareQtWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_StartUpToTheUsableList(benchmark::State &state)
+{
+    useProgramFolder(programFolder(int(state.range(0))));
+    measureChild(state, "startup");
+    state.counters["orders"] = double(state.range(0));
+}
+BENCHMARK(BM_StartUpToTheUsableList)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+// One step of typing in the search box, once SEEKTIMER has run out: the
+// filter over the rows in memory and the list's grid drawn again.
+void BM_FilterStep(benchmark::State &state)
+{
+    useProgramFolder(programFolder(int(state.range(0))));
+    std::unique_ptr<THauptform> window = startWindow();
+    window->resize(1100, 700);
+    QCoreApplication::processEvents();
+    auto *search = window->findChild<QLineEdit *>(u"SeekBarEditKomm"_s);
+    const QString steps[] = {u"M"_s, u"Mü"_s, u"Mül"_s, u"Müll"_s, u"Mül"_s, u"Mü"_s, u"K-15"_s, QString()};
+    size_t step = 0;
+    for (auto _ : state) {
+        search->setText(steps[step++ % std::size(steps)]);
+        window->SeekTimerTimer();
+        window->grid()->repaint();
+    }
+    state.counters["orders"] = double(window->QOrderlist().loadedCount());
+    window.reset();
+    InitFinalization();
+}
+BENCHMARK(BM_FilterStep)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The filter of the same steps alone, without drawing.
+void BM_FilterInMemory(benchmark::State &state)
+{
+    useProgramFolder(programFolder(int(state.range(0))));
+    std::unique_ptr<THauptform> window = startWindow();
+    OrderList &list = window->QOrderlist();
+    const QString steps[] = {u"M"_s, u"Mü"_s, u"Mül"_s, u"Müll"_s, u"Mül"_s, u"Mü"_s, u"K-15"_s, QString()};
+    size_t step = 0;
+    for (auto _ : state) {
+        list.setFilter(steps[step++ % std::size(steps)]);
+        benchmark::DoNotOptimize(list.count());
+    }
+    window.reset();
+    InitFinalization();
+}
+BENCHMARK(BM_FilterInMemory)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// An order saved (one row changed), then ReCalc as the order entry calls it.
+void BM_ReCalcAfterSavingOneOrder(benchmark::State &state)
+{
+    useProgramFolder(programFolder(int(state.range(0))));
+    std::unique_ptr<THauptform> window = startWindow();
+    window->resize(1100, 700);
+    QCoreApplication::processEvents();
+    int saved = 0;
+    for (auto _ : state) {
+        window->databases().orders.exec(u"UPDATE AUFTRAEGE SET BEMERKUNG = ? WHERE AUFTNR = ?"_s,
+                                        {u"geändert %1"_s.arg(saved), 1 + saved % 1000});
+        ++saved;
+        window->ReCalc(false);
+        window->grid()->repaint();
+    }
+    state.counters["orders"] = double(window->QOrderlist().loadedCount());
+    window.reset();
+    InitFinalization();
+}
+BENCHMARK(BM_ReCalcAfterSavingOneOrder)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc == 3 && qstrcmp(argv[1], "--child") == 0)
+        runChild(QString::fromLatin1(argv[2]), 1, argv);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

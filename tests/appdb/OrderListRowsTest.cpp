@@ -1,0 +1,266 @@
+#include "DbConnection.h"
+#include "DemoOrders.h"
+#include "EnginesParam.h"
+#include "Init.h"
+#include "OrderAgeing.h"
+#include "OrderList.h"
+#include "OrderRowDisplay.h"
+#include "OrdersFixture.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QSqlRecord>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QDate kToday(2024, 3, 15);
+
+// One line per shown row: every display's text and every picture, as the
+// row panel shows them.
+QStringList rendering(const OrderList &list)
+{
+    OrderRowContext context;
+    context.translate = [](const QString &key) { return u"<"_s + key + u">"_s; };
+    QStringList lines;
+    for (int i = 0; i < list.count(); ++i) {
+        const OrderRowDisplay d = PaintOrderRow(list.row(i), context);
+        const QString colour = d.statusColour ? QString::number(int(*d.statusColour)) : u"-"_s;
+        QStringList texts = {d.DBAuftragNr, d.DBKommNr, d.DBKommText, d.DBEndKundenname, d.DBDatum, d.DBBemerkung,
+                             d.DBStatus, colour, d.DBTANCode, d.DBLieferdatum, d.DBLiefStatus, d.DBLieferkunde,
+                             d.DBRGlasbez, d.DBRDurchm, d.DBRSphaere, d.DBRZylinder, d.DBRAchse, d.DBRAddition,
+                             d.DBRZusaetze, d.DBRFarbCap, d.DBRSpez, d.DBLGlasbez, d.DBLDurchm, d.DBLSphaere,
+                             d.DBLZylinder, d.DBLAchse, d.DBLAddition, d.DBLZusaetze, d.DBLFarbCap, d.DBLSpez};
+        QString pictures;
+        for (const bool shown : {d.ImgCF, d.ImgShapeWRE, d.ImgShapeWORE, d.ImageStock, d.ImgDigitizedShape, d.ImgCalc,
+                                 d.Image1})
+            pictures += shown ? u'1' : u'0';
+        texts.append(pictures);
+        // long texts by their length and ends, so that the file stays readable
+        for (QString &text : texts) {
+            if (text.size() > 120)
+                text = u"%1…%2 (%3)"_s.arg(text.left(20), text.right(20)).arg(text.size());
+        }
+        lines.append(texts.join(u'|'));
+    }
+    return lines;
+}
+
+QString goldenPath(DbEngine engine)
+{
+    return testDataPath(u"app/orderlist-rows-"_s + (engine == DbEngine::MySQL ? u"MySQL"_s : u"SQLite"_s)
+                        + u".txt"_s);
+}
+
+} // namespace
+
+class OrderListRows : public ::testing::TestWithParam<DbEngine>
+{
+protected:
+    OrdersDatabase db{GetParam()};
+
+    void SetUp() override
+    {
+        Init::ProgramDir = db.folder();
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    }
+    void TearDown() override { Init::ProgramDir.clear(); }
+
+    bool sqlite() const { return GetParam() == DbEngine::SQLite; }
+
+    // The demo orders, and rows as older files and other programs left them.
+    void storeFixtureOrders()
+    {
+        for (const QVariantMap &order : DemoOrders(kToday))
+            db.insert(order);
+        const QList<QVariantMap> odd = {
+            {{u"KOMMNR"_s, u"ALT-1"_s}, {u"DATUM"_s, u"2024-03-01"_s}, {u"STATUS"_s, u"X"_s}},
+            {{u"KOMMNR"_s, u"ALT-2"_s}, {u"DATUM"_s, u"1.3.24"_s}, {u"STATUS"_s, u"Z"_s}},
+            {{u"KOMMNR"_s, u"NULLS"_s}, {u"RGLASCODE"_s, u"  "_s}, {u"LGLASCODE"_s, u"GL1600"_s}},
+            {{u"KOMMNR"_s, u"ZAHLEN"_s}, {u"RGLASCODE"_s, u"EV1500"_s}, {u"RSPHAERE"_s, -0.125},
+             {u"RZYLINDER"_s, 0.1 + 0.2}, {u"RP2_WERT"_s, 2.5}, {u"RP2_ACHSE"_s, 270}, {u"RRANDDICKE"_s, 1.2},
+             {u"RMITTENDIC"_s, 3.45}, {u"RDURCHM"_s, u"opt"_s}, {u"RDURCHM2"_s, u"70"_s}},
+            {{u"KOMMNR"_s, u"Umlaute ÄÖÜß"_s}, {u"KOMMTEXT"_s, u"Zoë 😀 Çelik"_s}, {u"BEMERKUNG"_s, u"a;b\r\nc"_s}},
+        };
+        for (const QVariantMap &order : odd)
+            db.insert(order);
+        if (sqlite()) {
+            // numeric columns holding text, as older files have them (SQLite
+            // keeps what it cannot read as a number)
+            db.insert({{u"KOMMNR"_s, u"TEXT-IN-ZAHL"_s}, {u"RGLASCODE"_s, u"EV1500"_s}, {u"RSPHAERE"_s, u"abc"_s},
+                       {u"RZYLINDER"_s, u"-0,75"_s}, {u"RACHSE"_s, u"x"_s}, {u"RRANDDICKE"_s, u"99,99"_s},
+                       {u"RMITTENDIC"_s, u"4"_s}});
+            // a row whose texts do not fit the list's compact form
+            db.insert({{u"KOMMNR"_s, u"LANG"_s}, {u"BEMERKUNG"_s, QString(70000, u'x')},
+                       {u"RGLASCODE"_s, u"EV1500"_s}, {u"RSPHAERE"_s, 1.5}});
+        }
+    }
+};
+
+// The rows, lines and pictures of a fixture list as the list showed them
+// when it kept every column as text.
+TEST_P(OrderListRows, ShowTheSameRowsLinesAndPicturesAsBefore)
+{
+    storeFixtureOrders();
+    OrderList list(db.orders());
+    list.open();
+    const QStringList shown = rendering(list);
+
+    QFile golden(goldenPath(GetParam()));
+    if (!qEnvironmentVariableIsEmpty("ZK_WRITE_GOLDEN")) {
+        ASSERT_TRUE(golden.open(QIODevice::WriteOnly));
+        golden.write((shown.join(u'\n') + u'\n').toUtf8());
+        return;
+    }
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << golden.fileName().toStdString();
+    const QStringList expected = QString::fromUtf8(golden.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(shown.size(), expected.size());
+    for (qsizetype i = 0; i < shown.size(); ++i)
+        EXPECT_EQ(shown[i].toStdString(), expected[i].toStdString()) << "row " << i;
+
+    list.setSort(OrderList::Sort::Descending);
+    QStringList reversed = rendering(list);
+    std::reverse(reversed.begin(), reversed.end());
+    EXPECT_EQ(reversed.join(u'\n').toStdString(), shown.join(u'\n').toStdString());
+}
+
+// Whatever changed the table, reading it again shows what a list opened
+// afresh shows.
+TEST_P(OrderListRows, ReadingAgainShowsWhatAFreshListShows)
+{
+    storeFixtureOrders();
+    OrderList list(db.orders());
+    list.open();
+    DbConnection &orders = db.orders();
+    DbConnection other(orders.settings());
+    other.open();
+    const std::pair<const char *, std::function<void()>> changes[] = {
+        {"nothing", [] {}},
+        {"one order saved", [&] { orders.exec(u"UPDATE AUFTRAEGE SET BEMERKUNG = 'neu' WHERE AUFTNR = 2"_s); }},
+        {"a new order", [&] { db.insert({{u"KOMMNR"_s, u"NEU"_s}, {u"STATUS"_s, u"O"_s}}); }},
+        {"an order deleted", [&] { orders.exec(u"DELETE FROM AUFTRAEGE WHERE AUFTNR = 3"_s); }},
+        {"an order marked deleted", [&] { orders.exec(u"UPDATE AUFTRAEGE SET ISDELETED = 1 WHERE AUFTNR = 4"_s); }},
+        {"a deleted order back", [&] { orders.exec(u"UPDATE AUFTRAEGE SET ISDELETED = 0 WHERE AUFTNR = 4"_s); }},
+        {"a number changed", [&] { orders.exec(u"UPDATE AUFTRAEGE SET AUFTNR = 900 WHERE AUFTNR = 1"_s); }},
+        {"saved and rolled back",
+         [&] {
+             orders.beginTransaction();
+             orders.exec(u"UPDATE AUFTRAEGE SET KOMMTEXT = 'weg' WHERE AUFTNR = 2"_s);
+             orders.exec(u"DELETE FROM AUFTRAEGE WHERE AUFTNR = 5"_s);
+             db.insert({{u"KOMMNR"_s, u"WEG"_s}});
+             orders.rollback();
+         }},
+        {"another connection's change",
+         [&] { other.exec(u"UPDATE AUFTRAEGE SET KOMMTEXT = 'anders' WHERE AUFTNR = 6"_s); }},
+        {"many orders",
+         [&] {
+             orders.beginTransaction();
+             for (int i = 0; i < 1200; ++i)
+                 orders.exec(u"INSERT INTO AUFTRAEGE (AUFTNR, KOMMNR, ISDELETED) VALUES (?, ?, 0)"_s,
+                             {2000 + i, u"M-%1"_s.arg(i)});
+             orders.commit();
+         }},
+        {"every order removed at once", [&] { orders.exec(u"DELETE FROM AUFTRAEGE"_s); }},
+        {"orders again", [&] { db.insert({{u"KOMMNR"_s, u"WIEDER"_s}}); }},
+    };
+    for (const auto &[what, change] : changes) {
+        SCOPED_TRACE(what);
+        change();
+        list.reopen();
+        OrderList fresh(db.orders());
+        fresh.open();
+        EXPECT_EQ(rendering(list).join(u'\n').toStdString(), rendering(fresh).join(u'\n').toStdString());
+        EXPECT_EQ(list.loadedCount(), fresh.loadedCount());
+        EXPECT_EQ(list.current(), fresh.current());
+    }
+}
+
+// Typing one character after the other filters as a fresh list does.
+TEST_P(OrderListRows, TypingFiltersAsAFreshListDoes)
+{
+    storeFixtureOrders();
+    OrderList typing(db.orders());
+    typing.open();
+    OrderList fresh(db.orders());
+    fresh.open();
+    const QStringList typed = {u"K-1*4"_s, u"umlaute äöü"_s, u"*a*n"_s, u"Zoë 😀"_s, u"m*ü*"_s, u"ALT"_s, u"alt-"_s};
+    for (const QString &text : typed) {
+        for (qsizetype length = 1; length <= text.size(); ++length) {
+            const QString step = text.left(length);
+            typing.setFilter(step);
+            fresh.removeFilter();
+            fresh.setFilter(step);
+            QList<int> shown;
+            QList<int> expected;
+            for (int i = 0; i < typing.count(); ++i)
+                shown.append(typing.orderNumber(i));
+            for (int i = 0; i < fresh.count(); ++i)
+                expected.append(fresh.orderNumber(i));
+            EXPECT_EQ(shown, expected) << step.toStdString();
+            EXPECT_EQ(typing.current(), fresh.current());
+        }
+    }
+}
+
+TEST_P(OrderListRows, AnEmptyTableShowsNoRows)
+{
+    OrderList list(db.orders());
+    list.open();
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(list.current(), -1);
+    EXPECT_EQ(list.currentRow(), nullptr);
+    list.setFilter(u"K*"_s);
+    list.setSort(OrderList::Sort::Descending);
+    list.reopen();
+    EXPECT_EQ(list.count(), 0);
+    db.insert({{u"KOMMNR"_s, u"K-1"_s}});
+    list.reopen();
+    EXPECT_EQ(list.count(), 1);
+    EXPECT_EQ(list.currentRow()->orderNumber, 1);
+}
+
+// What the list does not keep is read by the order's number.
+TEST_P(OrderListRows, AFullRowIsReadByItsNumber)
+{
+    for (const QVariantMap &order : DemoOrders(kToday))
+        db.insert(order);
+    OrderList list(db.orders());
+    list.open();
+    const QSqlRecord goods = list.readFullRow(7);
+    ASSERT_FALSE(goods.isEmpty());
+    EXPECT_EQ(goods.value(u"KOMMNR"_s).toString(), u"K-1007"_s);
+    EXPECT_TRUE(goods.value(u"GOODSPARTS"_s).toString().contains(u"RT-100"_s));
+    EXPECT_TRUE(list.readFullRow(99).isEmpty());
+
+    db.orders().exec(u"INSERT INTO ARCHIV (AUFTNR, KOMMNR, ISDELETED) VALUES (77, 'ALT-77', 0)"_s);
+    list.close();
+    list.setTable(u"ARCHIV"_s);
+    list.open();
+    EXPECT_EQ(list.readFullRow(77).value(u"KOMMNR"_s).toString(), u"ALT-77"_s);
+    EXPECT_TRUE(list.readFullRow(7).isEmpty()) << "the archive view reads the archive";
+}
+
+// Dates the start-up cannot read keep their orders where they are, on
+// either engine, while the readable ones of the status age and move.
+TEST_P(OrderListRows, DatesThatAreNotDayMonthYearStayInPlace)
+{
+    const QStringList dates = {u"2024-01-01"_s, u"1.1.2020"_s, u"kein Datum"_s, QString(), u"01.01.2020"_s};
+    for (const QString &date : dates)
+        db.insert({{u"STATUS"_s, u"X"_s}, {u"DATUM"_s, date}});
+    db.insert({{u"STATUS"_s, u"S"_s}, {u"DATUM"_s, u"01.01.2020"_s}});
+    RunAgeingAndArchiving(db.orders(), {14, u"X"_s, 45, u"S"_s}, kToday);
+    QStringList expected = {u"1|0"_s, u"2|0"_s, u"3|0"_s, u"4|0"_s, u"5|1"_s};
+    if (GetParam() == DbEngine::MySQL)
+        expected.append(u"6|1"_s); // archived rows stay marked deleted there
+    EXPECT_EQ(db.rows(u"select AUFTNR, ISDELETED from AUFTRAEGE order by AUFTNR"_s), expected);
+    EXPECT_EQ(db.rows(u"select AUFTNR from ARCHIV"_s), QStringList({u"6"_s}));
+}
+
+ZK_ON_BOTH_ENGINES(OrderListRows);
