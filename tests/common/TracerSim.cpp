@@ -10,6 +10,13 @@
 #include <QTcpServer>
 #include <QThread>
 
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 SimScript &SimScript::add(const char *key, const QJsonValue &value, double timeout)
@@ -86,57 +93,124 @@ QByteArray SimScript::json() const
     return QJsonDocument(m_steps).toJson(QJsonDocument::Compact);
 }
 
+bool TracerSim::Child::start(const QStringList &program)
+{
+    int pipeFds[2];
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0)
+        return false;
+    std::vector<QByteArray> args;
+    for (const QString &a : program)
+        args.push_back(QFile::encodeName(a));
+    std::vector<char *> argv;
+    for (QByteArray &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid = ::fork();
+    if (pid == 0) {
+        ::dup2(pipeFds[1], 1);
+        const int null = ::open("/dev/null", O_RDONLY);
+        ::dup2(null, 0);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    if (pid < 0) {
+        ::close(pipeFds[0]);
+        return false;
+    }
+    out = pipeFds[0];
+    return true;
+}
+
+bool TracerSim::Child::running()
+{
+    if (pid <= 0)
+        return false;
+    int st = 0;
+    const pid_t r = ::waitpid(pid, &st, WNOHANG);
+    if (r == pid) {
+        status = st;
+        pid = -1;
+        return false;
+    }
+    return r == 0;
+}
+
+bool TracerSim::Child::wait(int ms)
+{
+    const QDeadlineTimer deadline(ms);
+    while (running()) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+void TracerSim::Child::kill()
+{
+    if (running()) {
+        ::kill(pid, SIGKILL);
+        wait(5000);
+    }
+    if (out >= 0) {
+        ::close(out);
+        out = -1;
+    }
+}
+
+QByteArray TracerSim::Child::readLine(int ms)
+{
+    QByteArray line;
+    const QDeadlineTimer deadline(ms);
+    while (!deadline.hasExpired() && out >= 0) {
+        pollfd p{out, POLLIN, 0};
+        if (::poll(&p, 1, int(std::max<qint64>(deadline.remainingTime(), 1))) <= 0)
+            continue;
+        char c;
+        if (::read(out, &c, 1) != 1)
+            break;
+        if (c == '\n')
+            return line;
+        line.append(c);
+    }
+    return {};
+}
+
 TracerSim::TracerSim() = default;
 
 TracerSim::~TracerSim()
 {
-    for (QProcess *p : {&m_sim, &m_socat}) {
-        if (p->state() != QProcess::NotRunning) {
-            p->kill();
-            p->waitForFinished(5000);
-        }
-    }
+    m_sim.kill();
+    m_socat.kill();
 }
 
 bool TracerSim::startSim(const SimScript &script, const QStringList &lineArgs)
 {
     writeFileBytes(m_folder.filePath(u"scenario.json"_s), script.json());
     const QString tool = qEnvironmentVariable("ZK_TEST_SOURCE_DIR") + u"/tools/tracer-sim/tracer_sim.py"_s;
-    m_sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_sim.start(u"/usr/bin/python3"_s,
-        QStringList{tool, u"--scenario"_s, m_folder.filePath(u"scenario.json"_s), u"--record"_s,
-            m_folder.filePath(u"record.jsonl"_s)}
-            + lineArgs);
-    if (!m_sim.waitForStarted(5000))
+    if (!m_sim.start(QStringList{u"/usr/bin/python3"_s, tool, u"--scenario"_s, m_folder.filePath(u"scenario.json"_s),
+                         u"--record"_s, m_folder.filePath(u"record.jsonl"_s)}
+            + lineArgs))
         return false;
-    const QDeadlineTimer deadline(10000);
-    while (!deadline.hasExpired()) {
-        if (m_sim.canReadLine()) {
-            const QByteArray line = m_sim.readLine().trimmed();
-            if (!line.startsWith("ready"))
-                return false;
-            if (line.size() > 6)
-                m_port = quint16(line.mid(6).toUInt());
-            return true;
-        }
-        if (!m_sim.waitForReadyRead(int(std::max<qint64>(deadline.remainingTime(), 1))))
-            break;
-    }
-    return false;
+    const QByteArray line = m_sim.readLine(10000).trimmed();
+    if (!line.startsWith("ready"))
+        return false;
+    if (line.size() > 6)
+        m_port = quint16(line.mid(6).toUInt());
+    return true;
 }
 
 bool TracerSim::startPty(const SimScript &script)
 {
     const QString tracerEnd = m_folder.filePath(u"tracer"_s);
     m_hostDevice = m_folder.filePath(u"host"_s);
-    m_socat.setProcessChannelMode(QProcess::MergedChannels);
-    m_socat.start(u"/usr/bin/socat"_s,
-        {u"pty,raw,echo=0,ignoreeof,link="_s + tracerEnd, u"pty,raw,echo=0,link="_s + m_hostDevice});
-    if (!m_socat.waitForStarted(5000))
+    if (!m_socat.start({u"/usr/bin/socat"_s, u"pty,raw,echo=0,ignoreeof,link="_s + tracerEnd,
+            u"pty,raw,echo=0,link="_s + m_hostDevice}))
         return false;
     const QDeadlineTimer deadline(5000);
     while (!(QFileInfo::exists(tracerEnd) && QFileInfo::exists(m_hostDevice))) {
-        if (deadline.hasExpired() || m_socat.state() == QProcess::NotRunning)
+        if (deadline.hasExpired() || !m_socat.running())
             return false;
         QThread::msleep(10);
     }
@@ -159,22 +233,18 @@ bool TracerSim::startConnecting(const SimScript &script, quint16 port, double co
 
 bool TracerSim::finish(int timeoutMs)
 {
-    if (m_sim.state() != QProcess::NotRunning && !m_sim.waitForFinished(timeoutMs)) {
+    if (m_sim.pid > 0 && !m_sim.wait(timeoutMs)) {
         m_sim.kill();
-        m_sim.waitForFinished(5000);
         m_exitCode = -1;
         return false;
     }
-    m_exitCode = m_sim.exitStatus() == QProcess::NormalExit ? m_sim.exitCode() : -1;
+    m_exitCode = WIFEXITED(m_sim.status) ? WEXITSTATUS(m_sim.status) : -1;
     return m_exitCode == 0;
 }
 
 void TracerSim::dropLine()
 {
-    if (m_socat.state() != QProcess::NotRunning) {
-        m_socat.kill();
-        m_socat.waitForFinished(5000);
-    }
+    m_socat.kill();
 }
 
 QList<SimChunk> TracerSim::chunks() const

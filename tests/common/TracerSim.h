@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QJsonArray>
 #include <QList>
-#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -77,12 +76,28 @@ public:
     // A free TCP port on 127.0.0.1.
     static quint16 freePort();
 
+    // A child started with fork and exec (QProcess may start children in a
+    // way that ThreadSanitizer cannot follow).
+    struct Child
+    {
+        int pid = -1;
+        int out = -1; // its standard output
+        int status = -1;
+        bool start(const QStringList &program);
+        bool running();
+        // Waits up to ms for its end; false when it did not end.
+        bool wait(int ms);
+        void kill();
+        // One line of its output within ms; empty when none came.
+        QByteArray readLine(int ms);
+    };
+
 private:
     bool startSim(const SimScript &script, const QStringList &lineArgs);
 
     QTemporaryDir m_folder;
-    QProcess m_socat;
-    QProcess m_sim;
+    Child m_socat;
+    Child m_sim;
     QString m_hostDevice;
     quint16 m_port = 0;
     int m_exitCode = -1;
