@@ -88,6 +88,12 @@ SimScript &SimScript::waitClosed(double seconds)
     return add("wait_closed", seconds);
 }
 
+SimScript &SimScript::step(const QJsonObject &step)
+{
+    m_steps.append(step);
+    return *this;
+}
+
 QByteArray SimScript::json() const
 {
     return QJsonDocument(m_steps).toJson(QJsonDocument::Compact);

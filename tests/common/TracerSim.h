@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
@@ -22,6 +23,8 @@ public:
     SimScript &close();
     SimScript &reset();
     SimScript &waitClosed(double seconds);
+    // A step of a protocol module (tools/tracer-sim/sim_*.py) as it stands.
+    SimScript &step(const QJsonObject &step);
 
     QByteArray json() const;
 

@@ -32,6 +32,10 @@ The scenario is a JSON list of steps, run in order:
 
 A step may carry "timeout" (seconds, default 10) for its wait.
 
+Protocols of their own add steps in modules beside this script named
+sim_<protocol>.py: each has STEPS, a dict from a step's key to a function
+(player, step, deadline); the module's head describes its steps.
+
 Every exchange is recorded in the record file, one JSON object a line:
 {"dir": "rx" | "tx", "hex": HEX, "t": CLOCK_MONOTONIC nanoseconds}, and
 {"dir": "error", "text": ...} for a failed step. At the end it also writes
@@ -40,6 +44,7 @@ chunks of one direction joined, for comparison with a golden file.
 """
 import argparse
 import errno
+import importlib
 import json
 import os
 import select
@@ -148,6 +153,15 @@ class Recorder:
                 f.write("%s %s\n" % (direction, bytes(data).hex().upper()))
 
 
+def protocol_steps():
+    steps = {}
+    folder = os.path.dirname(os.path.abspath(__file__))
+    for name in sorted(os.listdir(folder)):
+        if name.startswith("sim_") and name.endswith(".py"):
+            steps.update(importlib.import_module(name[:-3]).STEPS)
+    return steps
+
+
 def step_bytes(step, key):
     if key in step:
         return bytes.fromhex(step[key])
@@ -157,6 +171,8 @@ def step_bytes(step, key):
 
 
 class Player:
+    StepFailed = StepFailed  # for the protocol modules
+
     def __init__(self, line, recorder):
         self.line = line
         self.rec = recorder
@@ -267,6 +283,9 @@ class Player:
                 if data:
                     self.rec.add("rx", data)
             raise StepFailed("the other side did not close the line")
+        for key, handler in PROTOCOL_STEPS.items():
+            if key in step:
+                return handler(self, step, deadline)
         raise StepFailed("unknown step")
 
 
@@ -290,7 +309,11 @@ def connect(host_port, timeout):
             time.sleep(0.02)
 
 
+PROTOCOL_STEPS = {}
+
+
 def main():
+    PROTOCOL_STEPS.update(protocol_steps())
     parser = argparse.ArgumentParser()
     parser.add_argument("--scenario", required=True)
     parser.add_argument("--record", required=True)
