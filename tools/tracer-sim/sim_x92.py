@@ -22,6 +22,7 @@ RECORD, every key optional:
     "cut"       the record cut to this many bytes before stuffing
     "patch"     [[offset, hex], ...]: bytes replaced in the record before
                 stuffing; a negative offset counts from its end
+    "pad_to"    the stuffed record padded with "P" to this many bytes
     "tail"      hex bytes sent as they are after the stuffed record
     "em"        true (default): EM at the end
 
@@ -199,7 +200,9 @@ def build_record(spec, failed):
 
 def send_answer(player, step, deadline):
     spec = step["x92_answer"]
-    answer = stuff(build_record(spec, player.StepFailed)) + bytes.fromhex(spec.get("tail", ""))
+    answer = stuff(build_record(spec, player.StepFailed))
+    answer += b"P" * max(0, int(spec.get("pad_to", 0)) - len(answer))
+    answer += bytes.fromhex(spec.get("tail", ""))
     if spec.get("em", True):
         answer += bytes([EM])
     player.send(answer, deadline)
