@@ -126,6 +126,12 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         TracerTiming::setScale(0.05);
+        newDriver();
+    }
+
+    // Every session on a driver of its own, as the control runs them.
+    void newDriver()
+    {
         m_driver = std::make_unique<EssX92>();
         m_driver->TracerTyp = 32;
         m_driver->HostWindow = &m_sink;
@@ -143,6 +149,7 @@ protected:
             outcome.simErrors = QStringLiteral("simulator did not start");
             return outcome;
         }
+        newDriver();
         m_driver->Settings.setComDevice(3, sim.hostDevice());
         m_driver->DebugLevel = debugLevel;
         outcome.result = traceWithWatchdog(watchdogMs);
