@@ -180,6 +180,12 @@ TEST_F(X92Shape, EdgeCases)
                 EXPECT_EQ(s.sidesPresent, 1); // what was filled before stays
                 EXPECT_NEAR(s.hboxRight, 45.30, 1e-4);
             }},
+        {"seven Z points on one angle",
+            with(base,
+                {{QStringLiteral("mode"), QStringLiteral("1")},
+                    {QStringLiteral("right"), with(ellipse(2000, 1500, sphere, 0.002), {{QStringLiteral("zdwell"), QJsonArray{0, 7}}})}}),
+            -88, {{-88, QStringLiteral("Z data inconsistent!")}},
+            [](const TraceShape &s) { EXPECT_EQ(s.zCount, 1024); }},
         {"six neighbours on one angle still leave a seventh apart",
             with(base,
                 {{QStringLiteral("mode"), QStringLiteral("1")},

@@ -31,7 +31,8 @@ SHAPE: {"a": A, "b": B, "cx": 0, "cy": 0, "start": 0.0, "dwell": [K, N],
 from the trace's origin, in hundredths of a mm. 801 points are sent, the
 first at angle "start" (radians) and each next one 2π/800 further on towards
 smaller angles; "dwell" repeats point K N more times (the rest moves on and
-the last points drop out). Point k is S1 = -r·cos(angle), S2 = r·sin(angle),
+the last points drop out); "zdwell" [K, N] sends points 4K to 4K+3 N more
+times, so that Z points K to K+N share one angle. Point k is S1 = -r·cos(angle), S2 = r·sin(angle),
 sent as a 16-bit start value and 800 signed byte differences each. "z":
 {"sphere": R} the sag of a sphere of radius R, {"plane": C} C·x, {} or none
 all equal; Z(j) of point 4j is sent as 200 differences from 1000 on.
@@ -127,6 +128,10 @@ def trace_bytes(shape, failed):
     if "dwell" in shape:
         k, n = shape["dwell"]
         angles = (angles[:k + 1] + [angles[k]] * n + angles[k + 1:])[:801]
+    if "zdwell" in shape:
+        k, n = shape["zdwell"]
+        quad = angles[4 * k:4 * k + 4]
+        angles = (angles[:4 * k] + quad * (n + 1) + angles[4 * k + 4:])[:801]
     points = []
     for angle in angles:
         r = ellipse_radius(shape, angle)
