@@ -165,20 +165,20 @@ def number(value, scale, form):
     return (digits[:-form] + "." + digits[-form:]).encode()
 
 
-def build_record(spec, failed):
-    form = int(spec.get("form", 2))
-    mode = spec.get("mode", "3")
-    end = bytes.fromhex(spec.get("line_end", "0A0D"))
-    record = bytearray(bytes.fromhex(spec["lead"]) if "lead" in spec else b"0" * 16 + b" ")
-    record += b"00|01" + (b"BINAIRE" if spec.get("binaire", True) else b"") + b"|02" + mode.encode() + end
-    hbox = spec.get("hbox", [0, 0])
-    vbox = spec.get("vbox", [0, 0])
-    circ = spec.get("circ", [0, 0])
+def build_record(wanted, failed):
+    form = int(wanted.get("form", 2))
+    mode = wanted.get("mode", "3")
+    end = bytes.fromhex(wanted.get("line_end", "0A0D"))
+    record = bytearray(bytes.fromhex(wanted["lead"]) if "lead" in wanted else b"0" * 16 + b" ")
+    record += b"00|01" + (b"BINAIRE" if wanted.get("binaire", True) else b"") + b"|02" + mode.encode() + end
+    hbox = wanted.get("hbox", [0, 0])
+    vbox = wanted.get("vbox", [0, 0])
+    circ = wanted.get("circ", [0, 0])
     record += b"02"
     for key, value, scale in (("04", circ[0], 10), ("05", hbox[0], 100), ("06", vbox[0], 100),
                               ("08", circ[1], 10), ("09", hbox[1], 100), ("10", vbox[1], 100)):
         record += b"|" + key.encode() + number(value, scale, form)
-    dbl = spec.get("dbl")
+    dbl = wanted.get("dbl")
     if dbl == "*":
         record += b"|12*"
     elif dbl is not None:
@@ -187,16 +187,16 @@ def build_record(spec, failed):
     groups = {"0": [("92", "right")], "1": [("90", "right")], "2": [("91", "left")],
               "3": [("90", "right"), ("91", "left")]}.get(mode, [])
     for group, side in groups:
-        if side in spec:
-            record += group.encode() + b"|03" + trace_bytes(spec[side], failed) + end
+        if side in wanted:
+            record += group.encode() + b"|03" + trace_bytes(wanted[side], failed) + end
     fin_at = len(record)
-    if spec.get("fin", True):
+    if wanted.get("fin", True):
         record += b"FIN" + end
         if record.find(b"FIN") != fin_at:
             raise failed("a trace holds the text FIN")
-    if "cut" in spec:
-        record = record[:int(spec["cut"])]
-    for offset, data in spec.get("patch", []):
+    if "cut" in wanted:
+        record = record[:int(wanted["cut"])]
+    for offset, data in wanted.get("patch", []):
         data = bytes.fromhex(data)
         offset = offset if offset >= 0 else len(record) + offset
         record[offset:offset + len(data)] = data
@@ -204,11 +204,11 @@ def build_record(spec, failed):
 
 
 def send_answer(player, step, deadline):
-    spec = step["x92_answer"]
-    answer = stuff(build_record(spec, player.StepFailed))
-    answer += b"P" * max(0, int(spec.get("pad_to", 0)) - len(answer))
-    answer += bytes.fromhex(spec.get("tail", ""))
-    if spec.get("em", True):
+    wanted = step["x92_answer"]
+    answer = stuff(build_record(wanted, player.StepFailed))
+    answer += b"P" * max(0, int(wanted.get("pad_to", 0)) - len(answer))
+    answer += bytes.fromhex(wanted.get("tail", ""))
+    if wanted.get("em", True):
         answer += bytes([EM])
     player.send(answer, deadline)
 
