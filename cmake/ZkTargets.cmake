@@ -16,6 +16,10 @@ endif()
 target_compile_definitions(zk_flags INTERFACE
   QT_NO_CAST_FROM_ASCII
   QT_DISABLE_DEPRECATED_BEFORE=0x060400)
+if(ZK_SANITIZE_THREAD)
+  target_compile_options(zk_flags INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(zk_flags INTERFACE -fsanitize=thread)
+endif()
 if(ZK_SANITIZE)
   target_compile_options(zk_flags INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(zk_flags INTERFACE -fsanitize=address,undefined)
@@ -71,7 +75,8 @@ set(ZK_TEST_ENV
   "ZK_TEST_BINARY_DIR=${CMAKE_BINARY_DIR}"
   "ZK_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
   "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0"
-  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+  "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp")
 
 # The test programs set this environment themselves (tests/common/TestEnv.h),
 # so a test program runs the same under ctest and when started by hand.
