@@ -22,7 +22,8 @@ def f32(v):
 
 
 def shape():
-    n, z = 400, 60
+    # a coarse trace: with few radii every step of the spline shows in the points
+    n, z = 120, 60
     right, left = [], []
     for i in range(n):
         t = 2 * math.pi * i / n
