@@ -9,10 +9,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QTemporaryDir>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 namespace {
@@ -340,6 +346,37 @@ TEST(VOma, LargestRecordsAreWrittenWhole)
         EXPECT_EQ(labelValues(lines, "Z").size(), 2 * c.values);
         EXPECT_EQ(lines.last(), "_QINTRAID=0");
     }
+}
+
+// Reals keep their point under a locale whose decimal separator is a comma.
+// The German locale is compiled into a scratch folder, so the test does not
+// depend on the locales a machine has installed.
+TEST(VOma, RealsWithAPointUnderAGermanLocale)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const int built = QProcess::execute(QStringLiteral("localedef"),
+        {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"), QStringLiteral("UTF-8"),
+            dir.filePath(QStringLiteral("de_DE.utf8"))});
+    if (built != 0)
+        GTEST_SKIP() << "localedef could not build de_DE";
+    ::setenv("LOCPATH", dir.path().toLocal8Bit().constData(), 1);
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+        GTEST_SKIP() << "the German locale did not load";
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.2f", 1.5);
+    EXPECT_STREQ(probe, "1,50") << "the locale is in force";
+
+    auto shape = circle(400, 2500);
+    shape->hboxRight = 52.25f, shape->hboxLeft = 51.0f, shape->dbl = 18.5f, shape->circ3dRight = 150.125f;
+    const QByteArray out = oma(*shape, VOma::Spline1000);
+    std::setlocale(LC_NUMERIC, "C");
+    ::unsetenv("LOCPATH");
+    const QList<QByteArray> lines = crlfLines(out);
+    EXPECT_EQ(valueOf(lines, "HBOX"), "52.25;51.00");
+    EXPECT_EQ(valueOf(lines, "DBL"), "18.50");
+    EXPECT_EQ(valueOf(lines, "CIRC3D"), "150.12;0.00");
+    EXPECT_FALSE(out.contains(','));
 }
 
 } // namespace
