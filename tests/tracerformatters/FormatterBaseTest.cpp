@@ -1,6 +1,6 @@
 // What every output formatter shares: its two events, the answers of a
 // formatter that holds no shape, the record read at Build time, and outputs
-// of the Part's length for any record, however odd.
+// of their fixed length for any record, however odd.
 #include "FormatterFixtures.h"
 #include "V1024.h"
 #include "VNidekLANTrc.h"

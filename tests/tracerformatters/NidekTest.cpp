@@ -69,7 +69,7 @@ TEST(Nidek, HeaderValuesInBothRecords)
         EXPECT_EQ(be16(a, 4), c.widthPlusBridge);
         EXPECT_EQ(le16(b, 4), c.widthPlusBridge);
     }
-    // the Part's example as bytes
+    // frame width 50 and 49 mm with an 18 mm bridge, as bytes
     auto s = circle(1000, 2500);
     s->hboxRight = 50.0f, s->hboxLeft = 49.0f, s->dbl = 18.0f, s->traceType = 1;
     VNidekTrc serial(nullptr);
