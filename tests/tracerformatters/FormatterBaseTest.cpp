@@ -29,22 +29,22 @@ struct Kind
 const std::vector<Kind> &kinds()
 {
     static const std::vector<Kind> all = {
-        {"V1024", [](TracerControlEvents *c) { return std::make_unique<V1024>(c); },
-            "Create virtual 1024 tracer ...", "Building 1024 data...", 10299},
-        {"VNidekTrc", [](TracerControlEvents *c) { return std::make_unique<VNidekTrc>(c); },
-            "Create virtual Nidek tracer ...", "Building Nidek data...", 1152},
-        {"VNidekLANTrc", [](TracerControlEvents *c) { return std::make_unique<VNidekLANTrc>(c); },
-            "Create virtual Nidek LAN tracer ...", "Building Nidek LAN data...", 2072},
-        {"VWeco", [](TracerControlEvents *c) { return std::make_unique<VWeco>(c); },
-            "Create virtual Weco tracer ...", "Building Weco data...", 0},
-        {"VOma 0", [](TracerControlEvents *c) { return std::make_unique<VOma>(VOma::Spline1000, c); },
-            "Create virtual OMA tracer ...", "Build OMA buffer ...", -1},
-        {"VOma 8", [](TracerControlEvents *c) { return std::make_unique<VOma>(VOma::Spline800, c); },
-            "Create virtual OMA tracer ...", "Build OMA buffer ...", -1},
-        {"VOma 1", [](TracerControlEvents *c) { return std::make_unique<VOma>(VOma::Traced, c); },
-            "Create virtual OMA tracer ...", "Build OMA buffer ...", -1},
-        {"VPhiMO1", [](TracerControlEvents *c) { return std::make_unique<VPhiMO1>(c); },
-            "Create virtual MO1 tracer ...", "Building MO1 data...", 4627},
+        { "V1024", [](TracerControlEvents *c) { return std::make_unique<V1024>(c); }, "Create virtual 1024 tracer ...",
+            "Building 1024 data...", 10299 },
+        { "VNidekTrc", [](TracerControlEvents *c) { return std::make_unique<VNidekTrc>(c); },
+            "Create virtual Nidek tracer ...", "Building Nidek data...", 1152 },
+        { "VNidekLANTrc", [](TracerControlEvents *c) { return std::make_unique<VNidekLANTrc>(c); },
+            "Create virtual Nidek LAN tracer ...", "Building Nidek LAN data...", 2072 },
+        { "VWeco", [](TracerControlEvents *c) { return std::make_unique<VWeco>(c); }, "Create virtual Weco tracer ...",
+            "Building Weco data...", 0 },
+        { "VOma 0", [](TracerControlEvents *c) { return std::make_unique<VOma>(VOma::Spline1000, c); },
+            "Create virtual OMA tracer ...", "Build OMA buffer ...", -1 },
+        { "VOma 8", [](TracerControlEvents *c) { return std::make_unique<VOma>(VOma::Spline800, c); },
+            "Create virtual OMA tracer ...", "Build OMA buffer ...", -1 },
+        { "VOma 1", [](TracerControlEvents *c) { return std::make_unique<VOma>(VOma::Traced, c); },
+            "Create virtual OMA tracer ...", "Build OMA buffer ...", -1 },
+        { "VPhiMO1", [](TracerControlEvents *c) { return std::make_unique<VPhiMO1>(c); },
+            "Create virtual MO1 tracer ...", "Building MO1 data...", 4627 },
     };
     return all;
 }
@@ -55,7 +55,7 @@ TEST(Formatters, EventsAtOnceAndNoShapeOfTheirOwn)
         SCOPED_TRACE(kind.name);
         RecordingControl control;
         auto formatter = kind.make(&control);
-        ASSERT_EQ(control.events, (QList<FiredEvent>{{50, QString::fromLatin1(kind.created)}}));
+        ASSERT_EQ(control.events, (QList<FiredEvent> { { 50, QString::fromLatin1(kind.created) } }));
 
         auto shape = circle(400, 2500);
         auto probe = zeroedShape();
@@ -67,7 +67,8 @@ TEST(Formatters, EventsAtOnceAndNoShapeOfTheirOwn)
 
         const QByteArray out = build(*formatter, *shape);
         EXPECT_EQ(control.events,
-            (QList<FiredEvent>{{50, QString::fromLatin1(kind.created)}, {51, QString::fromLatin1(kind.building)}}));
+            (QList<FiredEvent> {
+                { 50, QString::fromLatin1(kind.created) }, { 51, QString::fromLatin1(kind.building) } }));
         EXPECT_EQ(formatter->BufferLength, out.size());
         if (kind.length >= 0)
             EXPECT_EQ(out.size(), kind.length);
@@ -106,9 +107,10 @@ TEST(Formatters, OddRecordsGiveWellFormedOutputs)
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const Odd odds[] = {
-        {"radii 0", [](TraceShape &s) { std::fill_n(s.rightRadii, 2048, 0), std::fill_n(s.leftRadii, 2048, 0); }},
-        {"negative radii", [](TraceShape &s) { std::fill_n(s.rightRadii, 2048, -2500), std::fill_n(s.leftRadii, 2048, -1); }},
-        {"huge radii and Z",
+        { "radii 0", [](TraceShape &s) { std::fill_n(s.rightRadii, 2048, 0), std::fill_n(s.leftRadii, 2048, 0); } },
+        { "negative radii",
+            [](TraceShape &s) { std::fill_n(s.rightRadii, 2048, -2500), std::fill_n(s.leftRadii, 2048, -1); } },
+        { "huge radii and Z",
             [](TraceShape &s) {
                 s.zCount = 2048;
                 for (int i = 0; i < 2048; ++i) {
@@ -117,24 +119,24 @@ TEST(Formatters, OddRecordsGiveWellFormedOutputs)
                 }
                 for (std::int32_t &slot : s.right128)
                     slot = Min;
-            }},
-        {"no sides present", [](TraceShape &s) { s.sidesPresent = 0; }},
-        {"sides value 7", [](TraceShape &s) { s.sidesPresent = 7; }},
-        {"radius count 0", [](TraceShape &s) { s.radiusCount = 0; }},
-        {"radius count 1", [](TraceShape &s) { s.radiusCount = 1; }},
-        {"counts past the record", [](TraceShape &s) { s.radiusCount = 5000, s.zCount = 100000; }},
-        {"negative counts", [](TraceShape &s) { s.radiusCount = -7, s.zCount = -1; }},
-        {"reals not finite",
+            } },
+        { "no sides present", [](TraceShape &s) { s.sidesPresent = 0; } },
+        { "sides value 7", [](TraceShape &s) { s.sidesPresent = 7; } },
+        { "radius count 0", [](TraceShape &s) { s.radiusCount = 0; } },
+        { "radius count 1", [](TraceShape &s) { s.radiusCount = 1; } },
+        { "counts past the record", [](TraceShape &s) { s.radiusCount = 5000, s.zCount = 100000; } },
+        { "negative counts", [](TraceShape &s) { s.radiusCount = -7, s.zCount = -1; } },
+        { "reals not finite",
             [=](TraceShape &s) {
                 s.hboxRight = inf, s.hboxLeft = -inf, s.vboxRight = nan, s.dbl = inf, s.circRight = nan;
                 s.circLeft = -inf, s.ztiltRight = nan, s.fcrvLeft = inf, s.circ3dRight = nan, s.circ3dLeft = inf;
-            }},
-        {"reals beyond 32 bits",
-            [](TraceShape &s) { s.hboxRight = s.dbl = s.circRight = 3e38f, s.vboxLeft = s.fcrvRight = -3e38f; }},
-        {"drill text of 1023", [](TraceShape &s) { s.setDrillText("DRILL=" + QByteArray(1015, '1') + "\r\n"); }},
-        {"drill text dropped", [](TraceShape &s) { s.setDrillText("DRILL=" + QByteArray(1016, '1') + "\r\n"); }},
-        {"job text without NUL", [](TraceShape &s) { std::fill_n(s.jobText, TraceShape::JobTextSize, 'J'); }},
-        {"tracer type extremes", [](TraceShape &s) { s.tracerType = Max, s.traceType = Min, s.ftyp = Max; }},
+            } },
+        { "reals beyond 32 bits",
+            [](TraceShape &s) { s.hboxRight = s.dbl = s.circRight = 3e38f, s.vboxLeft = s.fcrvRight = -3e38f; } },
+        { "drill text of 1023", [](TraceShape &s) { s.setDrillText("DRILL=" + QByteArray(1015, '1') + "\r\n"); } },
+        { "drill text dropped", [](TraceShape &s) { s.setDrillText("DRILL=" + QByteArray(1016, '1') + "\r\n"); } },
+        { "job text without NUL", [](TraceShape &s) { std::fill_n(s.jobText, TraceShape::JobTextSize, 'J'); } },
+        { "tracer type extremes", [](TraceShape &s) { s.tracerType = Max, s.traceType = Min, s.ftyp = Max; } },
     };
     for (const Odd &odd : odds) {
         auto shape = shapeOf(360, [](int side, int i) { return 2000 + side * 100 + (i % 7) * 13; });

@@ -28,7 +28,8 @@ std::unique_ptr<TraceShape> shapeOf(int n, const std::function<std::int32_t(int,
 
 std::unique_ptr<TraceShape> circle(int n, std::int32_t radius, int sides)
 {
-    return shapeOf(n, [radius](int, int) { return radius; }, sides);
+    return shapeOf(
+        n, [radius](int, int) { return radius; }, sides);
 }
 
 std::int32_t ellipseRadius(double a, double b, int i, int n)
@@ -65,24 +66,42 @@ std::unique_ptr<TraceShape> goldenShape()
         if (eq < 0)
             continue;
         const QByteArray key = line.left(eq), value = line.mid(eq + 1);
-        if (key == "radiusCount") s->radiusCount = value.toInt();
-        else if (key == "zCount") s->zCount = value.toInt();
-        else if (key == "right") readInts(value, s->rightRadii, TraceShape::MaxPoints);
-        else if (key == "left") readInts(value, s->leftRadii, TraceShape::MaxPoints);
-        else if (key == "rightZ") readInts(value, s->rightZ, TraceShape::MaxPoints);
-        else if (key == "leftZ") readInts(value, s->leftZ, TraceShape::MaxPoints);
-        else if (key == "hbox") readPair(value, s->hboxRight, s->hboxLeft);
-        else if (key == "vbox") readPair(value, s->vboxRight, s->vboxLeft);
-        else if (key == "dbl") s->dbl = value.toFloat();
-        else if (key == "fcrv") readPair(value, s->fcrvRight, s->fcrvLeft);
-        else if (key == "ztilt") readPair(value, s->ztiltRight, s->ztiltLeft);
-        else if (key == "circ") readPair(value, s->circRight, s->circLeft);
-        else if (key == "circ3d") readPair(value, s->circ3dRight, s->circ3dLeft);
-        else if (key == "traceType") s->traceType = value.toInt();
-        else if (key == "sidesPresent") s->sidesPresent = value.toInt();
-        else if (key == "tracerType") s->tracerType = value.toInt();
-        else if (key == "ftyp") s->ftyp = value.toInt();
-        else if (key == "drill") s->setDrillText(QByteArray(value).replace('|', "\r\n"));
+        if (key == "radiusCount")
+            s->radiusCount = value.toInt();
+        else if (key == "zCount")
+            s->zCount = value.toInt();
+        else if (key == "right")
+            readInts(value, s->rightRadii, TraceShape::MaxPoints);
+        else if (key == "left")
+            readInts(value, s->leftRadii, TraceShape::MaxPoints);
+        else if (key == "rightZ")
+            readInts(value, s->rightZ, TraceShape::MaxPoints);
+        else if (key == "leftZ")
+            readInts(value, s->leftZ, TraceShape::MaxPoints);
+        else if (key == "hbox")
+            readPair(value, s->hboxRight, s->hboxLeft);
+        else if (key == "vbox")
+            readPair(value, s->vboxRight, s->vboxLeft);
+        else if (key == "dbl")
+            s->dbl = value.toFloat();
+        else if (key == "fcrv")
+            readPair(value, s->fcrvRight, s->fcrvLeft);
+        else if (key == "ztilt")
+            readPair(value, s->ztiltRight, s->ztiltLeft);
+        else if (key == "circ")
+            readPair(value, s->circRight, s->circLeft);
+        else if (key == "circ3d")
+            readPair(value, s->circ3dRight, s->circ3dLeft);
+        else if (key == "traceType")
+            s->traceType = value.toInt();
+        else if (key == "sidesPresent")
+            s->sidesPresent = value.toInt();
+        else if (key == "tracerType")
+            s->tracerType = value.toInt();
+        else if (key == "ftyp")
+            s->ftyp = value.toInt();
+        else if (key == "drill")
+            s->setDrillText(QByteArray(value).replace('|', "\r\n"));
     }
     EXPECT_GT(s->radiusCount, 0) << "golden shape not read";
     return s;

@@ -22,7 +22,7 @@ struct FiredEvent
 class RecordingControl : public TracerControlEvents
 {
 public:
-    void LogAndFire(int event, const QString &text) override { events.append({event, text}); }
+    void LogAndFire(int event, const QString &text) override { events.append({ event, text }); }
     QList<FiredEvent> events;
 };
 

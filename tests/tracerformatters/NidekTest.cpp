@@ -22,7 +22,7 @@ int le16(const QByteArray &b, int offset)
 // A reader of the series: the first value (16 bits) and 999 signed steps.
 std::vector<int> series(const QByteArray &b, int offset, bool bigEndian)
 {
-    std::vector<int> values{bigEndian ? be16(b, offset) : le16(b, offset)};
+    std::vector<int> values { bigEndian ? be16(b, offset) : le16(b, offset) };
     for (int i = 1; i < 1000; ++i)
         values.push_back(values.back() + std::int8_t(b[offset + 1 + i]));
     return values;
@@ -38,19 +38,19 @@ struct HeaderCase
 TEST(Nidek, HeaderValuesInBothRecords)
 {
     const HeaderCase cases[] = {
-        {"tilt right only", 5.0f, 0, 0, 0, 0, 0, 0, 100, 0, 0},
-        {"tilt left only", 0, 2.55f, 0, 0, 0, 0, 0, 50, 0, 0},
-        {"tilts both", 1.25f, 2.0f, 0, 0, 0, 0, 0, 32, 0, 0},
-        {"tilt 0.1 is absent", 0.1f, 0.1f, 0, 0, 0, 0, 0, 0, 0, 0},
-        {"tilt sum low 8 bits", 20.0f, 0, 0, 0, 0, 0, 0, 400 & 0xFF, 0, 0},
-        {"front curve right", 0, 0, 4.25f, 0, 0, 0, 0, 0, 42, 0},
-        {"front curve left", 0, 0, 0, 4.25f, 0, 0, 0, 0, 42, 0},
-        {"front curves halved and cut", 0, 0, 4.25f, 4.0f, 0, 0, 0, 0, 41, 0},
-        {"width and bridge", 0, 0, 0, 0, 50.0f, 49.0f, 18.0f, 0, 0, 6750},
-        {"one box", 0, 0, 0, 0, 0, 49.0f, 18.0f, 0, 0, 6700},
-        {"no box", 0, 0, 0, 0, 0, 0, 18.0f, 0, 0, 1800},
-        {"DBL 0.1 hides the box", 0, 0, 0, 0, 50.0f, 49.0f, 0.1f, 0, 0, 0},
-        {"DBL 0 hides the box", 0, 0, 0, 0, 50.0f, 49.0f, 0, 0, 0, 0},
+        { "tilt right only", 5.0f, 0, 0, 0, 0, 0, 0, 100, 0, 0 },
+        { "tilt left only", 0, 2.55f, 0, 0, 0, 0, 0, 50, 0, 0 },
+        { "tilts both", 1.25f, 2.0f, 0, 0, 0, 0, 0, 32, 0, 0 },
+        { "tilt 0.1 is absent", 0.1f, 0.1f, 0, 0, 0, 0, 0, 0, 0, 0 },
+        { "tilt sum low 8 bits", 20.0f, 0, 0, 0, 0, 0, 0, 400 & 0xFF, 0, 0 },
+        { "front curve right", 0, 0, 4.25f, 0, 0, 0, 0, 0, 42, 0 },
+        { "front curve left", 0, 0, 0, 4.25f, 0, 0, 0, 0, 42, 0 },
+        { "front curves halved and cut", 0, 0, 4.25f, 4.0f, 0, 0, 0, 0, 41, 0 },
+        { "width and bridge", 0, 0, 0, 0, 50.0f, 49.0f, 18.0f, 0, 0, 6750 },
+        { "one box", 0, 0, 0, 0, 0, 49.0f, 18.0f, 0, 0, 6700 },
+        { "no box", 0, 0, 0, 0, 0, 0, 18.0f, 0, 0, 1800 },
+        { "DBL 0.1 hides the box", 0, 0, 0, 0, 50.0f, 49.0f, 0.1f, 0, 0, 0 },
+        { "DBL 0 hides the box", 0, 0, 0, 0, 50.0f, 49.0f, 0, 0, 0, 0 },
     };
     for (const HeaderCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -60,7 +60,7 @@ TEST(Nidek, HeaderValuesInBothRecords)
         VNidekTrc serial(nullptr);
         VNidekLANTrc lan(nullptr);
         const QByteArray a = build(serial, *s), b = build(lan, *s);
-        for (const QByteArray &out : {a, b}) {
+        for (const QByteArray &out : { a, b }) {
             EXPECT_EQ(out[0], 'F');
             EXPECT_EQ(out[1], 1);
             EXPECT_EQ(std::uint8_t(out[2]), c.tiltSum);
@@ -120,10 +120,10 @@ TEST(Nidek, SeriesOfEachSide)
         int aFrom, aMirrored, bFrom, bMirrored; // LAN series A and B
     };
     const Case cases[] = {
-        {3, 0, 0, 0, 0, 1, 1},
-        {1, 0, 0, 0, 0, 0, 1},
-        {2, 1, 1, 1, 0, 1, 1},
-        {0, -1, 0, -1, 0, -1, 0},
+        { 3, 0, 0, 0, 0, 1, 1 },
+        { 1, 0, 0, 0, 0, 0, 1 },
+        { 2, 1, 1, 1, 0, 1, 1 },
+        { 0, -1, 0, -1, 0, -1, 0 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sides);
@@ -137,7 +137,8 @@ TEST(Nidek, SeriesOfEachSide)
         VNidekLANTrc lan(nullptr);
         const QByteArray a = build(serial, *s), b = build(lan, *s);
         ASSERT_EQ(b.size(), 2072);
-        const std::vector<int> one = series(a, 6, true), seriesA = series(b, 6, false), seriesB = series(b, 1070, false);
+        const std::vector<int> one = series(a, 6, true), seriesA = series(b, 6, false),
+                               seriesB = series(b, 1070, false);
         for (int k = 0; k < 1000; ++k) {
             ASSERT_EQ(one[size_t(k)], expected(c.serialFrom, c.serialMirrored, k)) << k;
             ASSERT_EQ(seriesA[size_t(k)], expected(c.aFrom, c.aMirrored, k)) << k;
@@ -156,7 +157,7 @@ TEST(Nidek, LanRecordFields)
     EXPECT_EQ(le16(out, 1014), 14860);
     EXPECT_EQ(le16(out, 1030), 1825);
     EXPECT_EQ(le16(out, 1070), 2500);
-    for (const auto &[from, to] : {std::pair{1007, 1012}, {1016, 1030}, {1032, 1070}})
+    for (const auto &[from, to] : { std::pair { 1007, 1012 }, { 1016, 1030 }, { 1032, 1070 } })
         EXPECT_EQ(out.mid(from, to - from), QByteArray(to - from, '\0')) << from;
 }
 

@@ -1,8 +1,8 @@
 // The 1024-point text: field positions, the linear resampling with its
 // rounding and wrap, the mirrored series of a missing side, the fields cut
 // to their width.
-#include "FormatterFixtures.h"
 #include "V1024.h"
+#include "FormatterFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -61,9 +61,10 @@ TEST(V1024, MissingSideIsTheOtherOneMirrored)
         int sides;
         int tracedSide; // the series taken as traced
     };
-    for (const Case c : {Case{2, 1}, Case{1, 0}}) {
+    for (const Case c : { Case { 2, 1 }, Case { 1, 0 } }) {
         SCOPED_TRACE(c.sides);
-        auto shape = shapeOf(1024, [&](int side, int i) { return radius(side == c.tracedSide ? 1 : 0, i); }, c.sides);
+        auto shape = shapeOf(
+            1024, [&](int side, int i) { return radius(side == c.tracedSide ? 1 : 0, i); }, c.sides);
         V1024 formatter(nullptr);
         const QByteArray out = build(formatter, *shape);
         const int other = 1 - c.tracedSide;
@@ -89,16 +90,13 @@ TEST(V1024, TenthsAndHundredthsFields)
         const char *hundredths; // value × 100 + 0.49, cut
     };
     const Case cases[] = {
-        {0.0f, "0000;", "00000;"},
-        {5.0f, "0050;", "00500;"},
-        {4.25f, "0042;", "00425;"},
-        {4.26f, "0043;", "00426;"}, // 42.6 + 0.49
-        {52.999f, "0530;", "05300;"},
-        {99.95f, "0999;", "09995;"},
-        {1000.0f, "1000;", "10000;"}, // 10000 and 100000 keep their first four and five digits
-        {1234.5f, "1234;", "12345;"}, // 12345 keeps four
-        {150.125f, "1501;", "15012;"}, // 15012.5 + 0.49 stays below 15013
-        {-3.0f, "-029;", "-0299;"}, // -29.51 cut toward zero
+        { 0.0f, "0000;", "00000;" }, { 5.0f, "0050;", "00500;" }, { 4.25f, "0042;", "00425;" },
+        { 4.26f, "0043;", "00426;" }, // 42.6 + 0.49
+        { 52.999f, "0530;", "05300;" }, { 99.95f, "0999;", "09995;" },
+        { 1000.0f, "1000;", "10000;" }, // 10000 and 100000 keep their first four and five digits
+        { 1234.5f, "1234;", "12345;" }, // 12345 keeps four
+        { 150.125f, "1501;", "15012;" }, // 15012.5 + 0.49 stays below 15013
+        { -3.0f, "-029;", "-0299;" }, // -29.51 cut toward zero
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.value);

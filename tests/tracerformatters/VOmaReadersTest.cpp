@@ -56,8 +56,8 @@ TEST(VOmaReaders, StoredFormReadsBackThroughTheShapeRoutines)
 
     const QByteArray normalised = NormalizeTracerRecord(unmasked);
     ASSERT_FALSE(normalised.isEmpty());
-    for (const QByteArray &storage : {parsed.storage, normalised}) {
-        for (const char side : {'R', 'L'}) {
+    for (const QByteArray &storage : { parsed.storage, normalised }) {
+        for (const char side : { 'R', 'L' }) {
             SCOPED_TRACE(side);
             const DecodedSide decoded = DecodeTracerSide(storage, side, 1201);
             ASSERT_EQ(decoded.points, 1000);
@@ -92,8 +92,8 @@ TEST(VOmaReaders, OwnDataSetFindsTheSameRadiiAndZ)
         int variant;
         int n, z;
     };
-    for (const Case c : {Case{VOma::Traced, 2048, 2048}, {VOma::Traced, 400, 60}, {VOma::Spline1000, 1000, 100},
-             {VOma::Spline800, 400, 100}}) {
+    for (const Case c : { Case { VOma::Traced, 2048, 2048 }, { VOma::Traced, 400, 60 }, { VOma::Spline1000, 1000, 100 },
+             { VOma::Spline800, 400, 100 } }) {
         SCOPED_TRACE(testing::Message() << c.variant << " " << c.n << " " << c.z);
         auto shape = measuredEllipse(c.n);
         shape->zCount = c.z;

@@ -2,10 +2,10 @@
 // implementation, the sections each variant writes and their conditions,
 // the device names, the private labels, the spline at its edges and the
 // largest records.
+#include "VOma.h"
 #include "ClosedSpline.h"
 #include "FormatterFixtures.h"
 #include "TestSupport.h"
-#include "VOma.h"
 
 #include <gtest/gtest.h>
 
@@ -13,12 +13,12 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
-#include <functional>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -39,9 +39,11 @@ QByteArray valueOf(const QList<QByteArray> &lines, const QByteArray &label)
 TEST(VOma, GoldenRecords)
 {
     auto shape = goldenShape();
-    for (const auto &[variant, file] : {std::pair{VOma::Spline1000, "golden_v0.oma"}, {VOma::Traced, "golden_v1.oma"}}) {
+    for (const auto &[variant, file] :
+        { std::pair { VOma::Spline1000, "golden_v0.oma" }, { VOma::Traced, "golden_v1.oma" } }) {
         SCOPED_TRACE(file);
-        const QByteArray expected = readFileBytes(testDataPath(QStringLiteral("tracerformatters/") + QLatin1String(file)));
+        const QByteArray expected
+            = readFileBytes(testDataPath(QStringLiteral("tracerformatters/") + QLatin1String(file)));
         ASSERT_FALSE(expected.isEmpty());
         const QByteArray out = oma(*shape, variant);
         if (out != expected) {
@@ -65,28 +67,34 @@ TEST(VOma, SectionsPerVariant)
         int rLast, zLast; // values on the last R and Z line
     };
     const Case cases[] = {
-        {"40 radii, no Z", 0, 40, 0, 0, 3, {"ZFMT=0"}, 0, 0, 0, 0},
-        {"51 radii traced", 1, 51, 0, 0, 3, {"TRCFMT=1;51;E;R;F", "TRCFMT=1;51;E;L;F", "ZFMT=0"}, 14, 0, 3, 0},
-        {"1000 radii traced", 1, 1000, 0, 0, 3, {"TRCFMT=1;1000;E;R;F", "TRCFMT=1;1000;E;L;F", "ZFMT=0"}, 250, 0, 8, 0},
-        {"400 radii, 1000 points", 0, 400, 0, 1, 3, {"TRCFMT=1;1000;E;R;P", "TRCFMT=1;1000;E;L;P", "ZFMT=0"}, 250, 0, 8, 0},
-        {"2048 radii, 800 points", 8, 2048, 0, 0, 3, {"TRCFMT=1;800;E;R;F", "TRCFMT=1;800;E;L;F", "ZFMT=0"}, 200, 0, 8, 0},
-        {"Z 50 is none", 0, 400, 50, 0, 3, {"TRCFMT=1;1000;E;R;F", "TRCFMT=1;1000;E;L;F", "ZFMT=0"}, 250, 0, 8, 0},
-        {"frame, right only: right Z", 0, 400, 60, 0, 1,
-            {"TRCFMT=1;1000;E;R;F", "TRCFMT=1;1000;E;L;F", "ZFMT=1;1000;E;R;F"}, 250, 100, 8, 10},
-        {"frame, left only: left Z", 0, 400, 60, 0, 2,
-            {"TRCFMT=1;1000;E;R;F", "TRCFMT=1;1000;E;L;F", "ZFMT=1;1000;E;L;F"}, 250, 100, 8, 10},
-        {"pattern, right only: both Z", 0, 400, 60, 1, 1,
-            {"TRCFMT=1;1000;E;R;P", "TRCFMT=1;1000;E;L;P", "ZFMT=1;1000;E;R;P", "ZFMT=1;1000;E;L;P"}, 250, 200, 8, 10},
-        {"frame, no side: no Z at all", 0, 400, 60, 0, 0, {"TRCFMT=1;1000;E;R;F", "TRCFMT=1;1000;E;L;F"}, 250, 0, 8, 0},
-        {"800 points, both Z", 8, 400, 60, 0, 3,
-            {"TRCFMT=1;800;E;R;F", "TRCFMT=1;800;E;L;F", "ZFMT=1;800;E;R;F", "ZFMT=1;800;E;L;F"}, 200, 200, 8, 8},
-        {"traced, frame right only: both Z", 1, 400, 60, 0, 1,
-            {"TRCFMT=1;400;E;R;F", "TRCFMT=1;400;E;L;F", "ZFMT=1;60;E;R;F", "ZFMT=1;60;E;L;F"}, 100, 16, 8, 4},
-        {"traced, Z but few radii", 1, 50, 61, 2, 3, {"ZFMT=1;61;E;R;P", "ZFMT=1;61;E;L;P"}, 0, 16, 0, 5},
+        { "40 radii, no Z", 0, 40, 0, 0, 3, { "ZFMT=0" }, 0, 0, 0, 0 },
+        { "51 radii traced", 1, 51, 0, 0, 3, { "TRCFMT=1;51;E;R;F", "TRCFMT=1;51;E;L;F", "ZFMT=0" }, 14, 0, 3, 0 },
+        { "1000 radii traced", 1, 1000, 0, 0, 3, { "TRCFMT=1;1000;E;R;F", "TRCFMT=1;1000;E;L;F", "ZFMT=0" }, 250, 0, 8,
+            0 },
+        { "400 radii, 1000 points", 0, 400, 0, 1, 3, { "TRCFMT=1;1000;E;R;P", "TRCFMT=1;1000;E;L;P", "ZFMT=0" }, 250, 0,
+            8, 0 },
+        { "2048 radii, 800 points", 8, 2048, 0, 0, 3, { "TRCFMT=1;800;E;R;F", "TRCFMT=1;800;E;L;F", "ZFMT=0" }, 200, 0,
+            8, 0 },
+        { "Z 50 is none", 0, 400, 50, 0, 3, { "TRCFMT=1;1000;E;R;F", "TRCFMT=1;1000;E;L;F", "ZFMT=0" }, 250, 0, 8, 0 },
+        { "frame, right only: right Z", 0, 400, 60, 0, 1,
+            { "TRCFMT=1;1000;E;R;F", "TRCFMT=1;1000;E;L;F", "ZFMT=1;1000;E;R;F" }, 250, 100, 8, 10 },
+        { "frame, left only: left Z", 0, 400, 60, 0, 2,
+            { "TRCFMT=1;1000;E;R;F", "TRCFMT=1;1000;E;L;F", "ZFMT=1;1000;E;L;F" }, 250, 100, 8, 10 },
+        { "pattern, right only: both Z", 0, 400, 60, 1, 1,
+            { "TRCFMT=1;1000;E;R;P", "TRCFMT=1;1000;E;L;P", "ZFMT=1;1000;E;R;P", "ZFMT=1;1000;E;L;P" }, 250, 200, 8,
+            10 },
+        { "frame, no side: no Z at all", 0, 400, 60, 0, 0, { "TRCFMT=1;1000;E;R;F", "TRCFMT=1;1000;E;L;F" }, 250, 0, 8,
+            0 },
+        { "800 points, both Z", 8, 400, 60, 0, 3,
+            { "TRCFMT=1;800;E;R;F", "TRCFMT=1;800;E;L;F", "ZFMT=1;800;E;R;F", "ZFMT=1;800;E;L;F" }, 200, 200, 8, 8 },
+        { "traced, frame right only: both Z", 1, 400, 60, 0, 1,
+            { "TRCFMT=1;400;E;R;F", "TRCFMT=1;400;E;L;F", "ZFMT=1;60;E;R;F", "ZFMT=1;60;E;L;F" }, 100, 16, 8, 4 },
+        { "traced, Z but few radii", 1, 50, 61, 2, 3, { "ZFMT=1;61;E;R;P", "ZFMT=1;61;E;L;P" }, 0, 16, 0, 5 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        auto shape = shapeOf(c.n, [](int side, int i) { return 2500 + side * 10 + i % 5; }, c.sides);
+        auto shape = shapeOf(
+            c.n, [](int side, int i) { return 2500 + side * 10 + i % 5; }, c.sides);
         shape->zCount = c.z;
         shape->traceType = c.traceType;
         for (int i = 0; i < c.z; ++i)
@@ -132,7 +140,7 @@ TEST(VOma, ValuesOfTheSections)
     EXPECT_EQ(valueOf(traced, "FED"), "59.98;69.98") << "0.02 × the largest radius written";
 
     // 1000 and 800 points: Z value i is Z at index i·z/m, not interpolated
-    for (const int m : {1000, 800}) {
+    for (const int m : { 1000, 800 }) {
         SCOPED_TRACE(m);
         const QList<QByteArray> lines = crlfLines(oma(*shape, m == 1000 ? VOma::Spline1000 : VOma::Spline800));
         const QList<int> z = labelValues(lines, "Z", 0, lineIndex(lines, "ZFMT=1;" + QByteArray::number(m) + ";E;L"));
@@ -144,7 +152,7 @@ TEST(VOma, ValuesOfTheSections)
 
 TEST(VOma, CircleThroughTheSpline)
 {
-    for (const int n : {51, 360, 2048}) {
+    for (const int n : { 51, 360, 2048 }) {
         SCOPED_TRACE(n);
         auto shape = circle(n, 2500);
         const QList<QByteArray> lines = crlfLines(oma(*shape, VOma::Spline1000));
@@ -206,14 +214,31 @@ TEST(VOma, DeviceNamesByTracerType)
         const char *mname, *model, *ven;
     };
     const Case cases[] = {
-        {10, "LT-900", "LT-900", "NDK"}, {12, "LT-900", "LT-900", "NDK"}, {13, "?", "?", "?"},
-        {21, "CMAX", "CMAX", "IND"}, {32, "PHI", "PHI", "ESS"}, {33, "KAPPA", "KAPPA", "ESS"},
-        {37, "TESS", "TESS", "ESS"}, {38, "L14001", "L14001", "ESS"}, {39, "?", "?", "?"},
-        {44, "GT3000V2.6", "GT3000V2.6", "HVC"}, {52, "TRACE2", "TRACE2", "WEC"}, {53, "TRACE3", "TRACE3", "WEC"},
-        {60, "FR50", "FR50", "TOP"}, {71, "SCF6", "SCF6", "BRI"}, {75, "AXCEL", "AXCEL", "BRI"},
-        {76, "SILVER", "SILVER", "BRI"}, {74, "ACCURA", "ACCURA", "BRI"}, {77, "ACCURA", "SCCURA", "BRI"},
-        {80, "4T", "4T", "NOP"}, {90, "FD80", "FD80", "TAKU"}, {95, "EXCELON", "EXCELON", "HUV"},
-        {100, "OMA", "OMA", "?"}, {-1, "?", "?", "?"}, {0, "?", "?", "?"}, {999, "?", "?", "?"},
+        { 10, "LT-900", "LT-900", "NDK" },
+        { 12, "LT-900", "LT-900", "NDK" },
+        { 13, "?", "?", "?" },
+        { 21, "CMAX", "CMAX", "IND" },
+        { 32, "PHI", "PHI", "ESS" },
+        { 33, "KAPPA", "KAPPA", "ESS" },
+        { 37, "TESS", "TESS", "ESS" },
+        { 38, "L14001", "L14001", "ESS" },
+        { 39, "?", "?", "?" },
+        { 44, "GT3000V2.6", "GT3000V2.6", "HVC" },
+        { 52, "TRACE2", "TRACE2", "WEC" },
+        { 53, "TRACE3", "TRACE3", "WEC" },
+        { 60, "FR50", "FR50", "TOP" },
+        { 71, "SCF6", "SCF6", "BRI" },
+        { 75, "AXCEL", "AXCEL", "BRI" },
+        { 76, "SILVER", "SILVER", "BRI" },
+        { 74, "ACCURA", "ACCURA", "BRI" },
+        { 77, "ACCURA", "SCCURA", "BRI" },
+        { 80, "4T", "4T", "NOP" },
+        { 90, "FD80", "FD80", "TAKU" },
+        { 95, "EXCELON", "EXCELON", "HUV" },
+        { 100, "OMA", "OMA", "?" },
+        { -1, "?", "?", "?" },
+        { 0, "?", "?", "?" },
+        { 999, "?", "?", "?" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.type);
@@ -221,8 +246,9 @@ TEST(VOma, DeviceNamesByTracerType)
         shape->tracerType = c.type;
         const QList<QByteArray> lines = crlfLines(oma(*shape, VOma::Spline1000));
         ASSERT_GE(lines.size(), 8);
-        EXPECT_EQ(lines.mid(4, 4), (QList<QByteArray>{QByteArray("MNAME=") + c.mname, QByteArray("MODEL=") + c.model,
-                                       QByteArray("VEN=") + c.ven, "OMAV=3.07"}));
+        EXPECT_EQ(lines.mid(4, 4),
+            (QList<QByteArray> { QByteArray("MNAME=") + c.mname, QByteArray("MODEL=") + c.model,
+                QByteArray("VEN=") + c.ven, "OMAV=3.07" }));
         EXPECT_EQ(lines.last(), "_QINTRAID=" + QByteArray::number(c.type));
     }
 }
@@ -237,28 +263,28 @@ TEST(VOma, LinesAndTheirConditions)
         QByteArray value; // "(none)" when the line must be missing
     };
     const Case cases[] = {
-        {"sides 1", [](TraceShape &s) { s.sidesPresent = 1; }, "_TRCSIDE", "R"},
-        {"sides 2", [](TraceShape &s) { s.sidesPresent = 2; }, "_TRCSIDE", "L"},
-        {"sides 3", [](TraceShape &s) { s.sidesPresent = 3; }, "_TRCSIDE", "B"},
-        {"sides 0", [](TraceShape &s) { s.sidesPresent = 0; }, "_TRCSIDE", "?"},
-        {"sides 7", [](TraceShape &s) { s.sidesPresent = 7; }, "_TRCSIDE", "?"},
-        {"DBL 1.0", [](TraceShape &s) { s.dbl = 1.0f; }, "DBL", "(none)"},
-        {"DBL 1.01", [](TraceShape &s) { s.dbl = 1.01f; }, "DBL", "1.01"},
-        {"DBL 18.5", [](TraceShape &s) { s.dbl = 18.5f; }, "DBL", "18.50"},
-        {"CIRC3D 0", [](TraceShape &s) { s.circ3dRight = s.circ3dLeft = 0; }, "CIRC3D", "(none)"},
-        {"CIRC3D left", [](TraceShape &s) { s.circ3dLeft = 149.125f; }, "CIRC3D", "0.00;149.12"},
-        {"CIRC3D negative", [](TraceShape &s) { s.circ3dRight = -1.0f; }, "CIRC3D", "(none)"},
-        {"FTYP 0", [](TraceShape &s) { s.ftyp = 0; }, "FTYP", "(none)"},
-        {"FTYP 3", [](TraceShape &s) { s.ftyp = 3; }, "FTYP", "3"},
-        {"FTYP -1", [](TraceShape &s) { s.ftyp = -1; }, "FTYP", "(none)"},
-        {"JOB empty", [](TraceShape &) {}, "JOB", "?"},
-        {"JOB set", [](TraceShape &s) { std::strcpy(s.jobText, "4711"); }, "JOB", "4711"},
-        {"pairs right first", [](TraceShape &s) { s.hboxRight = 52.25f, s.hboxLeft = 51.0f; }, "HBOX", "52.25;51.00"},
-        {"VBOX", [](TraceShape &s) { s.vboxRight = 38.5f, s.vboxLeft = 0.004f; }, "VBOX", "38.50;0.00"},
-        {"CIRC", [](TraceShape &s) { s.circRight = 150.126f; }, "CIRC", "150.13;0.00"},
-        {"ZTILT", [](TraceShape &s) { s.ztiltRight = -2.5f; }, "ZTILT", "-2.50;0.00"},
-        {"FCRV", [](TraceShape &s) { s.fcrvLeft = 4.25f; }, "FCRV", "0.00;4.25"},
-        {"importer record", [](TraceShape &s) { s.tracerType = -1; }, "_QINTRAID", "-1"},
+        { "sides 1", [](TraceShape &s) { s.sidesPresent = 1; }, "_TRCSIDE", "R" },
+        { "sides 2", [](TraceShape &s) { s.sidesPresent = 2; }, "_TRCSIDE", "L" },
+        { "sides 3", [](TraceShape &s) { s.sidesPresent = 3; }, "_TRCSIDE", "B" },
+        { "sides 0", [](TraceShape &s) { s.sidesPresent = 0; }, "_TRCSIDE", "?" },
+        { "sides 7", [](TraceShape &s) { s.sidesPresent = 7; }, "_TRCSIDE", "?" },
+        { "DBL 1.0", [](TraceShape &s) { s.dbl = 1.0f; }, "DBL", "(none)" },
+        { "DBL 1.01", [](TraceShape &s) { s.dbl = 1.01f; }, "DBL", "1.01" },
+        { "DBL 18.5", [](TraceShape &s) { s.dbl = 18.5f; }, "DBL", "18.50" },
+        { "CIRC3D 0", [](TraceShape &s) { s.circ3dRight = s.circ3dLeft = 0; }, "CIRC3D", "(none)" },
+        { "CIRC3D left", [](TraceShape &s) { s.circ3dLeft = 149.125f; }, "CIRC3D", "0.00;149.12" },
+        { "CIRC3D negative", [](TraceShape &s) { s.circ3dRight = -1.0f; }, "CIRC3D", "(none)" },
+        { "FTYP 0", [](TraceShape &s) { s.ftyp = 0; }, "FTYP", "(none)" },
+        { "FTYP 3", [](TraceShape &s) { s.ftyp = 3; }, "FTYP", "3" },
+        { "FTYP -1", [](TraceShape &s) { s.ftyp = -1; }, "FTYP", "(none)" },
+        { "JOB empty", [](TraceShape &) {}, "JOB", "?" },
+        { "JOB set", [](TraceShape &s) { std::strcpy(s.jobText, "4711"); }, "JOB", "4711" },
+        { "pairs right first", [](TraceShape &s) { s.hboxRight = 52.25f, s.hboxLeft = 51.0f; }, "HBOX", "52.25;51.00" },
+        { "VBOX", [](TraceShape &s) { s.vboxRight = 38.5f, s.vboxLeft = 0.004f; }, "VBOX", "38.50;0.00" },
+        { "CIRC", [](TraceShape &s) { s.circRight = 150.126f; }, "CIRC", "150.13;0.00" },
+        { "ZTILT", [](TraceShape &s) { s.ztiltRight = -2.5f; }, "ZTILT", "-2.50;0.00" },
+        { "FCRV", [](TraceShape &s) { s.fcrvLeft = 4.25f; }, "FCRV", "0.00;4.25" },
+        { "importer record", [](TraceShape &s) { s.tracerType = -1; }, "_QINTRAID", "-1" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -278,16 +304,16 @@ TEST(VOma, LabelOrderAndDrillLines)
         if (labels.isEmpty() || labels.last() != line.left(line.indexOf('=')))
             labels.append(line.left(line.indexOf('=')));
     EXPECT_EQ(labels,
-        (QList<QByteArray>{"REQ", "DO", "DEV", "JOB", "MNAME", "MODEL", "VEN", "OMAV", "FTYP", "TRCFMT", "R", "TRCFMT",
-            "R", "ZFMT", "HBOX", "VBOX", "CIRC", "CIRC3D", "ZTILT", "FCRV", "FED", "DBL", "DRILL", "DRILLE", "_CHK_D",
-            "_BOOTNUM", "_TRCSRC", "_DIGIT", "_TRCSIDE", "_QINTRAVER", "_QINTRAID"}));
+        (QList<QByteArray> { "REQ", "DO", "DEV", "JOB", "MNAME", "MODEL", "VEN", "OMAV", "FTYP", "TRCFMT", "R",
+            "TRCFMT", "R", "ZFMT", "HBOX", "VBOX", "CIRC", "CIRC3D", "ZTILT", "FCRV", "FED", "DBL", "DRILL", "DRILLE",
+            "_CHK_D", "_BOOTNUM", "_TRCSRC", "_DIGIT", "_TRCSIDE", "_QINTRAVER", "_QINTRAID" }));
     const QList<QByteArray> lines = crlfLines(oma(*shape, VOma::Spline800));
     EXPECT_EQ(valueOf(lines, "DRILLE"), "L;CB;21.50;3.25;1.80");
     EXPECT_EQ(valueOf(lines, "_CHK_D"), "?");
     EXPECT_EQ(valueOf(lines, "_BOOTNUM"), "?");
     EXPECT_EQ(valueOf(lines, "_TRCSRC"), "TRC");
     EXPECT_EQ(valueOf(lines, "_QINTRAVER"), "4.42.TQV");
-    EXPECT_EQ(lines.mid(0, 3), (QList<QByteArray>{"REQ=FIL", "DO=B", "DEV=TRC"}));
+    EXPECT_EQ(lines.mid(0, 3), (QList<QByteArray> { "REQ=FIL", "DO=B", "DEV=TRC" }));
 }
 
 TEST(VOma, DigitEntriesFromTheRightRadii)
@@ -320,10 +346,10 @@ TEST(VOma, LargestRecordsAreWrittenWhole)
     };
     constexpr std::int32_t Min = std::numeric_limits<std::int32_t>::min();
     const Case cases[] = {
-        {"traced, four-digit radii and Z", 2500, -123, VOma::Traced, 2048, false},
-        {"traced, widest values", Min, Min, VOma::Traced, 2048, true},
-        {"1000 points, widest values", Min, Min, VOma::Spline1000, 1000, true},
-        {"800 points, widest values", Min, Min, VOma::Spline800, 800, false},
+        { "traced, four-digit radii and Z", 2500, -123, VOma::Traced, 2048, false },
+        { "traced, widest values", Min, Min, VOma::Traced, 2048, true },
+        { "1000 points, widest values", Min, Min, VOma::Spline1000, 1000, true },
+        { "800 points, widest values", Min, Min, VOma::Spline800, 800, false },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -356,8 +382,8 @@ TEST(VOma, RealsWithAPointUnderAGermanLocale)
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const int built = QProcess::execute(QStringLiteral("localedef"),
-        {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"), QStringLiteral("UTF-8"),
-            dir.filePath(QStringLiteral("de_DE.utf8"))});
+        { QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"), QStringLiteral("UTF-8"),
+            dir.filePath(QStringLiteral("de_DE.utf8")) });
     if (built != 0)
         GTEST_SKIP() << "localedef could not build de_DE";
     ::setenv("LOCPATH", dir.path().toLocal8Bit().constData(), 1);

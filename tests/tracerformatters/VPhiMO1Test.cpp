@@ -1,8 +1,8 @@
 // The MO1 record, read back by a small reader of the record's layout written
 // for this test: the fixed fields, the polar table, both shapes rebuilt from
 // their start point and steps, and the measured fields.
-#include "FormatterFixtures.h"
 #include "VPhiMO1.h"
+#include "FormatterFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -36,22 +36,24 @@ struct Mo1Reader
     {
         std::vector<Point> points;
         int x = int16(block), y = int16(block + 802);
-        points.push_back({x, y});
+        points.push_back({ x, y });
         for (int p = 1; p <= 800; ++p) {
             x += std::int8_t(bytes[block + 1 + p]);
             y += std::int8_t(bytes[block + 803 + p]);
-            points.push_back({x, y});
+            points.push_back({ x, y });
         }
         return points;
     }
     static int width(const std::vector<Point> &points)
     {
-        const auto [lo, hi] = std::minmax_element(points.begin(), points.end(), [](Point a, Point b) { return a.x < b.x; });
+        const auto [lo, hi]
+            = std::minmax_element(points.begin(), points.end(), [](Point a, Point b) { return a.x < b.x; });
         return hi->x - lo->x;
     }
     static int height(const std::vector<Point> &points)
     {
-        const auto [lo, hi] = std::minmax_element(points.begin(), points.end(), [](Point a, Point b) { return a.y < b.y; });
+        const auto [lo, hi]
+            = std::minmax_element(points.begin(), points.end(), [](Point a, Point b) { return a.y < b.y; });
         return hi->y - lo->y;
     }
 
@@ -76,12 +78,34 @@ TEST(VPhiMO1, FixedFieldsOfTheTemplate)
         QByteArray text;
     };
     const Field fields[] = {
-        {252, QByteArray(28, '0')}, {280, "1"}, {293, QByteArray(15, '0')}, {308, "MD"}, {311, "00000"},
-        {316, "+0000"}, {321, "0000"}, {325, "2P3"}, {350, "1"}, {351, "+000+000+000+000"}, {367, QByteArray(30, '0')},
-        {397, QByteArray(1, '\0')}, {398, "+0000"}, {403, "0000"}, {407, "2"}, {416, "10"}, {418, "010100"},
-        {424, "1200"}, {428, "00000"}, {2039, QByteArray(200, '\0')}, {3845, QByteArray(200, '\0')}, {4045, "0"},
-        {4046, QByteArray(511, '\0')}, {4557, "0103"}, {4581, "0101001159"}, {4591, "0101001159"},
-        {4601, "+000+000+000+000"}, {4617, "**1+000FIN"},
+        { 252, QByteArray(28, '0') },
+        { 280, "1" },
+        { 293, QByteArray(15, '0') },
+        { 308, "MD" },
+        { 311, "00000" },
+        { 316, "+0000" },
+        { 321, "0000" },
+        { 325, "2P3" },
+        { 350, "1" },
+        { 351, "+000+000+000+000" },
+        { 367, QByteArray(30, '0') },
+        { 397, QByteArray(1, '\0') },
+        { 398, "+0000" },
+        { 403, "0000" },
+        { 407, "2" },
+        { 416, "10" },
+        { 418, "010100" },
+        { 424, "1200" },
+        { 428, "00000" },
+        { 2039, QByteArray(200, '\0') },
+        { 3845, QByteArray(200, '\0') },
+        { 4045, "0" },
+        { 4046, QByteArray(511, '\0') },
+        { 4557, "0103" },
+        { 4581, "0101001159" },
+        { 4591, "0101001159" },
+        { 4601, "+000+000+000+000" },
+        { 4617, "**1+000FIN" },
     };
     for (const Field &f : fields)
         EXPECT_EQ(r.field(f.offset, int(f.text.size())), f.text) << f.offset;
@@ -116,7 +140,7 @@ TEST(VPhiMO1, CircleOfRadius3000)
 {
     auto shape = circle(400, 3000);
     const Mo1Reader r(mo1(*shape));
-    for (const int block : {433, 2239}) {
+    for (const int block : { 433, 2239 }) {
         SCOPED_TRACE(block);
         const std::vector<Mo1Reader::Point> points = r.shape(block);
         EXPECT_NEAR(points[0].x, 3000, 2) << "near 180°, the cosine's sign turned";
@@ -130,9 +154,9 @@ TEST(VPhiMO1, CircleOfRadius3000)
     const int width = Mo1Reader::width(right), height = Mo1Reader::height(right);
     EXPECT_NEAR(width, 6000, 2);
     EXPECT_NEAR(height, 6000, 2);
-    for (const int offset : {285, 338, 408})
+    for (const int offset : { 285, 338, 408 })
         EXPECT_EQ(r.number(offset, 4), width) << offset;
-    for (const int offset : {289, 342, 412})
+    for (const int offset : { 289, 342, 412 })
         EXPECT_EQ(r.number(offset, 4), height) << offset;
 }
 
@@ -155,9 +179,10 @@ TEST(VPhiMO1, TracedSideRunsFrom180DegreesDownwards)
 
 TEST(VPhiMO1, MissingSideIsTheOtherMirroredInTracedOrder)
 {
-    for (const int sides : {2, 1}) {
+    for (const int sides : { 2, 1 }) {
         SCOPED_TRACE(sides);
-        auto shape = shapeOf(400, [](int, int i) { return ellipseRadius(2600, 1750, i, 400) + (i < 100 ? 100 : 0); }, sides);
+        auto shape = shapeOf(
+            400, [](int, int i) { return ellipseRadius(2600, 1750, i, 400) + (i < 100 ? 100 : 0); }, sides);
         const Mo1Reader r(mo1(*shape));
         const int traced = sides == 2 ? 2239 : 433, mirrored = sides == 2 ? 433 : 2239;
         const std::vector<Mo1Reader::Point> t = r.shape(traced), m = r.shape(mirrored);
@@ -197,13 +222,13 @@ TEST(VPhiMO1, NumberFields)
         QByteArray kind, circs, dblText, type;
     };
     const Case cases[] = {
-        {"both sides, frame", 3, 0, 31, 150.125f, 148.6f, 18.25f, "3", "1501214860", "1825", "000073"},
-        {"pattern", 3, 1, 10, 150.0f, 149.0f, 0, "0", "1500014900", "0000", "000052"},
-        {"demo lens", 3, 2, -1, 0, 0, 100.0f, "0", "0000000000", "1000", "000041"},
-        {"right only", 1, 0, 0, 150.0f, 140.0f, 18.0f, "3", "1500015000", "1800", "000042"},
-        {"left only", 2, 0, 0, 150.0f, 140.0f, 18.0f, "3", "1400014000", "1800", "000042"},
-        {"no side", 0, 0, 0, 150.0f, 140.0f, 18.0f, "3", "1400015000", "1800", "000042"},
-        {"wide circumference", 3, 0, 999958, 1234.5f, -0.5f, -1.0f, "3", "12345-0050", "-100", "1000000"},
+        { "both sides, frame", 3, 0, 31, 150.125f, 148.6f, 18.25f, "3", "1501214860", "1825", "000073" },
+        { "pattern", 3, 1, 10, 150.0f, 149.0f, 0, "0", "1500014900", "0000", "000052" },
+        { "demo lens", 3, 2, -1, 0, 0, 100.0f, "0", "0000000000", "1000", "000041" },
+        { "right only", 1, 0, 0, 150.0f, 140.0f, 18.0f, "3", "1500015000", "1800", "000042" },
+        { "left only", 2, 0, 0, 150.0f, 140.0f, 18.0f, "3", "1400014000", "1800", "000042" },
+        { "no side", 0, 0, 0, 150.0f, 140.0f, 18.0f, "3", "1400015000", "1800", "000042" },
+        { "wide circumference", 3, 0, 999958, 1234.5f, -0.5f, -1.0f, "3", "12345-0050", "-100", "1000000" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -11,8 +11,8 @@ V1024::V1024(TracerControlEvents *control)
 
 namespace {
 
-std::vector<std::int32_t> series(const TraceShape &s, bool present, const std::int32_t *own, bool otherPresent,
-    const std::int32_t *other)
+std::vector<std::int32_t> series(
+    const TraceShape &s, bool present, const std::int32_t *own, bool otherPresent, const std::int32_t *other)
 {
     const int n = usableCount(s.radiusCount);
     if (present)
@@ -36,8 +36,8 @@ int V1024::Build()
     const TraceShape &s = *shape;
     QByteArray out;
     out.reserve(Length);
-    for (const auto &side : {series(s, rightPresent(s), s.rightRadii, leftPresent(s), s.leftRadii),
-             series(s, leftPresent(s), s.leftRadii, rightPresent(s), s.rightRadii)}) {
+    for (const auto &side : { series(s, rightPresent(s), s.rightRadii, leftPresent(s), s.leftRadii),
+             series(s, leftPresent(s), s.leftRadii, rightPresent(s), s.rightRadii) }) {
         for (const std::int32_t value : side) {
             out += digits(value, 4);
             out += ';';
@@ -45,8 +45,8 @@ int V1024::Build()
     }
     out += traceKind(s);
     out += ';';
-    for (const float value : {s.ztiltRight, s.ztiltLeft, s.fcrvRight, s.fcrvLeft, s.hboxRight, s.hboxLeft,
-             s.vboxRight, s.vboxLeft, s.dbl})
+    for (const float value :
+        { s.ztiltRight, s.ztiltLeft, s.fcrvRight, s.fcrvLeft, s.hboxRight, s.hboxLeft, s.vboxRight, s.vboxLeft, s.dbl })
         field(out, value, 10.0, 4);
     field(out, s.circRight, 100.0, 5);
     field(out, s.circLeft, 100.0, 5);

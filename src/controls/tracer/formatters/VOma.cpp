@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 using namespace FormatterNumbers;
 
@@ -17,28 +18,38 @@ VOma::VOma(int variant, TracerControlEvents *control)
 
 VOma::DeviceNames VOma::deviceNames(int tracerType)
 {
-    switch (tracerType) {
-    case 10: case 11: case 12: return {"LT-900", "LT-900", "NDK"};
-    case 20: case 21: return {"CMAX", "CMAX", "IND"};
-    case 31: case 32: return {"PHI", "PHI", "ESS"};
-    case 33: case 34: return {"KAPPA", "KAPPA", "ESS"};
-    case 36: case 37: return {"TESS", "TESS", "ESS"};
-    case 38: return {"L14001", "L14001", "ESS"};
-    case 41: case 42: case 43: case 44: return {"GT3000V2.6", "GT3000V2.6", "HVC"};
-    case 50: case 52: return {"TRACE2", "TRACE2", "WEC"};
-    case 51: case 53: return {"TRACE3", "TRACE3", "WEC"};
-    case 60: return {"FR50", "FR50", "TOP"};
-    case 71: return {"SCF6", "SCF6", "BRI"};
-    case 72: case 75: return {"AXCEL", "AXCEL", "BRI"};
-    case 73: case 76: return {"SILVER", "SILVER", "BRI"};
-    case 74: return {"ACCURA", "ACCURA", "BRI"};
-    case 77: return {"ACCURA", "SCCURA", "BRI"};
-    case 80: return {"4T", "4T", "NOP"};
-    case 90: return {"FD80", "FD80", "TAKU"};
-    case 95: return {"EXCELON", "EXCELON", "HUV"};
-    case 100: return {"OMA", "OMA", "?"};
-    default: return {"?", "?", "?"};
-    }
+    struct Row
+    {
+        std::initializer_list<int> types;
+        DeviceNames names;
+    };
+    static const Row rows[] = {
+        // clang-format off
+        {{10, 11, 12},     {"LT-900", "LT-900", "NDK"}},
+        {{20, 21},         {"CMAX", "CMAX", "IND"}},
+        {{31, 32},         {"PHI", "PHI", "ESS"}},
+        {{33, 34},         {"KAPPA", "KAPPA", "ESS"}},
+        {{36, 37},         {"TESS", "TESS", "ESS"}},
+        {{38},             {"L14001", "L14001", "ESS"}},
+        {{41, 42, 43, 44}, {"GT3000V2.6", "GT3000V2.6", "HVC"}},
+        {{50, 52},         {"TRACE2", "TRACE2", "WEC"}},
+        {{51, 53},         {"TRACE3", "TRACE3", "WEC"}},
+        {{60},             {"FR50", "FR50", "TOP"}},
+        {{71},             {"SCF6", "SCF6", "BRI"}},
+        {{72, 75},         {"AXCEL", "AXCEL", "BRI"}},
+        {{73, 76},         {"SILVER", "SILVER", "BRI"}},
+        {{74},             {"ACCURA", "ACCURA", "BRI"}},
+        {{77},             {"ACCURA", "SCCURA", "BRI"}},
+        {{80},             {"4T", "4T", "NOP"}},
+        {{90},             {"FD80", "FD80", "TAKU"}},
+        {{95},             {"EXCELON", "EXCELON", "HUV"}},
+        {{100},            {"OMA", "OMA", "?"}},
+        // clang-format on
+    };
+    for (const Row &row : rows)
+        if (std::find(row.types.begin(), row.types.end(), tracerType) != row.types.end())
+            return row.names;
+    return { "?", "?", "?" };
 }
 
 namespace {
@@ -53,10 +64,7 @@ public:
         m_text += value;
         m_text += "\r\n";
     }
-    void pair(const char *label, float right, float left)
-    {
-        line(label, twoDecimals(right) + ';' + twoDecimals(left));
-    }
+    void pair(const char *label, float right, float left) { line(label, twoDecimals(right) + ';' + twoDecimals(left)); }
     // Label=values, perLine a line, the last one shorter.
     void values(const char *label, const std::vector<std::int32_t> &values, size_t perLine)
     {
@@ -114,10 +122,14 @@ QByteArray digitEntries(const TraceShape &s, int n)
 QByteArray sidesText(std::int32_t sides)
 {
     switch (sides) {
-    case 1: return "R";
-    case 2: return "L";
-    case 3: return "B";
-    default: return "?";
+    case 1:
+        return "R";
+    case 2:
+        return "L";
+    case 3:
+        return "B";
+    default:
+        return "?";
     }
 }
 

@@ -127,8 +127,8 @@ struct Point
     std::int64_t x = 0, y = 0;
 };
 
-void writeShape(Record &r, int offset, const TraceShape &s, bool present, const std::int32_t *own,
-    const std::int32_t *other)
+void writeShape(
+    Record &r, int offset, const TraceShape &s, bool present, const std::int32_t *own, const std::int32_t *other)
 {
     const int n = usableCount(s.radiusCount);
     std::vector<Point> points(VPhiMO1::Steps + 1);
@@ -151,7 +151,7 @@ void writeShape(Record &r, int offset, const TraceShape &s, bool present, const 
                 p = k;
             }
             const double theta = double(angle) / 3600.0 * TwoPi;
-            points[size_t(p)] = {cutToInt(-std::cos(theta) * radius), cutToInt(std::sin(theta) * radius)};
+            points[size_t(p)] = { cutToInt(-std::cos(theta) * radius), cutToInt(std::sin(theta) * radius) };
         }
     }
     r.put16(offset, points[0].x);
@@ -197,9 +197,9 @@ int VPhiMO1::Build()
     std::int64_t width = 0, height = 0;
     measureRightBlock(r, width, height);
     const QByteArray dbl = formatted("%04lld", cutToInt(s.dbl * 100.0));
-    for (const int offset : {285, 338, 408})
+    for (const int offset : { 285, 338, 408 })
         r.text(offset, 4, formatted("%04lld", width));
-    for (const int offset : {289, 342, 412})
+    for (const int offset : { 289, 342, 412 })
         r.text(offset, 4, formatted("%04lld", height));
     r.text(281, 4, dbl);
     r.text(346, 4, dbl);
