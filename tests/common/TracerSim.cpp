@@ -88,6 +88,13 @@ SimScript &SimScript::waitClosed(double seconds)
     return add("wait_closed", seconds);
 }
 
+SimScript &SimScript::device(const char *module, QJsonObject options)
+{
+    options.insert("device"_L1, QLatin1StringView(module));
+    m_steps.append(options);
+    return *this;
+}
+
 QByteArray SimScript::json() const
 {
     return QJsonDocument(m_steps).toJson(QJsonDocument::Compact);

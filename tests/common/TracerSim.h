@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QTemporaryDir>
@@ -22,6 +23,9 @@ public:
     SimScript &close();
     SimScript &reset();
     SimScript &waitClosed(double seconds);
+    // A protocol played by a device module of the simulator (nidek_sim,
+    // weco_sim) with its options.
+    SimScript &device(const char *module, QJsonObject options);
 
     QByteArray json() const;
 
