@@ -19,16 +19,16 @@ hex} the bytes after block i (default 17, 03 after the last; "" for none,
 then silent); "extra": {"i": hex} more bytes after the trailer of block i;
 "closing": hex (default 04; "" for none).
 
-LAN options: "ids": [first, second] (default [0x0102, 0x0304]); "start"
+LAN options: "delay" (seconds before the OPEN message, default 0); "ids": [first, second] (default [0x0102, 0x0304]); "start"
 (hex of the first byte, default 16); "open_kind" (1); "first_kind" (8);
 "second_kind" (4); "first_payload" (hex; default 64 bytes of a job header);
 "lengths": {"first": L, "second": L} announced lengths (default the payload
-sizes); "send": {"first": n, "second": n} bytes of payload and trailer
+sizes); "cut": {"first": n, "second": n} bytes of payload and trailer
 actually sent (then silent); "trailer" (hex, default 000019);
 "close_in": "open" | "first" | "second" close the line half-way through
 that message; "record_size" (default 1149 payload bytes).
 """
-import math
+import time
 
 import shapes
 
@@ -120,7 +120,6 @@ class _Device:
         self.timeout = float(step.get("timeout", 30))
 
     def deadline(self):
-        import time
         # once broken, the host is expected to give up: wait no longer than
         # the linger time (a pty shows no close of the far end)
         return time.monotonic() + (float(self.step.get("linger", 1)) if self.broken else self.timeout)
@@ -202,7 +201,7 @@ def _lan(dev):
     first, second = ids
     trailer = bytes.fromhex(step.get("trailer", "000019"))
     lengths = step.get("lengths", {})
-    sent = step.get("send", {})
+    sent = step.get("cut", {})
     close_in = step.get("close_in")
 
     def message(name, kind, payload):
@@ -231,6 +230,7 @@ def _lan(dev):
             dev.fault()
     if step.get("start", "16").lower() != "16":
         dev.fault()
+    time.sleep(float(step.get("delay", 0)))
     message("open", kinds["open"], b"")
     dev.expect(ack)
     first_payload = bytes.fromhex(step["first_payload"]) if "first_payload" in step else b"J" * 64
