@@ -123,23 +123,22 @@ def play(player, step, step_failed, line_broken):
             player.send(bytes.fromhex(step["prefix"]), deadline())
         blocks = {int(k): int(v) for k, v in step.get("blocks", {}).items()}
         player.send(data[:25], deadline())
+        whole = len(data) >= 925 and not blocks
         for j in range(3):
             block = data[25 + 300 * j:25 + 300 * (j + 1)]
             if j in blocks:
                 player.send(block[:blocks[j]], deadline())
-                _linger(player, step, errors)
-                return
+                break
             player.send(block, deadline())
         if "extra" in step:
             player.send(bytes.fromhex(step["extra"]), deadline())
-        got = player.take(1, deadline())
-        if got != b"\x06" and not ("prefix" in step or "start" in step):
-            raise step_failed("expected 06, got %s" % got.hex().upper())
+        # a record the host must refuse gets no ACK
+        if whole and "prefix" not in step and data[0] == 0x0D and data[3:4] == b"2":
+            got = player.take(1, deadline())
+            if got != b"\x06":
+                raise step_failed("expected 06, got %s" % got.hex().upper())
     except line_broken:
         return
-    except step_failed:
-        if "prefix" not in step:
-            raise
     _linger(player, step, errors)
 
 
