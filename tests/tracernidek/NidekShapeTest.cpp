@@ -179,3 +179,27 @@ TEST(NidekLanShape, TheFirstDifferenceAppliesToRadiusZero)
 }
 
 } // namespace
+
+namespace {
+
+// The largest radius scaled by the largest ratio of circumferences passes
+// the int range: held at its end, not wrapped.
+TEST(NidekSerialShape, AHugeScaleIsHeldToTheIntRange)
+{
+    QByteArray record(NidekTrc::RecordSize, '\0');
+    record[0] = 'F';
+    record[6] = char(0xFF);
+    record[7] = char(0xFF);
+    record[1013] = 1; // right circumference 1, left 65535
+    record[1014] = char(0xFF);
+    record[1015] = char(0xFF);
+    NidekTrc driver;
+    ASSERT_EQ(driver.ImportTracerData(record.toHex()), 0);
+    const TraceShape s = decoded(driver);
+    EXPECT_EQ(s.rightRadii[0], 65535);
+    EXPECT_EQ(s.leftRadii[500], 2147483647);
+    EXPECT_EQ(s.sidesPresent, 2);
+    EXPECT_TRUE(std::isfinite(s.hboxLeft));
+}
+
+} // namespace

@@ -154,7 +154,7 @@ int NidekLAN::GetShape(TraceShape *shape)
     for (int i = 0; i < 1000; ++i) {
         radius += static_cast<signed char>(b[8 + i]);
         shape->rightRadii[i] = radius;
-        shape->leftRadii[(1500 - i) % 1000] = int(double(radius) * scale);
+        shape->leftRadii[(1500 - i) % 1000] = ScaledRadius(radius, scale);
         int &slot = shape->right128[128 * i / 1000];
         if (slot == 0)
             slot = radius;

@@ -44,6 +44,16 @@ int ReadWhole(QVBsio &port, unsigned char *into, int count)
     return got;
 }
 
+int ScaledRadius(int radius, float scale)
+{
+    const double v = std::trunc(double(radius) * scale);
+    if (v >= 2147483647.0)
+        return 2147483647;
+    if (v <= -2147483648.0)
+        return -2147483647 - 1;
+    return int(v);
+}
+
 QByteArray EventText(const char *pattern, int a, int b)
 {
     char text[160];
@@ -170,12 +180,12 @@ int NidekTrc::GetShape(TraceShape *shape)
     int radius = u16(6);
     shape->right128[0] = radius;
     shape->rightRadii[0] = radius;
-    shape->leftRadii[500] = int(double(radius) * scale);
+    shape->leftRadii[500] = ScaledRadius(radius, scale);
     double minX = 0, maxX = radius, minY = 0, maxY = 0;
     for (int i = 1; i < 1000; ++i) {
         radius += static_cast<signed char>(b[7 + i]);
         shape->rightRadii[i] = radius;
-        shape->leftRadii[(1500 - i) % 1000] = int(double(radius) * scale);
+        shape->leftRadii[(1500 - i) % 1000] = ScaledRadius(radius, scale);
         int &slot = shape->right128[128 * i / 1000];
         if (slot == 0)
             slot = radius;

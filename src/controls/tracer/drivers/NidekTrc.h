@@ -26,6 +26,10 @@ public:
 // the number read.
 int ReadWhole(QVBsio &port, unsigned char *into, int count);
 
+// radius * scale truncated, held to the int range (a record's scale may be
+// as large as 65535).
+int ScaledRadius(int radius, float scale);
+
 // printf-style event text (the patterns hold one or two %d).
 QByteArray EventText(const char *pattern, int a, int b = 0);
 
