@@ -128,13 +128,3 @@ protected:
     TracerSettings m_settings;
     RecordingSink m_sink;
 };
-
-// What the simulator sent as the first message of kind tx longer than min.
-inline QByteArray sentRecord(const TracerSim &sim, int min)
-{
-    QByteArray all;
-    for (const SimChunk &c : sim.chunks())
-        if (c.dir == QStringLiteral("tx"))
-            all += c.bytes;
-    return all.size() >= min ? all : QByteArray();
-}

@@ -78,8 +78,8 @@ TEST_F(NidekSerialSession, MalformedTracerInputFailsWithTheStepsCode)
         {"status second byte not 0", R"({"answers": {"status": "0101000000"}})", -33, 0},
         {"status short", R"({"answers": {"status": "0100"}})", -33, 0},
         {"block 3 brings 100 bytes", R"({"blocks": {"3": 100}})", -37, 384},
-        {"block 0 short by one", R"({"blocks": {"0": 127}})", -34, 0},
-        {"block 8 short by one", R"({"blocks": {"8": 127}})", -42, 1024},
+        {"block 0 a byte short, then silence", R"({"blocks": {"0": 127}})", -34, 0},
+        {"block 8 a byte short, then silence", R"({"blocks": {"8": 127}})", -42, 1024},
         {"no byte after block 2", R"({"trailer": {"2": ""}})", -37, 384},
         {"no closing byte", R"({"closing": ""})", -44, 1152},
     };
@@ -106,6 +106,29 @@ TEST_F(NidekSerialSession, MalformedTracerInputFailsWithTheStepsCode)
         EXPECT_EQ(driver.GetShape(&shape), -99);
         EXPECT_EQ(shape.radiusCount, 77);
         EXPECT_TRUE(sim.finish()) << sim.errors().toStdString() << sim.transcript().toStdString();
+    }
+}
+
+// Block i one byte short: its trailer completes the 128 bytes, and the
+// byte after the block is then missing.
+TEST_F(NidekSerialSession, EachBlockShortByOneFailsOnTheMissingTrailer)
+{
+    for (int i = 0; i < 9; ++i) {
+        SCOPED_TRACE(i);
+        RecordingSink sink;
+        TracerSim sim;
+        QJsonObject options{{QStringLiteral("protocol"), QStringLiteral("serial")}, {QStringLiteral("linger"), 0.5}};
+        options.insert(QStringLiteral("blocks"), QJsonObject{{QString::number(i), 127}});
+        options.insert(QStringLiteral("trailer_after_short"), true);
+        ASSERT_TRUE(sim.startPty(SimScript().device("nidek_sim", options)));
+        NidekTrc driver;
+        onPty(driver, sim, 10);
+        driver.HostWindow = &sink;
+        EXPECT_EQ(driver.Trace(), -(35 + i)) << sink.lines();
+        EXPECT_EQ(driver.BufferLength, 128 * (i + 1));
+        EXPECT_FALSE(driver.ShapeValid);
+        EXPECT_FALSE(driver.port());
+        EXPECT_TRUE(sim.finish()) << sim.errors().toStdString();
     }
 }
 

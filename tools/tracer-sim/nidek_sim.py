@@ -14,7 +14,8 @@ these bytes as the record instead).
 
 Serial options: "answers": {"enq", "command", "eot", "status"} hex sent in
 place of the normal answer (ACK, ACK, ENQ, status 0100000000); "blocks":
-{"i": n} send only n bytes of block i, then fall silent; "trailer": {"i":
+{"i": n} send only n bytes of block i, then fall silent
+(with "trailer_after_short": true its trailer byte still follows); "trailer": {"i":
 hex} the bytes after block i (default 17, 03 after the last; "" for none,
 then silent); "extra": {"i": hex} more bytes after the trailer of block i;
 "closing": hex (default 04; "" for none).
@@ -170,6 +171,8 @@ def _serial(dev):
         if i in blocks:
             dev.fault()
             dev.send(block[:blocks[i]])
+            if step.get("trailer_after_short"):
+                dev.send(b"\x03" if i == 8 else b"\x17")
             dev.silent()
         trailer = bytes.fromhex(trailers[i]) if i in trailers else (b"\x03" if i == 8 else b"\x17")
         dev.send(block + trailer)
