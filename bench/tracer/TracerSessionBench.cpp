@@ -32,7 +32,7 @@ void runSession(benchmark::State &state, const char *protocol, int tracerType, i
     TracerSettings settings = TracerSettings::load(dir.path());
     for (auto _ : state) {
         state.PauseTiming();
-        QJsonObject options{{QStringLiteral("linger"), 0.2}};
+        QJsonObject options { { QStringLiteral("linger"), 0.2 } };
         std::unique_ptr<TRACER> driver;
         if (protocol == std::string("weco")) {
             options.insert(QStringLiteral("silence"), StartDelay);
@@ -43,7 +43,8 @@ void runSession(benchmark::State &state, const char *protocol, int tracerType, i
             driver = CreateNidekTracer(tracerType);
         }
         TracerSim sim;
-        if (!sim.startPty(SimScript().pace(baud).device(protocol == std::string("weco") ? "weco_sim" : "nidek_sim", options))) {
+        if (!sim.startPty(
+                SimScript().pace(baud).device(protocol == std::string("weco") ? "weco_sim" : "nidek_sim", options))) {
             state.SkipWithError("simulator did not start");
             break;
         }
@@ -118,12 +119,12 @@ BENCHMARK(BM_NidekSerialSession)->Arg(9600)->Arg(19200)->Iterations(3)->Unit(ben
 BENCHMARK(BM_NidekLanSession)->Arg(9600)->Arg(19200)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WecoSession)->Arg(9600)->Arg(19200)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PacedBytes)
-    ->Args({NidekSerialBytes, 9600})
-    ->Args({NidekSerialBytes, 19200})
-    ->Args({NidekLanBytes, 9600})
-    ->Args({NidekLanBytes, 19200})
-    ->Args({WecoBytes, 9600})
-    ->Args({WecoBytes, 19200})
+    ->Args({ NidekSerialBytes, 9600 })
+    ->Args({ NidekSerialBytes, 19200 })
+    ->Args({ NidekLanBytes, 9600 })
+    ->Args({ NidekLanBytes, 19200 })
+    ->Args({ WecoBytes, 9600 })
+    ->Args({ WecoBytes, 19200 })
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

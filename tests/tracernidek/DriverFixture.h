@@ -28,7 +28,7 @@ public:
     void post(int event, const QString &text) override
     {
         std::lock_guard lock(m_mutex);
-        m_events.push_back({event, text});
+        m_events.push_back({ event, text });
     }
     std::vector<Event> events() const
     {
@@ -62,7 +62,7 @@ inline QByteArray simRecord(const char *module, const char *kind, const QJsonObj
 {
     const QString tool = qEnvironmentVariable("ZK_TEST_SOURCE_DIR") + QStringLiteral("/tools/tracer-sim/")
         + QLatin1StringView(module) + QStringLiteral(".py");
-    QStringList args{QStringLiteral("/usr/bin/python3"), tool};
+    QStringList args { QStringLiteral("/usr/bin/python3"), tool };
     if (kind)
         args << QLatin1StringView(kind);
     args << QString::fromUtf8(QJsonDocument(options).toJson(QJsonDocument::Compact));

@@ -36,7 +36,7 @@ void expectTheEllipse(NidekLAN &driver)
 TEST_F(NidekLanSession, HappyPathOverPtyAndBothTcpRolesIsTheGoldenExchange)
 {
     const QJsonObject options = json(R"({"protocol": "lan", "delay": 0.3})");
-    for (const char *line : {"pty", "tcp client", "tcp server"}) {
+    for (const char *line : { "pty", "tcp client", "tcp server" }) {
         SCOPED_TRACE(line);
         RecordingSink sink;
         TracerSim sim;
@@ -78,23 +78,23 @@ struct LanCase
 TEST_F(NidekLanSession, MalformedTracerInputFailsWithTheLanCodes)
 {
     const LanCase cases[] = {
-        {"first byte not 16", R"({"start": "15"})", -32, "-210 Missing expected data -32"},
-        {"OPEN of kind 2", R"({"open_kind": 2})", -34, "-210 Missing expected data -34"},
-        {"kind 3 in place of the first data", R"({"first_kind": 3})", -35, "-210 Missing expected data -35"},
-        {"first data of kind 5", R"({"first_kind": 5})", -34, "-210 Missing expected data -34"},
-        {"second data of kind 8", R"({"second_kind": 8})", -34, "-210 Missing expected data -34"},
-        {"first message short", R"({"cut": {"first": 10}})", -33, "-210 Missing expected data -33"},
-        {"OPEN short by one", R"({"cut": {"open": 2}})", -33, "-210 Missing expected data -33"},
-        {"first message short by one", R"({"cut": {"first": 66}})", -33, "-210 Missing expected data -33"},
-        {"second message short by one", R"({"cut": {"second": 1151}})", -331, "-210 Missing expected data -331"},
-        {"first length 65535", R"({"lengths": {"first": 65535}})", -33, "-210 Missing expected data -33"},
-        {"second length 65535", R"({"lengths": {"second": 65535}})", -331, "-210 Missing expected data -331"},
-        {"second length 0", R"({"lengths": {"second": 0}})", -331, "-210 Missing expected data -331"},
-        {"second length 1020", R"({"lengths": {"second": 1020}})", -331, "-210 Missing expected data -331"},
-        {"second message short", R"({"cut": {"second": 1000}})", -331, "-210 Missing expected data -331"},
-        {"peer closes in the OPEN message", R"({"close_in": "open"})", -ECONNRESET, "-204 Sio Error -104"},
-        {"peer closes in the first data", R"({"close_in": "first"})", -ECONNRESET, "-204 Sio Error -104"},
-        {"peer closes in the second data", R"({"close_in": "second"})", -ECONNRESET, "-204 Sio Error -104"},
+        { "first byte not 16", R"({"start": "15"})", -32, "-210 Missing expected data -32" },
+        { "OPEN of kind 2", R"({"open_kind": 2})", -34, "-210 Missing expected data -34" },
+        { "kind 3 in place of the first data", R"({"first_kind": 3})", -35, "-210 Missing expected data -35" },
+        { "first data of kind 5", R"({"first_kind": 5})", -34, "-210 Missing expected data -34" },
+        { "second data of kind 8", R"({"second_kind": 8})", -34, "-210 Missing expected data -34" },
+        { "first message short", R"({"cut": {"first": 10}})", -33, "-210 Missing expected data -33" },
+        { "OPEN short by one", R"({"cut": {"open": 2}})", -33, "-210 Missing expected data -33" },
+        { "first message short by one", R"({"cut": {"first": 66}})", -33, "-210 Missing expected data -33" },
+        { "second message short by one", R"({"cut": {"second": 1151}})", -331, "-210 Missing expected data -331" },
+        { "first length 65535", R"({"lengths": {"first": 65535}})", -33, "-210 Missing expected data -33" },
+        { "second length 65535", R"({"lengths": {"second": 65535}})", -331, "-210 Missing expected data -331" },
+        { "second length 0", R"({"lengths": {"second": 0}})", -331, "-210 Missing expected data -331" },
+        { "second length 1020", R"({"lengths": {"second": 1020}})", -331, "-210 Missing expected data -331" },
+        { "second message short", R"({"cut": {"second": 1000}})", -331, "-210 Missing expected data -331" },
+        { "peer closes in the OPEN message", R"({"close_in": "open"})", -ECONNRESET, "-204 Sio Error -104" },
+        { "peer closes in the first data", R"({"close_in": "first"})", -ECONNRESET, "-204 Sio Error -104" },
+        { "peer closes in the second data", R"({"close_in": "second"})", -ECONNRESET, "-204 Sio Error -104" },
     };
     for (const LanCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,10 +145,10 @@ struct Accepted
 TEST_F(NidekLanSession, OddButCompleteMessagesAreAccepted)
 {
     const Accepted cases[] = {
-        {"trailer FFFFFF", R"({"trailer": "FFFFFF"})", "Got 1152 / 1152 bytes."},
-        {"trailer 000000", R"({"trailer": "000000"})", "Got 1152 / 1152 bytes."},
-        {"1,152 of 1,303 announced", R"({"lengths": {"second": 1300}})", "Got 1152 / 1303 bytes."},
-        {"first message empty", R"({"first_payload": ""})", "Got 1152 / 1152 bytes."},
+        { "trailer FFFFFF", R"({"trailer": "FFFFFF"})", "Got 1152 / 1152 bytes." },
+        { "trailer 000000", R"({"trailer": "000000"})", "Got 1152 / 1152 bytes." },
+        { "1,152 of 1,303 announced", R"({"lengths": {"second": 1300}})", "Got 1152 / 1303 bytes." },
+        { "first message empty", R"({"first_payload": ""})", "Got 1152 / 1152 bytes." },
     };
     for (const Accepted &c : cases) {
         SCOPED_TRACE(c.name);
@@ -182,7 +182,7 @@ TEST_F(NidekLanSession, TestModeIsRefusedWithoutAPort)
 TEST_F(NidekLanSession, StopDuringTheWaitForTheFirstByteEndsTheSession)
 {
     TracerTiming::setScale(1.0);
-    for (const char *line : {"pty", "tcp client"}) {
+    for (const char *line : { "pty", "tcp client" }) {
         SCOPED_TRACE(line);
         RecordingSink sink;
         TracerSim sim;

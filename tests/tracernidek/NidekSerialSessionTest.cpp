@@ -17,7 +17,8 @@ double ellipseRadius(double a, double b, double angle)
 TEST_F(NidekSerialSession, HappyPathIsTheGoldenExchangeAndDeliversTheShape)
 {
     TracerSim sim;
-    ASSERT_TRUE(sim.startPty(SimScript().device("nidek_sim", json(R"({"protocol": "serial", "tilt": 42, "fcrv": 45})"))));
+    ASSERT_TRUE(
+        sim.startPty(SimScript().device("nidek_sim", json(R"({"protocol": "serial", "tilt": 42, "fcrv": 45})"))));
     NidekTrc driver;
     onPty(driver, sim, 10);
     EXPECT_EQ(driver.Trace(), 0) << m_sink.lines();
@@ -25,9 +26,10 @@ TEST_F(NidekSerialSession, HappyPathIsTheGoldenExchangeAndDeliversTheShape)
     const QString diff = compareWithGolden(sim.transcript(), QStringLiteral("tracer/nidek-serial.golden"));
     EXPECT_TRUE(diff.isEmpty()) << diff.toStdString();
 
-    std::string expected = "5 Opening serial port.\n10 Sending enquiry.\n30 Waiting for answer.\n11 Sending read-command.\n"
-                           "31 Waiting for answer.\n12 Sending EOT.\n32 Waiting for answer.\n33 Waiting for answer.\n"
-                           "13 Sending ACK.\n";
+    std::string expected
+        = "5 Opening serial port.\n10 Sending enquiry.\n30 Waiting for answer.\n11 Sending read-command.\n"
+          "31 Waiting for answer.\n12 Sending EOT.\n32 Waiting for answer.\n33 Waiting for answer.\n"
+          "13 Sending ACK.\n";
     for (int i = 0; i < 9; ++i)
         expected += std::to_string(34 + i) + " Read data.\n" + std::to_string(10 + i) + " Sending ACK.\n";
     expected += "9 Data successfully received.\n";
@@ -70,18 +72,18 @@ struct Broken
 TEST_F(NidekSerialSession, MalformedTracerInputFailsWithTheStepsCode)
 {
     const Broken cases[] = {
-        {"NAK to ENQ", R"({"answers": {"enq": "15"}})", -30, 0},
-        {"letter in place of ACK to ENQ", R"({"answers": {"enq": "41"}})", -30, 0},
-        {"two bytes, the first not ACK", R"({"answers": {"enq": "0006"}})", -30, 0},
-        {"NAK to the read command", R"({"answers": {"command": "15"}})", -31, 0},
-        {"ACK in place of ENQ after EOT", R"({"answers": {"eot": "06"}})", -32, 0},
-        {"status second byte not 0", R"({"answers": {"status": "0101000000"}})", -33, 0},
-        {"status short", R"({"answers": {"status": "0100"}})", -33, 0},
-        {"block 3 brings 100 bytes", R"({"blocks": {"3": 100}})", -37, 384},
-        {"block 0 a byte short, then silence", R"({"blocks": {"0": 127}})", -34, 0},
-        {"block 8 a byte short, then silence", R"({"blocks": {"8": 127}})", -42, 1024},
-        {"no byte after block 2", R"({"trailer": {"2": ""}})", -37, 384},
-        {"no closing byte", R"({"closing": ""})", -44, 1152},
+        { "NAK to ENQ", R"({"answers": {"enq": "15"}})", -30, 0 },
+        { "letter in place of ACK to ENQ", R"({"answers": {"enq": "41"}})", -30, 0 },
+        { "two bytes, the first not ACK", R"({"answers": {"enq": "0006"}})", -30, 0 },
+        { "NAK to the read command", R"({"answers": {"command": "15"}})", -31, 0 },
+        { "ACK in place of ENQ after EOT", R"({"answers": {"eot": "06"}})", -32, 0 },
+        { "status second byte not 0", R"({"answers": {"status": "0101000000"}})", -33, 0 },
+        { "status short", R"({"answers": {"status": "0100"}})", -33, 0 },
+        { "block 3 brings 100 bytes", R"({"blocks": {"3": 100}})", -37, 384 },
+        { "block 0 a byte short, then silence", R"({"blocks": {"0": 127}})", -34, 0 },
+        { "block 8 a byte short, then silence", R"({"blocks": {"8": 127}})", -42, 1024 },
+        { "no byte after block 2", R"({"trailer": {"2": ""}})", -37, 384 },
+        { "no closing byte", R"({"closing": ""})", -44, 1152 },
     };
     for (const Broken &c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,8 +119,9 @@ TEST_F(NidekSerialSession, EachBlockShortByOneFailsOnTheMissingTrailer)
         SCOPED_TRACE(i);
         RecordingSink sink;
         TracerSim sim;
-        QJsonObject options{{QStringLiteral("protocol"), QStringLiteral("serial")}, {QStringLiteral("linger"), 0.5}};
-        options.insert(QStringLiteral("blocks"), QJsonObject{{QString::number(i), 127}});
+        QJsonObject options { { QStringLiteral("protocol"), QStringLiteral("serial") },
+            { QStringLiteral("linger"), 0.5 } };
+        options.insert(QStringLiteral("blocks"), QJsonObject { { QString::number(i), 127 } });
         options.insert(QStringLiteral("trailer_after_short"), true);
         ASSERT_TRUE(sim.startPty(SimScript().device("nidek_sim", options)));
         NidekTrc driver;
@@ -136,11 +139,12 @@ TEST_F(NidekSerialSession, EachBlockShortByOneFailsOnTheMissingTrailer)
 // the session completes and the odd record decodes to finite values.
 TEST_F(NidekSerialSession, ExtraBytesAfterABlockStillCompleteTheSession)
 {
-    for (const char *extra : {"FF", "0606", "00000000"}) {
+    for (const char *extra : { "FF", "0606", "00000000" }) {
         SCOPED_TRACE(extra);
         TracerSim sim;
-        QJsonObject options{{QStringLiteral("protocol"), QStringLiteral("serial")}, {QStringLiteral("linger"), 1}};
-        options.insert(QStringLiteral("extra"), QJsonObject{{QStringLiteral("4"), QLatin1StringView(extra)}});
+        QJsonObject options { { QStringLiteral("protocol"), QStringLiteral("serial") },
+            { QStringLiteral("linger"), 1 } };
+        options.insert(QStringLiteral("extra"), QJsonObject { { QStringLiteral("4"), QLatin1StringView(extra) } });
         ASSERT_TRUE(sim.startPty(SimScript().device("nidek_sim", options)));
         NidekTrc driver;
         onPty(driver, sim, 10);
@@ -148,7 +152,7 @@ TEST_F(NidekSerialSession, ExtraBytesAfterABlockStillCompleteTheSession)
         TraceShape shape;
         shape.clear();
         ASSERT_EQ(driver.GetShape(&shape), 0);
-        for (float v : {shape.hboxRight, shape.vboxRight, shape.dbl, shape.circRight, shape.hboxLeft})
+        for (float v : { shape.hboxRight, shape.vboxRight, shape.dbl, shape.circRight, shape.hboxLeft })
             EXPECT_TRUE(std::isfinite(v));
         sim.finish();
     }
@@ -161,8 +165,9 @@ TEST_F(NidekSerialSession, ASilentTracerEndsAfterTheFirstWait)
     NidekTrc driver;
     onPty(driver, sim, 20);
     EXPECT_EQ(driver.Trace(), -30);
-    EXPECT_EQ(m_sink.lines(), "5 Opening serial port.\n10 Sending enquiry.\n30 Waiting for answer.\n"
-                              "-30 Missing expected data -30\n");
+    EXPECT_EQ(m_sink.lines(),
+        "5 Opening serial port.\n10 Sending enquiry.\n30 Waiting for answer.\n"
+        "-30 Missing expected data -30\n");
 }
 
 TEST_F(NidekSerialSession, TestModeIsRefusedWithoutAPort)

@@ -63,11 +63,11 @@ TEST(NidekImport, ATooLongTextIsRefusedAndNoShapeIsClaimed)
 
 TEST(NidekImport, CreationFunctionsPickTheDriverOfTheTracerType)
 {
-    for (int type : {10, 20, 52})
+    for (int type : { 10, 20, 52 })
         EXPECT_NE(dynamic_cast<NidekTrc *>(CreateNidekTracer(type).get()), nullptr) << type;
     EXPECT_NE(dynamic_cast<NidekLAN *>(CreateNidekTracer(14).get()), nullptr);
     EXPECT_NE(dynamic_cast<WecoTrc *>(CreateWecoTracer(50).get()), nullptr);
-    for (int type : {0, 11, 50, 999})
+    for (int type : { 0, 11, 50, 999 })
         EXPECT_EQ(CreateNidekTracer(type), nullptr) << type;
     EXPECT_EQ(CreateWecoTracer(51), nullptr);
 }
@@ -86,15 +86,15 @@ struct SerialCase
 TEST(NidekSerialShape, RecordFieldsTable)
 {
     const SerialCase cases[] = {
-        {"frame", R"({"circ": [13600, 13600]})", 0, 3, 136.0f, 136.0f, 1.0, 18.0f},
-        {"pattern: no bridge", R"({"type": "P", "circ": [13600, 13600]})", 1, 3, 136.0f, 136.0f, 1.0, 0.0f},
-        {"other letter", R"({"type": "D", "circ": [13600, 13600]})", 9, 3, 136.0f, 136.0f, 1.0, 0.0f},
-        {"bridge below 1 mm", R"({"dbl": 80, "circ": [13600, 13600]})", 0, 3, 136.0f, 136.0f, 1.0, 0.0f},
-        {"circumferences 0 and 15000", R"({"circ": [0, 15000]})", 0, 2, 150.0f, 150.0f, 1.0, 18.0f},
-        {"circumferences 15000 and 0", R"({"circ": [15000, 0]})", 0, 1, 150.0f, 150.0f, 1.0, 18.0f},
-        {"no circumference", R"({"circ": [0, 0]})", 0, 0, 0.0f, 0.0f, 1.0, 18.0f},
-        {"circumference 1 mm is none", R"({"circ": [100, 13600]})", 0, 2, 136.0f, 136.0f, 136.0, 18.0f},
-        {"left larger", R"({"circ": [12000, 15000]})", 0, 3, 120.0f, 150.0f, 1.25, 18.0f},
+        { "frame", R"({"circ": [13600, 13600]})", 0, 3, 136.0f, 136.0f, 1.0, 18.0f },
+        { "pattern: no bridge", R"({"type": "P", "circ": [13600, 13600]})", 1, 3, 136.0f, 136.0f, 1.0, 0.0f },
+        { "other letter", R"({"type": "D", "circ": [13600, 13600]})", 9, 3, 136.0f, 136.0f, 1.0, 0.0f },
+        { "bridge below 1 mm", R"({"dbl": 80, "circ": [13600, 13600]})", 0, 3, 136.0f, 136.0f, 1.0, 0.0f },
+        { "circumferences 0 and 15000", R"({"circ": [0, 15000]})", 0, 2, 150.0f, 150.0f, 1.0, 18.0f },
+        { "circumferences 15000 and 0", R"({"circ": [15000, 0]})", 0, 1, 150.0f, 150.0f, 1.0, 18.0f },
+        { "no circumference", R"({"circ": [0, 0]})", 0, 0, 0.0f, 0.0f, 1.0, 18.0f },
+        { "circumference 1 mm is none", R"({"circ": [100, 13600]})", 0, 2, 136.0f, 136.0f, 136.0, 18.0f },
+        { "left larger", R"({"circ": [12000, 15000]})", 0, 3, 120.0f, 150.0f, 1.25, 18.0f },
     };
     for (const SerialCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -138,14 +138,17 @@ struct LanCase
 TEST(NidekLanShape, RecordFieldsTable)
 {
     const LanCase cases[] = {
-        {"bridge from its field", R"({"circ": [13600, 13600]})", 3, 136.0f, 1.0, 18.0f},
-        {"bridge field 0: measured", R"({"dbl": 0, "frame_width": 6800, "circ": [13600, 13600]})", 3, 136.0f, 1.0, 18.0f},
-        {"measured bridge negative", R"({"dbl": 0, "frame_width": 4000, "circ": [13600, 13600]})", 3, 136.0f, 1.0, 0.0f},
-        {"pattern: field only", R"({"type": "P", "dbl": 0, "frame_width": 6800, "circ": [13600, 13600]})", 3, 136.0f, 1.0, 0.0f},
-        {"pattern with a bridge field", R"({"type": "P", "circ": [13600, 13600]})", 3, 136.0f, 1.0, 18.0f},
-        {"circumferences 40 and 12000", R"({"circ": [40, 12000]})", 2, 0.4f, 1.0, 18.0f},
-        {"circumferences 12000 and 15000", R"({"circ": [12000, 15000]})", 3, 120.0f, 1.25, 18.0f},
-        {"right only", R"({"circ": [12000, 0]})", 1, 120.0f, 1.0, 18.0f},
+        { "bridge from its field", R"({"circ": [13600, 13600]})", 3, 136.0f, 1.0, 18.0f },
+        { "bridge field 0: measured", R"({"dbl": 0, "frame_width": 6800, "circ": [13600, 13600]})", 3, 136.0f, 1.0,
+            18.0f },
+        { "measured bridge negative", R"({"dbl": 0, "frame_width": 4000, "circ": [13600, 13600]})", 3, 136.0f, 1.0,
+            0.0f },
+        { "pattern: field only", R"({"type": "P", "dbl": 0, "frame_width": 6800, "circ": [13600, 13600]})", 3, 136.0f,
+            1.0, 0.0f },
+        { "pattern with a bridge field", R"({"type": "P", "circ": [13600, 13600]})", 3, 136.0f, 1.0, 18.0f },
+        { "circumferences 40 and 12000", R"({"circ": [40, 12000]})", 2, 0.4f, 1.0, 18.0f },
+        { "circumferences 12000 and 15000", R"({"circ": [12000, 15000]})", 3, 120.0f, 1.25, 18.0f },
+        { "right only", R"({"circ": [12000, 0]})", 1, 120.0f, 1.0, 18.0f },
     };
     for (const LanCase &c : cases) {
         SCOPED_TRACE(c.name);

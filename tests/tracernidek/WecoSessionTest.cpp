@@ -27,10 +27,11 @@ TEST_F(WecoSession, HappyPathIsTheGoldenExchangeAndDeliversTheShape)
     EXPECT_TRUE(sim.finish()) << sim.errors().toStdString();
     const QString diff = compareWithGolden(sim.transcript(), QStringLiteral("tracer/weco.golden"));
     EXPECT_TRUE(diff.isEmpty()) << diff.toStdString();
-    EXPECT_EQ(m_sink.lines(), "5 Opening serial port.\n8 Please start tracing.\n"
-                              "30 Waiting for start of transmision ( 1/10).\n40 Start of transmision.\n"
-                              "99 Datablock received.\n99 Datablock received.\n99 Datablock received.\n"
-                              "9 Data successfully received.\n");
+    EXPECT_EQ(m_sink.lines(),
+        "5 Opening serial port.\n8 Please start tracing.\n"
+        "30 Waiting for start of transmision ( 1/10).\n40 Start of transmision.\n"
+        "99 Datablock received.\n99 Datablock received.\n99 Datablock received.\n"
+        "9 Data successfully received.\n");
     EXPECT_EQ(driver.BufferLength, 925);
     EXPECT_FALSE(driver.port());
 
@@ -57,14 +58,15 @@ struct Broken
 TEST_F(WecoSession, MalformedTracerInputFailsWithTheStepsCode)
 {
     const Broken cases[] = {
-        {"start byte not CR", R"({"fields": {"0": "A"}})", -32},
-        {"header byte 3 not 2", R"({"fields": {"3": "3"}})", -34},
-        {"a flood of CR before the header", R"({"prefix": "0D0D0D0D0D0D0D0D0D0D0D0D0D0D0D0D0D0D0D0D0D0D0D0D0D0D0D0D0D0D"})", -34},
-        {"header short", R"({"record": "0D574532303030"})", -33},
-        {"block 0 short by one", R"({"blocks": {"0": 299}})", -35},
-        {"block 1 short by one", R"({"blocks": {"1": 299}})", -36},
-        {"block 2 short by one", R"({"blocks": {"2": 299}})", -37},
-        {"block 1 missing", R"({"blocks": {"1": 0}})", -36},
+        { "start byte not CR", R"({"fields": {"0": "A"}})", -32 },
+        { "header byte 3 not 2", R"({"fields": {"3": "3"}})", -34 },
+        { "a flood of CR before the header",
+            R"({"prefix": "0D0D0D0D0D0D0D0D0D0D0D0D0D0D0D0D0D0D0D0D0D0D0D0D0D0D0D0D0D0D"})", -34 },
+        { "header short", R"({"record": "0D574532303030"})", -33 },
+        { "block 0 short by one", R"({"blocks": {"0": 299}})", -35 },
+        { "block 1 short by one", R"({"blocks": {"1": 299}})", -36 },
+        { "block 2 short by one", R"({"blocks": {"2": 299}})", -37 },
+        { "block 1 missing", R"({"blocks": {"1": 0}})", -36 },
     };
     for (const Broken &c : cases) {
         SCOPED_TRACE(c.name);
@@ -93,7 +95,7 @@ TEST_F(WecoSession, TheTracersErrorField)
     {
         const char *field;
         int result;
-    } cases[] = {{"  26", 0}, {"   0", 0}, {"0026", 0}, {"0012", -1012}, {" -12", -988}, {"7   ", -1007}};
+    } cases[] = { { "  26", 0 }, { "   0", 0 }, { "0026", 0 }, { "0012", -1012 }, { " -12", -988 }, { "7   ", -1007 } };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.field);
         RecordingSink sink;
@@ -124,8 +126,8 @@ TEST_F(WecoSession, TheTracersErrorField)
 // Complete records with odd content are taken as they are.
 TEST_F(WecoSession, OddButCompleteRecordsAreAccepted)
 {
-    for (const char *options : {R"({"fields": {"157": "0a3d", "536": "0a3d"}})", R"({"fields": {"163": "zz", "907": "xy12"}})",
-             R"({"extra": "0D0D0D"})"}) {
+    for (const char *options : { R"({"fields": {"157": "0a3d", "536": "0a3d"}})",
+             R"({"fields": {"163": "zz", "907": "xy12"}})", R"({"extra": "0D0D0D"})" }) {
         SCOPED_TRACE(options);
         TracerSim sim;
         ASSERT_TRUE(sim.startPty(SimScript().device("weco_sim", weco(options))));
@@ -137,7 +139,7 @@ TEST_F(WecoSession, OddButCompleteRecordsAreAccepted)
         ASSERT_EQ(driver.GetShape(&shape), 0);
         for (int i = 0; i < 1000; ++i)
             ASSERT_LT(std::abs(shape.rightRadii[i]), 100000) << i;
-        for (float v : {shape.fcrvRight, shape.fcrvLeft, shape.circRight, shape.dbl})
+        for (float v : { shape.fcrvRight, shape.fcrvLeft, shape.circRight, shape.dbl })
             EXPECT_TRUE(std::isfinite(v));
         sim.finish();
     }
@@ -153,7 +155,8 @@ TEST_F(WecoSession, ASilentTracerEndsAfterTenWaits)
     EXPECT_EQ(driver.Trace(), -31);
     std::string expected = "5 Opening serial port.\n8 Please start tracing.\n";
     for (int i = 0; i < 10; ++i)
-        expected += std::to_string(30 + i) + QString::asprintf(" Waiting for start of transmision (%2d/10).\n", i + 1).toStdString();
+        expected += std::to_string(30 + i)
+            + QString::asprintf(" Waiting for start of transmision (%2d/10).\n", i + 1).toStdString();
     expected += "-31 Missing expected data -31\n";
     EXPECT_EQ(m_sink.lines(), expected);
     EXPECT_FALSE(driver.port());

@@ -43,10 +43,10 @@ double worstRadiusError(const TraceShape &s)
 // them are interpolated (never the 99 mm of an envelope of radius 0).
 TEST(WecoShape, BothOffsetModesGiveTheTracedOutline)
 {
-    for (bool offset : {true, false}) {
+    for (bool offset : { true, false }) {
         SCOPED_TRACE(offset ? "55 mm offset" : "no offset");
         WecoTrc driver;
-        import(driver, QJsonObject{{QStringLiteral("offset"), offset}});
+        import(driver, QJsonObject { { QStringLiteral("offset"), offset } });
         const TraceShape s = decoded(driver);
         EXPECT_EQ(s.radiusCount, 1000);
         EXPECT_LT(worstRadiusError(s), 12.0); // hundredths of a millimetre
@@ -67,9 +67,9 @@ TEST(WecoShape, SidesAndWhereTheirValuesComeFrom)
         int sides;
         float circRight, circLeft;
     } cases[] = {
-        {"both", R"({"fields": {"498": "1400", "877": "1500"}})", 3, 140.0f, 150.0f},
-        {"right only", R"({"sides": "right", "fields": {"498": "1400", "877": "1500"}})", 1, 140.0f, 140.0f},
-        {"right flag word 0000", R"({"sides": "left", "fields": {"498": "1400", "877": "1500"}})", 2, 150.0f, 150.0f},
+        { "both", R"({"fields": {"498": "1400", "877": "1500"}})", 3, 140.0f, 150.0f },
+        { "right only", R"({"sides": "right", "fields": {"498": "1400", "877": "1500"}})", 1, 140.0f, 140.0f },
+        { "right flag word 0000", R"({"sides": "left", "fields": {"498": "1400", "877": "1500"}})", 2, 150.0f, 150.0f },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,17 +106,17 @@ TEST(WecoShape, SampleValuesAndSteps)
         int value;
         double step;
     } cases[] = {
-        {0, "80", 128, 0.01220703125},
-        {0, "81", -127, 0.01220703125},
-        {1, "80", 128, 0.01220703125},
-        {2, "81", -127, 0.0244140625},
-        {3, "80", 128, 0.048828125},
-        {3, "7F", 127, 0.048828125},
+        { 0, "80", 128, 0.01220703125 },
+        { 0, "81", -127, 0.01220703125 },
+        { 1, "80", 128, 0.01220703125 },
+        { 2, "81", -127, 0.0244140625 },
+        { 3, "80", 128, 0.048828125 },
+        { 3, "7F", 127, 0.048828125 },
     };
     constexpr int Sample47 = 163 + 2 * (47 + 47 / 32);
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.sample) + " step bits " + std::to_string(c.stepBits));
-        const QJsonObject options{{QStringLiteral("offset"), false}, {QStringLiteral("step_bits"), c.stepBits}};
+        const QJsonObject options { { QStringLiteral("offset"), false }, { QStringLiteral("step_bits"), c.stepBits } };
         WecoTrc plain;
         import(plain, options);
         const QByteArray original(reinterpret_cast<const char *>(plain.Buffer.get()) + Sample47, 2);
@@ -124,7 +124,8 @@ TEST(WecoShape, SampleValuesAndSteps)
         if (before > 128)
             before -= 256;
         QJsonObject changed = options;
-        changed.insert(QStringLiteral("fields"), QJsonObject{{QString::number(Sample47), QLatin1StringView(c.sample)}});
+        changed.insert(
+            QStringLiteral("fields"), QJsonObject { { QString::number(Sample47), QLatin1StringView(c.sample) } });
         WecoTrc driver;
         import(driver, changed);
         const TraceShape a = decoded(plain);
@@ -144,20 +145,21 @@ TEST(WecoShape, DepthTiltAndTheFrontCurve)
         float tilt;
         double depth;
     } cases[] = {
-        {"plain decimal 025", "025", "07", 0, 0},
-        {"A00 with both valid", "A00", "07", 24, 2.34375},
-        {"A00 with tilts valid", "A00", "05", 24, 0},
-        {"A00 with depths valid", "A00", "03", 0, 2.34375},
-        {"A00 with neither", "A00", "01", 0, 0},
-        {"tilt 31 means none", "A07", "07", 0, 2.34375},
-        {"depth 95 means none", "FC8", "07", 0, 0},
+        { "plain decimal 025", "025", "07", 0, 0 },
+        { "A00 with both valid", "A00", "07", 24, 2.34375 },
+        { "A00 with tilts valid", "A00", "05", 24, 0 },
+        { "A00 with depths valid", "A00", "03", 0, 2.34375 },
+        { "A00 with neither", "A00", "01", 0, 0 },
+        { "tilt 31 means none", "A07", "07", 0, 2.34375 },
+        { "depth 95 means none", "FC8", "07", 0, 0 },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         WecoTrc driver;
         import(driver,
-            QJsonObject{{QStringLiteral("extended"), QLatin1StringView(c.extended)},
-                {QStringLiteral("status"), QLatin1StringView(c.status)}});
+            QJsonObject { { QStringLiteral("extended"), QLatin1StringView(c.extended) },
+                { QStringLiteral("status"),
+                    QLatin1StringView(c.status) } });
         const TraceShape s = decoded(driver);
         EXPECT_FLOAT_EQ(s.ztiltRight, c.tilt);
         EXPECT_FLOAT_EQ(s.ztiltLeft, c.tilt);
@@ -175,8 +177,8 @@ TEST(WecoShape, DepthTiltAndTheFrontCurve)
 TEST(WecoShape, TraceTypeCharacters)
 {
     WecoTrc frame, other;
-    import(frame, QJsonObject{{QStringLiteral("frame"), true}});
-    import(other, QJsonObject{{QStringLiteral("frame"), false}});
+    import(frame, QJsonObject { { QStringLiteral("frame"), true } });
+    import(other, QJsonObject { { QStringLiteral("frame"), false } });
     EXPECT_EQ(decoded(frame).traceType, 0);
     EXPECT_EQ(decoded(other).traceType, 1);
 }
@@ -195,7 +197,8 @@ TEST(WecoShape, OddRecordsGiveFiniteValues)
         WecoTrc driver;
         import(driver, json(options));
         const TraceShape s = decoded(driver);
-        for (float v : {s.vboxRight, s.hboxLeft, s.dbl, s.fcrvRight, s.fcrvLeft, s.ztiltRight, s.circRight, s.circLeft})
+        for (float v :
+            { s.vboxRight, s.hboxLeft, s.dbl, s.fcrvRight, s.fcrvLeft, s.ztiltRight, s.circRight, s.circLeft })
             EXPECT_TRUE(std::isfinite(v));
     }
 }
@@ -206,9 +209,12 @@ TEST(WecoShape, SamplesFarOutsideTheShapeStayFinite)
     QJsonObject fields;
     for (int i = 0; i < 128; ++i)
         fields.insert(QString::number(163 + 2 * (i + i / 32)), QStringLiteral("80"));
-    for (bool offset : {true, false}) {
+    for (bool offset : { true, false }) {
         WecoTrc driver;
-        import(driver, QJsonObject{{QStringLiteral("fields"), fields}, {QStringLiteral("offset"), offset}, {QStringLiteral("step_bits"), 3}});
+        import(driver,
+            QJsonObject { { QStringLiteral("fields"), fields }, { QStringLiteral("offset"), offset },
+                { QStringLiteral("step_bits"),
+                    3 } });
         const TraceShape s = decoded(driver);
         for (int i = 0; i < 1000; ++i)
             ASSERT_LT(std::abs(s.rightRadii[i]), 100000) << i;
@@ -238,7 +244,8 @@ TEST(WecoEnvelope, ExtendedBcd)
     const struct
     {
         int v, decoded;
-    } cases[] = {{0x123, 123}, {0xA00, 1560}, {0x0A0, 60}, {0x00A, 0}, {0x19A, 156 + 6 * 9 + 10 - 10}, {0xFFF, 3095}};
+    } cases[] = { { 0x123, 123 }, { 0xA00, 1560 }, { 0x0A0, 60 }, { 0x00A, 0 }, { 0x19A, 156 + 6 * 9 + 10 - 10 },
+        { 0xFFF, 3095 } };
     for (const auto &c : cases)
         EXPECT_EQ(WecoTrc::DecodeExtendedBcd(c.v), c.decoded) << std::hex << c.v;
 }

@@ -52,10 +52,10 @@ int NidekLAN::Trace()
         Message(32, "OPEN cmd received.");
 
         // identifiers swapped in the acknowledgement
-        const unsigned char ack[HostMessageSize] = {
-            0x17, 0x02, 0x00, buf[5], buf[6], buf[3], buf[4], 0x00, 0x00, 0x00, 0x00, 0x19};
-        const unsigned char closeAll[HostMessageSize] = {
-            0x16, 0x05, 0x00, buf[5], buf[6], 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x19};
+        const unsigned char ack[HostMessageSize]
+            = { 0x17, 0x02, 0x00, buf[5], buf[6], buf[3], buf[4], 0x00, 0x00, 0x00, 0x00, 0x19 };
+        const unsigned char closeAll[HostMessageSize]
+            = { 0x16, 0x05, 0x00, buf[5], buf[6], 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x19 };
 
         Message(10, "Sending ACK.");
         p.Write(ack, HostMessageSize);

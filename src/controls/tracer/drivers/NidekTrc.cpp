@@ -86,11 +86,11 @@ int NidekTrc::Trace()
         OpenPort();
         const std::shared_ptr<QVBsio> line = port();
         if (!line)
-            throw TracerText{"Receive thread cancled"};
+            throw TracerText { "Receive thread cancled" };
         QVBsio &p = *line;
         const auto checkCancel = [this] {
             if (CancelRequested)
-                throw TracerText{"Receive thread cancled"};
+                throw TracerText { "Receive thread cancled" };
         };
         p.SetTimeouts(0, 50);
 
@@ -101,7 +101,7 @@ int NidekTrc::Trace()
             throw -30;
         checkCancel();
 
-        static const unsigned char readCommand[5] = {0x52, 0x00, 0x00, 0x09, 0x5B};
+        static const unsigned char readCommand[5] = { 0x52, 0x00, 0x00, 0x09, 0x5B };
         Message(11, "Sending read-command.");
         writeBytes(p, readCommand, 5);
         Message(31, "Waiting for answer.");

@@ -54,7 +54,7 @@ struct Record
     };
     Triple triple(int high, int middle, int low) const
     {
-        return {hexDigit(bytes[high]), hexDigit(bytes[middle]), hexDigit(bytes[low])};
+        return { hexDigit(bytes[high]), hexDigit(bytes[middle]), hexDigit(bytes[low]) };
     }
 };
 
@@ -68,8 +68,8 @@ struct Side
     int v(const Record &r) const { return r.hex4(flagWord) & 0x0FFF; }
 };
 
-constexpr Side RightSide{157, 163, 440, 498, 508, 518};
-constexpr Side LeftSide{536, 542, 819, 877, 887, 897};
+constexpr Side RightSide { 157, 163, 440, 498, 508, 518 };
+constexpr Side LeftSide { 536, 542, 819, 877, 887, 897 };
 
 double stepOf(int word)
 {
@@ -85,7 +85,7 @@ double stepOf(int word)
 
 struct SideValues
 {
-    std::array<double, WecoTrc::Samples> samples{}; // in their own order
+    std::array<double, WecoTrc::Samples> samples {}; // in their own order
     double depth = 0;
     double tilt = 0;
 };
@@ -282,7 +282,8 @@ int WecoTrc::GetShape(TraceShape *shape)
 
     const Record::Triple t1 = r.triple(434, 436, 438);
     const Record::Triple t2 = r.triple(435, 437, 432);
-    const auto m = [](const Record::Triple &t) { return t.plainDecimal() ? 0 : DecodeExtendedBcd(t.value()) / 1000 + 1; };
+    const auto m
+        = [](const Record::Triple &t) { return t.plainDecimal() ? 0 : DecodeExtendedBcd(t.value()) / 1000 + 1; };
     shape->traceType = ((m(t1) + 4 * m(t2)) & 9) == 9 ? 0 : 1;
     shape->sidesPresent = rightTraced ? (leftTraced ? 3 : 1) : 2;
     shape->dbl = float(r.decimal(129) / 10.0);
@@ -304,12 +305,12 @@ int WecoTrc::GetShape(TraceShape *shape)
     shape->fcrvLeft = float(frontCurve(left, offset));
 
     constexpr int N = 1000;
-    std::array<double, Samples> rightPos{}, leftPos{};
+    std::array<double, Samples> rightPos {}, leftPos {};
     for (int i = 0; i < Samples; ++i) {
         rightPos[size_t((i + 96) % Samples)] = right.samples[size_t(i)];
         leftPos[size_t((i + 96) % Samples)] = left.samples[size_t(i)];
     }
-    std::array<double, N> rightOut{}, leftOut{};
+    std::array<double, N> rightOut {}, leftOut {};
     if (offset) {
         InnerEnvelope(rightPos.data(), OffsetMm, N, rightOut.data());
         InnerEnvelope(leftPos.data(), OffsetMm, N, leftOut.data());
