@@ -94,6 +94,13 @@ SimScript &SimScript::step(const QJsonObject &step)
     return *this;
 }
 
+SimScript &SimScript::device(const char *module, QJsonObject options)
+{
+    options.insert("device"_L1, QLatin1StringView(module));
+    m_steps.append(options);
+    return *this;
+}
+
 QByteArray SimScript::json() const
 {
     return QJsonDocument(m_steps).toJson(QJsonDocument::Compact);

@@ -25,6 +25,9 @@ public:
     SimScript &waitClosed(double seconds);
     // A step of a protocol module (tools/tracer-sim/sim_*.py) as it stands.
     SimScript &step(const QJsonObject &step);
+    // A protocol played by a device module of the simulator (nidek_sim,
+    // weco_sim) with its options.
+    SimScript &device(const char *module, QJsonObject options);
 
     QByteArray json() const;
 

@@ -29,6 +29,8 @@ The scenario is a JSON list of steps, run in order:
     {"close": true}           close the line (TCP: an orderly close)
     {"reset": true}           TCP only: close with a reset
     {"wait_closed": SECONDS}  wait until the other side closes the line
+    {"device": MODULE, ...}   play a tracer protocol of a module beside this
+                              script (nidek_sim, weco_sim; see their heads)
 
 A step may carry "timeout" (seconds, default 10) for its wait.
 
@@ -53,6 +55,9 @@ import sys
 import termios
 import time
 import tty
+
+
+DEVICES = ("nidek_sim", "weco_sim")
 
 
 class LineBroken(Exception):
@@ -286,6 +291,12 @@ class Player:
         for key, handler in PROTOCOL_STEPS.items():
             if key in step:
                 return handler(self, step, deadline)
+        if "device" in step:
+            import importlib
+            if step["device"] not in DEVICES:
+                raise StepFailed("unknown device")
+            importlib.import_module(step["device"]).play(self, step, StepFailed, LineBroken)
+            return
         raise StepFailed("unknown step")
 
 

@@ -131,3 +131,11 @@ int TRACER::HexToBuffer(const QByteArray &text)
     }
     return count;
 }
+
+int TRACER::ImportTracerData(const QByteArray &text)
+{
+    BufferLength = HexToBuffer(text);
+    ShapeValid = true;
+    Message(9, "Data imported.");
+    return 0;
+}

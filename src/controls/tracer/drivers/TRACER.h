@@ -62,6 +62,10 @@ public:
     // is one digit. Above 100,000 characters: event -310 and the int -310 is
     // thrown, Buffer unchanged.
     int HexToBuffer(const QByteArray &text);
+    // Takes a record in hexadecimal text (no position mask) as if a session
+    // had received it: Buffer and BufferLength from the text, ShapeValid set,
+    // event 9 posted. Returns 0; the int of a refused text passes through.
+    int ImportTracerData(const QByteArray &text);
 
     // The open port, shared so that a call in progress keeps it alive; empty
     // when none is open.

@@ -1,0 +1,190 @@
+#include "NidekLAN.h"
+
+#include "NidekTrc.h"
+#include "TracerTiming.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr unsigned char TracerStart = 0x16;
+constexpr unsigned char KindOpen = 1;
+constexpr unsigned char KindEnd = 3;
+constexpr unsigned char KindSecondData = 4;
+constexpr unsigned char KindFirstData = 8;
+
+int payloadLength(const unsigned char *header)
+{
+    return int(header[7]) | int(header[8]) << 8;
+}
+
+} // namespace
+
+int NidekLAN::Trace()
+{
+    if (TestMode) {
+        Message(-3, "Test modus not supported.");
+        ShapeValid = false;
+        return -3;
+    }
+    try {
+        Message(8, "Please start tracing.");
+        OpenPort();
+        const std::shared_ptr<QVBsio> line = port();
+        if (!line)
+            throw -32;
+        QVBsio &p = *line;
+        unsigned char *buf = Buffer.get();
+
+        // The operator may take a while to trace: no time limit, but Stop
+        // still ends the wait.
+        p.SetTimeouts(120, 0);
+        Message(30, "Waiting for start of transmision...");
+        if (p.Read(buf, 1) != 1 || buf[0] != TracerStart)
+            throw -32;
+        Message(31, "Start of transmision.");
+
+        p.SetTimeouts(20, 200);
+        if (ReadWhole(p, buf + 1, 11) < 11)
+            throw -33;
+        if (buf[1] != KindOpen)
+            throw -34;
+        Message(32, "OPEN cmd received.");
+
+        // identifiers swapped in the acknowledgement
+        const unsigned char ack[HostMessageSize]
+            = { 0x17, 0x02, 0x00, buf[5], buf[6], buf[3], buf[4], 0x00, 0x00, 0x00, 0x00, 0x19 };
+        const unsigned char closeAll[HostMessageSize]
+            = { 0x16, 0x05, 0x00, buf[5], buf[6], 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x19 };
+
+        Message(10, "Sending ACK.");
+        p.Write(ack, HostMessageSize);
+        TracerTiming::sleepMs(10);
+
+        Message(33, "Get answer from tracer");
+        if (ReadWhole(p, buf, HeaderSize) < HeaderSize)
+            throw -33;
+        if (buf[1] == KindEnd)
+            throw -35;
+        if (buf[1] != KindFirstData)
+            throw -34;
+        int expected = payloadLength(buf) + TrailerSize;
+        if (expected > BufferSize)
+            throw -33;
+        if (ReadWhole(p, buf, expected) < expected)
+            throw -33;
+
+        Message(11, "Sending ACK.");
+        p.Write(ack, HostMessageSize);
+        TracerTiming::sleepMs(10);
+        Message(34, "Get answer from tracer");
+        if (ReadWhole(p, buf, HeaderSize) < HeaderSize)
+            throw -33;
+        if (buf[1] != KindSecondData)
+            throw -34;
+        TracerTiming::sleepMs(10);
+        expected = payloadLength(buf) + TrailerSize;
+        if (expected > BufferSize)
+            throw -331;
+        const int got = ReadWhole(p, buf, expected);
+        if (got < expected && got < FullRecordSize)
+            throw -331;
+        BufferLength = got;
+        if (got > 0)
+            Message(35, EventText("Got %d / %d bytes.", got, expected));
+        if (got < MinRecordSize)
+            throw -331;
+
+        Message(12, "Sending ACK.");
+        p.Write(ack, HostMessageSize);
+        TracerTiming::sleepMs(100);
+        Message(36, "Get answer from tracer");
+        unsigned char last[HostMessageSize];
+        ReadWhole(p, last, HostMessageSize);
+
+        Message(13, "Sending CLOSE ALL CMD.");
+        try {
+            p.Write(closeAll, HostMessageSize);
+        } catch (const QVBsioError &) {
+        }
+        TracerTiming::sleepMs(200);
+        Message(19, "Port closed.");
+        ClosePort();
+        TracerTiming::sleepMs(100);
+
+        ShapeValid = true;
+        Message(9, "Data successfully received.");
+        return 0;
+    } catch (int code) {
+        Message(-210, EventText("Missing expected data %d", code));
+        ClosePort();
+        return code;
+    } catch (const QVBsioError &e) {
+        Message(-204, EventText("Sio Error %d", e.code));
+        ClosePort();
+        return e.code;
+    } catch (const TracerText &t) {
+        Message(-199, t.text);
+        ClosePort();
+        return -99;
+    }
+}
+
+int NidekLAN::GetShape(TraceShape *shape)
+{
+    if (!ShapeValid)
+        return -99;
+    const unsigned char *b = Buffer.get();
+    const auto u16 = [b](int at) { return int(b[at]) | int(b[at + 1]) << 8; };
+
+    shape->clear();
+    shape->zCount = 0;
+    shape->tracerType = TracerTyp;
+    shape->traceType = b[0] == 'P' ? 1 : b[0] == 'F' ? 0 : 9;
+
+    const int frameWidth = u16(4);
+    const int circRight = u16(1012);
+    const int circLeft = u16(1014);
+    const float scale = circLeft > 50 && circRight > 50 ? float(circLeft) / float(circRight) : 1.0f;
+
+    const int start = u16(6);
+    shape->right128[0] = start;
+    int radius = start;
+    double minX = 0, maxX = 0, minY = 0, maxY = 0;
+    for (int i = 0; i < 1000; ++i) {
+        radius += static_cast<signed char>(b[8 + i]);
+        shape->rightRadii[i] = radius;
+        shape->leftRadii[(1500 - i) % 1000] = ScaledRadius(radius, scale);
+        int &slot = shape->right128[128 * i / 1000];
+        if (slot == 0)
+            slot = radius;
+        const double angle = i * 6.2831853076 / 1000;
+        const double x = radius * std::cos(angle);
+        const double y = radius * std::sin(angle);
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+    }
+    shape->radiusCount = 1000;
+
+    shape->vboxRight = shape->vboxLeft = float((maxY - minY) / 100);
+    shape->hboxRight = shape->hboxLeft = float((maxX - minX) / 100);
+
+    double dbl = u16(1028) / 100.0;
+    if (dbl < 1.0 && shape->traceType == 0)
+        dbl = (frameWidth - (maxX - minX)) / 100;
+    shape->dbl = dbl < 0 ? 0.0f : float(dbl);
+
+    shape->circRight = float(circRight / 100.0);
+    shape->circLeft = float(circLeft / 100.0);
+    shape->ztiltRight = shape->ztiltLeft = float(b[2] / 10.0);
+    shape->fcrvRight = shape->fcrvLeft = float(b[3] / 10.0);
+
+    const bool left = shape->circLeft > 1.0f;
+    if (shape->circRight > 1.0f)
+        shape->sidesPresent = left ? 3 : 1;
+    else
+        shape->sidesPresent = left ? 2 : 0;
+    return 0;
+}
