@@ -50,6 +50,11 @@ public:
             n += e.number == number;
         return n;
     }
+    void clear()
+    {
+        std::lock_guard lock(m_mutex);
+        m_events.clear();
+    }
     // Waits up to ms for an event with that number.
     bool waitFor(int number, int ms) const
     {

@@ -216,7 +216,8 @@ int TracerOMA::GetShape(TraceShape *shape)
     shape->clear();
     shape->tracerType = TracerTyp;
     OmaDataSet &d = DataSet;
-    if (d.answerMode != 2)
+    // a trace answer without radii is no shape (nothing empty is delivered)
+    if (d.answerMode != 2 || d.radiusCount <= 0)
         return -99;
 
     int n = 0, nl = 0, m = 0, ml = 0;
