@@ -110,6 +110,10 @@ TEST_P(MemberSessionTest, FourMessagesGetTheMembersReplies)
     EXPECT_TRUE(m_sink.has(9, QStringLiteral("Data successfully received.")));
     EXPECT_EQ(m_sink.events().front().number, c.tracerType == 36 || c.tracerType == 38 || c.tracerType == 39 ? 199 : 5);
 
+    // type 46 puts 0x54 on the wire where the others put FS
+    const QByteArray transcript = m_sim.transcript();
+    EXPECT_TRUE(transcript.startsWith(c.wireXor ? "tx 54" : "tx 1C")) << transcript.left(20).constData();
+
     const QString diff = compareWithGolden(m_sim.transcript(), QStringLiteral("tracer/oma-%1.golden").arg(QLatin1StringView(c.name)));
     EXPECT_TRUE(diff.isEmpty()) << diff.toStdString();
 }
