@@ -269,24 +269,44 @@ TEST_F(SessionCases, CancelDuringEachMembersWait)
 
 TEST_F(SessionCases, CancelBetweenNakRetriesEndsWithTheSendText)
 {
+    const CancelCase cases[] = {{"BriotSFN2", maker<BriotSFN2>(), 71, false}, {"GENOMA", maker<GENOMA>(), 53, true}};
+    for (const CancelCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_sink.clear();
+        std::unique_ptr<TracerOMA> driver = c.make();
+        TracerSim sim;
+        ASSERT_TRUE(sim.startPty(SimScript()
+                                     .sleep(0.3)
+                                     .sendFrame("REQ=INI\r\n")
+                                     .expectAck()
+                                     .expectFrame("ANS=INI\r\nSTATUS=0\r\n", "none")
+                                     .sleep(0.4)
+                                     .send("\x15")));
+        prepare(*driver, sim, c.tracerType);
+        int result = 0;
+        std::thread worker([&] { result = driver->Trace(); });
+        ASSERT_TRUE(m_sink.waitFor(12, 5000));
+        driver->CancelRequested = true; // no port close: the NAK arrives
+        worker.join();
+        EXPECT_EQ(result, -99);
+        EXPECT_TRUE(m_sink.has(-99, QStringLiteral("Send thread cancled")));
+        EXPECT_FALSE(driver->port());
+    }
+}
+
+TEST_F(SessionCases, EmptyJobIsAnsweredWithAQuestionMark)
+{
     BriotSFN2 driver;
-    TracerSim sim;
-    ASSERT_TRUE(sim.startPty(SimScript()
-                                 .sleep(0.3)
-                                 .sendFrame("REQ=INI\r\n")
-                                 .expectAck()
-                                 .expectFrame("ANS=INI\r\nSTATUS=0\r\n", "none")
-                                 .sleep(0.4)
-                                 .send("\x15")));
-    prepare(driver, sim, 71);
-    int result = 0;
-    std::thread worker([&] { result = driver.Trace(); });
-    ASSERT_TRUE(m_sink.waitFor(12, 5000));
-    driver.CancelRequested = true; // no port close: the NAK arrives
-    worker.join();
-    EXPECT_EQ(result, -99);
-    EXPECT_TRUE(m_sink.has(-99, QStringLiteral("Send thread cancled")));
-    EXPECT_FALSE(driver.port());
+    SimScript script;
+    script.sleep(0.3)
+        .sendFrame("REQ=TRC\r\nJOB=\r\n")
+        .expectAck()
+        .expectFrame("ANS=TRC\r\nSTATUS=0\r\nJOB=?\r\nTRCFMT=1;512;E;B\r\nZFMT=1;512;E;B\r\n")
+        .sendFrame("ANS=TRC\r\nTRCFMT=1;2;E;R\r\nR=2500;2500\r\n")
+        .expectAck()
+        .expectFrame("ANS=TRC\r\nSTATUS=0\r\nJOB=?\r\n");
+    EXPECT_EQ(run(driver, script, 71), 0);
+    EXPECT_TRUE(m_simOk) << simErrors().toStdString();
 }
 
 TEST_F(SessionCases, TestModeRefusals)
