@@ -101,6 +101,38 @@ SimScript &SimScript::device(const char *module, QJsonObject options)
     return *this;
 }
 
+SimScript &SimScript::xorWire(bool on)
+{
+    return add("xor", on);
+}
+
+SimScript &SimScript::sendFrame(const QByteArray &text, const char *crc)
+{
+    QJsonObject step;
+    step.insert("send_frame"_L1, QString());
+    step.insert("hex"_L1, QString::fromLatin1(text.toHex().toUpper()));
+    step.insert("crc"_L1, QLatin1StringView(crc));
+    m_steps.append(step);
+    return *this;
+}
+
+SimScript &SimScript::expectAck(double timeout)
+{
+    return add("expect_ack", true, timeout);
+}
+
+SimScript &SimScript::expectFrame(const QByteArray &text, const char *reply, const char *crc, double timeout)
+{
+    QJsonObject step;
+    step.insert("expect_frame"_L1, text.isNull() ? QJsonValue() : QJsonValue(QString::fromLatin1(text)));
+    step.insert("reply"_L1, QLatin1StringView(reply));
+    step.insert("crc"_L1, QLatin1StringView(crc));
+    if (timeout > 0)
+        step.insert("timeout"_L1, timeout);
+    m_steps.append(step);
+    return *this;
+}
+
 QByteArray SimScript::json() const
 {
     return QJsonDocument(m_steps).toJson(QJsonDocument::Compact);

@@ -29,6 +29,17 @@ public:
     // weco_sim) with its options.
     SimScript &device(const char *module, QJsonObject options);
 
+    // The tracer's side of the OMA link (see tracer_sim.py).
+    SimScript &xorWire(bool on);
+    // crc: "good", "bad" or "none"
+    SimScript &sendFrame(const QByteArray &text, const char *crc = "good");
+    SimScript &expectAck(double timeout = 0);
+    // text: the frame's text without RS; a null text takes any. crc:
+    // "required", "absent" or "any"; reply: "ACK", "NAK", "FS", "GS", "none"
+    // or hex bytes sent as they are.
+    SimScript &expectFrame(const QByteArray &text, const char *reply = "ACK", const char *crc = "required",
+        double timeout = 0);
+
     QByteArray json() const;
 
 private:

@@ -155,8 +155,9 @@ TEST(MalformedAnswers, HuvitzRecordsOfFiveThousandValues)
     EXPECT_EQ(h.zCount, 4096);
 
     OmaDataSetHuvitz binary;
-    binary.feed(omaAnswer({"ZFMT=2;70000;E;R", "Z=AAAA", "ZFMT=2;-3;E;R", "Z=AAAA"}));
-    EXPECT_EQ(binary.zCount, 0);
+    binary.feed(omaAnswer({"ZFMT=2;70000;E;R", "Z=AAAA", "ZFMT=2;-3;E;R", "Z=AAAA", "ZFMT=1;1;E;R", "Z=5",
+        "TRCFMT=2;2147483647;E;R", "Z=AAAA"})); // a Z record under a trace format of radii
+    EXPECT_EQ(binary.zCount, 1);
 }
 
 } // namespace

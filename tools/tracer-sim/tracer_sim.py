@@ -32,6 +32,23 @@ The scenario is a JSON list of steps, run in order:
     {"device": MODULE, ...}   play a tracer protocol of a module beside this
                               script (nidek_sim, weco_sim; see their heads)
 
+OMA steps (the tracer's side of the OMA link):
+
+    {"xor": true}             from now on every OMA byte on the wire is XORed
+                              with 0x48 (a tracer on its USB connection)
+    {"send_frame": TEXT}      FS, TEXT, RS, "CRC=<CRC-16/XMODEM of TEXT and
+                              RS>" CR LF, GS; "crc": "bad" sends a wrong
+                              value, "none" no CRC line; "hex" in place of
+                              TEXT gives the text as hex
+    {"expect_ack": true}      the next byte must be ACK
+    {"expect_frame": TEXT}    a frame from the control: bytes before FS are
+                              an error, its CRC line is checked (a wrong one
+                              is an error), TEXT (null: any) must be its text
+                              without RS; "crc": "required" (default),
+                              "absent" or "any"; then "reply": "ACK"
+                              (default), "NAK", "FS", "GS", "none" or a hex
+                              byte string sent as it is
+
 A step may carry "timeout" (seconds, default 10) for its wait.
 
 Protocols of their own add steps in modules beside this script named
@@ -175,6 +192,19 @@ def step_bytes(step, key):
     return None
 
 
+FS, GS, RS, ACK, NAK = 0x1C, 0x1D, 0x1E, 0x06, 0x15
+
+
+def crc16_xmodem(data):
+    crc = 0
+    for b in data:
+        crc ^= b << 8
+        for _ in range(8):
+            crc = ((crc << 1) ^ 0x1021) if crc & 0x8000 else (crc << 1)
+            crc &= 0xFFFF
+    return crc
+
+
 class Player:
     StepFailed = StepFailed  # for the protocol modules
 
@@ -182,6 +212,65 @@ class Player:
         self.line = line
         self.rec = recorder
         self.byte_time = 0.0
+        self.xor = 0
+
+    def wire(self, data):
+        return bytes(b ^ self.xor for b in data)
+
+    def run_oma_step(self, step, deadline):
+        if "xor" in step:
+            self.xor = 0x48 if step["xor"] else 0
+            return True
+        if "send_frame" in step:
+            text = bytes.fromhex(step["hex"]) if "hex" in step else step["send_frame"].encode("latin-1")
+            body = text + bytes([RS])
+            crc = step.get("crc", "good")
+            if crc == "good":
+                body += b"CRC=%d\r\n" % crc16_xmodem(body)
+            elif crc == "bad":
+                body += b"CRC=%d\r\n" % ((crc16_xmodem(body) + 1) & 0xFFFF)
+            self.send(self.wire(bytes([FS]) + body + bytes([GS])), deadline)
+            return True
+        if "expect_ack" in step:
+            got = self.wire(self.take(1, deadline))
+            if got != bytes([ACK]):
+                raise StepFailed("expected ACK, got %s" % got.hex().upper())
+            return True
+        if "expect_frame" in step:
+            first = self.wire(self.take(1, deadline))
+            if first != bytes([FS]):
+                raise StepFailed("frame starts with %s, not FS" % first.hex().upper())
+            body = bytearray()
+            while True:
+                b = self.wire(self.take(1, deadline))[0]
+                if b == GS:
+                    break
+                body.append(b)
+            if RS not in body:
+                raise StepFailed("frame without RS: %s" % bytes(body).hex().upper())
+            cut = body.index(RS)
+            text, tail = bytes(body[:cut]), bytes(body[cut + 1:])
+            rule = step.get("crc", "required")
+            if tail:
+                if not (tail.startswith(b"CRC=") and tail.endswith(b"\r\n")):
+                    raise StepFailed("bad CRC line %r" % tail)
+                value = int(tail[4:-2])
+                if value != crc16_xmodem(text + bytes([RS])):
+                    raise StepFailed("wrong CRC %d for %r" % (value, text))
+                if rule == "absent":
+                    raise StepFailed("CRC line where none was wanted")
+            elif rule == "required":
+                raise StepFailed("frame without CRC line")
+            expected = step["expect_frame"]
+            if expected is not None and text != expected.encode("latin-1"):
+                raise StepFailed("frame text %r, expected %r" % (text, expected.encode("latin-1")))
+            reply = step.get("reply", "ACK")
+            codes = {"ACK": bytes([ACK]), "NAK": bytes([NAK]), "FS": bytes([FS]), "GS": bytes([GS]), "none": b""}
+            data = codes[reply] if reply in codes else bytes.fromhex(reply)
+            if data:
+                self.send(self.wire(data) if reply in codes else data, deadline)
+            return True
+        return False
 
     def take(self, count, deadline, until=None):
         """Bytes from the line: count of them, or up to and including until."""
@@ -234,6 +323,8 @@ class Player:
                 raise StepFailed("step %d %s: %s" % (number, json.dumps(step)[:200], e))
 
     def run_step(self, step, deadline):
+        if self.run_oma_step(step, deadline):
+            return
         expected = step_bytes(step, "expect")
         if expected is not None:
             got = self.take(len(expected), deadline)

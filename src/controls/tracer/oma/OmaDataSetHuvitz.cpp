@@ -168,7 +168,7 @@ void OmaDataSetHuvitz::readZ()
         zCount = zIndex;
     } else if (m_format->format == 2) {
         const int count = m_format->count;
-        if (count < 0 || zIndex + count > MaxValues)
+        if (count < 0 || count > MaxValues - zIndex)
             return;
         std::vector<unsigned char> raw(static_cast<size_t>(2 * count));
         int n = 2 * count;
