@@ -224,7 +224,7 @@ TEST_F(DualFixture, DescriptionListsMembersInSlotOrderWithTheirKinds)
     ASSERT_NE(desc, nullptr);
     ASSERT_NE(desc->library, nullptr);
     EXPECT_EQ(desc->name, u"ITestDual"_s);
-    EXPECT_EQ(desc->members.size(), 24);
+    EXPECT_EQ(desc->members.size(), 25);
     const MemberDesc &font = desc->members[12];
     EXPECT_EQ(font.signature(), u"putref Font(IFontDisp)"_s);
     EXPECT_EQ(desc->members[13].signature(), u"get Enabled(): VARIANT_BOOL"_s);

@@ -9,6 +9,7 @@
 #include "WidgetObject.h"
 
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -193,6 +194,14 @@ public:
     HRESULT impl_Describe(const QVariant &value, QString *text)
     {
         *text = formatValue(value);
+        return S_OK;
+    }
+
+    HRESULT impl_Ask(const QString &text, std::int32_t *answer)
+    {
+        QMessageBox box(QMessageBox::Question, QStringLiteral("DualControl"), text, QMessageBox::Yes | QMessageBox::No,
+                        widget());
+        *answer = box.exec();
         return S_OK;
     }
 

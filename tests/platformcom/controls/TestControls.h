@@ -59,7 +59,8 @@ constexpr com::DispId Progress = 1;
     X(method, FailAfterChange, 12, 0, (), "", (std::int32_t counter), (counter))                                        \
     X(method, PressKey, 13, 0, (), "", (std::int16_t key, std::int16_t * delivered), (key, delivered))                  \
     X(method, NotBuilt, 14, 0, (), "", (), ())                                                                           \
-    X(method, Describe, 15, 0, (), "", (const QVariant &value, QString *text), (value, text))
+    X(method, Describe, 15, 0, (), "", (const QVariant &value, QString *text), (value, text))                          \
+    X(method, Ask, 16, 0, (), "", (const QString &text, std::int32_t *answer), (text, answer))
 
 ZK_COM_DECLARE_INTERFACE(ITestDual, ITESTDUAL_MEMBERS)
 
