@@ -224,11 +224,15 @@ void ObjectCore::fire(DispId id, QVariantList &args)
     }
     if (!m_sink)
         return;
-    // the sink may release the object or disconnect while it runs
+    // the sink may release the object or disconnect while it runs; an
+    // object already being destroyed (its destroy event) is not revived
     ComPtr<IDispatch> sink = m_sink;
-    coreAddRef();
+    const bool alive = m_refs.load() > 0;
+    if (alive)
+        coreAddRef();
     sink->Invoke(id, 0, Method, args, nullptr);
-    coreRelease();
+    if (alive)
+        coreRelease();
 }
 
 HRESULT ObjectCore::coreQueryInterface(const Guid &iid, void **object)
