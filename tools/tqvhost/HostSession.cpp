@@ -134,6 +134,8 @@ QString HostSession::eventName(DispId id) const
 
 void HostSession::onEvent(int id, QVariantList &args)
 {
+    if (!m_site)
+        return;
     QStringList shown;
     for (const QVariant &a : args)
         shown << formatValue(a);

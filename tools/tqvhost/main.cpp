@@ -92,6 +92,9 @@ int describe(QTextStream &out, QTextStream &err, const QString &classText)
     if (const TypeLibrary *lib = type->library) {
         printLine(out, u"library %1 %2 %3 version %4 lcid 0x%5"_s.arg(lib->name, lib->guid.toString(), lib->help.isEmpty() ? u"-"_s : u'"' + lib->help + u'"', lib->version())
                            .arg(lib->lcid, 0, 16));
+        if (!lib->fileVersion.isEmpty())
+            printLine(out, u"version block file %1 product %2%3"_s.arg(lib->fileVersion, lib->productVersion,
+                                                                   lib->selfRegistering ? u" OleSelfRegister"_s : QString()));
         int i = 0;
         for (const TypeDesc &t : lib->types)
             printLine(out, u"type %1 %2 %3 %4"_s.arg(++i).arg(TypeDesc::kindName(t.kind), t.name, t.guid.isNull() ? u"-"_s : t.guid.toString()));

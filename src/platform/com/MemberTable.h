@@ -24,6 +24,8 @@
 #include "TypeLibrary.h"
 #include "Variant.h"
 
+#include <QHash>
+
 #include <cstdint>
 #include <tuple>
 #include <type_traits>
@@ -408,3 +410,70 @@ struct Invoker<Slot, Kind, Flags>
         }();                                                                                                           \
         return desc;                                                                                                   \
     }
+
+// Shorthands for member lists: a property's accessors as list entries.
+#define ZK_COM_RW(X, Name, id, Type)                                                                                   \
+    X(get, Name, id, 0, (), "", (Type * value), (value))                                                               \
+    X(put, Name, id, 0, (), "", (Type value), (value))
+#define ZK_COM_RO(X, Name, id, Type) X(get, Name, id, 0, (), "", (Type * value), (value))
+#define ZK_COM_WO(X, Name, id, Type) X(put, Name, id, 0, (), "", (Type value), (value))
+#define ZK_COM_TEXT_RW(X, Name, id)                                                                                    \
+    X(get, Name, id, 0, (), "", (QString * value), (value))                                                            \
+    X(put, Name, id, 0, (), "", (const QString &value), (value))
+#define ZK_COM_TEXT_RO(X, Name, id) X(get, Name, id, 0, (), "", (QString * value), (value))
+#define ZK_COM_TEXT_WO(X, Name, id) X(put, Name, id, 0, (), "", (const QString &value), (value))
+
+namespace com::detail {
+template <class... T>
+void ignoreArguments(T &&...)
+{
+}
+} // namespace com::detail
+
+// Implementations that only store and return: a property's setter keeps the
+// value, its getter returns it (a type's empty value until set), a method
+// answers E_NOTIMPL. A control derives from <Name><Base> made by
+// ZK_COM_DECLARE_STORED and replaces impl_ functions as its members are built.
+#define ZK_COM_STORED_get(name, id, params, args)                                                                     \
+    com::HRESULT impl_get_##name params { return this->storedGet((id), args); }
+#define ZK_COM_STORED_put(name, id, params, args)                                                                     \
+    com::HRESULT impl_put_##name params { return this->storedPut((id), args); }
+#define ZK_COM_STORED_putref(name, id, params, args)                                                                  \
+    com::HRESULT impl_putref_##name params { return this->storedPut((id), args); }
+#define ZK_COM_STORED_method(name, id, params, args)                                                                  \
+    com::HRESULT impl_##name params                                                                                    \
+    {                                                                                                                  \
+        com::detail::ignoreArguments args;                                                                             \
+        throw com::ComError(com::E_NOTIMPL, QStringLiteral(#name " is not available in this version"));               \
+    }
+#define ZK_COM_STORED_ENTRY(kind, name, id, flags, dflt, help, params, args) ZK_COM_STORED_##kind(name, id, params, args)
+
+#define ZK_COM_DECLARE_STORED(Name, MEMBERS)                                                                           \
+    template <class Base>                                                                                              \
+    class Name : public Base                                                                                           \
+    {                                                                                                                  \
+    public:                                                                                                            \
+        using Base::Base;                                                                                              \
+        MEMBERS(ZK_COM_STORED_ENTRY)                                                                                   \
+                                                                                                                       \
+    protected:                                                                                                         \
+        template <class T>                                                                                             \
+        com::HRESULT storedGet(com::DispId id, T *out)                                                                 \
+        {                                                                                                              \
+            const auto it = m_stored.constFind(id);                                                                    \
+            if (it == m_stored.constEnd()) {                                                                           \
+                *out = T{};                                                                                            \
+                return com::S_OK;                                                                                      \
+            }                                                                                                          \
+            return com::detail::Value<T>::load(it.value(), *out);                                                      \
+        }                                                                                                              \
+        template <class T>                                                                                             \
+        com::HRESULT storedPut(com::DispId id, const T &value)                                                         \
+        {                                                                                                              \
+            m_stored.insert(id, com::detail::Value<T>::save(value));                                                   \
+            return com::S_OK;                                                                                          \
+        }                                                                                                              \
+                                                                                                                       \
+    private:                                                                                                           \
+        QHash<com::DispId, QVariant> m_stored;                                                                         \
+    };

@@ -104,6 +104,11 @@ struct TypeLibrary
     // Describing the members needs the library registered first (calls by
     // dispatch id work regardless).
     bool describeNeedsRegistration = false;
+    // the library's version block: file and product version, and whether it
+    // carries the self-registration mark
+    QString fileVersion;
+    QString productVersion;
+    bool selfRegistering = true;
 
     // Adds a type (a copy that points back at this library); the library
     // must not move afterwards (keep it in a static).

@@ -110,6 +110,9 @@ void ControlSite::release()
 {
     if (!m_object)
         return;
+    // no events reach the host while the control is taken apart
+    if (m_sink)
+        m_sink->detach();
     if (m_widget) {
         layout()->removeWidget(m_widget);
         m_widget->hide();
