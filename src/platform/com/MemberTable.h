@@ -471,8 +471,19 @@ void ignoreArguments(T &&...)
         com::HRESULT storedPut(com::DispId id, const T &value)                                                         \
         {                                                                                                              \
             m_stored.insert(id, com::detail::Value<T>::save(value));                                                   \
+            storedChanged(id);                                                                                         \
             return com::S_OK;                                                                                          \
         }                                                                                                              \
+        /* what a setter does besides storing; may throw to fail the setter */                                         \
+        virtual void storedChanged(com::DispId id) { (void)id; }                                                       \
+        template <class T>                                                                                             \
+        T stored(com::DispId id)                                                                                       \
+        {                                                                                                              \
+            T value{};                                                                                                 \
+            storedGet(id, &value);                                                                                     \
+            return value;                                                                                              \
+        }                                                                                                              \
+        void storeQuietly(com::DispId id, const QVariant &value) { m_stored.insert(id, value); }                       \
                                                                                                                        \
     private:                                                                                                           \
         QHash<com::DispId, QVariant> m_stored;                                                                         \

@@ -11,12 +11,6 @@ using namespace Qt::StringLiterals;
 
 namespace calcandtrace {
 
-TQVCalcControl::TQVCalcControl(const ClassInfo &info) : ITQVCalcStored(info)
-{
-    // the form's creation step: the drawing scale starts at 1
-    storedPut(232, 1.0);
-}
-
 namespace {
 
 template <class T>

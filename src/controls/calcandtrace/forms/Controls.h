@@ -4,23 +4,16 @@
 #include "ControlForms.h"
 #include "Module.h"
 #include "TQVCalcAndTraceInterfaces.h"
+#include "TQVCalcControl.h"
 
 // The four controls. Until a control's own behaviour is built, its own
 // properties store and return their values and its methods answer
 // E_NOTIMPL (ZK_COM_DECLARE_STORED); the common members are the form's.
-ZK_COM_DECLARE_STORED(ITQVCalcStored, ITQVCALC_OWN_MEMBERS)
 ZK_COM_DECLARE_STORED(ITQVTraceStored, ITQVTRACE_OWN_MEMBERS)
 ZK_COM_DECLARE_STORED(ITQVScreenShapeStored, ITQVSCREENSHAPE_OWN_MEMBERS)
 ZK_COM_DECLARE_STORED(ITQVShapeSizerStored, ITQVSHAPESIZER_OWN_MEMBERS)
 
 namespace calcandtrace {
-
-class TQVCalcControl final
-    : public ITQVCalcStored<com::ActiveFormControl<TQVCalcForm, ITQVCalcBoundary<TQVCalcControl>>>
-{
-public:
-    explicit TQVCalcControl(const com::ClassInfo &info);
-};
 
 class TQVTraceControl final
     : public ITQVTraceStored<com::ActiveFormControl<TQVTraceForm, ITQVTraceBoundary<TQVTraceControl>>>

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "ActiveFormControl.h"
+#include "CalcRequest.h"
+#include "CalcShapes.h"
+#include "ControlForms.h"
+#include "TQVCalcAndTraceInterfaces.h"
+
+#include <array>
+
+ZK_COM_DECLARE_STORED(ITQVCalcStored, ITQVCALC_OWN_MEMBERS)
+
+namespace calcandtrace {
+
+// The calculation control: the inputs of an order, the request to the
+// calculation service and the results.
+class TQVCalcControl final
+    : public ITQVCalcStored<com::ActiveFormControl<TQVCalcForm, ITQVCalcBoundary<TQVCalcControl>>>
+{
+public:
+    explicit TQVCalcControl(const com::ClassInfo &info);
+
+    com::HRESULT impl_get_NeedToRecalc(std::int32_t *value);
+    com::HRESULT impl_put_TracerBinary(const QString &value);
+    com::HRESULT impl_SetDrillhole(const QString &Side, std::int32_t Nr, double PosX, double PosY, double Dia,
+                                   double ToPosX, double ToPosY);
+    com::HRESULT impl_TracerBinary2DigiShapeXML(const QString &TracerBinary, const QString &Side);
+
+    // The request's inputs as the properties hold them now.
+    CalcRequestInputs requestInputs() const;
+    const CalcSideShape &shape(bool right) const { return right ? m_rightShape : m_leftShape; }
+    const DrillHoleTable &drillHoles(bool right) const { return right ? m_rightHoles : m_leftHoles; }
+
+protected:
+    void storedChanged(com::DispId id) override;
+
+private:
+    void readShape(bool right, const QString &text);
+    void clearResults();
+    void drawShapesOnly();
+
+    CalcSideShape m_rightShape;
+    CalcSideShape m_leftShape;
+    DrillHoleTable m_rightHoles{};
+    DrillHoleTable m_leftHoles{};
+    int m_rightDia = 0;
+    int m_leftDia = 0;
+    std::int32_t m_needToRecalc = 0;
+};
+
+} // namespace calcandtrace
