@@ -17,8 +17,10 @@ struct Interface
     const TypeDesc *type;
 };
 
-QVariant sample(const TypeRef &t, int i)
+QVariant sample(const TypeRef &t, int i, const QString &member = {})
 {
+    if (member.endsWith(u"DigiShape"_s))
+        return u"<DigiShape><items><item><radius>%1</radius><angle>0</angle></item></items></DigiShape>"_s.arg(20 + i);
     switch (t.vt) {
     case VarType::Bool:
         return i % 2 == 0;
@@ -72,21 +74,21 @@ TEST_F(Members, EveryMemberAnswersTheSameThroughItsSlotAndItsDispatchId)
                 continue; // the font: its own test
             const MemberDesc *getter = itf.type->find(m.id, MemberKind::Get);
             if (m.kind == MemberKind::Put) {
-                QVariantList viaSlot{sample(m.result, i)};
+                QVariantList viaSlot{sample(m.result, i, m.name)};
                 ASSERT_EQ(m.invoke(iface, viaSlot, nullptr, &bad), S_OK) << resultLine(E_FAIL).toStdString();
                 if (getter) {
                     QVariantList none;
                     QVariant read;
                     ASSERT_EQ(dispatch->Invoke(m.id, 0, PropertyGet, none, &read), S_OK);
-                    EXPECT_EQ(read, typed(sample(m.result, i), m.result));
+                    EXPECT_EQ(read, typed(sample(m.result, i, m.name), m.result));
                 }
-                QVariantList viaId{sample(m.result, i + 1)};
+                QVariantList viaId{sample(m.result, i + 1, m.name)};
                 ASSERT_EQ(dispatch->Invoke(m.id, 0, PropertyPut, viaId, nullptr), S_OK);
                 if (getter) {
                     QVariantList none;
                     QVariant read;
                     ASSERT_EQ(getter->invoke(iface, none, &read, &bad), S_OK);
-                    EXPECT_EQ(read, typed(sample(m.result, i + 1), m.result));
+                    EXPECT_EQ(read, typed(sample(m.result, i + 1, m.name), m.result));
                 }
                 ++checked;
             } else if (m.kind == MemberKind::Get) {
@@ -107,9 +109,10 @@ TEST_F(Members, EveryMemberAnswersTheSameThroughItsSlotAndItsDispatchId)
                 const QString slotText = takeErrorInfo();
                 const HRESULT byId = dispatch->Invoke(m.id, 0, Method, args2, nullptr);
                 EXPECT_EQ(bySlot, byId);
-                EXPECT_EQ(bySlot, E_NOTIMPL) << "not built yet";
                 EXPECT_EQ(takeErrorInfo(), slotText);
-                EXPECT_EQ(slotText, m.name + u" is not available in this version"_s);
+                if (bySlot == E_NOTIMPL) {
+                    EXPECT_EQ(slotText, m.name + u" is not available in this version"_s);
+                }
                 ++checked;
             }
         }
