@@ -76,6 +76,15 @@ void readLens(const QDomElement &lens, QChar side, CalcResultLens &values, TThic
 
     values.curveText = textBelow(FindNodeByName(lens, u"curve"_s), u"front"_s) + u" dpt"_s;
     values.weightText = textBelow(lens, u"weight"_s) + u" g"_s;
+    const QDomElement curve = FindNodeByName(lens, u"curve"_s);
+    values.curveBack = StrToFloatSafe(textBelow(curve, u"back"_s));
+    values.curveFront = StrToFloatSafe(textBelow(curve, u"front"_s));
+    values.weight = StrToFloatSafe(textBelow(lens, u"weight"_s));
+    const QDomElement blank = FindNodeByName(lens, u"blankdata"_s);
+    values.blankManufacturer = textBelow(blank, u"manufacturer"_s);
+    values.blankName = textBelow(blank, u"name"_s);
+    values.blankType = textBelow(blank, u"type"_s);
+    values.blankBasecurve = StrToFloatSafe(textBelow(blank, u"basecurve"_s));
 
     const QDomElement items = FindNodeByName(lens, u"data3Ditems"_s);
     for (QDomElement item = items.firstChildElement(); !item.isNull(); item = item.nextSiblingElement()) {
@@ -127,8 +136,13 @@ CalcResult ReadCalcResult(const QString &xml)
     result.hasRoot = true;
     result.sessionId = textBelow(root, u"SessionId"_s);
     result.status = textBelow(root, u"status"_s);
+    result.statusDetail = textBelow(root, u"statusdescriptiondetail"_s);
+    const QDomElement supplier = FindNodeByName(root, u"calcsupplier"_s);
+    result.calcManufacturer = textBelow(supplier, u"manufacturer"_s);
+    result.calcLensCode = textBelow(supplier, u"lenscode"_s);
     if (result.status != u"0"_s)
         return result;
+    result.vrml = textBelow(root, u"VRML"_s);
 
     const QDomElement right = FindNodeByAttribute(root, u"lens"_s, u"side"_s, u"RIGHT"_s);
     if (!right.isNull()) {

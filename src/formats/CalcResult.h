@@ -21,6 +21,13 @@ struct CalcResultLens
     QString maxEdgeText;
     QString curveText;   // "4.25 dpt"
     QString weightText;  // "12.3 g"
+    double curveBack = 0;  // curve of the blank, back and front
+    double curveFront = 0;
+    double weight = 0;
+    QString blankManufacturer; // blankdata
+    QString blankName;
+    QString blankType;
+    double blankBasecurve = 0;
     TThickData centre;
     TThickData minEdge;
     TThickData maxEdge;
@@ -36,6 +43,10 @@ struct CalcResult
     bool hasRoot = false;
     QString status;      // "0": a result is present
     QString sessionId;   // the service's number of this calculation
+    QString statusDetail; // statusdescriptiondetail, read whatever the status
+    QString calcManufacturer; // calcsupplier: who calculated
+    QString calcLensCode;
+    QString vrml;        // the 3D model, status "0" only
     bool hasRight = false;
     bool hasLeft = false;
     CalcResultLens right;

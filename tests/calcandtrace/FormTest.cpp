@@ -93,15 +93,24 @@ TEST_F(Form, TheProgramsWrappersAreTypedAndRaiseComError)
     EXPECT_EQ(calc.R_commercialcode(), u"A12345"_s);
     EXPECT_EQ(calc.CalcUser(), 4711);
     EXPECT_EQ(calc.get(-518), QVariant(u"TQVCalc"_s)) << "common members through the site";
-    try {
-        calc.Calculate();
-        ADD_FAILURE() << "Calculate is not built yet";
-    } catch (const ComError &e) {
-        EXPECT_EQ(e.result(), E_NOTIMPL);
-        EXPECT_EQ(e.message(), u"Calculate is not available in this version"_s);
-    }
     TQVTraceSite trace;
     trace.createControl();
+    try {
+        trace.DrawShape();
+        ADD_FAILURE() << "DrawShape is not built yet";
+    } catch (const ComError &e) {
+        EXPECT_EQ(e.result(), E_NOTIMPL);
+        EXPECT_EQ(e.message(), u"DrawShape is not available in this version"_s);
+    }
+    // without an address and without install.ini the calculation says so
+    qputenv("ZK4_PROGRAM_DIR", m_dir.path().toLocal8Bit());
+    try {
+        calc.Calculate();
+        ADD_FAILURE() << "no service address";
+    } catch (const ComError &e) {
+        EXPECT_TRUE(e.message().startsWith(u"installation not configured: CalcServiceHost1"_s)) << e.message().toStdString();
+    }
+    qunsetenv("ZK4_PROGRAM_DIR");
     trace.setFlipSides(1);
     EXPECT_EQ(trace.FlipSides(), 1);
     TQVShapeSizerSite sizer;

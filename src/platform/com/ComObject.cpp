@@ -182,8 +182,12 @@ std::uint32_t ObjectCore::coreAddRef()
 std::uint32_t ObjectCore::coreRelease()
 {
     const std::uint32_t left = --m_refs;
-    if (left == 0)
-        delete this;
+    if (left == 0) {
+        if (m_activeCalls > 0 && QThread::currentThread() == m_thread)
+            m_releasePending = true;
+        else
+            delete this;
+    }
     return left;
 }
 

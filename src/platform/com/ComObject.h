@@ -78,15 +78,22 @@ public:
     {
         if (HRESULT h = enterCall(member); FAILED(h))
             return h;
+        ++m_activeCalls;
+        HRESULT result = S_OK;
         try {
-            return body();
+            result = body();
         } catch (const ComError &e) {
-            return fail(e.result(), memberSource(member), e.message());
+            result = fail(e.result(), memberSource(member), e.message());
         } catch (const std::exception &e) {
-            return fail(E_FAIL, memberSource(member), QString::fromLocal8Bit(e.what()));
+            result = fail(E_FAIL, memberSource(member), QString::fromLocal8Bit(e.what()));
         } catch (...) {
-            return fail(E_UNEXPECTED, memberSource(member), QStringLiteral("unexpected failure"));
+            result = fail(E_UNEXPECTED, memberSource(member), QStringLiteral("unexpected failure"));
         }
+        // a last reference released while the member ran (from the events
+        // it let through) takes effect now
+        if (--m_activeCalls == 0 && m_releasePending)
+            delete this;
+        return result;
     }
 
     // Calls the connected sink's member now, on the creator's thread
@@ -128,6 +135,8 @@ private:
 
     const ClassInfo &m_class;
     std::atomic<std::uint32_t> m_refs{1};
+    int m_activeCalls = 0;
+    bool m_releasePending = false;
     QThread *m_thread;
     QObject m_context; // lives on the creator's thread: posted events go through it
     std::shared_ptr<EventPoster> m_poster;

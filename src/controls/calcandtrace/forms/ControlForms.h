@@ -2,6 +2,8 @@
 
 #include "ActiveForm.h"
 
+#include <QProgressBar>
+
 #include <QSize>
 #include <QString>
 
@@ -28,6 +30,23 @@ class TQVCalcForm : public ControlForm
 {
 public:
     TQVCalcForm();
+
+    // 0 to 100, along the bottom edge
+    void setProgress(int position);
+    int progress() const;
+    // the text shown on the cleared picture while a calculation runs
+    void setWaitText(const QString &text);
+    const QString &waitText() const { return m_waitText; }
+    // clears the picture to white
+    void clearPicture();
+
+protected:
+    void paintContent(QPainter &painter) override;
+
+private:
+    QProgressBar *m_progress;
+    QString m_waitText;
+    bool m_cleared = false;
 };
 
 class TQVTraceForm : public ControlForm

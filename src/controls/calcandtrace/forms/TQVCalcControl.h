@@ -5,6 +5,9 @@
 #include "CalcShapes.h"
 #include "ControlForms.h"
 #include "TQVCalcAndTraceInterfaces.h"
+#include "ThickData.h"
+
+class SoapTransport;
 
 #include <array>
 
@@ -25,6 +28,15 @@ public:
     com::HRESULT impl_SetDrillhole(const QString &Side, std::int32_t Nr, double PosX, double PosY, double Dia,
                                    double ToPosX, double ToPosY);
     com::HRESULT impl_TracerBinary2DigiShapeXML(const QString &TracerBinary, const QString &Side);
+    com::HRESULT impl_Calculate();
+    com::HRESULT impl_put_CalcXML(const QString &value);
+    com::HRESULT impl_ClearCalculation();
+    com::HRESULT impl_DrawCalc();
+
+    // The transport of the service calls; nullptr: each call its own HTTP
+    // transport. The transport stays the caller's.
+    void setServiceTransport(SoapTransport *transport) { m_transport = transport; }
+    const TThickGrid &thicknessGrid() const { return m_grid; }
 
     // The request's inputs as the properties hold them now.
     CalcRequestInputs requestInputs() const;
@@ -33,11 +45,18 @@ public:
 
 protected:
     void storedChanged(com::DispId id) override;
+    // while Calculate lets events through, further calls are refused
+    com::HRESULT checkState() override;
 
 private:
     void readShape(bool right, const QString &text);
     void clearResults();
     void drawShapesOnly();
+    void step(int position);
+    // reads an answer into the result properties; false: the result failed
+    bool readCalcResult(const QString &answer);
+    void minimalDiameters();
+    void edgeThickness(bool right);
 
     CalcSideShape m_rightShape;
     CalcSideShape m_leftShape;
@@ -46,6 +65,10 @@ private:
     int m_rightDia = 0;
     int m_leftDia = 0;
     std::int32_t m_needToRecalc = 0;
+    bool m_calculating = false;
+    bool m_calcError = true;
+    TThickGrid m_grid;
+    SoapTransport *m_transport = nullptr;
 };
 
 } // namespace calcandtrace
