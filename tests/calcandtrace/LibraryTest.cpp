@@ -3,6 +3,8 @@
 #include "ErrorInfo.h"
 #include "TQVCalcAndTraceInterfaces.h"
 #include "TQVCalcAndTraceLibrary.h"
+#include "DataHelpers.h"
+#include "SupplierSim.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -171,4 +173,37 @@ TEST_F(Library, EachControlRendersEmptyThroughTqvhost)
         EXPECT_FALSE(image.isNull());
         EXPECT_GT(image.width(), 700);
     }
+}
+
+TEST_F(Library, ATqvhostScriptCalculatesAgainstTheStandIn)
+{
+    SupplierSim sim;
+    ASSERT_TRUE(sim.isRunning());
+    sim.setAnswer(u"GetCalculation2"_s,
+                  u"<TQCalcResult><SessionId>42</SessionId><status>0</status><lens side=\"RIGHT\"><thickness>"
+                  "<center><value>2.35</value></center><edgeshape><min><value>1.05</value><axis>180</axis>"
+                  "<radius>30</radius></min><max><value>4.75</value><axis>0</axis><radius>31</radius></max>"
+                  "</edgeshape></thickness></lens></TQCalcResult>"_s);
+    QString shape = u"<DigiShape><items>"_s;
+    for (int a = 0; a < 360; ++a)
+        shape += u"<item><radius>24</radius><angle>%1</angle></item>"_s.arg(a);
+    shape += u"</items></DigiShape>"_s;
+    writeFileBytes(m_dir.filePath(u"shape.xml"_s), shape.toUtf8());
+    const QString script = m_dir.filePath(u"calc.txt"_s);
+    writeFileBytes(script, (u"set CalcURL=\"%1\"\nset CalcSupplier=\"VKQ\"\nset CalcUser=4711\nset CalcPassword=\"pw\"\n"
+                            "set R_commercialcode=\"A12345\"\nset R_diameter=\"70\"\nset R_Sphere=-2.25\n"
+                            "set BoxingDBL=18\nset R_DigiShape=@shape.xml\ncall Calculate\nget R_CT\n"
+                            "get R_ETMinValue\nget R_Errorcode\nget R_ErrorMessage\nget BoxingA\nget R_PD\n"
+                            "get NeedToRecalc\n"_s)
+                               .arg(sim.wsdlUrl())
+                               .toUtf8());
+    const auto r = tqvhost({u"run"_s, QString::fromLatin1(calcandtrace::TQVCalcProgId), u"--script"_s, script});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList tail = r.out.mid(r.out.size() - 8);
+    EXPECT_EQ(tail, (QStringList{u"Calculate = empty"_s, u"R_CT = 2.35"_s, u"R_ETMinValue = 1.05"_s,
+                                 u"R_Errorcode = 0"_s, u"R_ErrorMessage = \"kein Fehler\""_s, u"BoxingA = 48"_s,
+                                 u"R_PD = 33"_s, u"NeedToRecalc = 0"_s}));
+    const QList<SimRequest> calls = sim.soapRequests(u"GetCalculation2"_s);
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_TRUE(HexToText(calls[0].param(u"XMLRequest"_s)).contains(u"<radius>24.00</radius>"_s));
 }
