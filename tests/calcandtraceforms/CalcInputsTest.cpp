@@ -1,4 +1,7 @@
 #include "CalcRequest.h"
+#include "DigiShape.h"
+#include "OmaBuilders.h"
+#include "OmaNormalize.h"
 #include "Controls.h"
 #include "ErrorInfo.h"
 #include "TestSupport.h"
@@ -238,4 +241,37 @@ TEST_F(CalcControl, DrillHolesAreStoredOnlyForRorLAndNumbersOneToFive)
     EXPECT_EQ(control->drillHoles(false)[4].Diameter, 2.2);
     for (int i = 1; i < 6; ++i)
         EXPECT_EQ(control->drillHoles(true)[i], DrillHoleRecord{});
+}
+
+TEST_F(CalcControl, ATracerRecordGivesBothShapesAndTheirBoxAndAnEmptyOneClearsThem)
+{
+    ShapeTable circle;
+    for (int a = 0; a < 360; ++a)
+        circle.push_back({25.0, double(a)});
+    const QString record = QString::fromLatin1(NormalizeTracerRecord(BuildOmaRecord(circle, circle).record));
+    ASSERT_EQ(set("CalcXML", u"<TQCalcResult><status>0</status><lens side=\"RIGHT\"><thickness><center><value>2</value>"
+                             "</center></thickness></lens></TQCalcResult>"_s),
+              S_OK);
+    ASSERT_EQ(get("R_CT"), QVariant(2.0));
+
+    ASSERT_EQ(set("TracerBinary", record), S_OK) << takeErrorInfo().toStdString();
+    EXPECT_TRUE(control->shape(true).ok);
+    EXPECT_TRUE(control->shape(false).ok);
+    EXPECT_EQ(get("R_DigiShape"), QVariant(TracerSideToDigiShape(record.toLatin1(), 'R', 360, false)));
+    EXPECT_NEAR(get("BoxingA").toDouble(), 50.0, 0.05);
+    EXPECT_NEAR(get("BoxingB").toDouble(), 50.0, 0.05);
+    EXPECT_EQ(get("R_CT"), QVariant(0.0)) << "a new record clears the result";
+    EXPECT_EQ(get("CalcXML"), QVariant(QString()));
+    EXPECT_EQ(get("NeedToRecalc"), QVariant(1));
+
+    QVariantList args{record, u"L"_s};
+    ASSERT_EQ(control->Invoke(340, 0, Method, args, nullptr), S_OK);
+    EXPECT_EQ(get("DigiShapeXML"), QVariant(TracerSideToDigiShape(record.toLatin1(), 'L', 360, false)));
+
+    ASSERT_EQ(set("TracerBinary", QString()), S_OK);
+    EXPECT_FALSE(control->shape(true).ok);
+    EXPECT_FALSE(control->shape(false).ok);
+    EXPECT_EQ(get("R_DigiShape"), QVariant(QString()));
+    EXPECT_EQ(get("BoxingA"), QVariant(0.0));
+    EXPECT_EQ(get("BoxingB"), QVariant(0.0));
 }

@@ -2,6 +2,7 @@
 #include "Controls.h"
 #include "DataHelpers.h"
 #include "ErrorInfo.h"
+#include "SoapTransport.h"
 #include "SupplierSim.h"
 #include "TestSupport.h"
 
@@ -311,4 +312,58 @@ TEST_F(Calculate, CallsWhileItRunsAreRefusedAndAReleaseWaitsForItsEnd)
     EXPECT_EQ(during, hr(0x8001010A));
     EXPECT_TRUE(duringText.contains(u"control busy"_s));
     control = nullptr; // gone once Calculate returned
+}
+
+namespace {
+
+// Stands in for HTTP: the description comes from the stand-in, the call
+// itself ends as a transfer does when no byte arrives in time.
+class TimingOutTransport final : public SoapTransport
+{
+public:
+    explicit TimingOutTransport(SupplierSim &sim) : m_sim(sim) {}
+    TransferResult get(const QString &url) override { return m_http.get(url); }
+    TransferResult post(const QString &, const QByteArray &, const QString &) override
+    {
+        ++posts;
+        TransferResult r;
+        r.curlCode = 28;
+        r.error = u"Operation timed out after %1 milliseconds with 0 bytes received"_s.arg(receiveTimeoutMs());
+        return r;
+    }
+    int posts = 0;
+
+private:
+    SupplierSim &m_sim;
+    HttpSoapTransport m_http;
+};
+
+} // namespace
+
+TEST_F(Calculate, ATimeOutAndBrokenAnswersAreFailuresOrFailedResultsNeverACrash)
+{
+    setAll({{"R_commercialcode", u"A1"_s}, {"R_diameter", u"70"_s}});
+    ASSERT_EQ(set("CalcXML", answer(u"0"_s, lensXml("RIGHT", 2.1))), S_OK);
+
+    TimingOutTransport transport(sim);
+    control->setServiceTransport(&transport);
+    EXPECT_EQ(calculate(), E_FAIL);
+    EXPECT_EQ(transport.posts, 1);
+    const QString text = takeErrorInfo();
+    EXPECT_TRUE(text.contains(u"timed out"_s)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"270000"_s)) << "the extra receive time-out of the calculation call";
+    EXPECT_EQ(get("R_CT"), QVariant(2.1));
+    control->setServiceTransport(nullptr);
+
+    // a cut or huge answer: the call fails or the result reads as failed
+    for (const char *mode : {"cut", "huge", "garbage"}) {
+        SCOPED_TRACE(mode);
+        sim.setBehaviour(u"ITQCalcService.GetCalculation2"_s, QString::fromLatin1(mode));
+        const HRESULT h = calculate();
+        if (SUCCEEDED(h)) {
+            EXPECT_EQ(get("R_Errorcode"), QVariant(6));
+        } else {
+            EXPECT_FALSE(takeErrorInfo().isEmpty());
+        }
+    }
 }
