@@ -4,6 +4,8 @@
 #include "OmaNormalize.h"
 #include "Controls.h"
 #include "ErrorInfo.h"
+#include "DataHelpers.h"
+#include "SupplierSim.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +81,7 @@ public:
     }
 
     TQVCalcControl *control = nullptr;
+    SupplierSim sim;
 };
 
 } // namespace
@@ -121,12 +124,18 @@ TEST_F(CalcControl, RequestDocumentsForATableOfOrders)
         TearDown();
         SetUp();
         c.inputs(*this);
-        CalcRequestInputs in = control->requestInputs();
-        const QString request = BuildCalcRequest(in);
+        // through the service call: the request as the stand-in recorded it
+        sim.clearRequests();
+        setAll({{"CalcURL", sim.wsdlUrl()}});
+        QVariantList none;
+        ASSERT_EQ(control->Invoke(325, 0, Method, none, nullptr), S_OK) << takeErrorInfo().toStdString();
+        const QList<SimRequest> calls = sim.soapRequests(u"GetCalculation2"_s);
+        ASSERT_EQ(calls.size(), 1);
+        const QString request = HexToText(calls[0].param(u"XMLRequest"_s));
         EXPECT_EQ(normalized(request), normalized(QString::fromUtf8(readFileBytes(testDataPath(QString::fromLatin1(c.golden))))));
-        EXPECT_NEAR(in.boxingA, c.boxingA, 1e-9);
-        EXPECT_NEAR(in.boxingB, c.boxingB, 1e-9);
-        EXPECT_NEAR(in.boxingDBL, c.boxingDBL, 1e-9);
+        EXPECT_NEAR(get("BoxingA").toDouble(), c.boxingA, 1e-9);
+        EXPECT_NEAR(get("BoxingB").toDouble(), c.boxingB, 1e-9);
+        EXPECT_NEAR(get("BoxingDBL").toDouble(), c.boxingDBL, 1e-9);
     }
 }
 

@@ -33,8 +33,11 @@ void ControlForm::paintContent(QPainter &painter)
 }
 
 TQVCalcForm::TQVCalcForm()
-    : ControlForm(u"TQVCalc"_s, QSize(772, 481), u"Version : 1.4.0.0"_s), m_progress(new QProgressBar(this))
+    : ControlForm(u"TQVCalc"_s, QSize(772, 481), u"Version : 1.4.0.0"_s), m_progress(new QProgressBar(this)),
+      m_thickHint(new QLabel(this))
 {
+    m_thickHint->setObjectName(u"ThickHint"_s);
+    m_thickHint->hide();
     m_progress->setObjectName(u"AdvProgressBar1"_s);
     m_progress->setRange(0, 100);
     m_progress->setValue(0);

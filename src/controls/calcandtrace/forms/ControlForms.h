@@ -2,6 +2,7 @@
 
 #include "ActiveForm.h"
 
+#include <QLabel>
 #include <QProgressBar>
 
 #include <QSize>
@@ -39,12 +40,14 @@ public:
     const QString &waitText() const { return m_waitText; }
     // clears the picture to white
     void clearPicture();
+    QLabel *thickHint() const { return m_thickHint; }
 
 protected:
     void paintContent(QPainter &painter) override;
 
 private:
     QProgressBar *m_progress;
+    QLabel *m_thickHint;
     QString m_waitText;
     bool m_cleared = false;
 };

@@ -325,7 +325,9 @@ HRESULT TQVCalcControl::impl_Calculate()
     form()->setProgress(0);
     form()->clearPicture();
     form()->setWaitText(german ? u"Es wird berechnet, bitte warten...."_s : u"Calculating, please wait...."_s);
-    step(10);
+    form()->setProgress(10);
+    form()->thickHint()->hide();
+    QCoreApplication::processEvents();
     CalcRequestInputs inputs = requestInputs();
     step(20);
     const QString request = BuildCalcRequest(inputs);
