@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QDomDocument>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <functional>
@@ -366,4 +367,37 @@ TEST_F(Calculate, ATimeOutAndBrokenAnswersAreFailuresOrFailedResultsNeverACrash)
             EXPECT_FALSE(takeErrorInfo().isEmpty());
         }
     }
+}
+
+TEST_F(Calculate, AnEmptyAddressBecomesTheBuiltInOneFromTheInstallation)
+{
+    QTemporaryDir programDir;
+    writeFileBytes(programDir.filePath(u"install.ini"_s), "[Install]\r\n" + sim.installIniEntries());
+    qputenv("ZK4_PROGRAM_DIR", programDir.path().toLocal8Bit());
+    setAll({{"CalcURL", QString()}, {"R_commercialcode", u"A1"_s}, {"R_diameter", u"70"_s}});
+    EXPECT_EQ(calculate(), S_OK) << takeErrorInfo().toStdString();
+    qunsetenv("ZK4_PROGRAM_DIR");
+    EXPECT_EQ(get("CalcURL"), QVariant(sim.wsdlUrl())) << "the address stays in the property";
+    EXPECT_EQ(sim.soapRequests(u"GetCalculation2"_s).size(), 1);
+}
+
+TEST(PolarShapeBoxing, SumsTheAbsoluteExtremesAndGives198WithoutAPoint)
+{
+    ShapeTable empty = MakeShapeTable(CalcShapeSize);
+    EXPECT_EQ(PolarShapeBoxing(empty).width, 198);
+    EXPECT_EQ(PolarShapeBoxing(empty).height, 198);
+    // four points of a 40 x 20 box around the centre
+    ShapeTable box = MakeShapeTable(CalcShapeSize);
+    box[0] = {20, 0};
+    box[1] = {10, 90};
+    box[2] = {20, 180};
+    box[3] = {10, 270};
+    EXPECT_NEAR(PolarShapeBoxing(box).width, 40, 1e-9);
+    EXPECT_NEAR(PolarShapeBoxing(box).height, 20, 1e-9);
+    // a shape to one side of its centre: the sums of absolute values, not the extent
+    ShapeTable offCentre = MakeShapeTable(CalcShapeSize);
+    offCentre[0] = {30, 0};
+    offCentre[1] = {10, 0};
+    EXPECT_NEAR(PolarShapeBoxing(offCentre).width, 40, 1e-9);
+    EXPECT_NEAR(PolarShapeBoxing(offCentre).height, 0, 1e-9);
 }

@@ -163,7 +163,7 @@ void TQVCalcControl::storedChanged(DispId id)
     if (outdates(id))
         m_needToRecalc = 1;
     if (redraws(id))
-        drawShapesOnly();
+        impl_DrawCalc();
 }
 
 void TQVCalcControl::readShape(bool right, const QString &text)
