@@ -207,3 +207,29 @@ TEST_F(Library, ATqvhostScriptCalculatesAgainstTheStandIn)
     ASSERT_EQ(calls.size(), 1);
     EXPECT_TRUE(HexToText(calls[0].param(u"XMLRequest"_s)).contains(u"<radius>24.00</radius>"_s));
 }
+
+TEST_F(Library, ATqvhostStrokeOnTheShapeCaptureControlGivesARecord)
+{
+    QStringList lines{u"mouse down 100 100"_s};
+    for (int x = 100; x < 300; x += 2)
+        lines << u"mouse move %1 100"_s.arg(x);
+    for (int y = 100; y < 200; y += 2)
+        lines << u"mouse move 300 %1"_s.arg(y);
+    for (int x = 300; x > 100; x -= 2)
+        lines << u"mouse move %1 200"_s.arg(x);
+    for (int y = 200; y > 100; y -= 2)
+        lines << u"mouse move 100 %1"_s.arg(y);
+    lines << u"mouse up 100 100"_s << u"set BoxingA=50"_s << u"set BoxingB=25"_s << u"set BoxingDBL=18"_s
+          << u"call CreateTracerBinary"_s << u"get BoxingA"_s << u"get BoxingB"_s
+          << u"render "_s + artifactPath(u"tqvhost-capture-stroke.png"_s);
+    const QString script = m_dir.filePath(u"stroke.txt"_s);
+    writeFileBytes(script, lines.join(u'\n').toUtf8());
+    const auto r = tqvhost({u"run"_s, QString::fromLatin1(calcandtrace::TQVScreenShapeProgId), u"--script"_s, script});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_FALSE(r.out.join(u'\n').contains(u"message box"_s));
+    const QString a = r.out[r.out.size() - 3];
+    const QString b = r.out[r.out.size() - 2];
+    ASSERT_TRUE(a.startsWith(u"BoxingA = "_s));
+    EXPECT_NEAR(a.mid(10).toDouble(), 50, 0.6);
+    EXPECT_NEAR(b.mid(10).toDouble(), 25, 0.6);
+}

@@ -4,12 +4,38 @@
 #include "FontObject.h"
 #include "TQVCalcAndTraceInterfaces.h"
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+
 using namespace com;
 using namespace Qt::StringLiterals;
 
 namespace {
 
 using Members = CalcAndTraceFixture;
+
+// The library shows its message boxes as real windows: each is closed as
+// soon as it shows, so a call never waits for an operator.
+class CloseMessageBoxes : public QObject
+{
+public:
+    CloseMessageBoxes() { qApp->installEventFilter(this); }
+    ~CloseMessageBoxes() override { qApp->removeEventFilter(this); }
+    int closed = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto *box = qobject_cast<QMessageBox *>(watched)) {
+                ++closed;
+                QTimer::singleShot(0, box, [box] { box->done(QMessageBox::Ok); });
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 struct Interface
 {
@@ -53,6 +79,7 @@ QVariant typed(const QVariant &v, const TypeRef &t)
 // id (the library's table): the same value or the same failure.
 TEST_F(Members, EveryMemberAnswersTheSameThroughItsSlotAndItsDispatchId)
 {
+    CloseMessageBoxes closer;
     const Interface interfaces[] = {{calcandtrace::TQVCalcProgId, &ITQVCalc::typeDesc()},
                                     {calcandtrace::TQVTraceProgId, &ITQVTrace::typeDesc()},
                                     {calcandtrace::TQVScreenShapeProgId, &ITQVScreenShape::typeDesc()},

@@ -3,6 +3,11 @@
 #include "ActiveForm.h"
 
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+
+#include <functional>
+#include <vector>
 #include <QProgressBar>
 
 #include <QSize>
@@ -58,10 +63,43 @@ public:
     TQVTraceForm();
 };
 
+// The drawing area of the shape-capture control.
+class CaptureArea : public QWidget
+{
+public:
+    std::function<void(QPoint)> pressed;
+    std::function<void(QPoint)> moved;
+    std::function<void()> released;
+    const std::vector<QPoint> *points = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+};
+
 class TQVScreenShapeForm : public ControlForm
 {
 public:
     TQVScreenShapeForm();
+
+    CaptureArea *image() const { return m_image; }
+    QProgressBar *quality() const { return m_quality; }
+    bool rightSelected() const;
+    void selectSide(bool right);
+    QPlainTextEdit *memo() const { return m_memo; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    CaptureArea *m_image;
+    QWidget *m_panel;
+    QProgressBar *m_quality;
+    QRadioButton *m_right;
+    QRadioButton *m_left;
+    QPlainTextEdit *m_memo;
 };
 
 class TQVShapeSizerForm : public ControlForm

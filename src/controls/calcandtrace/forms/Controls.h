@@ -5,12 +5,12 @@
 #include "Module.h"
 #include "TQVCalcAndTraceInterfaces.h"
 #include "TQVCalcControl.h"
+#include "TQVScreenShapeControl.h"
 
 // The four controls. Until a control's own behaviour is built, its own
 // properties store and return their values and its methods answer
 // E_NOTIMPL (ZK_COM_DECLARE_STORED); the common members are the form's.
 ZK_COM_DECLARE_STORED(ITQVTraceStored, ITQVTRACE_OWN_MEMBERS)
-ZK_COM_DECLARE_STORED(ITQVScreenShapeStored, ITQVSCREENSHAPE_OWN_MEMBERS)
 ZK_COM_DECLARE_STORED(ITQVShapeSizerStored, ITQVSHAPESIZER_OWN_MEMBERS)
 
 namespace calcandtrace {
@@ -20,13 +20,6 @@ class TQVTraceControl final
 {
 public:
     using ITQVTraceStored::ITQVTraceStored;
-};
-
-class TQVScreenShapeControl final
-    : public ITQVScreenShapeStored<com::ActiveFormControl<TQVScreenShapeForm, ITQVScreenShapeBoundary<TQVScreenShapeControl>>>
-{
-public:
-    using ITQVScreenShapeStored::ITQVScreenShapeStored;
 };
 
 class TQVShapeSizerControl final
