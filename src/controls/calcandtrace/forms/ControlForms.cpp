@@ -156,6 +156,5 @@ void TQVScreenShapeForm::resizeEvent(QResizeEvent *)
     m_panel->setGeometry(0, height() - 94, width(), 94);
     m_image->setGeometry(0, 0, width(), height() - 94);
 }
-TQVShapeSizerForm::TQVShapeSizerForm() : ControlForm(u"TQVShapeSizer"_s, QSize(883, 431), u"Version : 1.4.0.0"_s) {}
 
 } // namespace calcandtrace

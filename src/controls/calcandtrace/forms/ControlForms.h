@@ -102,10 +102,5 @@ private:
     QPlainTextEdit *m_memo;
 };
 
-class TQVShapeSizerForm : public ControlForm
-{
-public:
-    TQVShapeSizerForm();
-};
 
 } // namespace calcandtrace

@@ -6,12 +6,12 @@
 #include "TQVCalcAndTraceInterfaces.h"
 #include "TQVCalcControl.h"
 #include "TQVScreenShapeControl.h"
+#include "TQVShapeSizerControl.h"
 
 // The four controls. Until a control's own behaviour is built, its own
 // properties store and return their values and its methods answer
 // E_NOTIMPL (ZK_COM_DECLARE_STORED); the common members are the form's.
 ZK_COM_DECLARE_STORED(ITQVTraceStored, ITQVTRACE_OWN_MEMBERS)
-ZK_COM_DECLARE_STORED(ITQVShapeSizerStored, ITQVSHAPESIZER_OWN_MEMBERS)
 
 namespace calcandtrace {
 
@@ -20,13 +20,6 @@ class TQVTraceControl final
 {
 public:
     using ITQVTraceStored::ITQVTraceStored;
-};
-
-class TQVShapeSizerControl final
-    : public ITQVShapeSizerStored<com::ActiveFormControl<TQVShapeSizerForm, ITQVShapeSizerBoundary<TQVShapeSizerControl>>>
-{
-public:
-    using ITQVShapeSizerStored::ITQVShapeSizerStored;
 };
 
 // The library's classes and type library, for its entry points; loading
