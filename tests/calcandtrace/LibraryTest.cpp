@@ -4,6 +4,8 @@
 #include "TQVCalcAndTraceInterfaces.h"
 #include "TQVCalcAndTraceLibrary.h"
 #include "DataHelpers.h"
+#include "OmaBuilders.h"
+#include "ShapeStorage.h"
 #include "SupplierSim.h"
 #include "TestSupport.h"
 
@@ -232,4 +234,23 @@ TEST_F(Library, ATqvhostStrokeOnTheShapeCaptureControlGivesARecord)
     ASSERT_TRUE(a.startsWith(u"BoxingA = "_s));
     EXPECT_NEAR(a.mid(10).toDouble(), 50, 0.6);
     EXPECT_NEAR(b.mid(10).toDouble(), 25, 0.6);
+}
+
+TEST_F(Library, TheShapeModificationSequenceOfTheProgramThroughTqvhost)
+{
+    ShapeTable circle;
+    for (int a = 0; a < 360; ++a)
+        circle.push_back({20.0, double(a)});
+    const QByteArray record = ScrambleToHex(BuildOmaRecord(circle, circle).record);
+    writeFileBytes(m_dir.filePath(u"record.txt"_s), record);
+    const auto r = tqvhost({u"run"_s, QString::fromLatin1(calcandtrace::TQVShapeSizerProgId), u"set LanguageId=\"DE\""_s,
+                            u"set FlipSides=0"_s, u"set BoxingA=40"_s, u"set BoxingB=40"_s,
+                            u"set TracerBinary=@record.txt"_s, u"get SizingMode"_s, u"get BoxingANew"_s,
+                            u"get BoxingBNew"_s, u"get NewSizeUpper"_s,
+                            u"render "_s + artifactPath(u"tqvhost-shapesizer.png"_s)});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.out.contains(u"SizingMode = 0"_s));
+    EXPECT_TRUE(r.out.contains(u"BoxingANew = 40"_s));
+    EXPECT_TRUE(r.out.contains(u"BoxingBNew = 40"_s));
+    EXPECT_TRUE(r.out.contains(u"NewSizeUpper = 0"_s));
 }
