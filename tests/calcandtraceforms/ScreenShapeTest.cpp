@@ -36,6 +36,15 @@ std::vector<QPoint> rectangle(int x0, int y0, int w, int h)
     return p;
 }
 
+std::vector<QPoint> circlePoints(int cx, int cy, int r)
+{
+    std::vector<QPoint> p;
+    for (int a = 0; a < 360; ++a)
+        p.emplace_back(cx + int(std::lround(r * std::cos(a * std::numbers::pi / 180))),
+                       cy - int(std::lround(r * std::sin(a * std::numbers::pi / 180))));
+    return p;
+}
+
 class ScreenShape : public ::testing::Test
 {
 public:
@@ -111,7 +120,7 @@ TEST_F(ScreenShape, ARectangleBecomesARecordOfTheGivenBox)
         const char *name;
         std::vector<QPoint> points;
         double a, b;
-    } cases[] = {{"rectangle 200 x 100", rectangle(100, 100, 200, 100), 50, 25}};
+    } cases[] = {{"rectangle 200 x 100", rectangle(100, 100, 200, 100), 50, 25}, {"circle", circlePoints(300, 250, 120), 48, 48}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         stroke(c.points);

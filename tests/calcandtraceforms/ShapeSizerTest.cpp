@@ -180,6 +180,17 @@ TEST_F(ShapeSizer, AStepThatLeavesNoRadiusAndABoxOfZeroChangeNothingBadly)
     start(40, 40, QString());
     EXPECT_EQ(get(231), QVariant(QString()));
     EXPECT_EQ(get(232), QVariant(0.0));
+
+    // records that are garbage or hold one side only: rebuilt, never a crash
+    ShapeTable right;
+    for (int a = 0; a < 360; ++a)
+        right.push_back({20.0, double(a)});
+    const QString oneSide = QString::fromLatin1(ScrambleToHex(BuildOmaRecord(right, {}).record));
+    for (const QString &record : {u"zzzz"_s, u"00FF00FF"_s, oneSide}) {
+        start(40, 40, record);
+        click("BTPlusAll");
+        EXPECT_TRUE(std::isfinite(get(232).toDouble()));
+    }
 }
 
 TEST_F(ShapeSizer, OneScreenshotPerPage)
