@@ -21,6 +21,12 @@ struct CalcResultLens
     QString maxEdgeText;
     QString curveText;   // "4.25 dpt"
     QString weightText;  // "12.3 g"
+    // the three thickness texts as composed, before trimming
+    QString centreTextRaw;
+    QString minEdgeTextRaw;
+    QString maxEdgeTextRaw;
+    QString curveBackText; // curve/back and curve/front as written
+    QString curveFrontText;
     double curveBack = 0;  // curve of the blank, back and front
     double curveFront = 0;
     double weight = 0;

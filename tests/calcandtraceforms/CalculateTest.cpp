@@ -1,4 +1,5 @@
 #include "CalcRequest.h"
+#include "PostScriptSheet.h"
 #include "Controls.h"
 #include "DataHelpers.h"
 #include "ErrorInfo.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QDomDocument>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -400,4 +402,81 @@ TEST(PolarShapeBoxing, SumsTheAbsoluteExtremesAndGives198WithoutAPoint)
     offCentre[1] = {10, 0};
     EXPECT_NEAR(PolarShapeBoxing(offCentre).width, 40, 1e-9);
     EXPECT_NEAR(PolarShapeBoxing(offCentre).height, 0, 1e-9);
+}
+
+TEST_F(Calculate, PDFCalcSendsTheControlsSheetToTheDefaultAddressAndKeepsTheContent)
+{
+    QTemporaryDir programDir;
+    writeFileBytes(programDir.filePath(u"install.ini"_s), "[Install]\r\n" + sim.installIniEntries());
+    qputenv("ZK4_PROGRAM_DIR", programDir.path().toLocal8Bit());
+    // the control's own address names nothing: the conversion goes to the default one
+    setAll({{"CalcURL", SupplierSim::refusingUrl(u"/wsdl/ITQCalcService"_s)}, {"R_commercialcode", u"A1"_s},
+            {"R_diameter", u"70"_s}, {"L_commercialcode", u"A1"_s}, {"L_diameter", u"65"_s}, {"R_PD", 32.0},
+            {"L_PD", 31.0}, {"BoxingA", 50.0}, {"BoxingB", 40.0}, {"BoxingDBL", 18.0}});
+    // thickness texts with blanks around them: the control writes them as they are
+    QString result = answer(u"0"_s, lensXml("RIGHT", 2.1) + lensXml("LEFT", 1.9));
+    result.replace(u"<value>2.1</value>"_s, u"<value> 2.10 </value>"_s);
+    ASSERT_EQ(set("CalcXML", result), S_OK);
+
+    sim.setAnswer(u"PStoPDF"_s, u"<PDFResult><status>0</status><content>JVBERi0xLjQK</content></PDFResult>"_s);
+    QVariantList args{u"Berechnung"_s, u"Kommission 7"_s, u"Einstärken 1.6"_s};
+    ASSERT_EQ(control->Invoke(334, 0, Method, args, nullptr), S_OK) << takeErrorInfo().toStdString();
+    EXPECT_EQ(get("PDF"), QVariant(u"JVBERi0xLjQK"_s));
+    const QList<SimRequest> calls = sim.soapRequests(u"PStoPDF"_s);
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0].param(u"manufacturer"_s), u"VKQ"_s);
+    EXPECT_EQ(calls[0].param(u"password"_s), u"geheim"_s);
+    const QByteArray sheet = QByteArray::fromBase64(calls[0].param(u"PS"_s).toLatin1());
+    ASSERT_FALSE(sheet.isEmpty());
+
+    // Ghostscript renders the sheet
+    const QString psFile = programDir.filePath(u"sheet.ps"_s);
+    writeFileBytes(psFile, sheet);
+    QProcess gs;
+    gs.start(u"gs"_s, {u"-q"_s, u"-dSAFER"_s, u"-dBATCH"_s, u"-dNOPAUSE"_s, u"-sDEVICE=png16m"_s, u"-r40"_s,
+                       u"-sOutputFile="_s + artifactPath(u"calc-control-sheet.png"_s), psFile});
+    ASSERT_TRUE(gs.waitForFinished(60000));
+    EXPECT_EQ(gs.exitCode(), 0) << gs.readAllStandardError().toStdString();
+
+    // against the program's variant of the same data: exactly the listed lines differ
+    CalcSheetInput in = control->sheetInput(u"Berechnung"_s, u"Kommission 7"_s, u"Einstärken 1.6"_s);
+    // the encoder sends the text as a one-line file: the text and CR LF
+    EXPECT_EQ(CalcResultToPostScript(in) + "\r\n", sheet);
+    in.controlVariant = false;
+    const QList<QByteArray> program = CalcResultToPostScript(in).split('\n');
+    const QList<QByteArray> own = sheet.chopped(2).split('\n');
+    ASSERT_EQ(program.size(), own.size());
+    QList<QByteArray> differing;
+    for (int i = 0; i < own.size(); ++i) {
+        if (own[i] != program[i])
+            differing << own[i].trimmed();
+    }
+    std::sort(differing.begin(), differing.end());
+    const QList<QByteArray> expected = {
+        "(Kurve              : 6.25 / 4.50) show", "(Kurve              : 6.25 / 4.50) show",
+        "(Mittendicke        :  2.10  mm) show",   "(PD                  : 31.00 mm) show",
+        "(PD                  : 32.00 mm) show",   "(minimal ben. DM     :  0.00 mm) show",
+        "(minimal ben. DM     :  0.00 mm) show"};
+    ASSERT_EQ(differing.size(), expected.size()) << QString::fromLatin1(differing.join('|')).toStdString();
+    for (int i = 0; i < expected.size(); ++i) {
+        if (expected[i].startsWith("(minimal"))
+            EXPECT_TRUE(differing[i].startsWith("(minimal ben. DM     : ")) << differing[i].toStdString();
+        else
+            EXPECT_EQ(differing[i], expected[i]);
+    }
+
+    // a fault keeps the earlier PDF; an answer without content empties it; no XML fails
+    sim.setBehaviour(u"ITQCalcService.PStoPDF"_s, u"fault Wandler gestört"_s);
+    EXPECT_EQ(control->Invoke(334, 0, Method, args, nullptr), E_FAIL);
+    EXPECT_TRUE(takeErrorInfo().contains(u"PDF conversion failed"_s));
+    EXPECT_EQ(get("PDF"), QVariant(u"JVBERi0xLjQK"_s));
+    sim.setBehaviour(u"ITQCalcService.PStoPDF"_s, QString());
+    sim.setAnswer(u"PStoPDF"_s, u"not xml <"_s);
+    EXPECT_EQ(control->Invoke(334, 0, Method, args, nullptr), E_FAIL);
+    EXPECT_TRUE(takeErrorInfo().contains(u"no XML"_s));
+    EXPECT_EQ(get("PDF"), QVariant(u"JVBERi0xLjQK"_s));
+    sim.setAnswer(u"PStoPDF"_s, u"<PDFResult><status>1</status></PDFResult>"_s);
+    EXPECT_EQ(control->Invoke(334, 0, Method, args, nullptr), S_OK);
+    EXPECT_EQ(get("PDF"), QVariant(QString()));
+    qunsetenv("ZK4_PROGRAM_DIR");
 }

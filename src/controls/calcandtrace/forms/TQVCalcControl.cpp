@@ -9,6 +9,8 @@
 #include "Helpers.h"
 #include "ITQCalcService.h"
 #include "LanguageRule.h"
+#include "PostScriptSheet.h"
+#include "SheetPdf.h"
 #include "ServiceMessage.h"
 #include "SoapError.h"
 #include "Thickness.h"
@@ -506,6 +508,52 @@ HRESULT TQVCalcControl::impl_put_CalcXML(const QString &value)
     edgeThickness(true);
     edgeThickness(false);
     return impl_DrawCalc();
+}
+
+CalcSheetInput TQVCalcControl::sheetInput(const QString &title, const QString &commission, const QString &product)
+{
+    CalcSheetInput in;
+    in.title = title;
+    in.commission = commission;
+    in.product = product;
+    in.A = stored<double>(BoxingA);
+    in.B = stored<double>(BoxingB);
+    in.DBL = stored<double>(BoxingDBL);
+    for (bool right : {true, false}) {
+        CalcSheetSide &s = right ? in.right : in.left;
+        const DispId b = right ? RightFirst : LeftFirst;
+        s.orderedDiameter = StrToIntSafe(stored<QString>(b + Diameter));
+        s.sphere = stored<double>(b + Sphere);
+        s.cylinder = stored<double>(b + Cylinder);
+        s.axis = stored<std::int32_t>(b + Axis);
+        s.addition = stored<double>(b + Addition);
+        s.PD = stored<double>(b + PD);
+        s.H = stored<double>(b + H);
+        s.centreThickness = stored<double>(b + CenterThickness);
+        s.edgeThickness = stored<double>(b + EdgeThickness);
+        s.shape = (right ? m_rightShape : m_leftShape).table;
+    }
+    in.elliptical = stored<std::int32_t>(Elliptical) == 1;
+    // the result as the system's code page holds it
+    in.resultXml = Cp1252::decode(Cp1252::encode(stored<QString>(CalcXMLId)));
+    in.mirror = stored<std::int32_t>(233) == 1 ? -1 : 1;
+    in.optimised = stored<std::int32_t>(Optimized) == 1;
+    in.controlVariant = true;
+    return in;
+}
+
+HRESULT TQVCalcControl::impl_PDFCalc(const QString &Title, const QString &Commission, const QString &ProductName)
+{
+    QByteArray sheet;
+    try {
+        sheet = CalcResultToPostScript(sheetInput(Title, Commission, ProductName));
+    } catch (const CalcResultError &e) {
+        throw ComError(E_FAIL, e.message());
+    }
+    const QString pdf = ConvertSheetToPdf(sheet, stored<QString>(CalcSupplierId), stored<std::int32_t>(CalcUserId),
+                                          stored<QString>(CalcPasswordId), m_transport);
+    storeQuietly(336, pdf);
+    return S_OK;
 }
 
 HRESULT TQVCalcControl::impl_ClearCalculation()

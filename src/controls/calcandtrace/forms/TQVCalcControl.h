@@ -5,6 +5,7 @@
 #include "CalcShapes.h"
 #include "ControlForms.h"
 #include "TQVCalcAndTraceInterfaces.h"
+#include "PostScriptSheet.h"
 #include "ThickData.h"
 
 class SoapTransport;
@@ -32,6 +33,9 @@ public:
     com::HRESULT impl_put_CalcXML(const QString &value);
     com::HRESULT impl_ClearCalculation();
     com::HRESULT impl_DrawCalc();
+    com::HRESULT impl_PDFCalc(const QString &Title, const QString &Commission, const QString &ProductName);
+    // what the calculation sheet is written from, in the control's variant
+    CalcSheetInput sheetInput(const QString &title, const QString &commission, const QString &product);
 
     // The transport of the service calls; nullptr: each call its own HTTP
     // transport. The transport stays the caller's.
