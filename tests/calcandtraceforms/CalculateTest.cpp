@@ -480,3 +480,29 @@ TEST_F(Calculate, PDFCalcSendsTheControlsSheetToTheDefaultAddressAndKeepsTheCont
     EXPECT_EQ(get("PDF"), QVariant(QString()));
     qunsetenv("ZK4_PROGRAM_DIR");
 }
+
+TEST_F(Calculate, TheStandInsRealPdfOfTheSheetReadsBackWithPdftotext)
+{
+    QTemporaryDir programDir;
+    writeFileBytes(programDir.filePath(u"install.ini"_s), "[Install]\r\n" + sim.installIniEntries());
+    qputenv("ZK4_PROGRAM_DIR", programDir.path().toLocal8Bit());
+    setAll({{"R_commercialcode", u"A1"_s}, {"R_diameter", u"70"_s}, {"R_PD", 32.0}, {"BoxingA", 50.0},
+            {"BoxingB", 40.0}, {"BoxingDBL", 18.0}});
+    ASSERT_EQ(set("CalcXML", answer(u"0"_s, lensXml("RIGHT", 2.1))), S_OK);
+    sim.setBehaviour(u"ITQCalcService.PStoPDF"_s, u"ps2pdf"_s);
+    QVariantList args{u"Berechnungsblatt"_s, u"Kommission 7"_s, u"Produkt X"_s};
+    ASSERT_EQ(control->Invoke(334, 0, Method, args, nullptr), S_OK) << takeErrorInfo().toStdString();
+    qunsetenv("ZK4_PROGRAM_DIR");
+    const QByteArray pdf = QByteArray::fromBase64(get("PDF").toString().toLatin1());
+    ASSERT_TRUE(pdf.startsWith("%PDF"));
+    const QString pdfFile = artifactPath(u"calc-control-sheet.pdf"_s);
+    writeFileBytes(pdfFile, pdf);
+    QProcess text;
+    text.start(u"pdftotext"_s, {u"-layout"_s, pdfFile, u"-"_s});
+    ASSERT_TRUE(text.waitForFinished(60000));
+    ASSERT_EQ(text.exitCode(), 0);
+    const QString content = QString::fromUtf8(text.readAllStandardOutput());
+    EXPECT_TRUE(content.contains(u"Berechnungsblatt"_s)) << content.left(400).toStdString();
+    EXPECT_TRUE(content.contains(u"Kurve"_s));
+    EXPECT_TRUE(content.contains(u"6.25 / 4.50"_s));
+}
