@@ -101,21 +101,32 @@ TEST_F(Members, EveryMemberAnswersTheSameThroughItsSlotAndItsDispatchId)
                 continue; // the font: its own test
             const MemberDesc *getter = itf.type->find(m.id, MemberKind::Get);
             if (m.kind == MemberKind::Put) {
+                // a plain property gives back what was written; the trace control's
+                // FlipSides is a factor read back as 0 or 1
+                const bool plain = !(m.name == u"FlipSides"_s && itf.type == &ITQVTrace::typeDesc());
+                auto readBy = [&](bool slot) {
+                    QVariantList none;
+                    QVariant v;
+                    EXPECT_EQ(slot ? getter->invoke(iface, none, &v, &bad)
+                                   : dispatch->Invoke(m.id, 0, PropertyGet, none, &v),
+                              S_OK);
+                    return v;
+                };
                 QVariantList viaSlot{sample(m.result, i, m.name)};
                 ASSERT_EQ(m.invoke(iface, viaSlot, nullptr, &bad), S_OK) << resultLine(E_FAIL).toStdString();
-                if (getter) {
-                    QVariantList none;
-                    QVariant read;
-                    ASSERT_EQ(dispatch->Invoke(m.id, 0, PropertyGet, none, &read), S_OK);
-                    EXPECT_EQ(read, typed(sample(m.result, i, m.name), m.result));
+                const QVariant afterSlot = getter ? readBy(false) : QVariant();
+                if (getter && plain) {
+                    EXPECT_EQ(afterSlot, typed(sample(m.result, i, m.name), m.result));
                 }
                 QVariantList viaId{sample(m.result, i + 1, m.name)};
                 ASSERT_EQ(dispatch->Invoke(m.id, 0, PropertyPut, viaId, nullptr), S_OK);
-                if (getter) {
-                    QVariantList none;
-                    QVariant read;
-                    ASSERT_EQ(getter->invoke(iface, none, &read, &bad), S_OK);
-                    EXPECT_EQ(read, typed(sample(m.result, i + 1, m.name), m.result));
+                if (getter && plain) {
+                    EXPECT_EQ(readBy(true), typed(sample(m.result, i + 1, m.name), m.result));
+                }
+                if (getter && !plain) {
+                    QVariantList again{sample(m.result, i, m.name)};
+                    ASSERT_EQ(dispatch->Invoke(m.id, 0, PropertyPut, again, nullptr), S_OK);
+                    EXPECT_EQ(readBy(true), afterSlot);
                 }
                 ++checked;
             } else if (m.kind == MemberKind::Get) {
