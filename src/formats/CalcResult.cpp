@@ -50,13 +50,14 @@ bool hasDocumentType(const QString &xml)
     return false;
 }
 
-TThickData edgePoint(const QDomElement &edges, const QString &name, QString &text)
+TThickData edgePoint(const QDomElement &edges, const QString &name, QString &text, QString &raw)
 {
     const QDomElement m = FindNodeByName(edges, name);
     const QString value = textBelow(m, u"value"_s);
     const QString axis = textBelow(m, u"axis"_s);
     const QString radius = textBelow(m, u"radius"_s);
-    text = TrimControl(value + u" mm / "_s + axis);
+    raw = value + u" mm / "_s + axis;
+    text = TrimControl(raw);
     return {StrToFloatSafe(value), StrToIntSafe(axis), StrToFloatSafe(radius)};
 }
 
@@ -66,17 +67,29 @@ void readLens(const QDomElement &lens, QChar side, CalcResultLens &values, TThic
 
     const QDomElement thickness = FindNodeByName(lens, u"thickness"_s);
     const QString centre = textBelow(FindNodeByName(thickness, u"center"_s), u"value"_s);
-    values.centreText = TrimControl(centre + u" mm"_s);
+    values.centreTextRaw = centre + u" mm"_s;
+    values.centreText = TrimControl(values.centreTextRaw);
     values.centre = {StrToFloatSafe(centre), 0, 0};
 
     QDomElement edges = FindNodeByName(thickness, u"edgeshape"_s);
     if (edges.isNull())
         edges = FindNodeByName(thickness, u"edge"_s);
-    values.minEdge = edgePoint(edges, u"min"_s, values.minEdgeText);
-    values.maxEdge = edgePoint(edges, u"max"_s, values.maxEdgeText);
+    values.minEdge = edgePoint(edges, u"min"_s, values.minEdgeText, values.minEdgeTextRaw);
+    values.maxEdge = edgePoint(edges, u"max"_s, values.maxEdgeText, values.maxEdgeTextRaw);
 
     values.curveText = textBelow(FindNodeByName(lens, u"curve"_s), u"front"_s) + u" dpt"_s;
     values.weightText = textBelow(lens, u"weight"_s) + u" g"_s;
+    const QDomElement curve = FindNodeByName(lens, u"curve"_s);
+    values.curveBackText = textBelow(curve, u"back"_s);
+    values.curveFrontText = textBelow(curve, u"front"_s);
+    values.curveBack = StrToFloatSafe(values.curveBackText);
+    values.curveFront = StrToFloatSafe(values.curveFrontText);
+    values.weight = StrToFloatSafe(textBelow(lens, u"weight"_s));
+    const QDomElement blank = FindNodeByName(lens, u"blankdata"_s);
+    values.blankManufacturer = textBelow(blank, u"manufacturer"_s);
+    values.blankName = textBelow(blank, u"name"_s);
+    values.blankType = textBelow(blank, u"type"_s);
+    values.blankBasecurve = StrToFloatSafe(textBelow(blank, u"basecurve"_s));
 
     const QDomElement items = FindNodeByName(lens, u"data3Ditems"_s);
     for (QDomElement item = items.firstChildElement(); !item.isNull(); item = item.nextSiblingElement()) {
@@ -133,8 +146,13 @@ CalcResult ReadCalcResult(const QString &xml)
     result.hasRoot = true;
     result.sessionId = textBelow(root, u"SessionId"_s);
     result.status = textBelow(root, u"status"_s);
+    result.statusDetail = textBelow(root, u"statusdescriptiondetail"_s);
+    const QDomElement supplier = FindNodeByName(root, u"calcsupplier"_s);
+    result.calcManufacturer = textBelow(supplier, u"manufacturer"_s);
+    result.calcLensCode = textBelow(supplier, u"lenscode"_s);
     if (result.status != u"0"_s)
         return result;
+    result.vrml = textBelow(root, u"VRML"_s);
 
     const QDomElement right = FindNodeByAttribute(root, u"lens"_s, u"side"_s, u"RIGHT"_s);
     if (!right.isNull()) {

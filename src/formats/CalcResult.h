@@ -21,6 +21,19 @@ struct CalcResultLens
     QString maxEdgeText;
     QString curveText;   // "4.25 dpt"
     QString weightText;  // "12.3 g"
+    // the three thickness texts as composed, before trimming
+    QString centreTextRaw;
+    QString minEdgeTextRaw;
+    QString maxEdgeTextRaw;
+    QString curveBackText; // curve/back and curve/front as written
+    QString curveFrontText;
+    double curveBack = 0;  // curve of the blank, back and front
+    double curveFront = 0;
+    double weight = 0;
+    QString blankManufacturer; // blankdata
+    QString blankName;
+    QString blankType;
+    double blankBasecurve = 0;
     TThickData centre;
     TThickData minEdge;
     TThickData maxEdge;
@@ -36,6 +49,10 @@ struct CalcResult
     bool hasRoot = false;
     QString status;      // "0": a result is present
     QString sessionId;   // the service's number of this calculation
+    QString statusDetail; // statusdescriptiondetail, read whatever the status
+    QString calcManufacturer; // calcsupplier: who calculated
+    QString calcLensCode;
+    QString vrml;        // the 3D model, status "0" only
     bool hasRight = false;
     bool hasLeft = false;
     CalcResultLens right;

@@ -114,16 +114,18 @@ void at(QByteArray &ps, int x, int y, const QString &text)
 }
 
 void appendHeaderSide(QByteArray &ps, const QString &letter, const CalcSheetSide &side, const SideLayout &l,
-                      int top)
+                      int top, bool controlVariant)
 {
+    const QString pdLabel = controlVariant ? u"(PD                  : "_s : u"(PD                 : "_s;
+    const QString minLabel = controlVariant ? u"(minimal ben. DM     : "_s : u"(minimal ben. DM    : "_s;
     const QString height = PSEscapeText(u"Höhe"_s);
     at(ps, 2000, top, u"(Seite %1    DM       : %2 mm) show"_s.arg(letter).arg(int(l.D)));
     at(ps, 2000, top - 500, u"(           Sph      : "_s + F(side.sphere, 6, 2) + u" dpt) show"_s);
     at(ps, 12000, top - 500, u"("_s + height + u" H             : "_s + F(side.H, 5, 2) + u" mm) show"_s);
     at(ps, 2000, top - 1000, u"(           Zyl      : "_s + F(side.cylinder, 6, 2) + u" dpt) show"_s);
-    at(ps, 12000, top - 1000, u"(PD                 : "_s + F(side.PD, 5, 2) + u" mm) show"_s);
+    at(ps, 12000, top - 1000, pdLabel + F(side.PD, 5, 2) + u" mm) show"_s);
     at(ps, 2000, top - 1500, u"(           Axe      : %1 Grad) show"_s.arg(side.axis));
-    at(ps, 12000, top - 1500, u"(minimal ben. DM    : "_s + F(l.minD, 5, 2) + u" mm) show"_s);
+    at(ps, 12000, top - 1500, minLabel + F(l.minD, 5, 2) + u" mm) show"_s);
     at(ps, 2000, top - 2000, u"(           Add      : "_s + F(side.addition, 6, 2) + u" dpt) show"_s);
     at(ps, 12000, top - 2000,
        u"("_s + PSEscapeText(u"gewünschte MD"_s) + u"      : "_s + F(side.centreThickness, 5, 2) + u" mm) show"_s);
@@ -189,17 +191,25 @@ void appendDrawing(QByteArray &ps, const CalcSheetSide &side, const SideLayout &
     AppendPSLine(ps, u"stroke"_s);
 }
 
-void appendThicknessColumn(QByteArray &ps, double x, const CalcResultLens &lens, const EdgeThickness &edges)
+void appendThicknessColumn(QByteArray &ps, double x, const CalcResultLens &lens, const EdgeThickness &edges,
+                           bool controlVariant)
 {
     const QString column = F(x, 6, 2);
     const auto row = [&](int y, const QString &text) {
         AppendPSLine(ps, column + u" %1 moveto"_s.arg(y));
         AppendPSLine(ps, text);
     };
-    row(6000, u"(Mittendicke        : "_s + escapeString(lens.centreText) + u") show"_s);
-    row(5500, u"(Randdicke min      : "_s + escapeString(lens.minEdgeText) + u") show"_s);
-    row(5000, u"(Randdicke max      : "_s + escapeString(lens.maxEdgeText) + u") show"_s);
-    row(4500, u"(Kurve aussen       : "_s + escapeString(lens.curveText) + u") show"_s);
+    row(6000, u"(Mittendicke        : "_s + escapeString(controlVariant ? lens.centreTextRaw : lens.centreText) +
+                  u") show"_s);
+    row(5500, u"(Randdicke min      : "_s + escapeString(controlVariant ? lens.minEdgeTextRaw : lens.minEdgeText) +
+                  u") show"_s);
+    row(5000, u"(Randdicke max      : "_s + escapeString(controlVariant ? lens.maxEdgeTextRaw : lens.maxEdgeText) +
+                  u") show"_s);
+    if (controlVariant)
+        row(4500, u"(Kurve              : "_s + escapeString(lens.curveBackText + u" / "_s + lens.curveFrontText) +
+                      u") show"_s);
+    else
+        row(4500, u"(Kurve aussen       : "_s + escapeString(lens.curveText) + u") show"_s);
     row(4000, u"(Gewicht            : "_s + escapeString(lens.weightText) + u") show"_s);
     row(3500, u"(Randdicke nasal    : "_s + F(edges.nasal.Value, 4, 2) + u" mm) show"_s);
     row(3000, u"(Randdicke oben     : "_s + F(edges.top.Value, 4, 2) + u" mm) show"_s);
@@ -396,8 +406,8 @@ QByteArray CalcResultToPostScript(const CalcSheetInput &in)
     at(ps, 2000, 22800,
        u"(Boxing              : Breite: "_s + F(in.A, 4, 2) + u" mm   "_s + PSEscapeText(u"Höhe"_s) + u": "_s
            + F(in.B, 4, 2) + u" mm   Steg: "_s + F(in.DBL, 4, 2) + u" mm) show"_s);
-    appendHeaderSide(ps, u"R"_s, R, right, 22000);
-    appendHeaderSide(ps, u"L"_s, L, left, 19000);
+    appendHeaderSide(ps, u"R"_s, R, right, 22000, in.controlVariant);
+    appendHeaderSide(ps, u"L"_s, L, left, 19000, in.controlVariant);
 
     // title and side labels
     const bool swapped = in.mirror == -1;
@@ -430,8 +440,8 @@ QByteArray CalcResultToPostScript(const CalcSheetInput &in)
     if (result.loaded) {
         AppendPSLine(ps, u"5 setlinewidth"_s);
         AppendPSLine(ps, u"/Courier findfont 400 scalefont setfont"_s);
-        appendThicknessColumn(ps, swapped ? 11500 : 2000, result.left, leftEdges);
-        appendThicknessColumn(ps, swapped ? 2000 : 11500, result.right, rightEdges);
+        appendThicknessColumn(ps, swapped ? 11500 : 2000, result.left, leftEdges, in.controlVariant);
+        appendThicknessColumn(ps, swapped ? 2000 : 11500, result.right, rightEdges, in.controlVariant);
         appendEdgeMarker(ps, left, result.left.minEdge);
         appendEdgeMarker(ps, left, result.left.maxEdge);
         appendEdgeMarker(ps, right, result.right.minEdge);

@@ -39,6 +39,10 @@ struct CalcSheetInput
     QString resultXml; // the calculation result (TQCalcResult)
     int mirror = 1;    // -1: the sides are drawn swapped
     bool optimised = false;
+    // The sheet of the calculation control: the curve line shows back and
+    // front curve, the PD and minimal-diameter labels are one blank longer
+    // and the thickness texts go untrimmed.
+    bool controlVariant = false;
 };
 
 // The sheet. Throws CalcResultError (CalcResult.h) when the result holds

@@ -47,6 +47,9 @@ Behaviour (one line "MODE [ARGUMENT]"), first existing file wins:
     cut               announce the whole answer, send half of it, close
     huge              a well-formed answer whose return value is 10 MiB long
     huge-garbage      10 MiB that are not XML
+    ps2pdf            PStoPDF only: converts the PostScript it received (Base64 in PS) into a
+                      real PDF with Ghostscript and answers <PDFResult><content>Base64 of the
+                      PDF</content></PDFResult>; a sheet Ghostscript refuses gives a fault
     status N          HTTP status N with a short text body
     empty             HTTP 200 with an empty body
 
@@ -57,6 +60,9 @@ value] in the order received), error (why the request broke the contract,
 or null), behaviour, body (the raw request body as text).
 """
 import argparse
+import base64
+import subprocess
+import tempfile
 import http.server
 import json
 import os
@@ -252,6 +258,24 @@ class Sim:
                 return data.decode("utf-8")
         return ""
 
+    def ps2pdf_answer(self, c, name, params):
+        ps = next((v for n, _, v in params if n == "PS"), None) or ""
+        with tempfile.TemporaryDirectory() as work:
+            source = os.path.join(work, "sheet.ps")
+            target = os.path.join(work, "sheet.pdf")
+            with open(source, "wb") as f:
+                f.write(base64.b64decode(ps))
+            run = subprocess.run(["gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pdfwrite",
+                                  "-sOutputFile=" + target, source], capture_output=True, timeout=120)
+            if run.returncode != 0 or not os.path.exists(target):
+                return None
+            with open(target, "rb") as f:
+                pdf = base64.b64encode(f.read()).decode("ascii")
+        value = "<PDFResult><content>%s</content></PDFResult>" % pdf
+        head = '<NS1:%sResponse xmlns:NS1="%s">' % (name, c.namespace)
+        return envelope(head + '<return xsi:type="xsd:string">%s</return>' % text_escape(value)
+                        + '</NS1:%sResponse>' % name)
+
     def answer(self, c, name, params, huge=False):
         raw = self.read_file(self.folder, "answers", "%s.%s.xml" % (c.name, name))
         if raw is not None and not huge:
@@ -371,6 +395,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.sim.record(entry)
         if error:
             return self.send(500, fault_envelope("Client", error))
+        if mode.strip() == "ps2pdf" and name == "PStoPDF":
+            body = self.sim.ps2pdf_answer(c, name, params)
+            if body is None:
+                return self.send(500, fault_envelope("Server", "Ghostscript could not convert the sheet"))
+            return self.send(200, body)
         self.behave(mode, lambda huge: (200, self.sim.answer(c, name, params, huge)))
 
 

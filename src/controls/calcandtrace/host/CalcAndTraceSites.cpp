@@ -1,0 +1,1 @@
+#include "CalcAndTraceSites.h"

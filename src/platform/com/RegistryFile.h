@@ -1,0 +1,72 @@
+#pragma once
+
+#include "ComTypes.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace com {
+
+// The registry's content in memory: keys named by their path as the
+// Windows registry holds them ("CLSID\{…}\InprocServer32"), each with named
+// values; "@" is a key's default value. Key and value names compare without
+// regard to letter case.
+class RegistryData
+{
+public:
+    struct Key
+    {
+        QString path;
+        QList<QPair<QString, QString>> values;
+    };
+
+    bool hasKey(const QString &path) const;
+    // Empty when key or value is missing (*found tells which).
+    QString value(const QString &path, const QString &name = QStringLiteral("@"), bool *found = nullptr) const;
+    void ensureKey(const QString &path);
+    void setValue(const QString &path, const QString &name, const QString &value);
+    void setDefault(const QString &path, const QString &value) { setValue(path, QStringLiteral("@"), value); }
+    // Removes the key and every key below it.
+    void removeTree(const QString &path);
+    // The paths of the direct sub-keys of path.
+    QStringList subKeys(const QString &path) const;
+    const QList<Key> &keys() const { return m_keys; }
+
+    // Parses the file's text; on a malformed line returns false with
+    // *error naming the line.
+    bool parse(const QString &text, QString *error);
+    QString serialize() const;
+
+private:
+    Key *find(const QString &path);
+    const Key *find(const QString &path) const;
+    QList<Key> m_keys;
+};
+
+// The registry file: com-registry.ini in the program folder, or the file
+// ZK4_COM_REGISTRY names. Every change runs under a lock file, re-reads the
+// file and lands by one rename, so a failed write leaves the old file.
+class RegistryFile
+{
+public:
+    static QString defaultPath();
+
+    explicit RegistryFile(QString path = defaultPath());
+    const QString &path() const { return m_path; }
+
+    // A missing file is an empty registry. REGDB_E_READREGDB when the file
+    // cannot be read or is malformed.
+    HRESULT read(RegistryData *data, QString *error) const;
+    // REGDB_E_WRITEREGDB (or the read failure) when the change could not
+    // land; then the file is as before.
+    HRESULT update(const std::function<void(RegistryData &)> &change, QString *error) const;
+
+private:
+    QString m_path;
+};
+
+} // namespace com

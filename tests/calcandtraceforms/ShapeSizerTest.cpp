@@ -1,0 +1,210 @@
+#include "Controls.h"
+#include "OmaBuilders.h"
+#include "ShapeStorage.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <cmath>
+#include <functional>
+
+using namespace com;
+using namespace calcandtrace;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString circleRecord(double r)
+{
+    ShapeTable c;
+    for (int a = 0; a < 360; ++a)
+        c.push_back({r, double(a)});
+    return QString::fromLatin1(ScrambleToHex(BuildOmaRecord(c, c).record));
+}
+
+class ShapeSizer : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        control = new TQVShapeSizerControl(moduleInfo().classes[3]);
+        ASSERT_EQ(moduleInfo().classes[3].name, u"TQVShapeSizer"_s);
+        start(40, 40);
+    }
+    void TearDown() override { control->primaryDispatch()->Release(); }
+
+    void start(double a, double b, const QString &record = circleRecord(20))
+    {
+        ASSERT_EQ(put(229, a), S_OK);
+        ASSERT_EQ(put(230, b), S_OK);
+        ASSERT_EQ(put(228, record), S_OK);
+    }
+    HRESULT put(DispId id, const QVariant &v)
+    {
+        QVariantList args{v};
+        return control->Invoke(id, 0, PropertyPut, args, nullptr);
+    }
+    QVariant get(DispId id)
+    {
+        QVariantList args;
+        QVariant v;
+        EXPECT_EQ(control->Invoke(id, 0, PropertyGet, args, &v), S_OK) << id;
+        return v;
+    }
+    void click(const char *button) { QTest::mouseClick(control->form()->button(button), Qt::LeftButton); }
+    QString label(const char *name) { return control->form()->label(name)->text(); }
+    double rightRadius0()
+    {
+        const DecodedSide s = DecodeTracerSide(get(231).toString().toLatin1(), 'R');
+        return s.points > 0 ? s.table[0].Radius : -1;
+    }
+
+    TQVShapeSizerControl *control = nullptr;
+};
+
+} // namespace
+
+TEST_F(ShapeSizer, ButtonSequencesGiveTheirModeAmountsAndNewBox)
+{
+    struct Case
+    {
+        const char *name;
+        int page;
+        std::vector<const char *> clicks;
+        int mode;
+        double upper, lower, nasal, temporal, boxA, boxB;
+    };
+    const Case cases[] = {
+        {"nothing", 0, {}, 0, 0, 0, 0, 0, 40, 40},
+        {"plus all once", 0, {"BTPlusAll"}, 1, 0.25, 0.25, 0.25, 0.25, 40.5, 40.5},
+        {"plus then minus", 1, {"BTPlusUpper", "BTMinusUpper"}, 0, 0, 0, 0, 0, 40, 40},
+        {"two nasal, one upper", 1, {"BTPlusNasahl", "BTPlusNasahl", "BTPlusUpper"}, 2, 0.5, 0, 1, 0, 41, 40.5},
+        {"by maximal size, lower", 2, {"BT2PlusLower"}, 3, 0, 0.5, 0, 0, 40, 40.5},
+        {"temporal shrunk by middle", 1, {"BTMinusTemporal"}, 2, 0, 0, 0, -0.5, 39.5, 40},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        start(40, 40);
+        control->form()->pages()->setCurrentIndex(c.page);
+        for (const char *b : c.clicks)
+            click(b);
+        EXPECT_EQ(get(238), QVariant(c.mode));
+        EXPECT_EQ(get(239), QVariant(c.upper));
+        EXPECT_EQ(get(240), QVariant(c.lower));
+        EXPECT_EQ(get(241), QVariant(c.nasal));
+        EXPECT_EQ(get(242), QVariant(c.temporal));
+        EXPECT_NEAR(get(232).toDouble(), c.boxA, 1e-9);
+        EXPECT_NEAR(get(233).toDouble(), c.boxB, 1e-9);
+        EXPECT_FALSE(get(231).toString().isEmpty());
+    }
+    start(40, 40);
+    click("BTPlusAll");
+    EXPECT_EQ(label("LBSizeAll"), u"0.50"_s);
+    EXPECT_NEAR(rightRadius0(), 20.25, 0.011);
+}
+
+TEST_F(ShapeSizer, TheSameRecordTwiceGivesTheSameResultAndAPageChangeDiscardsAmounts)
+{
+    const QString first = get(231).toString();
+    start(40, 40);
+    EXPECT_EQ(get(231).toString(), first);
+    EXPECT_EQ(get(238), QVariant(0));
+
+    click("BTPlusAll");
+    ASSERT_EQ(get(238), QVariant(1));
+    control->form()->pages()->setCurrentIndex(1);
+    EXPECT_EQ(label("LBSizeAll"), u"0.00"_s);
+    EXPECT_EQ(get(238), QVariant(0));
+    EXPECT_EQ(get(232), QVariant(40.0));
+}
+
+TEST_F(ShapeSizer, TheBoxPageClampsTheNewBoxAndTheTurnPageMeasuresIt)
+{
+    control->form()->pages()->setCurrentIndex(3);
+    EXPECT_EQ(control->form()->edit("EdNewWidth")->text().trimmed(), u"40.00"_s) << "0 replaced by the given box";
+    EXPECT_EQ(get(238), QVariant(4));
+    control->form()->edit("EdNewWidth")->setText(u"25"_s);
+    control->form()->edit("EdNewheight")->setText(u"70"_s);
+    click("BTUseBoxingValues");
+    EXPECT_EQ(get(232), QVariant(30.0));
+    EXPECT_EQ(get(233), QVariant(50.0));
+    EXPECT_EQ(control->form()->edit("EdNewWidth")->text(), u"25"_s);
+    EXPECT_EQ(get(238), QVariant(4));
+
+    control->form()->pages()->setCurrentIndex(4);
+    EXPECT_EQ(get(238), QVariant(5)) << "turned even at 0 degrees";
+    EXPECT_NEAR(get(232).toDouble(), 40, 0.1);
+    click("BTRotateCCW");
+    EXPECT_EQ(label("LBSizeRotate"), u"1.00"_s);
+    EXPECT_NEAR(get(233).toDouble(), 40, 0.1);
+}
+
+TEST_F(ShapeSizer, CaptionsFollowTheLanguageAtTheNextDrawing)
+{
+    const struct
+    {
+        const char *language;
+        const char *width;
+        const char *firstPage;
+        const char *changed;
+    } cases[] = {{"EN", "Width", "all directions", "Changed shape"}, {"AT", "Breite", "alle Richtungen", "geänderte Form"},
+                 {"de", "Width", "all directions", "Changed shape"}, {"", "Breite", "alle Richtungen", "geänderte Form"}};
+    for (const auto &c : cases) {
+        ASSERT_EQ(put(243, QString::fromLatin1(c.language)), S_OK);
+        start(40, 40);
+        EXPECT_EQ(label("LBWidth"), QString::fromUtf8(c.width)) << c.language;
+        EXPECT_EQ(control->form()->pages()->tabText(0), QString::fromUtf8(c.firstPage));
+        EXPECT_EQ(label("LBChanged"), QString::fromUtf8(c.changed));
+        EXPECT_EQ(control->form()->pages()->tabText(4), u"Drehung"_s);
+    }
+    EXPECT_EQ(label("LB_W_O"), u" 40.00 mm"_s);
+}
+
+TEST_F(ShapeSizer, AStepThatLeavesNoRadiusAndABoxOfZeroChangeNothingBadly)
+{
+    // radius 20 shrinks by half the amount: at -40 nothing would be left
+    for (int i = 0; i < 100; ++i)
+        click("BTMinusAll");
+    EXPECT_EQ(label("LBSizeAll"), u"-39.50"_s);
+    EXPECT_NEAR(rightRadius0(), 0.25, 0.011);
+
+    start(0, 0);
+    control->form()->pages()->setCurrentIndex(1);
+    click("BTPlusUpper");
+    EXPECT_EQ(get(238), QVariant(2));
+    EXPECT_NEAR(rightRadius0(), 20, 0.011) << "rebuilt unchanged";
+    EXPECT_TRUE(std::isfinite(get(233).toDouble()));
+
+    start(40, 40, QString());
+    EXPECT_EQ(get(231), QVariant(QString()));
+    EXPECT_EQ(get(232), QVariant(0.0));
+
+    // records that are garbage or hold one side only: rebuilt, never a crash
+    ShapeTable right;
+    for (int a = 0; a < 360; ++a)
+        right.push_back({20.0, double(a)});
+    const QString oneSide = QString::fromLatin1(ScrambleToHex(BuildOmaRecord(right, {}).record));
+    for (const QString &record : {u"zzzz"_s, u"00FF00FF"_s, oneSide}) {
+        start(40, 40, record);
+        click("BTPlusAll");
+        EXPECT_TRUE(std::isfinite(get(232).toDouble()));
+    }
+}
+
+TEST_F(ShapeSizer, OneScreenshotPerPage)
+{
+    TQVShapeSizerForm *form = control->form();
+    form->resize(883, 431);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    const char *pageClicks[] = {"BTPlusAll", "BTPlusNasahl", "BT2PlusUpper", nullptr, "BTRotateCCW"};
+    for (int page = 0; page < 5; ++page) {
+        form->pages()->setCurrentIndex(page);
+        for (int i = 0; i < 6 && pageClicks[page]; ++i)
+            click(pageClicks[page]);
+        QTest::qWait(20);
+        EXPECT_TRUE(form->grab().save(artifactPath(u"shapesizer-page%1.png"_s.arg(page + 1))));
+    }
+}

@@ -1,0 +1,173 @@
+#include "ComTestSupport.h"
+
+#include "ErrorInfo.h"
+#include "Module.h"
+#include "TestControls.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace com;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString clsidKey(const char *clsid)
+{
+    return u"CLSID\\"_s + QString::fromLatin1(clsid);
+}
+
+} // namespace
+
+using Registry = ScratchRegistry;
+
+TEST_F(Registry, BothLibrariesWriteTheirKeysAndUnregisteringOneLeavesTheOther)
+{
+    registerBoth();
+    const RegistryData data = readRegistry();
+    const QString dual = QFileInfo(QString::fromLocal8Bit(ZK_TEST_DUAL_LIBRARY)).canonicalFilePath();
+    const QString disp = QFileInfo(QString::fromLocal8Bit(ZK_TEST_DISP_LIBRARY)).canonicalFilePath();
+    const QString dualKey = clsidKey(testcontrols::dualClassText);
+    const QString dispKey = clsidKey(testcontrols::dispClassText);
+    const QString pageKey = clsidKey(testcontrols::pageClassText);
+    const QString dualLib = u"TypeLib\\"_s + QString::fromLatin1(testcontrols::libraryIdText);
+    const QString dispLib = u"TypeLib\\"_s + QString::fromLatin1(testcontrols::dispLibraryIdText);
+
+    struct Entry
+    {
+        QString key;
+        QString name;
+        QString value;
+    };
+    const QList<Entry> dualEntries = {
+        {dualKey, u"@"_s, u"DualControl Element"_s},
+        {dualKey + u"\\InprocServer32"_s, u"@"_s, dual},
+        {dualKey + u"\\InprocServer32"_s, u"ThreadingModel"_s, u"Apartment"_s},
+        {dualKey + u"\\MiscStatus\\1"_s, u"@"_s, u"73728"_s},
+        {dualKey + u"\\ToolboxBitmap32"_s, u"@"_s, dual + u", 2"_s},
+        {dualKey + u"\\TypeLib"_s, u"@"_s, QString::fromLatin1(testcontrols::libraryIdText)},
+        {dualKey + u"\\Version"_s, u"@"_s, u"1.0"_s},
+        {dualKey + u"\\ProgID"_s, u"@"_s, u"TestDual.DualControl"_s},
+        {u"TestDual.DualControl\\CLSID"_s, u"@"_s, QString::fromLatin1(testcontrols::dualClassText)},
+        {dualLib + u"\\1.0"_s, u"@"_s, u"TestDual"_s},
+        {dualLib + u"\\1.0\\409\\linux"_s, u"@"_s, dual},
+    };
+    const QList<Entry> dispEntries = {
+        {dispKey + u"\\InprocServer32"_s, u"@"_s, disp},
+        {dispKey + u"\\MiscStatus\\1"_s, u"@"_s, u"131473"_s},
+        {dispKey + u"\\Version"_s, u"@"_s, u"4.42"_s},
+        {dispKey + u"\\ProgID"_s, u"@"_s, u"TestDisp.DispControl.1"_s},
+        {pageKey + u"\\InprocServer32"_s, u"@"_s, disp},
+        {pageKey + u"\\ProgID"_s, u"@"_s, u"TestDisp.PropPage.1"_s},
+        {u"TestDisp.PropPage.1\\CLSID"_s, u"@"_s, QString::fromLatin1(testcontrols::pageClassText)},
+        {dispLib + u"\\4.42"_s, u"@"_s, u"Test dispatch control module"_s},
+        {dispLib + u"\\4.42\\0\\linux"_s, u"@"_s, disp},
+    };
+    auto expectEntries = [](const RegistryData &d, const QList<Entry> &entries, bool present) {
+        for (const Entry &e : entries) {
+            bool found = false;
+            const QString v = d.value(e.key, e.name, &found);
+            EXPECT_EQ(found, present) << e.key.toStdString() << " " << e.name.toStdString();
+            if (present) {
+                EXPECT_EQ(v, e.value) << e.key.toStdString();
+            }
+        }
+    };
+    expectEntries(data, dualEntries, true);
+    expectEntries(data, dispEntries, true);
+    EXPECT_TRUE(data.hasKey(dualKey + u"\\Control"_s));
+    EXPECT_FALSE(data.hasKey(dualKey + u"\\Insertable"_s));
+    EXPECT_TRUE(data.hasKey(dispKey + u"\\Insertable"_s));
+    EXPECT_FALSE(data.hasKey(pageKey + u"\\Control"_s)) << "the property page is no control";
+    // key names compare without case, as in the registry
+    EXPECT_EQ(data.value(dualKey.toLower() + u"\\inprocserver32"_s), dual);
+
+    // registering again changes no entry
+    auto entries = [](const RegistryData &d) {
+        QStringList lines;
+        for (const RegistryData::Key &k : d.keys()) {
+            lines << k.path;
+            for (const auto &[n, v] : k.values)
+                lines << k.path + u'|' + n + u'=' + v;
+        }
+        lines.sort();
+        return lines;
+    };
+    const QStringList before = entries(data);
+    ASSERT_EQ(library(ZK_TEST_DUAL_LIBRARY).registerServer(), S_OK);
+    EXPECT_EQ(entries(readRegistry()), before);
+
+    ASSERT_EQ(library(ZK_TEST_DUAL_LIBRARY).unregisterServer(), S_OK);
+    const RegistryData after = readRegistry();
+    expectEntries(after, dualEntries, false);
+    expectEntries(after, dispEntries, true);
+    for (const RegistryData::Key &k : after.keys()) {
+        EXPECT_FALSE(k.path.contains(QString::fromLatin1(testcontrols::dualClassText), Qt::CaseInsensitive));
+        EXPECT_FALSE(k.path.contains(QString::fromLatin1(testcontrols::libraryIdText), Qt::CaseInsensitive));
+    }
+    ASSERT_EQ(library(ZK_TEST_DISP_LIBRARY).unregisterServer(), S_OK);
+    EXPECT_TRUE(readRegistry().keys().isEmpty());
+}
+
+TEST_F(Registry, AFailedWriteReturnsAnErrorAndLeavesNoFileBehind)
+{
+    // provoked by paths, not by file modes, so it holds when run as root
+    const QString asFolder = m_dir.filePath(u"folder.ini"_s);
+    ASSERT_TRUE(QDir().mkpath(asFolder));
+    const QString inMissingFolder = m_dir.filePath(u"missing/com-registry.ini"_s);
+    for (const QString &path : {asFolder, inMissingFolder}) {
+        qputenv("ZK4_COM_REGISTRY", path.toLocal8Bit());
+        const HRESULT h = library(ZK_TEST_DISP_LIBRARY).registerServer();
+        EXPECT_EQ(h, SELFREG_E_TYPELIB) << path.toStdString();
+        EXPECT_TRUE(takeErrorInfo().contains(path)) << "the message names the file";
+        EXPECT_EQ(library(ZK_TEST_DISP_LIBRARY).unregisterServer(), SELFREG_E_TYPELIB);
+        takeErrorInfo();
+    }
+    EXPECT_TRUE(QFileInfo(asFolder).isDir());
+    EXPECT_FALSE(QFileInfo::exists(m_dir.filePath(u"missing"_s)));
+    const QStringList left = QDir(m_dir.path()).entryList(QDir::Files);
+    EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+}
+
+TEST_F(Registry, AGarbledFileIsRefusedWithItsLineAndNotOverwritten)
+{
+    const QByteArray garbled = "[CLSID\\{X}]\n@=a\nthis line has no equals sign\n";
+    writeFileBytes(registryPath(), garbled);
+    const HRESULT h = library(ZK_TEST_DUAL_LIBRARY).registerServer();
+    EXPECT_EQ(h, SELFREG_E_TYPELIB);
+    EXPECT_TRUE(takeErrorInfo().contains(u"line 3"_s));
+    EXPECT_EQ(readFileBytes(registryPath()), garbled);
+}
+
+TEST(RegistryData, ParsesWhatItWritesAndNamesTheBadLine)
+{
+    RegistryData d;
+    d.setDefault(u"A\\B"_s, u"path with = sign"_s);
+    d.setValue(u"A\\B"_s, u"ThreadingModel"_s, u"Apartment"_s);
+    d.ensureKey(u"A\\B\\Control"_s);
+    d.setDefault(u"A\\C"_s, u"line\nbreak"_s);
+    RegistryData back;
+    QString error;
+    ASSERT_TRUE(back.parse(d.serialize(), &error)) << error.toStdString();
+    EXPECT_EQ(back.value(u"a\\b"_s), u"path with = sign"_s);
+    EXPECT_EQ(back.value(u"A\\B"_s, u"threadingmodel"_s), u"Apartment"_s);
+    EXPECT_TRUE(back.hasKey(u"A\\B\\Control"_s));
+    EXPECT_EQ(back.value(u"A\\C"_s), u"line break"_s) << "a value stays on its line";
+    EXPECT_EQ(back.subKeys(u"A"_s), (QStringList{u"A\\B"_s, u"A\\C"_s}));
+    back.removeTree(u"a\\b"_s);
+    EXPECT_FALSE(back.hasKey(u"A\\B\\Control"_s));
+    EXPECT_TRUE(back.hasKey(u"A\\C"_s));
+
+    const struct
+    {
+        const char *text;
+        const char *line;
+    } bad[] = {{"@=value before any key\n", "line 1"}, {"[A]\n\n[B\n", "line 3"}, {"[A]\n=x\n", "line 2"}};
+    for (const auto &b : bad) {
+        RegistryData r;
+        EXPECT_FALSE(r.parse(QString::fromLatin1(b.text), &error)) << b.text;
+        EXPECT_TRUE(error.contains(QString::fromLatin1(b.line))) << error.toStdString();
+    }
+}

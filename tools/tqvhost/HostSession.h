@@ -1,0 +1,43 @@
+#pragma once
+
+#include "ControlSite.h"
+
+#include <QMessageBox>
+#include <QObject>
+#include <QStringList>
+#include <QTextStream>
+
+#include <memory>
+
+// One control in a ControlSite, driven by script commands. Each command
+// prints one line per result; a failure throws (ComError or
+// std::runtime_error) with the text to print.
+class HostSession : public QObject
+{
+    Q_OBJECT
+
+public:
+    HostSession(QTextStream &out, QMessageBox::StandardButton answer);
+    ~HostSession() override;
+
+    void create(const QString &classText);
+    void run(const QStringList &words);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    com::DispId memberId(const QString &nameOrId) const;
+    QString memberName(com::DispId id) const;
+    QString eventName(com::DispId id) const;
+    void onEvent(int id, QVariantList &args);
+    QWidget *widgetAt(QPoint pos) const;
+
+    QTextStream &m_out;
+    QMessageBox::StandardButton m_answer;
+    std::unique_ptr<com::ControlSite> m_site;
+    QStringList m_events;
+    Qt::MouseButtons m_buttons = Qt::NoButton;
+};
+
+void printLine(QTextStream &out, const QString &line);
