@@ -1,5 +1,9 @@
 #include "Forms.h"
 
+#include "Init.h"
+#include "Schema.h"
+#include "TEingabemaske.h"
+#include "TIniFile.h"
 #include "TImport.h"
 #include "TInfoImport.h"
 #include "THauptform.h"
@@ -25,6 +29,7 @@ TTANInfos *TANInfos = nullptr;
 TInfoImport *InfoImport = nullptr;
 TVersionhistory *Versionhistory = nullptr;
 TSplashNorva *SplashNorva = nullptr;
+TEingabemaske *Eingabemaske = nullptr;
 TImport *Import = nullptr;
 TKonfigurationNORVA *KonfigurationNORVA = nullptr;
 TOUpdate *OUpdate = nullptr;
@@ -71,6 +76,27 @@ void CreateForms(const MainWindowOptions &options)
         SplashNorva->show();
     });
 
+    OrderEntryContext orderEntry;
+    orderEntry.orders = &Hauptform->ASQLite3DB1();
+    orderEntry.lensCatalogue = &Hauptform->ASQLite3DB3();
+    orderEntry.completeFrame = &Hauptform->ASQLite3DB4();
+    orderEntry.ini = Init::IniFile.get();
+    orderEntry.ReCalc = [](bool theEnd) { Hauptform->ReCalc(theEnd); };
+    orderEntry.ArchiveMode = [] { return Init::ArchiveMode; };
+    Eingabemaske = new TEingabemaske(orderEntry, Hauptform);
+    Hauptform->modules.orderEntryVisible = [] { return Eingabemaske->isVisible(); };
+    Hauptform->modules.archiveModeChanged = [](bool archive) {
+        Eingabemaske->entry().state().QAuftrag.table = archive ? Schema::ArchiveTable : Schema::OrdersTable;
+    };
+    const std::pair<const char16_t *, std::pair<bool, bool>> newOrders[] = {
+        {u"AdvGlowButton011", {false, false}}, {u"AdvGlowButton012", {true, false}}, {u"AdvGlowButton013", {false, true}}};
+    for (const auto &[button, modes] : newOrders) {
+        Hauptform->setButtonHandler(QString::fromUtf16(button), [kb = modes.first, stock = modes.second] {
+            Init::ActiveSupplier = Init::ConfigName;
+            Eingabemaske->NeuEingabemaske(kb, stock);
+        });
+    }
+
     Import = new TImport(Hauptform->ASQLite3DB1(), Hauptform->ASQLite3DB3(), Hauptform->ASQLite3DB4());
     Import->setLoadDecDB([] { Hauptform->LoadDecDB(); });
     Hauptform->setButtonHandler(u"AdvGlowButton061"_s, [] {
@@ -116,6 +142,8 @@ void FreeForms()
     KonfigurationNORVA = nullptr;
     delete Import;
     Import = nullptr;
+    delete Eingabemaske;
+    Eingabemaske = nullptr;
     delete SplashNorva;
     SplashNorva = nullptr;
     delete Versionhistory;

@@ -2,6 +2,7 @@
 
 struct MainWindowOptions;
 class THauptform;
+class TEingabemaske;
 class TImport;
 class TInfoImport;
 class TKonfigurationNORVA;
@@ -20,6 +21,7 @@ extern TTANInfos *TANInfos;
 extern TInfoImport *InfoImport;
 extern TVersionhistory *Versionhistory;
 extern TSplashNorva *SplashNorva;
+extern TEingabemaske *Eingabemaske;
 extern TImport *Import;
 extern TKonfigurationNORVA *KonfigurationNORVA;
 extern TOUpdate *OUpdate;

@@ -765,6 +765,8 @@ void THauptform::AdvGlowButton051Click()
         updateCaption();
         archive->setText(tr(u"MAIN_BT051CAP1"_s));
     }
+    if (modules.archiveModeChanged)
+        modules.archiveModeChanged(Init::ArchiveMode);
     m_orderList->open();
     ReCalc(false);
     showListChanged();

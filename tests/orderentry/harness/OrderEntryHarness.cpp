@@ -35,7 +35,11 @@ OrderEntryHarness::OrderEntryHarness(DbEngine engine, OrderEntryCatalogue::Kind 
     Init::ActiveSupplier = u"NORVA"_s;
     FillTracerTable();
     ini = std::make_unique<TIniFile>(dir.filePath(u"ZK4.INI"_s));
+    entry = std::make_unique<OrderEntry>(makeContext());
+}
 
+OrderEntryContext OrderEntryHarness::makeContext()
+{
     OrderEntryContext context;
     context.orders = catalogue.orders.get();
     context.lensCatalogue = catalogue.lens.get();
@@ -44,7 +48,7 @@ OrderEntryHarness::OrderEntryHarness(DbEngine engine, OrderEntryCatalogue::Kind 
     context.closeForm = [this] { ++closeRequests; };
     context.ReCalc = [this](bool) { ++reCalcs; };
     context.ArchiveMode = [this] { return archive; };
-    entry = std::make_unique<OrderEntry>(context);
+    return context;
 }
 
 OrderEntryHarness::~OrderEntryHarness()

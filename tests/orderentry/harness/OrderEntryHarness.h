@@ -41,6 +41,10 @@ public:
     FramePageStandIn &frame() { return *entry->frameStandIn(); }
     TracerControlStandIn &tracer() { return *entry->tracerStandIn(); }
 
+    // The context the harness's entry was made with: its connections, INI
+    // and hooks (a form test makes its window with it).
+    OrderEntryContext makeContext();
+
     void setIni(const QString &section, const QString &key, const QString &value) { ini->WriteString(section, key, value); }
     // The text of a key in the harness's language.
     QString tr(const QString &key) const { return entry->tr(key); }
