@@ -59,10 +59,14 @@ void addHeader(QList<ControlSpec> &c)
     add(c, u"Lieferant"_s, K::Edit, p, u"header"_s);
     add(c, u"Auftnr"_s, K::Edit, p, u"header"_s, u"0"_s);
     add(c, u"Kommnr"_s, K::Edit, p, u"header"_s);
+    c.last().maxLength = 8;
     add(c, u"kommtext"_s, K::Edit, p, u"header"_s);
+    c.last().maxLength = 50;
     add(c, u"Bemerkung"_s, K::Edit, p, u"header"_s);
+    c.last().maxLength = 30;
     add(c, u"BTEasyRekla"_s, K::Button, p, u"header"_s, u"..."_s);
     add(c, u"EndKundenName"_s, K::Edit, p, u"header"_s);
+    c.last().maxLength = 30;
     add(c, u"Label179"_s, K::Label, p, u"header"_s, u"TAN:"_s);
     add(c, u"TANCode"_s, K::ComboBox, p, u"header"_s);
     add(c, u"Label181"_s, K::Label, p, u"header"_s, u"abw. Lieferung :"_s);
@@ -154,7 +158,7 @@ void addTracing(QList<ControlSpec> &c)
 {
     const QString p = FormInventory::PGTracing;
     add(c, u"TqvQintra1"_s, K::Other, p, u"left"_s);
-    add(c, u"Trace"_s, K::Button, p, u"left"_s, u"Tracen"_s);
+    add(c, u"Trace"_s, K::Button, p, u"left"_s, u"Start des Tracens mit:\r\n<unbekannt>"_s);
     add(c, u"Memo1"_s, K::Memo, p, u"left"_s);
     add(c, u"PaintBox1"_s, K::Picture, p, u"left"_s);
     add(c, u"TrackBar1"_s, K::TrackBar, p, u"left"_s);

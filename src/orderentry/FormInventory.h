@@ -19,6 +19,7 @@ struct ControlSpec
     QString designText;
     QString area;
     QString rangeText = {}; // the range shown beside an individual-parameter field
+    int maxLength = 0;      // what the operator may type, 0 for no limit
 };
 
 namespace FormInventory {

@@ -51,6 +51,8 @@ void FormSetup::FormCreate()
     m_state.Window3D_0 = m_state.Window3D_1 = m_state.Window3D_2 = nullptr;
     m_state.FIOrganisch = m_state.FIMineralisch = m_state.FIPolycarbonat = m_state.FITrivex = true;
     m_state.FIEinstaerken = m_state.FIBifo = m_state.FITrifo = m_state.FIGleitsicht = m_state.FIOffice = true;
+    m_c.setEnabled(u"Lieferant"_s, false);
+    m_c.setEnabled(u"Auftnr"_s, false);
     // the complaint texts come with the prescription fields
     m_c.setEnabled(u"BTEasyRekla"_s, false);
 }

@@ -115,6 +115,26 @@ TEST_F(OrderEntryForm, BindsProgramAndOperatorApart)
     form->hide();
 }
 
+// The header's lengths bound what the operator types, not what the program
+// puts there (a complaint text may be longer than the remark).
+TEST_F(OrderEntryForm, HeaderLengthsLimitTypingOnly)
+{
+    form->show();
+    const std::pair<QString, int> limits[] = {{u"kommtext"_s, 50}, {u"Bemerkung"_s, 30}, {u"EndKundenName"_s, 30}};
+    for (const auto &[name, limit] : limits) {
+        QLineEdit *edit = widget<QLineEdit>(name);
+        edit->setFocus();
+        QTest::keyClicks(edit, QString(limit + 5, u'x'));
+        EXPECT_EQ(c().text(name).size(), limit) << name.toStdString();
+    }
+    const QString complaint(45, u'r');
+    c().setText(u"Bemerkung"_s, complaint);
+    EXPECT_EQ(widget<QLineEdit>(u"Bemerkung"_s)->text(), complaint);
+    EXPECT_FALSE(form->control(u"Auftnr"_s)->isEnabled());
+    EXPECT_EQ(form->control(u"Auftnr"_s)->focusPolicy(), Qt::NoFocus);
+    form->hide();
+}
+
 TEST_F(OrderEntryForm, LeavingAndEnteringFieldsRunTheirHandlers)
 {
     form->show();

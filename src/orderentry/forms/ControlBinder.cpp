@@ -122,8 +122,13 @@ void ControlBinder::applyValue(const QString &name, QWidget *widget)
     const ControlEntry &e = m_store.entry(name);
     const QSignalBlocker block(widget);
     if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
-        if (edit->text() != e.text)
+        // the typing limit does not cut a program's text (a complaint text
+        // may be longer than the remark the operator can type)
+        if (edit->text() != e.text) {
+            const int limit = edit->property("zkTypingLimit").toInt();
+            edit->setMaxLength(limit > 0 && e.text.size() <= limit ? limit : 32767);
             edit->setText(e.text);
+        }
     } else if (auto *memo = qobject_cast<QPlainTextEdit *>(widget)) {
         if (memo->toPlainText() != e.text)
             memo->setPlainText(e.text);

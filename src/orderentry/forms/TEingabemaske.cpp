@@ -120,6 +120,12 @@ QWidget *TEingabemaske::makeWidget(const ControlSpec &spec)
         auto *edit = new QLineEdit;
         edit->setPlaceholderText(spec.name);
         edit->setMinimumWidth(60);
+        if (spec.name == u"Auftnr")
+            edit->setFocusPolicy(Qt::NoFocus);
+        if (spec.maxLength > 0) {
+            edit->setMaxLength(spec.maxLength);
+            edit->setProperty("zkTypingLimit", spec.maxLength);
+        }
         widget = edit;
         break;
     }
