@@ -2,6 +2,7 @@
 
 #include "IndividualTabInventory.h"
 
+#include <QHash>
 #include <QSet>
 
 using namespace Qt::StringLiterals;
@@ -102,8 +103,23 @@ void addLensSide(QList<ControlSpec> &c, Side side)
     } else {
         add(c, u"Label2"_s, K::Label, p, area, u"L"_s);
     }
+    // the labels the lens choice shows and hides with their fields
+    const bool right = side == Side::R;
+    const QHash<QString, QString> labels = {
+        {u"Durchm2"_s, right ? u"Label008"_s : u"Label029"_s},
+        {u"Randdicke"_s, right ? u"Label009"_s : u"Label030"_s},
+        {u"Mittendick"_s, right ? u"Label010"_s : u"Label031"_s},
+        {u"Kurve"_s, right ? u"Label107"_s : u"Label106"_s},
+    };
+    const QString prisms = u"PAPrismDez"_s + sideLetter(side);
     for (const LensStem &stem : lensStems()) {
-        add(c, ControlName(side, stem.stem), stem.kind, p, area, stem.designText);
+        if (stem.stem == u"P1_Code")
+            add(c, prisms, K::Panel, p, area, u"Prisma"_s);
+        if (labels.contains(stem.stem))
+            add(c, labels.value(stem.stem), K::Label, p, area, stem.stem);
+        const bool inPanel = stem.stem.startsWith(u"P1_") || stem.stem.startsWith(u"P2_");
+        add(c, ControlName(side, stem.stem), stem.kind, inPanel ? prisms : p, inPanel ? QString() : area,
+            stem.designText);
         if (stem.stem == u"Kurve")
             add(c, u"CBBase"_s + sideLetter(side), K::CheckBox, p, area, u"Basiskurve"_s);
     }

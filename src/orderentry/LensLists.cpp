@@ -20,11 +20,12 @@ QString SortClause(const TIniFile *ini, const std::function<QString(const QStrin
     return {};
 }
 
-bool PassesFilter(const QSqlQuery &lensType, const OrderEntryState &state)
+bool PassesFilter(const QSqlQuery &lensType, const OrderEntryState &state, bool allMaterials)
 {
     const QString material = FieldAsText(lensType, u"MATERIAL"_s).trimmed();
     const bool materialPasses =
-        (material == u"2" && state.FIOrganisch) || (material == u"1" && state.FIMineralisch);
+        (material == u"2" && state.FIOrganisch) || (material == u"1" && state.FIMineralisch)
+        || (allMaterials && ((material == u"3" && state.FIPolycarbonat) || (material == u"4" && state.FITrivex)));
     const QString kind = FieldAsText(lensType, u"EINMEHRSTAERKEN"_s).trimmed();
     const bool kindPasses = (kind == u"0" && state.FIEinstaerken) || (kind == u"1" && state.FIBifo)
                             || (kind == u"2" && state.FITrifo) || (kind == u"3" && state.FIGleitsicht)

@@ -19,7 +19,9 @@ namespace LensLists {
 QString SortClause(const TIniFile *ini, const std::function<QString(const QString &)> &tr);
 
 // Whether a lens type row passes the form's lens filter (material and
-// lens kind flags). Materials other than mineral and organic never pass.
-bool PassesFilter(const QSqlQuery &lensType, const OrderEntryState &state);
+// lens kind flags). The tool bar's new order knows only the mineral and
+// organic flags, and other materials never pass there; the filter dialog's
+// refill (allMaterials) also takes polycarbonate and Trivex by their flags.
+bool PassesFilter(const QSqlQuery &lensType, const OrderEntryState &state, bool allMaterials = false);
 
 } // namespace LensLists

@@ -4,6 +4,7 @@
 #include "FormSetup.h"
 #include "FramePageOps.h"
 #include "HeaderLists.h"
+#include "LensChoice.h"
 #include "NewOrder.h"
 #include "OrderEntryDialogs.h"
 #include "PieceCount.h"
@@ -58,6 +59,7 @@ OrderEntry::OrderEntry(OrderEntryContext context)
     m_pieceCount = std::make_unique<PieceCount>(*this);
     m_header = std::make_unique<HeaderLists>(*this);
     m_newOrder = std::make_unique<NewOrder>(*this);
+    m_lens = std::make_unique<LensChoice>(*this);
 }
 
 OrderEntry::~OrderEntry() = default;

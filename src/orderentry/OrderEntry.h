@@ -9,6 +9,7 @@ class CalcControlsStandIn;
 class FormSetup;
 class FramePageStandIn;
 class HeaderLists;
+class LensChoice;
 class NewOrder;
 class OrderEntryDialogsStandIn;
 class PieceCount;
@@ -51,6 +52,7 @@ public:
     PieceCount &pieceCount() { return *m_pieceCount; }
     HeaderLists &header() { return *m_header; }
     NewOrder &newOrder() { return *m_newOrder; }
+    LensChoice &lens() { return *m_lens; }
 
 private:
     OrderEntryState m_state;
@@ -64,4 +66,5 @@ private:
     std::unique_ptr<PieceCount> m_pieceCount;
     std::unique_ptr<HeaderLists> m_header;
     std::unique_ptr<NewOrder> m_newOrder;
+    std::unique_ptr<LensChoice> m_lens;
 };

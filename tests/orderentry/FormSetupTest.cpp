@@ -238,7 +238,7 @@ TEST(FormSetup, DiameterListsAreHeldAtOptWhileThicknessIsOptimised)
     h.c().setChecked(u"RMDM"_s, true);
     h.c().setText(u"LDurchm"_s, u"opt"_s);
     h.state().EditFromImport = true;
-    show(h, PageSetUp::Standard, 1);
+    show(h, PageSetUp::Standard, 0);
     EXPECT_FALSE(h.c().enabled(u"RDurchm"_s));
     EXPECT_EQ(h.c().text(u"RDurchm"_s), u"opt"_s);
     EXPECT_FALSE(h.c().enabled(u"LDurchm"_s));
@@ -248,7 +248,7 @@ TEST(FormSetup, DiameterListsAreHeldAtOptWhileThicknessIsOptimised)
     h.c().setText(u"RDurchm"_s, u"65"_s);
     h.c().setText(u"LDurchm"_s, u"70"_s);
     h.state().EditFromImport = false;
-    show(h, PageSetUp::Standard, 1);
+    show(h, PageSetUp::Standard, 0);
     EXPECT_TRUE(h.c().enabled(u"RDurchm"_s));
     EXPECT_TRUE(h.c().enabled(u"LDurchm"_s));
     EXPECT_TRUE(h.c().enabled(u"LGlasC"_s));

@@ -27,14 +27,14 @@ TEST_P(NewOrderOnEngines, FillsTheListsByTheLensFilter)
     h.entry->newOrder().prepare(false, false);
     // polycarbonate never passes; the mineral favourite is filtered out now
     EXPECT_EQ(h.c().items(u"RGlascode"_s),
-              (QStringList{u"Bifokal 28"_s, u"Einstärken 1.5"_s}));
+              (QStringList{u"Bifokal 28"_s, u"Einstärken 1.5"_s, u"Kurzcode Einstärken"_s}));
     EXPECT_EQ(h.c().items(u"SGlascode"_s), (QStringList{u"Aktion Einstärken Lager"_s, u"Einstärken 1.5"_s}));
 
     s.FIMineralisch = true;
     h.entry->newOrder().prepare(false, false);
     EXPECT_EQ(h.c().items(u"LGlascode"_s),
               (QStringList{u"Mein Mineralglas"_s, u"--"_s, u"Aktion Einstärken Lager"_s, u"Bifokal 28"_s,
-                           u"Einstärken 1.5"_s, u"Einstärken 1.6 Mineral"_s}));
+                           u"Einstärken 1.5"_s, u"Einstärken 1.6 Mineral"_s, u"Kurzcode Einstärken"_s}));
 }
 
 ZK_ON_BOTH_ENGINES(NewOrderOnEngines);

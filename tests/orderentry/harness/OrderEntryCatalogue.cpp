@@ -24,6 +24,8 @@ const Lens kLenses[] = {
     {u"100002", u"Einstärken 1.6 Mineral", 0, 1, 160},
     {u"300001", u"Bifokal 28", 1, 2, 150},
     {u"100003", u"Aktion Einstärken Lager", 0, 1, 150},
+    {u"000123", u"Kurzcode Einstärken", 0, 2, 150},
+    {u"500001", u"Sondermaterial", 0, 7, 150},
 };
 
 void createTables(DbConnection &db, SchemaDatabase database)
@@ -52,27 +54,46 @@ void fillLensCatalogue(DbConnection &db, OrderEntryCatalogue::Kind kind, const Q
                                {u"MATERIAL"_s, lens.material},
                                {u"BRECHUNGSINDEX"_s, lens.index}});
         const bool stock = OrderEntryCatalogue::stockCodes().contains(code);
-        // two diameters, the second with a coarser sphere step
-        insert(u"LENSRANGE"_s, {{u"CODEGRUNDGLAS"_s, code}, {u"DURCHMESSER"_s, u"65"_s}, {u"STHS_VON"_s, -600},
-                                {u"STHS_BIS"_s, 400}, {u"ZYL_VON"_s, -200}, {u"ZYL_BIS"_s, 0},
+        // two diameters, the second with a coarser sphere step; the second
+        // complete-frame data set has diameters of its own
+        const bool second = sf6Id == u"CF2";
+        insert(u"LENSRANGE"_s, {{u"CODEGRUNDGLAS"_s, code}, {u"DURCHMESSER"_s, second ? u"60"_s : u"65"_s},
+                                {u"STHS_VON"_s, second ? 400 : -600},
+                                {u"STHS_BIS"_s, second ? -800 : 400}, {u"ZYL_VON"_s, -200}, {u"ZYL_BIS"_s, 0},
                                 {u"ADD_VON"_s, lens.kind == 3 ? 75 : 0}, {u"ADD_BIS"_s, lens.kind == 3 ? 350 : 0},
                                 {u"PRISMA_BIS"_s, 300}, {u"LAGERGLAS"_s, stock ? 1 : 0}, {u"SPH_STUFE"_s, 25}});
-        insert(u"LENSRANGE"_s, {{u"CODEGRUNDGLAS"_s, code}, {u"DURCHMESSER"_s, u"70"_s}, {u"STHS_VON"_s, -1000},
+        insert(u"LENSRANGE"_s, {{u"CODEGRUNDGLAS"_s, code}, {u"DURCHMESSER"_s, second ? u"75"_s : u"70"_s},
+                                {u"STHS_VON"_s, -1000},
                                 {u"STHS_BIS"_s, 600}, {u"ZYL_VON"_s, -400}, {u"ZYL_BIS"_s, 0},
                                 {u"ADD_VON"_s, lens.kind == 3 ? 75 : 0}, {u"ADD_BIS"_s, lens.kind == 3 ? 350 : 0},
                                 {u"PRISMA_BIS"_s, 500}, {u"LAGERGLAS"_s, 0}, {u"SPH_STUFE"_s, 50}});
     }
-    // coatings: anti-reflection, tint, a hard coat without either
-    insert(u"OPTIONS"_s, {{u"CODESCHICHT"_s, u"ET01"_s}, {u"BEZEICHNUNG"_s, u"Superentspiegelung"_s},
-                          {u"KUNSTSTOFF"_s, 1}, {u"SILIKAT"_s, 1}, {u"ET"_s, 1}, {u"FARBE"_s, 0}});
-    insert(u"OPTIONS"_s, {{u"CODESCHICHT"_s, u"FA01"_s}, {u"BEZEICHNUNG"_s, u"Tönung"_s},
-                          {u"KUNSTSTOFF"_s, 1}, {u"SILIKAT"_s, 0}, {u"ET"_s, 0}, {u"FARBE"_s, 1}});
-    insert(u"OPTIONS"_s, {{u"CODESCHICHT"_s, u"HC01"_s}, {u"BEZEICHNUNG"_s, u"Hartschicht"_s},
-                          {u"KUNSTSTOFF"_s, 1}, {u"SILIKAT"_s, 1}, {u"ET"_s, 0}, {u"FARBE"_s, 0}});
-    insert(u"OPTIONS"_s, {{u"CODESCHICHT"_s, u"MDM1"_s}, {u"BEZEICHNUNG"_s, u"Dickenoptimierung"_s},
-                          {u"KUNSTSTOFF"_s, 1}, {u"SILIKAT"_s, 1}, {u"DICKENAENDERUNG"_s, 1}});
-    insert(u"OPTIONSCOLOR"_s, {{u"CODEFARBE"_s, u"G15"_s}, {u"CODESCHICHT"_s, u"FA01"_s}, {u"BEZEICHNUNG"_s, u"Grau 15"_s}});
-    insert(u"OPTIONSCOLOR"_s, {{u"CODEFARBE"_s, u"B25"_s}, {u"CODESCHICHT"_s, u"FA01"_s}, {u"BEZEICHNUNG"_s, u"Braun 25"_s}});
+    // coatings: anti-reflection, a pure tint, a hard coat, thickness
+    // optimisation; names of a data set carry its id
+    const QString tag = sf6Id.isEmpty() ? QString() : u' ' + sf6Id;
+    struct Option
+    {
+        const char16_t *code, *name;
+        int mineral, organic, ar, tint, hard, thickness;
+    };
+    const Option options[] = {
+        {u"ET01", u"Superentspiegelung", 1, 1, 1, 0, 0, 0},
+        {u"FA01", u"Tönung", 0, 1, 0, 1, 0, 0},
+        {u"HC01", u"Hartschicht", 1, 1, 0, 0, 1, 0},
+        {u"MDM1", u"Dickenoptimierung", 1, 1, 0, 0, 0, 2},
+    };
+    for (const Option &o : options)
+        insert(u"OPTIONS"_s, {{u"CODESCHICHT"_s, QString::fromUtf16(o.code)},
+                              {u"BEZEICHNUNG"_s, QString::fromUtf16(o.name) + tag},
+                              {u"SILIKAT"_s, o.mineral}, {u"KUNSTSTOFF"_s, o.organic}, {u"POLYCARBONAT"_s, 0},
+                              {u"TRIVEX"_s, 0}, {u"ET"_s, o.ar}, {u"FARBE"_s, o.tint}, {u"PHOTOTROP"_s, 0},
+                              {u"HARTSCHICHT"_s, o.hard}, {u"CLEANSCHICHT"_s, 0}, {u"DICKENAENDERUNG"_s, o.thickness}});
+    insert(u"OPTIONSCOLOR"_s, {{u"CODEFARBE"_s, u"G15"_s}, {u"CODESCHICHT"_s, u"FA01"_s}, {u"BEZEICHNUNG"_s, u"Grau 15"_s + tag}});
+    insert(u"OPTIONSCOLOR"_s, {{u"CODEFARBE"_s, u"B25"_s}, {u"CODESCHICHT"_s, u"FA01"_s}, {u"BEZEICHNUNG"_s, u"Braun 25"_s + tag}});
+    // thickness optimisation: listed as deliverable for 200001, as not
+    // deliverable for 100002, not listed for the others
+    insert(u"COMBINATION"_s, {{u"CODEGRUNDGLAS"_s, u"200001"_s}, {u"LIEFERBARKEIT"_s, 1}, {u"CODESCH1"_s, u"MDM1"_s}});
+    insert(u"COMBINATION"_s, {{u"CODEGRUNDGLAS"_s, u"100002"_s}, {u"LIEFERBARKEIT"_s, 0}, {u"CODESCH1"_s, u"MDM1"_s}});
     insert(u"COMBINATION"_s, {{u"CODEGRUNDGLAS"_s, u"100001"_s}, {u"LIEFERBARKEIT"_s, 1}, {u"CODESCH1"_s, u"ET01"_s},
                               {u"CODESCH2"_s, u"HC01"_s}});
     insert(u"COMBINATION"_s, {{u"CODEGRUNDGLAS"_s, u"100001"_s}, {u"LIEFERBARKEIT"_s, 1}, {u"CODESCH1"_s, u"FA01"_s},
@@ -140,8 +161,9 @@ QStringList OrderEntryCatalogue::namesByName()
 
 QStringList OrderEntryCatalogue::namesByCode()
 {
-    return {u"Einstärken 1.5"_s,     u"Einstärken 1.6 Mineral"_s, u"Aktion Einstärken Lager"_s,
-            u"Gleitsicht Komfort"_s, u"Bifokal 28"_s,             u"Polycarbonat Sport"_s};
+    return {u"Kurzcode Einstärken"_s, u"Einstärken 1.5"_s, u"Einstärken 1.6 Mineral"_s,
+            u"Aktion Einstärken Lager"_s, u"Gleitsicht Komfort"_s, u"Bifokal 28"_s,
+            u"Polycarbonat Sport"_s, u"Sondermaterial"_s};
 }
 
 void OrderEntryCatalogue::insert(DbConnection &db, const QString &table, const QVariantMap &values)

@@ -19,13 +19,17 @@
 //   100003 "Aktion Einstärken Lager" single vision, mineral   stock lens
 //   200001 "Gleitsicht Komfort"      progressive, organic     order options (QXD)
 //   300001 "Bifokal 28"              bifocal, organic
-//   400001 "Polycarbonat Sport"      single vision, polycarbonate (no filter passes it)
-// By name the order is 100003, 300001, 100001, 100002, 200001, 400001; by
-// code 100001, 100002, 100003, 200001, 300001, 400001.
-// Ranges with several step codes (SPH_STUFE 25 and 50) and diameters;
-// options with and without anti-reflection and tint, colours of the tint,
-// combination rows. The complete-frame catalogue holds data sets "CF1"
-// and "CF2" with lenses of their own.
+//   400001 "Polycarbonat Sport"      single vision, polycarbonate
+//   000123 "Kurzcode Einstärken"     single vision, organic   (a code with leading zeros)
+//   500001 "Sondermaterial"          single vision, material 7 (no material column)
+// Ranges with several step codes (SPH_STUFE 25 for 65 mm, 50 for 70 mm);
+// options with and without anti-reflection and tint (ET01, FA01, HC01) and
+// a thickness optimisation (MDM1: deliverable for 200001, not for 100002),
+// colours of the tint, combination rows; order options (QXD) for 200001:
+// vertex distance mandatory, PD optional. The complete-frame catalogue
+// holds the same lenses in data sets "CF1" (as the lens catalogue) and
+// "CF2" (diameters 60 and 75); option and colour names there end with the
+// data set's id (" CF1", " CF2").
 class OrderEntryCatalogue
 {
 public:
