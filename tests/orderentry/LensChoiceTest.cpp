@@ -93,7 +93,7 @@ TEST(LensChoice, ALensFillsItsDiametersMaterialAndFirstLists)
     EXPECT_EQ(s.LSphStufe[1], 50) << "the last diameter's step";
     EXPECT_EQ(s.MaterialL, 1);
     EXPECT_EQ(s.MaterialFeldNameL, u"SILIKAT"_s);
-    EXPECT_EQ(s.IndexL, 160);
+    EXPECT_EQ(s.IndexL, 16000);
     // mineral: no tint; slot 1 with anti-reflection, slots 2-6 without
     EXPECT_TRUE(h.c().items(u"LFarbcode"_s).isEmpty());
     EXPECT_EQ(h.c().items(u"LZu1"_s), (QStringList{u"Dickenoptimierung"_s, u"Hartschicht"_s, u"Superentspiegelung"_s}));

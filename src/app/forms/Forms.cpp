@@ -2,7 +2,10 @@
 
 #include "Init.h"
 #include "Schema.h"
+#include "AppOrderEntryDialogs.h"
 #include "TEingabemaske.h"
+#include "TGlasfilter.h"
+#include "TLensSelector.h"
 #include "TIniFile.h"
 #include "TImport.h"
 #include "TInfoImport.h"
@@ -18,6 +21,8 @@
 #include "TanList.h"
 
 #include <QPushButton>
+
+#include <memory>
 #include <QTimer>
 #include <QToolButton>
 
@@ -29,7 +34,14 @@ TTANInfos *TANInfos = nullptr;
 TInfoImport *InfoImport = nullptr;
 TVersionhistory *Versionhistory = nullptr;
 TSplashNorva *SplashNorva = nullptr;
+TGlasfilter *Glasfilter = nullptr;
 TEingabemaske *Eingabemaske = nullptr;
+TLensSelector *LensSelector = nullptr;
+
+namespace {
+// the order entry's way to its dialogs, which live as long as the forms
+std::unique_ptr<AppOrderEntryDialogs> s_orderEntryDialogs;
+} // namespace
 TImport *Import = nullptr;
 TKonfigurationNORVA *KonfigurationNORVA = nullptr;
 TOUpdate *OUpdate = nullptr;
@@ -76,6 +88,11 @@ void CreateForms(const MainWindowOptions &options)
         SplashNorva->show();
     });
 
+    Glasfilter = new TGlasfilter;
+    s_orderEntryDialogs = std::make_unique<AppOrderEntryDialogs>();
+    s_orderEntryDialogs->lensFilter = [] { return Glasfilter; };
+    s_orderEntryDialogs->lensSelector = [] { return LensSelector; };
+
     OrderEntryContext orderEntry;
     orderEntry.orders = &Hauptform->ASQLite3DB1();
     orderEntry.lensCatalogue = &Hauptform->ASQLite3DB3();
@@ -83,6 +100,7 @@ void CreateForms(const MainWindowOptions &options)
     orderEntry.ini = Init::IniFile.get();
     orderEntry.ReCalc = [](bool theEnd) { Hauptform->ReCalc(theEnd); };
     orderEntry.ArchiveMode = [] { return Init::ArchiveMode; };
+    orderEntry.dialogs = s_orderEntryDialogs.get();
     Eingabemaske = new TEingabemaske(orderEntry, Hauptform);
     Hauptform->modules.orderEntryVisible = [] { return Eingabemaske->isVisible(); };
     Hauptform->modules.archiveModeChanged = [](bool archive) {
@@ -127,11 +145,15 @@ void CreateForms(const MainWindowOptions &options)
     Hauptform->modules.runUpdateCheck = [] { UpdateCheckWindow->exec(); };
     Hauptform->setButtonHandler(u"AdvGlowButton106"_s, [] { UpdateCheckWindow->exec(); });
 
+    LensSelector = new TLensSelector(Hauptform->ASQLite3DB3(), Hauptform->ASQLite3DB4());
+
     Hauptform->modules.loadTanList = [] { LoadTanList(); };
 }
 
 void FreeForms()
 {
+    delete LensSelector;
+    LensSelector = nullptr;
     delete UpdateCheckWindow;
     UpdateCheckWindow = nullptr;
     delete WebConfig;
@@ -144,6 +166,9 @@ void FreeForms()
     Import = nullptr;
     delete Eingabemaske;
     Eingabemaske = nullptr;
+    s_orderEntryDialogs.reset();
+    delete Glasfilter;
+    Glasfilter = nullptr;
     delete SplashNorva;
     SplashNorva = nullptr;
     delete Versionhistory;

@@ -3,6 +3,8 @@
 struct MainWindowOptions;
 class THauptform;
 class TEingabemaske;
+class TGlasfilter;
+class TLensSelector;
 class TImport;
 class TInfoImport;
 class TKonfigurationNORVA;
@@ -21,7 +23,9 @@ extern TTANInfos *TANInfos;
 extern TInfoImport *InfoImport;
 extern TVersionhistory *Versionhistory;
 extern TSplashNorva *SplashNorva;
+extern TGlasfilter *Glasfilter;
 extern TEingabemaske *Eingabemaske;
+extern TLensSelector *LensSelector;
 extern TImport *Import;
 extern TKonfigurationNORVA *KonfigurationNORVA;
 extern TOUpdate *OUpdate;

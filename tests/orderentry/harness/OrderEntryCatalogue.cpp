@@ -46,13 +46,16 @@ void fillLensCatalogue(DbConnection &db, OrderEntryCatalogue::Kind kind, const Q
     };
     insert(u"HEAD"_s, {{u"FELDNAME"_s, u"Software-id"_s},
                        {u"FELDWERT"_s, kind == OrderEntryCatalogue::Kind::QXD ? u"QXD-TQV"_s : u"ZK4-STD"_s}});
+    int sortOrder = 100; // the catalogue's own order: the reverse of the rows'
     for (const Lens &lens : kLenses) {
         const QString code = QString::fromUtf16(lens.code);
+        sortOrder -= 10;
         insert(u"LENSTYPE"_s, {{u"CODEGRUNDGLAS"_s, code},
                                {u"BEZEICHNUNG"_s, QString::fromUtf16(lens.name)},
                                {u"EINMEHRSTAERKEN"_s, lens.kind},
                                {u"MATERIAL"_s, lens.material},
-                               {u"BRECHUNGSINDEX"_s, lens.index}});
+                               {u"BRECHUNGSINDEX"_s, lens.index * 100},
+                               {u"SORTIERUNG"_s, sortOrder}});
         const bool stock = OrderEntryCatalogue::stockCodes().contains(code);
         // two diameters, the second with a coarser sphere step; the second
         // complete-frame data set has diameters of its own

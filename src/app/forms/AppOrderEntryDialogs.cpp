@@ -1,0 +1,28 @@
+#include "AppOrderEntryDialogs.h"
+
+#include "TGlasfilter.h"
+#include "TLensSelector.h"
+
+QString AppOrderEntryDialogs::LensSelector(const QString &CFSF6id)
+{
+    TLensSelector *form = lensSelector ? lensSelector() : nullptr;
+    if (!form)
+        return {};
+    form->CFSF6id = CFSF6id;
+    form->exec();
+    return form->SelectedItem;
+}
+
+LensFilterResult AppOrderEntryDialogs::LensFilter(const LensFilterFlags &current)
+{
+    TGlasfilter *form = lensFilter ? lensFilter() : nullptr;
+    if (!form)
+        return {};
+    form->setBoxes({current.Organisch, current.Mineralisch, current.Polycarbonat, current.Trivex,
+                    current.Einstaerken, current.Bifo, current.Trifo, current.Gleitsicht, current.Office});
+    if (form->exec() != QDialog::Accepted)
+        return {false, current};
+    return {true,
+            {form->Organisch, form->Mineralisch, form->Polycarbonat, form->Trivex, form->Einstaerken, form->Bifo,
+             form->Trifo, form->Gleitsicht, form->Office}};
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "OrderEntryDialogs.h"
+
+#include <functional>
+
+class TGlasfilter;
+class TLensSelector;
+
+// The order entry's dialogs as the program's forms: each call shows its
+// form modally. The forms are looked up when asked for, since some are
+// created after the order entry; one not made yet answers as cancelled.
+class AppOrderEntryDialogs final : public OrderEntryDialogs
+{
+public:
+    std::function<TLensSelector *()> lensSelector;
+    std::function<TGlasfilter *()> lensFilter;
+
+    EasyReklaResult EasyRekla() override { return {}; }
+    QString LensSelector(const QString &CFSF6id) override;
+    LensFilterResult LensFilter(const LensFilterFlags &current) override;
+    GlasberatungResult Glasberatung(const GlasberatungRequest &) override { return {}; }
+};
