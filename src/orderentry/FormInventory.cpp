@@ -324,8 +324,11 @@ void AddTo(ControlStore &store)
             store.setVisible(spec.name, false);
     }
     for (const Row99 &row : IndividualTabs::Rows99()) {
-        for (Side side : {Side::R, Side::L})
+        for (Side side : {Side::R, Side::L}) {
             store.setTag(Row99Name(side, u"PA"_s, row.key), row.fieldType);
+            // the row's option record is held, never shown
+            store.setVisible(Row99Name(side, u"DATA"_s, row.key), false);
+        }
     }
 }
 

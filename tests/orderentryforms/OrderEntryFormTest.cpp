@@ -277,4 +277,24 @@ TEST_F(OrderEntryForm, ScreenshotsOfEveryModeAndPageSetUp)
     }
 }
 
+// The lens page after a lens with order options was chosen: the free
+// sheet with the rows the catalogue asks for.
+TEST(OrderEntryLensPage, ScreenshotAfterALensWithOrderOptions)
+{
+    OrderEntryHarness h(DbEngine::SQLite, OrderEntryCatalogue::Kind::QXD);
+    TEingabemaske form(h.makeContext());
+    form.show();
+    ControlStore &c = form.entry().controls();
+    c.setText(u"RGlascode"_s, u"gleitsicht komfort"_s);
+    c.operatorEvent(ControlStore::Event::Exit, u"RGlascode"_s);
+    QApplication::processEvents();
+    EXPECT_EQ(qobject_cast<QComboBox *>(form.control(u"RGlascode"_s))->currentText(), u"Gleitsicht Komfort"_s);
+    EXPECT_TRUE(form.control(u"IndPC_R"_s)->isVisible());
+    EXPECT_TRUE(form.control(u"PA_R_HSA_99"_s)->isVisible());
+    EXPECT_FALSE(form.control(u"PA_R_VNW_99"_s)->isVisibleTo(&form));
+    EXPECT_EQ(qobject_cast<QTabWidget *>(form.control(u"IndPC_R"_s))->currentWidget(), form.control(u"IndPCR_TS99"_s));
+    EXPECT_TRUE(form.grab().toImage().save(artifactPath(u"orderentry-lens-tab99.png"_s)));
+    form.hide();
+}
+
 } // namespace

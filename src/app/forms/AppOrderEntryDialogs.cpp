@@ -1,7 +1,11 @@
 #include "AppOrderEntryDialogs.h"
 
+#include "TGlasberatung.h"
 #include "TGlasfilter.h"
 #include "TLensSelector.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
 
 QString AppOrderEntryDialogs::LensSelector(const QString &CFSF6id)
 {
@@ -25,4 +29,22 @@ LensFilterResult AppOrderEntryDialogs::LensFilter(const LensFilterFlags &current
     return {true,
             {form->Organisch, form->Mineralisch, form->Polycarbonat, form->Trivex, form->Einstaerken, form->Bifo,
              form->Trifo, form->Gleitsicht, form->Office}};
+}
+
+GlasberatungResult AppOrderEntryDialogs::Glasberatung(const GlasberatungRequest &request)
+{
+    TGlasberatung *form = lensAdvisor ? lensAdvisor() : nullptr;
+    if (!form)
+        return {};
+    form->Modus = 1;
+    form->RSphaere->setText(request.RSphaere);
+    form->RZylinder->setText(request.RZylinder);
+    form->RAddition->setText(request.RAddition);
+    form->CheckBox1->setChecked(true);
+    form->LSphaere->setText(request.LSphaere);
+    form->LZylinder->setText(request.LZylinder);
+    form->LAddition->setText(request.LAddition);
+    form->CheckBox2->setChecked(true);
+    form->exec();
+    return {form->SelectedProdukt, form->SelectedDurchmesser};
 }

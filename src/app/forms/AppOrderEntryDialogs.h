@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class TGlasberatung;
 class TGlasfilter;
 class TLensSelector;
 
@@ -15,9 +16,10 @@ class AppOrderEntryDialogs final : public OrderEntryDialogs
 public:
     std::function<TLensSelector *()> lensSelector;
     std::function<TGlasfilter *()> lensFilter;
+    std::function<TGlasberatung *()> lensAdvisor;
 
     EasyReklaResult EasyRekla() override { return {}; }
     QString LensSelector(const QString &CFSF6id) override;
     LensFilterResult LensFilter(const LensFilterFlags &current) override;
-    GlasberatungResult Glasberatung(const GlasberatungRequest &) override { return {}; }
+    GlasberatungResult Glasberatung(const GlasberatungRequest &request) override;
 };

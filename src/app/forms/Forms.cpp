@@ -4,6 +4,7 @@
 #include "Schema.h"
 #include "AppOrderEntryDialogs.h"
 #include "TEingabemaske.h"
+#include "TGlasberatung.h"
 #include "TGlasfilter.h"
 #include "TLensSelector.h"
 #include "TIniFile.h"
@@ -37,6 +38,7 @@ TSplashNorva *SplashNorva = nullptr;
 TGlasfilter *Glasfilter = nullptr;
 TEingabemaske *Eingabemaske = nullptr;
 TLensSelector *LensSelector = nullptr;
+TGlasberatung *Glasberatung = nullptr;
 
 namespace {
 // the order entry's way to its dialogs, which live as long as the forms
@@ -92,6 +94,7 @@ void CreateForms(const MainWindowOptions &options)
     s_orderEntryDialogs = std::make_unique<AppOrderEntryDialogs>();
     s_orderEntryDialogs->lensFilter = [] { return Glasfilter; };
     s_orderEntryDialogs->lensSelector = [] { return LensSelector; };
+    s_orderEntryDialogs->lensAdvisor = [] { return Glasberatung; };
 
     OrderEntryContext orderEntry;
     orderEntry.orders = &Hauptform->ASQLite3DB1();
@@ -138,6 +141,12 @@ void CreateForms(const MainWindowOptions &options)
     WebConfig = new TWebConfig;
     Hauptform->setButtonHandler(u"AdvGlowButton082"_s, [] { WebConfig->exec(); });
 
+    Glasberatung = new TGlasberatung(Hauptform->ASQLite3DB3());
+    Hauptform->setButtonHandler(u"AdvGlowButton041"_s, [] {
+        Glasberatung->Modus = 0;
+        Glasberatung->exec();
+    });
+
     UpdateCheckWindow = new TUpdateCheck(Hauptform->ASQLite3DB3());
     UpdateCheckWindow->setUpdateWindows(OUpdate, Import);
     UpdateCheckWindow->setLockOrderButtons([] { Hauptform->LockOrderButtons(); });
@@ -156,6 +165,8 @@ void FreeForms()
     LensSelector = nullptr;
     delete UpdateCheckWindow;
     UpdateCheckWindow = nullptr;
+    delete Glasberatung;
+    Glasberatung = nullptr;
     delete WebConfig;
     WebConfig = nullptr;
     delete OUpdate;

@@ -3,6 +3,7 @@
 struct MainWindowOptions;
 class THauptform;
 class TEingabemaske;
+class TGlasberatung;
 class TGlasfilter;
 class TLensSelector;
 class TImport;
@@ -26,6 +27,7 @@ extern TSplashNorva *SplashNorva;
 extern TGlasfilter *Glasfilter;
 extern TEingabemaske *Eingabemaske;
 extern TLensSelector *LensSelector;
+extern TGlasberatung *Glasberatung;
 extern TImport *Import;
 extern TKonfigurationNORVA *KonfigurationNORVA;
 extern TOUpdate *OUpdate;

@@ -160,6 +160,10 @@ void ControlBinder::applyValue(const QString &name, QWidget *widget)
         }
     } else if (auto *group = qobject_cast<QGroupBox *>(widget)) {
         group->setTitle(e.text);
+    } else if (e.kind == ControlKind::Page) {
+        const auto [tabs, index] = tabOf(widget);
+        if (tabs && index >= 0)
+            tabs->setTabText(index, e.text);
     } else if (e.kind == ControlKind::Panel && name == u"Eingabemaske") {
         widget->setWindowTitle(e.text);
     }

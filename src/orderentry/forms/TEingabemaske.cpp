@@ -268,7 +268,7 @@ void TEingabemaske::place(const ControlSpec &spec, QWidget *widget)
     const bool wide = spec.kind == ControlKind::PageControl || spec.kind == ControlKind::Grid
                       || spec.kind == ControlKind::Tree || spec.kind == ControlKind::Memo
                       || spec.kind == ControlKind::Other || spec.kind == ControlKind::Picture
-                      || (spec.kind == ControlKind::Panel && !spec.name.startsWith(u"PA_"));
+                      || spec.kind == ControlKind::Panel;
     const int count = container->property("zkPlaced").toInt();
     if (wide) {
         const int row = grid->rowCount();

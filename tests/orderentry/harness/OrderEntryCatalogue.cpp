@@ -3,6 +3,8 @@
 #include "Schema.h"
 #include "SchemaStatements.h"
 
+#include <tuple>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -55,22 +57,33 @@ void fillLensCatalogue(DbConnection &db, OrderEntryCatalogue::Kind kind, const Q
                                {u"EINMEHRSTAERKEN"_s, lens.kind},
                                {u"MATERIAL"_s, lens.material},
                                {u"BRECHUNGSINDEX"_s, lens.index * 100},
-                               {u"SORTIERUNG"_s, sortOrder}});
+                               {u"SORTIERUNG"_s, sortOrder},
+                               // properties: 100001 aspheric, 100002 photochromic, 300001 codes no list knows
+                               {u"DICHTE"_s, code == u"100001" ? 132 : 120},
+                               {u"ASPHAERISCH"_s, code == u"100001" ? 1 : code == u"300001" ? 3 : 0},
+                               {u"ENTHALTEN_FARBE"_s, code == u"300001" ? 5 : 0},
+                               {u"PHOTOTROP"_s, code == u"100002" ? 1 : 0}});
         const bool stock = OrderEntryCatalogue::stockCodes().contains(code);
         // two diameters, the second with a coarser sphere step; the second
         // complete-frame data set has diameters of its own
         const bool second = sf6Id == u"CF2";
         insert(u"LENSRANGE"_s, {{u"CODEGRUNDGLAS"_s, code}, {u"DURCHMESSER"_s, second ? u"60"_s : u"65"_s},
                                 {u"STHS_VON"_s, second ? 400 : -600},
-                                {u"STHS_BIS"_s, second ? -800 : 400}, {u"ZYL_VON"_s, -200}, {u"ZYL_BIS"_s, 0},
+                                {u"STHS_BIS"_s, second ? -800 : 400}, {u"ZYL_VON"_s, 0}, {u"ZYL_BIS"_s, 200},
                                 {u"ADD_VON"_s, lens.kind == 3 ? 75 : 0}, {u"ADD_BIS"_s, lens.kind == 3 ? 350 : 0},
                                 {u"PRISMA_BIS"_s, 300}, {u"LAGERGLAS"_s, stock ? 1 : 0}, {u"SPH_STUFE"_s, 25}});
         insert(u"LENSRANGE"_s, {{u"CODEGRUNDGLAS"_s, code}, {u"DURCHMESSER"_s, second ? u"75"_s : u"70"_s},
                                 {u"STHS_VON"_s, -1000},
-                                {u"STHS_BIS"_s, 600}, {u"ZYL_VON"_s, -400}, {u"ZYL_BIS"_s, 0},
+                                {u"STHS_BIS"_s, 600}, {u"ZYL_VON"_s, 0}, {u"ZYL_BIS"_s, 400},
                                 {u"ADD_VON"_s, lens.kind == 3 ? 75 : 0}, {u"ADD_BIS"_s, lens.kind == 3 ? 350 : 0},
                                 {u"PRISMA_BIS"_s, 500}, {u"LAGERGLAS"_s, 0}, {u"SPH_STUFE"_s, 50}});
     }
+    // prices of 100001 at 65 mm by sphere and cylinder group
+    for (const auto &[sphere, cylinder, purchase, retail] :
+         {std::tuple{8, 4, 3500, 7900}, std::tuple{4, 2, 2500, 5900}})
+        insert(u"LENSPRICE"_s, {{u"CODEGRUNDGLAS"_s, u"100001"_s}, {u"DURCHMESSER"_s, u"65"_s},
+                                {u"SPH_GRUPPE"_s, sphere}, {u"ZYL_GRUPPE"_s, cylinder},
+                                {u"PREIS1"_s, purchase}, {u"PREIS2"_s, retail}});
     // coatings: anti-reflection, a pure tint, a hard coat, thickness
     // optimisation; names of a data set carry its id
     const QString tag = sf6Id.isEmpty() ? QString() : u' ' + sf6Id;
