@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
@@ -138,6 +139,8 @@ QWidget *TEingabemaske::makeWidget(const ControlSpec &spec)
         if (combo->lineEdit())
             combo->lineEdit()->setPlaceholderText(spec.name);
         combo->setMinimumWidth(70);
+        if (spec.name == u"RGlascode" || spec.name == u"LGlascode")
+            combo->view()->setMinimumWidth(250); // the names are longer than the box
         widget = combo;
         break;
     }
