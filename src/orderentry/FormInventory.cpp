@@ -121,7 +121,7 @@ void addLensSide(QList<ControlSpec> &c, Side side)
         add(c, ControlName(side, stem.stem), stem.kind, inPanel ? prisms : p, inPanel ? QString() : area,
             stem.designText);
         if (stem.stem == u"Kurve")
-            add(c, u"CBBase"_s + sideLetter(side), K::CheckBox, p, area, u"Basiskurve"_s);
+            add(c, u"CBBase"_s + sideLetter(side), K::ComboBox, p, area);
     }
     add(c, u"FilterLensSelection"_s + sideLetter(side), K::Button, p, area, u"Filter"_s);
     add(c, side == Side::R ? u"Label180"_s : u"Label211"_s, K::Label, p, area, u"Dickenänderung"_s);

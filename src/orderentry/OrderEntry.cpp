@@ -5,6 +5,7 @@
 #include "FramePageOps.h"
 #include "HeaderLists.h"
 #include "LensChoice.h"
+#include "LensOptions.h"
 #include "NewOrder.h"
 #include "OrderEntryDialogs.h"
 #include "PieceCount.h"
@@ -60,6 +61,7 @@ OrderEntry::OrderEntry(OrderEntryContext context)
     m_header = std::make_unique<HeaderLists>(*this);
     m_newOrder = std::make_unique<NewOrder>(*this);
     m_lens = std::make_unique<LensChoice>(*this);
+    m_options = std::make_unique<LensOptions>(*this);
 }
 
 OrderEntry::~OrderEntry() = default;

@@ -10,6 +10,7 @@ class FormSetup;
 class FramePageStandIn;
 class HeaderLists;
 class LensChoice;
+class LensOptions;
 class NewOrder;
 class OrderEntryDialogsStandIn;
 class PieceCount;
@@ -53,6 +54,7 @@ public:
     HeaderLists &header() { return *m_header; }
     NewOrder &newOrder() { return *m_newOrder; }
     LensChoice &lens() { return *m_lens; }
+    LensOptions &options() { return *m_options; }
 
 private:
     OrderEntryState m_state;
@@ -67,4 +69,5 @@ private:
     std::unique_ptr<HeaderLists> m_header;
     std::unique_ptr<NewOrder> m_newOrder;
     std::unique_ptr<LensChoice> m_lens;
+    std::unique_ptr<LensOptions> m_options;
 };

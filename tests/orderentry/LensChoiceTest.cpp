@@ -96,15 +96,17 @@ TEST(LensChoice, ALensFillsItsDiametersMaterialAndFirstLists)
     EXPECT_EQ(s.IndexL, 16000);
     // mineral: no tint; slot 1 with anti-reflection, slots 2-6 without
     EXPECT_TRUE(h.c().items(u"LFarbcode"_s).isEmpty());
-    EXPECT_EQ(h.c().items(u"LZu1"_s), (QStringList{u"Dickenoptimierung"_s, u"Hartschicht"_s, u"Superentspiegelung"_s}));
-    EXPECT_EQ(h.c().items(u"LZu4"_s), (QStringList{u"Dickenoptimierung"_s, u"Hartschicht"_s}));
+    EXPECT_EQ(h.c().items(u"LZu1"_s), (QStringList{u"Dickenoptimierung"_s, u"Hartschicht"_s, u"Nur per Fax"_s,
+                                                    u"Superentspiegelung"_s}));
+    EXPECT_EQ(h.c().items(u"LZu4"_s), (QStringList{u"Dickenoptimierung"_s, u"Hartschicht"_s, u"Nur per Fax"_s}));
     EXPECT_EQ(h.c().items(u"FrameMaterial"_s).size(), 5);
     EXPECT_FALSE(h.c().enabled(u"EdgingPolish"_s)) << "mineral lenses are not polished";
     EXPECT_TRUE(h.frame().calls().contains(u"SetDFROpt(,100002)"_s));
 
     chooseByName(h, Side::R, u"Einstärken 1.5"_s);
     EXPECT_EQ(h.c().items(u"RFarbcode"_s), (QStringList{u"Braun 25 [B25]"_s, u"Grau 15 [G15]"_s}));
-    EXPECT_EQ(h.c().items(u"RZu1"_s), (QStringList{u"Dickenoptimierung"_s, u"Hartschicht"_s, u"Superentspiegelung"_s}))
+    EXPECT_EQ(h.c().items(u"RZu1"_s), (QStringList{u"Dickenoptimierung"_s, u"Hartschicht"_s, u"Nur per Fax"_s,
+                                                    u"Superentspiegelung"_s}))
         << "a pure tint is no option of slot 1";
     EXPECT_TRUE(h.c().enabled(u"EdgingPolish"_s));
     EXPECT_TRUE(h.frame().calls().contains(u"SetDFROpt(100001,100002)"_s));
@@ -358,7 +360,8 @@ TEST_P(LensChoiceOnEngines, ADataSetRestrictsEveryRead)
         const bool second = set == u"CF2";
         EXPECT_EQ(h.c().items(u"RDurchm"_s), second ? (QStringList{u"60"_s, u"75"_s}) : (QStringList{u"65"_s, u"70"_s}));
         EXPECT_EQ(h.c().items(u"RFarbcode"_s), (QStringList{u"Braun 25 %1 [B25]"_s.arg(set), u"Grau 15 %1 [G15]"_s.arg(set)}));
-        EXPECT_EQ(h.c().items(u"RZu2"_s), (QStringList{u"Dickenoptimierung "_s + set, u"Hartschicht "_s + set}));
+        EXPECT_EQ(h.c().items(u"RZu2"_s),
+                  (QStringList{u"Dickenoptimierung "_s + set, u"Hartschicht "_s + set, u"Nur per Fax "_s + set}));
         h.c().setText(u"RDurchm"_s, second ? u"60"_s : u"65"_s);
         h.entry->lens().DurchmChange(Side::R);
         EXPECT_EQ(h.state().RCount, 1);

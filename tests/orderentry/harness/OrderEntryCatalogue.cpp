@@ -97,24 +97,31 @@ void fillLensCatalogue(DbConnection &db, OrderEntryCatalogue::Kind kind, const Q
         {u"FA01", u"Tönung", 0, 1, 0, 1, 0, 0},
         {u"HC01", u"Hartschicht", 1, 1, 0, 0, 1, 0},
         {u"MDM1", u"Dickenoptimierung", 1, 1, 0, 0, 0, 2},
+        {u"FAX1", u"Nur per Fax", 1, 1, 0, 0, 1, 0},
     };
     for (const Option &o : options)
         insert(u"OPTIONS"_s, {{u"CODESCHICHT"_s, QString::fromUtf16(o.code)},
                               {u"BEZEICHNUNG"_s, QString::fromUtf16(o.name) + tag},
                               {u"SILIKAT"_s, o.mineral}, {u"KUNSTSTOFF"_s, o.organic}, {u"POLYCARBONAT"_s, 0},
                               {u"TRIVEX"_s, 0}, {u"ET"_s, o.ar}, {u"FARBE"_s, o.tint}, {u"PHOTOTROP"_s, 0},
-                              {u"HARTSCHICHT"_s, o.hard}, {u"CLEANSCHICHT"_s, 0}, {u"DICKENAENDERUNG"_s, o.thickness}});
+                              {u"HARTSCHICHT"_s, o.hard}, {u"CLEANSCHICHT"_s, 0}, {u"DICKENAENDERUNG"_s, o.thickness},
+                              {u"ONLINEBESTELLUNG"_s, QString::fromUtf16(o.code) == u"FAX1" ? 0 : 1}});
     insert(u"OPTIONSCOLOR"_s, {{u"CODEFARBE"_s, u"G15"_s}, {u"CODESCHICHT"_s, u"FA01"_s}, {u"BEZEICHNUNG"_s, u"Grau 15"_s + tag}});
     insert(u"OPTIONSCOLOR"_s, {{u"CODEFARBE"_s, u"B25"_s}, {u"CODESCHICHT"_s, u"FA01"_s}, {u"BEZEICHNUNG"_s, u"Braun 25"_s + tag}});
-    // thickness optimisation: listed as deliverable for 200001, as not
-    // deliverable for 100002, not listed for the others
-    insert(u"COMBINATION"_s, {{u"CODEGRUNDGLAS"_s, u"200001"_s}, {u"LIEFERBARKEIT"_s, 1}, {u"CODESCH1"_s, u"MDM1"_s}});
-    insert(u"COMBINATION"_s, {{u"CODEGRUNDGLAS"_s, u"100002"_s}, {u"LIEFERBARKEIT"_s, 0}, {u"CODESCH1"_s, u"MDM1"_s}});
-    insert(u"COMBINATION"_s, {{u"CODEGRUNDGLAS"_s, u"100001"_s}, {u"LIEFERBARKEIT"_s, 1}, {u"CODESCH1"_s, u"ET01"_s},
-                              {u"CODESCH2"_s, u"HC01"_s}});
-    insert(u"COMBINATION"_s, {{u"CODEGRUNDGLAS"_s, u"100001"_s}, {u"LIEFERBARKEIT"_s, 1}, {u"CODESCH1"_s, u"FA01"_s},
-                              {u"CODEFARBE"_s, u"G15"_s}});
-    insert(u"COMBINATION"_s, {{u"CODEGRUNDGLAS"_s, u"200001"_s}, {u"LIEFERBARKEIT"_s, 1}, {u"CODESCH1"_s, u"ET01"_s}});
+    // combinations: "******" stands for any second option. 200001 may have
+    // the anti-reflection and the thickness optimisation; 100002 may not have
+    // the thickness optimisation; 100001 anti-reflection, hard coat and tint;
+    // the older kind's colour rule also finds the tint of 100001 through the
+    // pair (ET01, HC01)
+    const std::tuple<const char16_t *, const char16_t *, const char16_t *, int> combinations[] = {
+        {u"200001", u"ET01", u"******", 1}, {u"200001", u"MDM1", u"******", 1}, {u"100002", u"MDM1", u"******", 0},
+        {u"100001", u"ET01", u"******", 1}, {u"100001", u"HC01", u"******", 1}, {u"100001", u"FA01", u"******", 1},
+        {u"100001", u"FA01", u"HC01", 1},
+    };
+    for (const auto &[lensCode, first, second, deliverable] : combinations)
+        insert(u"COMBINATION"_s, {{u"CODEGRUNDGLAS"_s, QString::fromUtf16(lensCode)},
+                                  {u"CODESCH1"_s, QString::fromUtf16(first)},
+                                  {u"CODESCH2"_s, QString::fromUtf16(second)}, {u"LIEFERBARKEIT"_s, deliverable}});
     if (kind == OrderEntryCatalogue::Kind::QXD) {
         // the progressive lens asks for vertex distance (mandatory) and PD (optional)
         for (const auto &[type, priority] : {std::pair{10, 5}, {22, 8}})
