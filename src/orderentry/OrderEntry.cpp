@@ -1,5 +1,6 @@
 #include "OrderEntry.h"
 
+#include "BaseCurves.h"
 #include "CalcControls.h"
 #include "FormSetup.h"
 #include "FramePageOps.h"
@@ -62,6 +63,7 @@ OrderEntry::OrderEntry(OrderEntryContext context)
     m_newOrder = std::make_unique<NewOrder>(*this);
     m_lens = std::make_unique<LensChoice>(*this);
     m_options = std::make_unique<LensOptions>(*this);
+    m_baseCurves = std::make_unique<BaseCurves>(*this);
 }
 
 OrderEntry::~OrderEntry() = default;

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class BaseCurves;
 class CalcControlsStandIn;
 class FormSetup;
 class FramePageStandIn;
@@ -55,6 +56,7 @@ public:
     NewOrder &newOrder() { return *m_newOrder; }
     LensChoice &lens() { return *m_lens; }
     LensOptions &options() { return *m_options; }
+    BaseCurves &baseCurves() { return *m_baseCurves; }
 
 private:
     OrderEntryState m_state;
@@ -70,4 +72,5 @@ private:
     std::unique_ptr<NewOrder> m_newOrder;
     std::unique_ptr<LensChoice> m_lens;
     std::unique_ptr<LensOptions> m_options;
+    std::unique_ptr<BaseCurves> m_baseCurves;
 };
