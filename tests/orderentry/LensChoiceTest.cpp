@@ -51,6 +51,7 @@ TEST(LensChoice, NamesAndCodesFindTheLensAsTheCatalogueWritesIt)
         {"umlaut in other case", u"EINSTÄRKEN 1.5"_s, u"100001"_s, u"Einstärken 1.5"_s},
         {"quote", u"x' OR '1'='1"_s, {}, u"x' OR '1'='1"_s},
         {"wildcards", u"%_%"_s, {}, u"%_%"_s},
+        {"control characters", u"Bifokal\t28\x01"_s, {}, u"Bifokal\t28\x01"_s},
     };
     const CodeCase byCode[] = {
         {"exact", u"300001"_s, u"300001"_s, u"Bifokal 28"_s},
@@ -59,6 +60,7 @@ TEST(LensChoice, NamesAndCodesFindTheLensAsTheCatalogueWritesIt)
         {"long, its last six", u"X100001"_s, u"100001"_s, u"Einstärken 1.5"_s},
         {"unknown", u"1234567"_s, {}, {}},
         {"quote", u"1' --"_s, {}, {}},
+        {"control characters", u"30\n0001"_s, {}, {}},
         {"very long", QString(200, u'9'), {}, {}},
     };
     for (Kind kind : {Kind::ZK4, Kind::QXD}) {
