@@ -24,7 +24,7 @@ const QList<LensStem> &lensStems()
         {u"Glascode"_s, K::ComboBox, {}},  {u"GlasC"_s, K::Edit, {}},         {u"Durchm"_s, K::ComboBox, {}},
         {u"Durchm2"_s, K::ComboBox, {}},   {u"Sphaere"_s, K::Edit, {}},       {u"Zylinder"_s, K::Edit, {}},
         {u"Achse"_s, K::Edit, {}},         {u"Addition"_s, K::Edit, {}},      {u"Ausgleich"_s, K::CheckBox, {}},
-        {u"Plan"_s, K::CheckBox, {}},      {u"P1_Code"_s, K::ComboBox, {}},   {u"P1_Wert"_s, K::Edit, {}},
+        {u"Plan"_s, K::CheckBox, {}},      {u"P1_Code"_s, K::RadioGroup, {}},   {u"P1_Wert"_s, K::Edit, {}},
         {u"P1_Achse"_s, K::ComboBox, {}},  {u"P2_Wert"_s, K::Edit, {}},       {u"P2_Achse"_s, K::ComboBox, {}},
         {u"Zu1"_s, K::ComboBox, {}},       {u"ZuC1"_s, K::Edit, {}},          {u"Zu2"_s, K::ComboBox, {}},
         {u"ZuC2"_s, K::Edit, {}},          {u"Zu3"_s, K::ComboBox, {}},       {u"ZuC3"_s, K::Edit, {}},

@@ -10,6 +10,7 @@
 #include "NewOrder.h"
 #include "OrderEntryDialogs.h"
 #include "PieceCount.h"
+#include "Prescription.h"
 #include "TraceDisplay.h"
 #include "TracerControl.h"
 #include "Translations.h"
@@ -64,6 +65,7 @@ OrderEntry::OrderEntry(OrderEntryContext context)
     m_lens = std::make_unique<LensChoice>(*this);
     m_options = std::make_unique<LensOptions>(*this);
     m_baseCurves = std::make_unique<BaseCurves>(*this);
+    m_prescription = std::make_unique<Prescription>(*this);
 }
 
 OrderEntry::~OrderEntry() = default;

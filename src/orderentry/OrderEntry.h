@@ -15,6 +15,7 @@ class LensOptions;
 class NewOrder;
 class OrderEntryDialogsStandIn;
 class PieceCount;
+class Prescription;
 class TraceDisplayStandIn;
 class TracerControlStandIn;
 
@@ -57,6 +58,7 @@ public:
     LensChoice &lens() { return *m_lens; }
     LensOptions &options() { return *m_options; }
     BaseCurves &baseCurves() { return *m_baseCurves; }
+    Prescription &prescription() { return *m_prescription; }
 
 private:
     OrderEntryState m_state;
@@ -73,4 +75,5 @@ private:
     std::unique_ptr<LensChoice> m_lens;
     std::unique_ptr<LensOptions> m_options;
     std::unique_ptr<BaseCurves> m_baseCurves;
+    std::unique_ptr<Prescription> m_prescription;
 };

@@ -59,6 +59,10 @@ public:
     virtual LensFilterResult LensFilter(const LensFilterFlags &current) = 0;
     // The lens advisor in its order-entry mode.
     virtual GlasberatungResult Glasberatung(const GlasberatungRequest &request) = 0;
+    // The dioptre picker with its range and the axis picker: the chosen
+    // text, empty when none.
+    virtual QString DptEntry(double fromValue, double toValue) = 0;
+    virtual QString AxeEntry() = 0;
 };
 
 // Answers every dialog as cancelled, unless a test queued an answer, and
@@ -94,6 +98,17 @@ public:
         lastFilterFlags = current;
         return std::exchange(m_lensFilter, {});
     }
+    void queuePicker(const QString &value) { m_picker = value; }
+    QString DptEntry(double fromValue, double toValue) override
+    {
+        m_asked.append(QStringLiteral("DptEntry(%1,%2)").arg(fromValue).arg(toValue));
+        return std::exchange(m_picker, {});
+    }
+    QString AxeEntry() override
+    {
+        m_asked.append(QStringLiteral("AxeEntry"));
+        return std::exchange(m_picker, {});
+    }
     GlasberatungResult Glasberatung(const GlasberatungRequest &request) override
     {
         m_asked.append(QStringLiteral("Glasberatung"));
@@ -107,4 +122,5 @@ private:
     QString m_lensSelector;
     LensFilterResult m_lensFilter;
     GlasberatungResult m_glasberatung;
+    QString m_picker;
 };

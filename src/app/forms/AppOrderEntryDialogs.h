@@ -22,4 +22,7 @@ public:
     QString LensSelector(const QString &CFSF6id) override;
     LensFilterResult LensFilter(const LensFilterFlags &current) override;
     GlasberatungResult Glasberatung(const GlasberatungRequest &request) override;
+    // the pickers' windows come with the small choice dialogs
+    QString DptEntry(double, double) override { return {}; }
+    QString AxeEntry() override { return {}; }
 };
