@@ -3,6 +3,9 @@
 #include "TGlasberatung.h"
 #include "TGlasfilter.h"
 #include "TLensSelector.h"
+#include "TValuePicker.h"
+
+#include <QApplication>
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -47,4 +50,33 @@ GlasberatungResult AppOrderEntryDialogs::Glasberatung(const GlasberatungRequest 
     form->CheckBox2->setChecked(true);
     form->exec();
     return {form->SelectedProdukt, form->SelectedDurchmesser};
+}
+
+namespace {
+
+QString runPicker(TValuePicker *picker)
+{
+    if (!picker)
+        return {};
+    if (const QWidget *field = QApplication::focusWidget())
+        picker->move(field->mapToGlobal(QPoint(field->width(), 0)));
+    picker->exec();
+    return picker->SelectedValue;
+}
+
+} // namespace
+
+QString AppOrderEntryDialogs::DptEntry(double fromValue, double toValue)
+{
+    TValuePicker *picker = dioptrePicker ? dioptrePicker() : nullptr;
+    if (picker) {
+        picker->FromValue = fromValue;
+        picker->ToValue = toValue;
+    }
+    return runPicker(picker);
+}
+
+QString AppOrderEntryDialogs::AxeEntry()
+{
+    return runPicker(axisPicker ? axisPicker() : nullptr);
 }

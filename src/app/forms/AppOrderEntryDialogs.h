@@ -7,6 +7,7 @@
 class TGlasberatung;
 class TGlasfilter;
 class TLensSelector;
+class TValuePicker;
 
 // The order entry's dialogs as the program's forms: each call shows its
 // form modally. The forms are looked up when asked for, since some are
@@ -17,12 +18,14 @@ public:
     std::function<TLensSelector *()> lensSelector;
     std::function<TGlasfilter *()> lensFilter;
     std::function<TGlasberatung *()> lensAdvisor;
+    std::function<TValuePicker *()> axisPicker;
+    std::function<TValuePicker *()> dioptrePicker;
 
     EasyReklaResult EasyRekla() override { return {}; }
     QString LensSelector(const QString &CFSF6id) override;
     LensFilterResult LensFilter(const LensFilterFlags &current) override;
     GlasberatungResult Glasberatung(const GlasberatungRequest &request) override;
-    // the pickers' windows come with the small choice dialogs
-    QString DptEntry(double, double) override { return {}; }
-    QString AxeEntry() override { return {}; }
+    // The pickers open at the right edge of the field that has the focus.
+    QString DptEntry(double fromValue, double toValue) override;
+    QString AxeEntry() override;
 };

@@ -7,6 +7,7 @@
 #include "TGlasberatung.h"
 #include "TGlasfilter.h"
 #include "TLensSelector.h"
+#include "TValuePicker.h"
 #include "TIniFile.h"
 #include "TImport.h"
 #include "TInfoImport.h"
@@ -39,6 +40,8 @@ TGlasfilter *Glasfilter = nullptr;
 TEingabemaske *Eingabemaske = nullptr;
 TLensSelector *LensSelector = nullptr;
 TGlasberatung *Glasberatung = nullptr;
+TValuePicker *DptEntry = nullptr;
+TValuePicker *AxeEntry = nullptr;
 
 namespace {
 // the order entry's way to its dialogs, which live as long as the forms
@@ -95,6 +98,8 @@ void CreateForms(const MainWindowOptions &options)
     s_orderEntryDialogs->lensFilter = [] { return Glasfilter; };
     s_orderEntryDialogs->lensSelector = [] { return LensSelector; };
     s_orderEntryDialogs->lensAdvisor = [] { return Glasberatung; };
+    s_orderEntryDialogs->dioptrePicker = [] { return DptEntry; };
+    s_orderEntryDialogs->axisPicker = [] { return AxeEntry; };
 
     OrderEntryContext orderEntry;
     orderEntry.orders = &Hauptform->ASQLite3DB1();
@@ -155,12 +160,18 @@ void CreateForms(const MainWindowOptions &options)
     Hauptform->setButtonHandler(u"AdvGlowButton106"_s, [] { UpdateCheckWindow->exec(); });
 
     LensSelector = new TLensSelector(Hauptform->ASQLite3DB3(), Hauptform->ASQLite3DB4());
+    DptEntry = new TValuePicker(TValuePicker::Kind::Dioptre);
+    AxeEntry = new TValuePicker(TValuePicker::Kind::Axis);
 
     Hauptform->modules.loadTanList = [] { LoadTanList(); };
 }
 
 void FreeForms()
 {
+    delete AxeEntry;
+    AxeEntry = nullptr;
+    delete DptEntry;
+    DptEntry = nullptr;
     delete LensSelector;
     LensSelector = nullptr;
     delete UpdateCheckWindow;
