@@ -444,7 +444,8 @@ TEST_F(MainWindow, TheFormsAreCreatedOnceInTheirOrderAndJoinTheToolBar)
                                 u"AdvGlowButton111"_s, u"AdvGlowButton131"_s, u"AdvGlowButton061"_s,
                                 u"AdvGlowButton071"_s, u"AdvGlowButton082"_s, u"AdvGlowButton106"_s})
         EXPECT_TRUE(Hauptform->button(name)->isEnabled()) << name.toStdString();
-    EXPECT_FALSE(Hauptform->button(u"AdvGlowButton011"_s)->isEnabled()) << "the order entry comes later";
+    EXPECT_TRUE(Eingabemaske);
+    EXPECT_TRUE(Hauptform->button(u"AdvGlowButton011"_s)->isEnabled()) << "new lens orders open the order entry";
 
     Hauptform->button(u"AdvGlowButton101"_s)->click();
     EXPECT_TRUE(SplashNorva->isVisible());

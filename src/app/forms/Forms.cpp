@@ -1,5 +1,14 @@
 #include "Forms.h"
 
+#include "Init.h"
+#include "Schema.h"
+#include "AppOrderEntryDialogs.h"
+#include "TEingabemaske.h"
+#include "TGlasberatung.h"
+#include "TGlasfilter.h"
+#include "TLensSelector.h"
+#include "TValuePicker.h"
+#include "TIniFile.h"
 #include "TImport.h"
 #include "TInfoImport.h"
 #include "THauptform.h"
@@ -14,6 +23,8 @@
 #include "TanList.h"
 
 #include <QPushButton>
+
+#include <memory>
 #include <QTimer>
 #include <QToolButton>
 
@@ -25,6 +36,17 @@ TTANInfos *TANInfos = nullptr;
 TInfoImport *InfoImport = nullptr;
 TVersionhistory *Versionhistory = nullptr;
 TSplashNorva *SplashNorva = nullptr;
+TGlasfilter *Glasfilter = nullptr;
+TEingabemaske *Eingabemaske = nullptr;
+TLensSelector *LensSelector = nullptr;
+TGlasberatung *Glasberatung = nullptr;
+TValuePicker *DptEntry = nullptr;
+TValuePicker *AxeEntry = nullptr;
+
+namespace {
+// the order entry's way to its dialogs, which live as long as the forms
+std::unique_ptr<AppOrderEntryDialogs> s_orderEntryDialogs;
+} // namespace
 TImport *Import = nullptr;
 TKonfigurationNORVA *KonfigurationNORVA = nullptr;
 TOUpdate *OUpdate = nullptr;
@@ -71,6 +93,36 @@ void CreateForms(const MainWindowOptions &options)
         SplashNorva->show();
     });
 
+    Glasfilter = new TGlasfilter;
+    s_orderEntryDialogs = std::make_unique<AppOrderEntryDialogs>();
+    s_orderEntryDialogs->lensFilter = [] { return Glasfilter; };
+    s_orderEntryDialogs->lensSelector = [] { return LensSelector; };
+    s_orderEntryDialogs->lensAdvisor = [] { return Glasberatung; };
+    s_orderEntryDialogs->dioptrePicker = [] { return DptEntry; };
+    s_orderEntryDialogs->axisPicker = [] { return AxeEntry; };
+
+    OrderEntryContext orderEntry;
+    orderEntry.orders = &Hauptform->ASQLite3DB1();
+    orderEntry.lensCatalogue = &Hauptform->ASQLite3DB3();
+    orderEntry.completeFrame = &Hauptform->ASQLite3DB4();
+    orderEntry.ini = Init::IniFile.get();
+    orderEntry.ReCalc = [](bool theEnd) { Hauptform->ReCalc(theEnd); };
+    orderEntry.ArchiveMode = [] { return Init::ArchiveMode; };
+    orderEntry.dialogs = s_orderEntryDialogs.get();
+    Eingabemaske = new TEingabemaske(orderEntry, Hauptform);
+    Hauptform->modules.orderEntryVisible = [] { return Eingabemaske->isVisible(); };
+    Hauptform->modules.archiveModeChanged = [](bool archive) {
+        Eingabemaske->entry().state().QAuftrag.table = archive ? Schema::ArchiveTable : Schema::OrdersTable;
+    };
+    const std::pair<const char16_t *, std::pair<bool, bool>> newOrders[] = {
+        {u"AdvGlowButton011", {false, false}}, {u"AdvGlowButton012", {true, false}}, {u"AdvGlowButton013", {false, true}}};
+    for (const auto &[button, modes] : newOrders) {
+        Hauptform->setButtonHandler(QString::fromUtf16(button), [kb = modes.first, stock = modes.second] {
+            Init::ActiveSupplier = Init::ConfigName;
+            Eingabemaske->NeuEingabemaske(kb, stock);
+        });
+    }
+
     Import = new TImport(Hauptform->ASQLite3DB1(), Hauptform->ASQLite3DB3(), Hauptform->ASQLite3DB4());
     Import->setLoadDecDB([] { Hauptform->LoadDecDB(); });
     Hauptform->setButtonHandler(u"AdvGlowButton061"_s, [] {
@@ -96,6 +148,12 @@ void CreateForms(const MainWindowOptions &options)
     WebConfig = new TWebConfig;
     Hauptform->setButtonHandler(u"AdvGlowButton082"_s, [] { WebConfig->exec(); });
 
+    Glasberatung = new TGlasberatung(Hauptform->ASQLite3DB3());
+    Hauptform->setButtonHandler(u"AdvGlowButton041"_s, [] {
+        Glasberatung->Modus = 0;
+        Glasberatung->exec();
+    });
+
     UpdateCheckWindow = new TUpdateCheck(Hauptform->ASQLite3DB3());
     UpdateCheckWindow->setUpdateWindows(OUpdate, Import);
     UpdateCheckWindow->setLockOrderButtons([] { Hauptform->LockOrderButtons(); });
@@ -103,13 +161,25 @@ void CreateForms(const MainWindowOptions &options)
     Hauptform->modules.runUpdateCheck = [] { UpdateCheckWindow->exec(); };
     Hauptform->setButtonHandler(u"AdvGlowButton106"_s, [] { UpdateCheckWindow->exec(); });
 
+    LensSelector = new TLensSelector(Hauptform->ASQLite3DB3(), Hauptform->ASQLite3DB4());
+    DptEntry = new TValuePicker(TValuePicker::Kind::Dioptre);
+    AxeEntry = new TValuePicker(TValuePicker::Kind::Axis);
+
     Hauptform->modules.loadTanList = [] { LoadTanList(); };
 }
 
 void FreeForms()
 {
+    delete AxeEntry;
+    AxeEntry = nullptr;
+    delete DptEntry;
+    DptEntry = nullptr;
+    delete LensSelector;
+    LensSelector = nullptr;
     delete UpdateCheckWindow;
     UpdateCheckWindow = nullptr;
+    delete Glasberatung;
+    Glasberatung = nullptr;
     delete WebConfig;
     WebConfig = nullptr;
     delete OUpdate;
@@ -118,6 +188,11 @@ void FreeForms()
     KonfigurationNORVA = nullptr;
     delete Import;
     Import = nullptr;
+    delete Eingabemaske;
+    Eingabemaske = nullptr;
+    s_orderEntryDialogs.reset();
+    delete Glasfilter;
+    Glasfilter = nullptr;
     delete SplashNorva;
     SplashNorva = nullptr;
     delete Versionhistory;

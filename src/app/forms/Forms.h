@@ -2,6 +2,11 @@
 
 struct MainWindowOptions;
 class THauptform;
+class TEingabemaske;
+class TGlasberatung;
+class TGlasfilter;
+class TLensSelector;
+class TValuePicker;
 class TImport;
 class TInfoImport;
 class TKonfigurationNORVA;
@@ -20,6 +25,12 @@ extern TTANInfos *TANInfos;
 extern TInfoImport *InfoImport;
 extern TVersionhistory *Versionhistory;
 extern TSplashNorva *SplashNorva;
+extern TGlasfilter *Glasfilter;
+extern TEingabemaske *Eingabemaske;
+extern TLensSelector *LensSelector;
+extern TGlasberatung *Glasberatung;
+extern TValuePicker *DptEntry;
+extern TValuePicker *AxeEntry;
 extern TImport *Import;
 extern TKonfigurationNORVA *KonfigurationNORVA;
 extern TOUpdate *OUpdate;

@@ -787,6 +787,8 @@ void THauptform::AdvGlowButton051Click()
         updateCaption();
         archive->setText(tr(u"MAIN_BT051CAP1"_s));
     }
+    if (modules.archiveModeChanged)
+        modules.archiveModeChanged(Init::ArchiveMode);
     m_orderList->open();
     showRowsAgain();
 }

@@ -44,6 +44,8 @@ struct MainWindowModules
     std::function<void()> loadTanList;
     std::function<void()> runStatusImport;
     std::function<void(int modus)> runXmlImport;
+    // The archive view was switched on or off.
+    std::function<void(bool archive)> archiveModeChanged;
 };
 
 // The main window: the tool bar that opens every module, the filter bar

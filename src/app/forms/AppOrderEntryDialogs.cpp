@@ -1,0 +1,82 @@
+#include "AppOrderEntryDialogs.h"
+
+#include "TGlasberatung.h"
+#include "TGlasfilter.h"
+#include "TLensSelector.h"
+#include "TValuePicker.h"
+
+#include <QApplication>
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+QString AppOrderEntryDialogs::LensSelector(const QString &CFSF6id)
+{
+    TLensSelector *form = lensSelector ? lensSelector() : nullptr;
+    if (!form)
+        return {};
+    form->CFSF6id = CFSF6id;
+    form->exec();
+    return form->SelectedItem;
+}
+
+LensFilterResult AppOrderEntryDialogs::LensFilter(const LensFilterFlags &current)
+{
+    TGlasfilter *form = lensFilter ? lensFilter() : nullptr;
+    if (!form)
+        return {};
+    form->setBoxes({current.Organisch, current.Mineralisch, current.Polycarbonat, current.Trivex,
+                    current.Einstaerken, current.Bifo, current.Trifo, current.Gleitsicht, current.Office});
+    if (form->exec() != QDialog::Accepted)
+        return {false, current};
+    return {true,
+            {form->Organisch, form->Mineralisch, form->Polycarbonat, form->Trivex, form->Einstaerken, form->Bifo,
+             form->Trifo, form->Gleitsicht, form->Office}};
+}
+
+GlasberatungResult AppOrderEntryDialogs::Glasberatung(const GlasberatungRequest &request)
+{
+    TGlasberatung *form = lensAdvisor ? lensAdvisor() : nullptr;
+    if (!form)
+        return {};
+    form->Modus = 1;
+    form->RSphaere->setText(request.RSphaere);
+    form->RZylinder->setText(request.RZylinder);
+    form->RAddition->setText(request.RAddition);
+    form->CheckBox1->setChecked(true);
+    form->LSphaere->setText(request.LSphaere);
+    form->LZylinder->setText(request.LZylinder);
+    form->LAddition->setText(request.LAddition);
+    form->CheckBox2->setChecked(true);
+    form->exec();
+    return {form->SelectedProdukt, form->SelectedDurchmesser};
+}
+
+namespace {
+
+QString runPicker(TValuePicker *picker)
+{
+    if (!picker)
+        return {};
+    if (const QWidget *field = QApplication::focusWidget())
+        picker->move(field->mapToGlobal(QPoint(field->width(), 0)));
+    picker->exec();
+    return picker->SelectedValue;
+}
+
+} // namespace
+
+QString AppOrderEntryDialogs::DptEntry(double fromValue, double toValue)
+{
+    TValuePicker *picker = dioptrePicker ? dioptrePicker() : nullptr;
+    if (picker) {
+        picker->FromValue = fromValue;
+        picker->ToValue = toValue;
+    }
+    return runPicker(picker);
+}
+
+QString AppOrderEntryDialogs::AxeEntry()
+{
+    return runPicker(axisPicker ? axisPicker() : nullptr);
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "OrderEntryDialogs.h"
+
+#include <functional>
+
+class TGlasberatung;
+class TGlasfilter;
+class TLensSelector;
+class TValuePicker;
+
+// The order entry's dialogs as the program's forms: each call shows its
+// form modally. The forms are looked up when asked for, since some are
+// created after the order entry; one not made yet answers as cancelled.
+class AppOrderEntryDialogs final : public OrderEntryDialogs
+{
+public:
+    std::function<TLensSelector *()> lensSelector;
+    std::function<TGlasfilter *()> lensFilter;
+    std::function<TGlasberatung *()> lensAdvisor;
+    std::function<TValuePicker *()> axisPicker;
+    std::function<TValuePicker *()> dioptrePicker;
+
+    EasyReklaResult EasyRekla() override { return {}; }
+    QString LensSelector(const QString &CFSF6id) override;
+    LensFilterResult LensFilter(const LensFilterFlags &current) override;
+    GlasberatungResult Glasberatung(const GlasberatungRequest &request) override;
+    // The pickers open at the right edge of the field that has the focus.
+    QString DptEntry(double fromValue, double toValue) override;
+    QString AxeEntry() override;
+};

@@ -1,0 +1,57 @@
+#include "CalcControls.h"
+
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+CalcControlsStandIn::Control &CalcControlsStandIn::at(int control)
+{
+    if (control < 0 || control >= Count)
+        throw std::out_of_range("no calculation control " + std::to_string(control));
+    return m_controls[std::size_t(control)];
+}
+
+const CalcControlsStandIn::Control &CalcControlsStandIn::at(int control) const
+{
+    return const_cast<CalcControlsStandIn *>(this)->at(control);
+}
+
+void CalcControlsStandIn::ClearCalculation(int control)
+{
+    at(control).xml.clear();
+    m_calls.append(u"ClearCalculation(%1)"_s.arg(control));
+}
+
+void CalcControlsStandIn::setCalcXML(int control, const QString &xml)
+{
+    at(control).xml = xml;
+    m_calls.append(u"CalcXML(%1)"_s.arg(control));
+}
+
+QString CalcControlsStandIn::CalcXML(int control) const
+{
+    return at(control).xml;
+}
+
+int CalcControlsStandIn::Elliptical(int control) const
+{
+    return at(control).elliptical;
+}
+
+void CalcControlsStandIn::setElliptical(int control, int value)
+{
+    at(control).elliptical = value;
+    m_calls.append(u"Elliptical(%1,%2)"_s.arg(control).arg(value));
+}
+
+void CalcControlsStandIn::DrawCalc(int control)
+{
+    at(control);
+    m_calls.append(u"DrawCalc(%1)"_s.arg(control));
+}
+
+void CalcControlsStandIn::setLanguageId(int control, const QString &languageId)
+{
+    at(control).languageId = languageId;
+    m_calls.append(u"LanguageId(%1,%2)"_s.arg(control).arg(languageId));
+}

@@ -1,0 +1,193 @@
+#include "ControlStore.h"
+
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool isList(ControlKind kind)
+{
+    return kind == ControlKind::ComboBox || kind == ControlKind::RadioGroup;
+}
+
+QString eventKey(ControlStore::Event event, const QString &control)
+{
+    return QString::number(int(event)) + u':' + control;
+}
+
+} // namespace
+
+void ControlStore::add(const QString &name, ControlKind kind, const QString &parent, const QString &designText)
+{
+    if (m_entries.contains(name))
+        throw std::logic_error("control added twice: " + name.toStdString());
+    ControlEntry entry;
+    entry.kind = kind;
+    entry.parent = parent;
+    entry.text = designText;
+    m_entries.insert(name, entry);
+    m_names.append(name);
+}
+
+const ControlEntry &ControlStore::entry(const QString &name) const
+{
+    const auto it = m_entries.constFind(name);
+    if (it == m_entries.constEnd())
+        throw std::out_of_range("no control named " + name.toStdString());
+    return *it;
+}
+
+ControlEntry &ControlStore::mutableEntry(const QString &name)
+{
+    const auto it = m_entries.find(name);
+    if (it == m_entries.end())
+        throw std::out_of_range("no control named " + name.toStdString());
+    return *it;
+}
+
+void ControlStore::changed(const QString &name, Aspect aspect)
+{
+    if (m_observer)
+        m_observer(name, aspect);
+}
+
+void ControlStore::setText(const QString &name, const QString &text)
+{
+    ControlEntry &e = mutableEntry(name);
+    e.text = text;
+    if (isList(e.kind))
+        e.index = e.items.indexOf(text);
+    changed(name, Aspect::Value);
+}
+
+void ControlStore::setItems(const QString &name, const QStringList &items)
+{
+    ControlEntry &e = mutableEntry(name);
+    e.items = items;
+    if (isList(e.kind))
+        e.index = items.indexOf(e.text);
+    changed(name, Aspect::Items);
+}
+
+void ControlStore::clearItems(const QString &name)
+{
+    setItems(name, {});
+}
+
+void ControlStore::addItem(const QString &name, const QString &item)
+{
+    ControlEntry &e = mutableEntry(name);
+    e.items.append(item);
+    changed(name, Aspect::Items);
+}
+
+void ControlStore::setIndex(const QString &name, int index)
+{
+    ControlEntry &e = mutableEntry(name);
+    if (isList(e.kind) && (index < 0 || index >= e.items.size()))
+        index = -1;
+    const bool differs = e.index != index;
+    e.index = index;
+    if (isList(e.kind))
+        e.text = index >= 0 ? e.items.at(index) : QString();
+    changed(name, Aspect::Value);
+    if (differs && e.kind == ControlKind::RadioGroup)
+        runClick(name);
+}
+
+void ControlStore::setChecked(const QString &name, bool checked)
+{
+    ControlEntry &e = mutableEntry(name);
+    if (e.checked == checked)
+        return;
+    e.checked = checked;
+    changed(name, Aspect::Value);
+    runClick(name);
+}
+
+void ControlStore::setVisible(const QString &name, bool visible)
+{
+    mutableEntry(name).visible = visible;
+    changed(name, Aspect::State);
+}
+
+void ControlStore::setEnabled(const QString &name, bool enabled)
+{
+    mutableEntry(name).enabled = enabled;
+    changed(name, Aspect::State);
+}
+
+void ControlStore::setTag(const QString &name, const QVariant &tag)
+{
+    mutableEntry(name).tag = tag;
+}
+
+void ControlStore::setHint(const QString &name, const QString &hint)
+{
+    mutableEntry(name).hint = hint;
+    changed(name, Aspect::State);
+}
+
+void ControlStore::setColour(const QString &name, const QString &colour)
+{
+    mutableEntry(name).colour = colour;
+    changed(name, Aspect::State);
+}
+
+void ControlStore::setActivePage(const QString &pageControl, const QString &page)
+{
+    if (!page.isEmpty() && entry(page).parent != pageControl)
+        throw std::out_of_range(page.toStdString() + " is no page of " + pageControl.toStdString());
+    mutableEntry(pageControl).activePage = page;
+    changed(pageControl, Aspect::Page);
+}
+
+void ControlStore::requestFocus(const QString &name)
+{
+    entry(name);
+    m_focus = name;
+    changed(name, Aspect::Focus);
+}
+
+void ControlStore::define(const QString &handler, std::function<void()> fn)
+{
+    m_handlers.insert(handler, std::move(fn));
+}
+
+void ControlStore::run(const QString &handler)
+{
+    if (m_recording)
+        m_ran.append(handler);
+    const auto it = m_handlers.constFind(handler);
+    if (it == m_handlers.constEnd())
+        return;
+    // a copy: the handler may define handlers itself
+    const std::function<void()> fn = *it;
+    fn();
+}
+
+void ControlStore::on(Event event, const QString &control, const QString &handler)
+{
+    entry(control);
+    m_eventHandlers.insert(eventKey(event, control), handler);
+}
+
+QString ControlStore::handlerOf(Event event, const QString &control) const
+{
+    return m_eventHandlers.value(eventKey(event, control));
+}
+
+void ControlStore::operatorEvent(Event event, const QString &control)
+{
+    const QString handler = handlerOf(event, control);
+    if (!handler.isEmpty())
+        run(handler);
+}
+
+void ControlStore::runClick(const QString &name)
+{
+    const QString handler = handlerOf(Event::Click, name);
+    if (!handler.isEmpty())
+        run(handler);
+}

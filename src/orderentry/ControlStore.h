@@ -1,0 +1,144 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <vector>
+
+// What a named control of the order-entry form is. The kind decides which
+// assignments run a handler (see ControlStore).
+enum class ControlKind {
+    Edit,
+    Memo,
+    ComboBox,   // a list with a text; program assignments run nothing
+    CheckBox,   // a changed state runs the click handler
+    RadioGroup, // a changed choice runs the click handler
+    Button,
+    Label,
+    Panel,      // also group boxes and scroll boxes
+    PageControl,
+    Page,       // a page or sheet of a page control: visible = its tab shown
+    TrackBar,
+    ProgressBar,
+    Grid,
+    Tree,
+    Picture,
+    Other,      // a hosted control (tracer, calculation, drawing)
+};
+
+// The value of one named control.
+struct ControlEntry
+{
+    ControlKind kind = ControlKind::Edit;
+    QString parent;     // the control it lies on ("" for the window)
+    QString text;       // edit text, list text, caption
+    QStringList items;  // list items
+    int index = -1;     // list position, radio choice, track-bar position
+    bool checked = false;
+    bool visible = true;
+    bool enabled = true;
+    QVariant tag;
+    QString hint;
+    QString colour;     // background colour name, "" for the default
+    QString activePage; // page control: the name of its active page
+};
+
+// The named controls of the order-entry form as plain values, so that every
+// rule of the form runs and is tested without widgets.
+//
+// Program assignments follow the form's conventions: a check box whose state
+// changes, or a radio group whose choice changes, runs the click handler
+// registered for that control, as an operator's click would; assigning a
+// text, the items or a list position runs nothing. A chain of handlers
+// therefore ends where a value does not change.
+//
+// Handlers are registered by name ("RGlascodeChange"); a handler that is
+// run before anything registered it does nothing, so a concern that comes
+// later plugs in under the same name and runs from every caller.
+//
+// Asking for a name the form does not have throws std::out_of_range: a
+// misspelt name is a fault of the code, never of the operator.
+class ControlStore
+{
+public:
+    enum class Event { Click, Change, Exit, Enter, DblClick };
+
+    // What changed, for the one observer (the form's binder).
+    enum class Aspect { Value, Items, State, Focus, Page };
+
+    void add(const QString &name, ControlKind kind, const QString &parent = {}, const QString &designText = {});
+    bool has(const QString &name) const { return m_entries.contains(name); }
+    const ControlEntry &operator[](const QString &name) const { return entry(name); }
+    const ControlEntry &entry(const QString &name) const;
+    // Names in the order they were added.
+    const QStringList &names() const { return m_names; }
+
+    QString text(const QString &name) const { return entry(name).text; }
+    bool checked(const QString &name) const { return entry(name).checked; }
+    bool visible(const QString &name) const { return entry(name).visible; }
+    bool enabled(const QString &name) const { return entry(name).enabled; }
+    int index(const QString &name) const { return entry(name).index; }
+    const QStringList &items(const QString &name) const { return entry(name).items; }
+
+    // A list's text follows its position and the position its text (-1 for
+    // a text that is no item).
+    void setText(const QString &name, const QString &text);
+    void setItems(const QString &name, const QStringList &items);
+    void clearItems(const QString &name);
+    void addItem(const QString &name, const QString &item);
+    void setIndex(const QString &name, int index);
+    void setChecked(const QString &name, bool checked);
+    void setVisible(const QString &name, bool visible);
+    void setEnabled(const QString &name, bool enabled);
+    void setTag(const QString &name, const QVariant &tag);
+    void setHint(const QString &name, const QString &hint);
+    void setColour(const QString &name, const QString &colour);
+    // The page control shows that page.
+    void setActivePage(const QString &pageControl, const QString &page);
+    QString activePage(const QString &pageControl) const { return entry(pageControl).activePage; }
+
+    // The control that should get the focus next; the binder moves it and
+    // clears the request.
+    void requestFocus(const QString &name);
+    QString focusRequest() const { return m_focus; }
+    void clearFocusRequest() { m_focus.clear(); }
+
+    // Handlers by name, and the handler of a control's event.
+    void define(const QString &handler, std::function<void()> fn);
+    bool defined(const QString &handler) const { return m_handlers.contains(handler); }
+    void run(const QString &handler);
+    void on(Event event, const QString &control, const QString &handler);
+    QString handlerOf(Event event, const QString &control) const;
+    // The operator did something to the control (the binder has put the new
+    // value in already): runs its handler for that event. A click on a check
+    // box or radio group runs through setChecked/setIndex instead.
+    void operatorEvent(Event event, const QString &control);
+
+    // Every handler run, in order, while recording is on (for tests and the
+    // log of a session).
+    void setRecording(bool on) { m_recording = on; }
+    const QStringList &ran() const { return m_ran; }
+    void clearRan() { m_ran.clear(); }
+
+    void setObserver(std::function<void(const QString &name, Aspect aspect)> observer)
+    {
+        m_observer = std::move(observer);
+    }
+
+private:
+    ControlEntry &mutableEntry(const QString &name);
+    void changed(const QString &name, Aspect aspect);
+    void runClick(const QString &name);
+
+    QHash<QString, ControlEntry> m_entries;
+    QStringList m_names;
+    QHash<QString, std::function<void()>> m_handlers;
+    QHash<QString, QString> m_eventHandlers; // "event:control" -> handler
+    QString m_focus;
+    bool m_recording = false;
+    QStringList m_ran;
+    std::function<void(const QString &, Aspect)> m_observer;
+};

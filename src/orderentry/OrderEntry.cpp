@@ -1,0 +1,77 @@
+#include "OrderEntry.h"
+
+#include "BaseCurves.h"
+#include "CalcControls.h"
+#include "FormSetup.h"
+#include "FramePageOps.h"
+#include "HeaderLists.h"
+#include "LensChoice.h"
+#include "LensOptions.h"
+#include "NewOrder.h"
+#include "OrderEntryDialogs.h"
+#include "PieceCount.h"
+#include "Prescription.h"
+#include "TraceDisplay.h"
+#include "TracerControl.h"
+#include "Translations.h"
+#include "WorkstationTracer.h"
+
+#include "Init.h"
+
+using namespace Qt::StringLiterals;
+
+OrderEntry::OrderEntry(OrderEntryContext context)
+    : m_context(std::move(context))
+{
+    if (!m_context.translate)
+        m_context.translate = [](const QString &key) { return GetTranslation(key); };
+    if (!m_context.translationsOfKey) {
+        m_context.translationsOfKey = [](const QString &key) {
+            if (!Init::LanguageConnection)
+                return QStringList();
+            return TranslationsInEveryLanguage(*Init::LanguageConnection, key);
+        };
+    }
+    if (!m_context.frame) {
+        m_frameStandIn = std::make_unique<FramePageStandIn>(m_state, m_context.ini, m_context.translate);
+        m_context.frame = m_frameStandIn.get();
+    }
+    if (!m_context.calc) {
+        m_calcStandIn = std::make_unique<CalcControlsStandIn>();
+        m_context.calc = m_calcStandIn.get();
+    }
+    if (!m_context.trace) {
+        m_traceStandIn = std::make_unique<TraceDisplayStandIn>();
+        m_context.trace = m_traceStandIn.get();
+    }
+    if (!m_context.tracer) {
+        m_tracerStandIn = std::make_unique<TracerControlStandIn>();
+        m_context.tracer = m_tracerStandIn.get();
+    }
+    if (!m_context.dialogs) {
+        m_dialogsStandIn = std::make_unique<OrderEntryDialogsStandIn>();
+        m_context.dialogs = m_dialogsStandIn.get();
+    }
+
+    // the frame page's handlers that the lens page's controls run
+    ControlStore &c = m_state.controls;
+    c.define(u"CBEdgingClick"_s, [this] { frame().CBEdgingClick(); });
+    c.on(ControlStore::Event::Click, u"CBEdging"_s, u"CBEdgingClick"_s);
+
+    m_setup = std::make_unique<FormSetup>(*this);
+    m_pieceCount = std::make_unique<PieceCount>(*this);
+    m_header = std::make_unique<HeaderLists>(*this);
+    m_newOrder = std::make_unique<NewOrder>(*this);
+    m_lens = std::make_unique<LensChoice>(*this);
+    m_options = std::make_unique<LensOptions>(*this);
+    m_baseCurves = std::make_unique<BaseCurves>(*this);
+    m_prescription = std::make_unique<Prescription>(*this);
+}
+
+OrderEntry::~OrderEntry() = default;
+
+DbConnection *OrderEntry::catalogue() const
+{
+    return m_state.queries == OrderEntryState::Catalogue::CompleteFrame ? m_context.completeFrame
+                                                                         : m_context.lensCatalogue;
+}

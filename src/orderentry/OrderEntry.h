@@ -1,0 +1,79 @@
+#pragma once
+
+#include "OrderEntryContext.h"
+#include "OrderEntryState.h"
+
+#include <memory>
+
+class BaseCurves;
+class CalcControlsStandIn;
+class FormSetup;
+class FramePageStandIn;
+class HeaderLists;
+class LensChoice;
+class LensOptions;
+class NewOrder;
+class OrderEntryDialogsStandIn;
+class PieceCount;
+class Prescription;
+class TraceDisplayStandIn;
+class TracerControlStandIn;
+
+// The order-entry form without its widgets: the state, the context and one
+// object per concern. Each concern registers its handlers with the state's
+// controls when it is made, so a handler runs from every caller. The
+// composition root only owns and hands out; it forwards nothing.
+class OrderEntry
+{
+public:
+    explicit OrderEntry(OrderEntryContext context);
+    ~OrderEntry();
+    OrderEntry(const OrderEntry &) = delete;
+    OrderEntry &operator=(const OrderEntry &) = delete;
+
+    OrderEntryState &state() { return m_state; }
+    const OrderEntryState &state() const { return m_state; }
+    ControlStore &controls() { return m_state.controls; }
+    const OrderEntryContext &context() const { return m_context; }
+    QString tr(const QString &key) const { return m_context.tr(key); }
+    // The connection the seven catalogue queries use now.
+    DbConnection *catalogue() const;
+
+    FramePageOps &frame() const { return *m_context.frame; }
+    CalcControls &calc() const { return *m_context.calc; }
+    TraceDisplay &trace() const { return *m_context.trace; }
+    TracerControl &tracer() const { return *m_context.tracer; }
+    OrderEntryDialogs &dialogs() const { return *m_context.dialogs; }
+    // The stand-ins in use (nullptr where the context brought its own).
+    FramePageStandIn *frameStandIn() const { return m_frameStandIn.get(); }
+    CalcControlsStandIn *calcStandIn() const { return m_calcStandIn.get(); }
+    TraceDisplayStandIn *traceStandIn() const { return m_traceStandIn.get(); }
+    TracerControlStandIn *tracerStandIn() const { return m_tracerStandIn.get(); }
+    OrderEntryDialogsStandIn *dialogsStandIn() const { return m_dialogsStandIn.get(); }
+
+    FormSetup &setup() { return *m_setup; }
+    PieceCount &pieceCount() { return *m_pieceCount; }
+    HeaderLists &header() { return *m_header; }
+    NewOrder &newOrder() { return *m_newOrder; }
+    LensChoice &lens() { return *m_lens; }
+    LensOptions &options() { return *m_options; }
+    BaseCurves &baseCurves() { return *m_baseCurves; }
+    Prescription &prescription() { return *m_prescription; }
+
+private:
+    OrderEntryState m_state;
+    OrderEntryContext m_context;
+    std::unique_ptr<FramePageStandIn> m_frameStandIn;
+    std::unique_ptr<CalcControlsStandIn> m_calcStandIn;
+    std::unique_ptr<TraceDisplayStandIn> m_traceStandIn;
+    std::unique_ptr<TracerControlStandIn> m_tracerStandIn;
+    std::unique_ptr<OrderEntryDialogsStandIn> m_dialogsStandIn;
+    std::unique_ptr<FormSetup> m_setup;
+    std::unique_ptr<PieceCount> m_pieceCount;
+    std::unique_ptr<HeaderLists> m_header;
+    std::unique_ptr<NewOrder> m_newOrder;
+    std::unique_ptr<LensChoice> m_lens;
+    std::unique_ptr<LensOptions> m_options;
+    std::unique_ptr<BaseCurves> m_baseCurves;
+    std::unique_ptr<Prescription> m_prescription;
+};

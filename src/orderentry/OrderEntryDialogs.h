@@ -1,0 +1,126 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <utility>
+
+// The modal dialogs the order-entry form opens, one call each: the caller
+// fills the request, the dialog runs modally, the result says how it closed
+// and what was chosen. The dialogs' forms implement it (installed by the
+// program's form creation); tests answer through the stand-in.
+
+struct EasyReklaResult
+{
+    bool accepted = false;
+    QString EasyText; // the chosen complaint text
+    QString RefOrder; // the reference order typed in the dialog
+};
+
+// The nine flags of the lens filter: materials organic, mineral,
+// polycarbonate, Trivex; single vision, bifocal, trifocal, progressive,
+// office.
+struct LensFilterFlags
+{
+    bool Organisch = true, Mineralisch = true, Polycarbonat = true, Trivex = true;
+    bool Einstaerken = true, Bifo = true, Trifo = true, Gleitsicht = true, Office = true;
+    bool operator==(const LensFilterFlags &) const = default;
+};
+
+struct LensFilterResult
+{
+    bool accepted = false;
+    LensFilterFlags flags;
+};
+
+// The lens advisor opened from the order entry with both prescriptions.
+struct GlasberatungRequest
+{
+    QString RSphaere, RZylinder, RAddition, LSphaere, LZylinder, LAddition;
+};
+
+struct GlasberatungResult
+{
+    QString SelectedProdukt;     // lens code, empty when nothing was chosen
+    QString SelectedDurchmesser;
+};
+
+class OrderEntryDialogs
+{
+public:
+    virtual ~OrderEntryDialogs() = default;
+
+    // The complaint-text dialog.
+    virtual EasyReklaResult EasyRekla() = 0;
+    // The lens picker on the catalogue (or the data set) in use: the chosen
+    // lens name, empty when none was chosen.
+    virtual QString LensSelector(const QString &CFSF6id) = 0;
+    // The lens filter, its boxes set from the flags.
+    virtual LensFilterResult LensFilter(const LensFilterFlags &current) = 0;
+    // The lens advisor in its order-entry mode.
+    virtual GlasberatungResult Glasberatung(const GlasberatungRequest &request) = 0;
+    // The dioptre picker with its range and the axis picker: the chosen
+    // text, empty when none.
+    virtual QString DptEntry(double fromValue, double toValue) = 0;
+    virtual QString AxeEntry() = 0;
+};
+
+// Answers every dialog as cancelled, unless a test queued an answer, and
+// records which dialogs were asked for.
+class OrderEntryDialogsStandIn final : public OrderEntryDialogs
+{
+public:
+    const QStringList &asked() const { return m_asked; }
+    void queueEasyRekla(const EasyReklaResult &result) { m_easyRekla = result; }
+
+    void queueLensSelector(const QString &name) { m_lensSelector = name; }
+    void queueLensFilter(const LensFilterResult &result) { m_lensFilter = result; }
+    void queueGlasberatung(const GlasberatungResult &result) { m_glasberatung = result; }
+    // What the last requests carried.
+    QString lastSelectorDataSet;
+    LensFilterFlags lastFilterFlags;
+    GlasberatungRequest lastGlasberatung;
+
+    EasyReklaResult EasyRekla() override
+    {
+        m_asked.append(QStringLiteral("EasyRekla"));
+        return std::exchange(m_easyRekla, {});
+    }
+    QString LensSelector(const QString &CFSF6id) override
+    {
+        m_asked.append(QStringLiteral("LensSelector"));
+        lastSelectorDataSet = CFSF6id;
+        return std::exchange(m_lensSelector, {});
+    }
+    LensFilterResult LensFilter(const LensFilterFlags &current) override
+    {
+        m_asked.append(QStringLiteral("LensFilter"));
+        lastFilterFlags = current;
+        return std::exchange(m_lensFilter, {});
+    }
+    void queuePicker(const QString &value) { m_picker = value; }
+    QString DptEntry(double fromValue, double toValue) override
+    {
+        m_asked.append(QStringLiteral("DptEntry(%1,%2)").arg(fromValue).arg(toValue));
+        return std::exchange(m_picker, {});
+    }
+    QString AxeEntry() override
+    {
+        m_asked.append(QStringLiteral("AxeEntry"));
+        return std::exchange(m_picker, {});
+    }
+    GlasberatungResult Glasberatung(const GlasberatungRequest &request) override
+    {
+        m_asked.append(QStringLiteral("Glasberatung"));
+        lastGlasberatung = request;
+        return std::exchange(m_glasberatung, {});
+    }
+
+private:
+    QStringList m_asked;
+    EasyReklaResult m_easyRekla;
+    QString m_lensSelector;
+    LensFilterResult m_lensFilter;
+    GlasberatungResult m_glasberatung;
+    QString m_picker;
+};

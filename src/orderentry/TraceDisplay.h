@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// A shape display (the trace-display control: the order quick view and the
+// calculation page). Properties by their names: TracerBinary, BoxingDBL,
+// Zoom, GeoDec_X, GeoDec_Y, R_Show, L_Show, R_PD, L_PD, R_H, L_H,
+// R_orderdia, L_orderdia, FlipSides.
+class TraceDisplay
+{
+public:
+    virtual ~TraceDisplay() = default;
+
+    virtual void setProperty(const QString &name, const QVariant &value) = 0;
+    virtual QVariant property(const QString &name) const = 0;
+    virtual void DrawShape() = 0;
+    // Holes 1 to 5 a side are kept for the next DrawShape; others ignored.
+    virtual void SetDrillhole(const QString &side, int hole, double posX, double posY, double dia, double toPosX,
+                              double toPosY) = 0;
+};
+
+class TraceDisplayStandIn final : public TraceDisplay
+{
+public:
+    const QStringList &calls() const { return m_calls; }
+
+    void setProperty(const QString &name, const QVariant &value) override;
+    QVariant property(const QString &name) const override { return m_properties.value(name); }
+    void DrawShape() override { m_calls.append(QStringLiteral("DrawShape")); }
+    void SetDrillhole(const QString &side, int hole, double posX, double posY, double dia, double toPosX,
+                      double toPosY) override;
+
+private:
+    QHash<QString, QVariant> m_properties;
+    QStringList m_calls;
+};

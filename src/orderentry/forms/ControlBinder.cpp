@@ -1,0 +1,330 @@
+#include "ControlBinder.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The page control a page lies in, and its index there.
+std::pair<QTabWidget *, int> tabOf(QWidget *page)
+{
+    for (QWidget *w = page ? page->parentWidget() : nullptr; w; w = w->parentWidget()) {
+        if (auto *tabs = qobject_cast<QTabWidget *>(w))
+            return {tabs, tabs->indexOf(page)};
+    }
+    return {nullptr, -1};
+}
+
+// The next control in tab order, as the Tab key moves there.
+void focusNextControl(QWidget *from)
+{
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(from, &tab);
+}
+
+QList<QRadioButton *> radios(QWidget *group)
+{
+    return group->findChildren<QRadioButton *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+} // namespace
+
+ControlBinder::ControlBinder(ControlStore &store, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+{
+    m_store.setObserver([this](const QString &name, ControlStore::Aspect aspect) { apply(name, aspect); });
+}
+
+ControlBinder::~ControlBinder()
+{
+    m_store.setObserver({});
+}
+
+void ControlBinder::bind(const QString &name, QWidget *widget)
+{
+    m_store.entry(name); // only names of the state
+    m_widgets.insert(name, widget);
+    m_names.insert(widget, name);
+    widget->installEventFilter(this);
+    if (auto *combo = qobject_cast<QComboBox *>(widget); combo && combo->lineEdit())
+        combo->lineEdit()->installEventFilter(this), m_names.insert(combo->lineEdit(), name);
+    connectOperator(name, widget);
+}
+
+void ControlBinder::applyAll()
+{
+    for (auto it = m_widgets.cbegin(); it != m_widgets.cend(); ++it) {
+        if (!it.value())
+            continue;
+        applyItems(it.key(), it.value());
+        applyValue(it.key(), it.value());
+        applyState(it.key(), it.value());
+        if (qobject_cast<QTabWidget *>(it.value().data()))
+            apply(it.key(), ControlStore::Aspect::Page);
+    }
+    applyFocus();
+}
+
+void ControlBinder::apply(const QString &name, ControlStore::Aspect aspect)
+{
+    QWidget *widget = m_widgets.value(name);
+    if (!widget)
+        return;
+    m_applying = true;
+    switch (aspect) {
+    case ControlStore::Aspect::Value:
+        applyValue(name, widget);
+        break;
+    case ControlStore::Aspect::Items:
+        applyItems(name, widget);
+        applyValue(name, widget);
+        break;
+    case ControlStore::Aspect::State:
+        applyState(name, widget);
+        break;
+    case ControlStore::Aspect::Focus:
+        applyFocus();
+        break;
+    case ControlStore::Aspect::Page:
+        if (auto *tabs = qobject_cast<QTabWidget *>(widget)) {
+            const QSignalBlocker block(tabs);
+            if (QWidget *page = m_widgets.value(m_store.activePage(name)))
+                tabs->setCurrentWidget(page);
+        }
+        break;
+    }
+    m_applying = false;
+}
+
+void ControlBinder::applyValue(const QString &name, QWidget *widget)
+{
+    const ControlEntry &e = m_store.entry(name);
+    const QSignalBlocker block(widget);
+    if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
+        // the typing limit does not cut a program's text (a complaint text
+        // may be longer than the remark the operator can type)
+        if (edit->text() != e.text) {
+            const int limit = edit->property("zkTypingLimit").toInt();
+            edit->setMaxLength(limit > 0 && e.text.size() <= limit ? limit : 32767);
+            edit->setText(e.text);
+        }
+    } else if (auto *memo = qobject_cast<QPlainTextEdit *>(widget)) {
+        if (memo->toPlainText() != e.text)
+            memo->setPlainText(e.text);
+    } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
+        combo->setCurrentIndex(e.index);
+        if (combo->isEditable()) {
+            const QSignalBlocker blockEdit(combo->lineEdit());
+            combo->setEditText(e.text);
+        }
+    } else if (auto *box = qobject_cast<QCheckBox *>(widget)) {
+        box->setChecked(e.checked);
+        if (!e.text.isEmpty())
+            box->setText(e.text);
+    } else if (auto *slider = qobject_cast<QSlider *>(widget)) {
+        slider->setValue(qMax(0, e.index));
+    } else if (auto *bar = qobject_cast<QProgressBar *>(widget)) {
+        bar->setValue(qMax(0, e.index));
+    } else if (auto *tree = qobject_cast<QTreeWidget *>(widget)) {
+        tree->setCurrentItem(e.index >= 0 ? tree->topLevelItem(e.index) : nullptr);
+    } else if (auto *button = qobject_cast<QPushButton *>(widget)) {
+        button->setText(e.text);
+    } else if (auto *label = qobject_cast<QLabel *>(widget)) {
+        label->setText(e.text);
+    } else if (e.kind == ControlKind::RadioGroup) {
+        const QList<QRadioButton *> buttons = radios(widget);
+        for (int i = 0; i < buttons.size(); ++i) {
+            const QSignalBlocker blockButton(buttons[i]);
+            buttons[i]->setChecked(i == e.index);
+        }
+    } else if (auto *group = qobject_cast<QGroupBox *>(widget)) {
+        group->setTitle(e.text);
+    } else if (e.kind == ControlKind::Page) {
+        const auto [tabs, index] = tabOf(widget);
+        if (tabs && index >= 0)
+            tabs->setTabText(index, e.text);
+    } else if (e.kind == ControlKind::Panel && name == u"Eingabemaske") {
+        widget->setWindowTitle(e.text);
+    }
+}
+
+void ControlBinder::applyItems(const QString &name, QWidget *widget)
+{
+    const ControlEntry &e = m_store.entry(name);
+    const QSignalBlocker block(widget);
+    if (auto *combo = qobject_cast<QComboBox *>(widget)) {
+        combo->clear();
+        combo->addItems(e.items);
+    } else if (auto *tree = qobject_cast<QTreeWidget *>(widget)) {
+        tree->clear();
+        for (const QString &item : e.items)
+            tree->addTopLevelItem(new QTreeWidgetItem(QStringList{item}));
+    } else if (e.kind == ControlKind::RadioGroup) {
+        qDeleteAll(radios(widget));
+        for (int i = 0; i < e.items.size(); ++i) {
+            auto *button = new QRadioButton(e.items[i], widget);
+            widget->layout()->addWidget(button);
+            connect(button, &QRadioButton::clicked, this, [this, name, i] {
+                m_store.setIndex(name, i);
+                operatorDone(ControlStore::Event::Change, name);
+            });
+        }
+    }
+}
+
+void ControlBinder::applyState(const QString &name, QWidget *widget)
+{
+    const ControlEntry &e = m_store.entry(name);
+    if (e.kind == ControlKind::Page) {
+        const auto [tabs, index] = tabOf(widget);
+        if (tabs && index >= 0) {
+            tabs->setTabVisible(index, e.visible);
+            tabs->setTabEnabled(index, e.enabled);
+        }
+    } else if (name != u"Eingabemaske") {
+        widget->setVisible(e.visible);
+        widget->setEnabled(e.enabled);
+    }
+    widget->setToolTip(e.hint);
+    if (!e.colour.isEmpty()) {
+        widget->setAutoFillBackground(true);
+        QPalette palette = widget->palette();
+        palette.setColor(QPalette::Window, QColor(e.colour));
+        widget->setPalette(palette);
+    }
+}
+
+void ControlBinder::applyFocus()
+{
+    const QString name = m_store.focusRequest();
+    if (name.isEmpty())
+        return;
+    if (QWidget *widget = m_widgets.value(name)) {
+        if (widget->isVisible()) {
+            widget->setFocus(Qt::OtherFocusReason);
+            m_store.clearFocusRequest();
+        }
+    }
+}
+
+void ControlBinder::connectOperator(const QString &name, QWidget *widget)
+{
+    using E = ControlStore::Event;
+    if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
+        connect(edit, &QLineEdit::textEdited, this, [this, name](const QString &text) {
+            m_store.setText(name, text);
+            operatorDone(E::Change, name);
+        });
+    } else if (auto *memo = qobject_cast<QPlainTextEdit *>(widget)) {
+        connect(memo, &QPlainTextEdit::textChanged, this, [this, name, memo] {
+            if (m_applying)
+                return;
+            m_store.setText(name, memo->toPlainText());
+            operatorDone(E::Change, name);
+        });
+    } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
+        connect(combo, &QComboBox::activated, this, [this, name](int index) {
+            m_store.setIndex(name, index);
+            operatorDone(E::Change, name);
+        });
+        if (combo->lineEdit()) {
+            connect(combo->lineEdit(), &QLineEdit::textEdited, this, [this, name](const QString &text) {
+                m_store.setText(name, text);
+                operatorDone(E::Change, name);
+            });
+        }
+    } else if (auto *box = qobject_cast<QCheckBox *>(widget)) {
+        connect(box, &QCheckBox::clicked, this, [this, name](bool checked) {
+            m_store.setChecked(name, checked); // runs the click handler when it changed
+            operatorDone(E::Change, name);
+        });
+    } else if (auto *button = qobject_cast<QPushButton *>(widget)) {
+        connect(button, &QPushButton::clicked, this, [this, name] { operatorDone(E::Click, name); });
+    } else if (auto *slider = qobject_cast<QSlider *>(widget)) {
+        connect(slider, &QSlider::sliderMoved, this, [this, name](int value) {
+            m_store.setIndex(name, value);
+            operatorDone(E::Change, name);
+        });
+    } else if (auto *tabs = qobject_cast<QTabWidget *>(widget)) {
+        connect(tabs, &QTabWidget::currentChanged, this, [this, name, tabs](int index) {
+            const QString page = m_names.value(tabs->widget(index));
+            if (!page.isEmpty())
+                m_store.setActivePage(name, page);
+        });
+    } else if (auto *tree = qobject_cast<QTreeWidget *>(widget)) {
+        connect(tree, &QTreeWidget::itemClicked, this, [this, name, tree](QTreeWidgetItem *item) {
+            m_store.setIndex(name, tree->indexOfTopLevelItem(item));
+            operatorDone(E::Change, name);
+        });
+    }
+}
+
+void ControlBinder::operatorDone(ControlStore::Event event, const QString &name)
+{
+    if (event != ControlStore::Event::Change || !m_store.handlerOf(event, name).isEmpty())
+        m_store.operatorEvent(event, name);
+    applyFocus();
+}
+
+bool ControlBinder::eventFilter(QObject *watched, QEvent *event)
+{
+    const QString name = m_names.value(watched);
+    if (name.isEmpty())
+        return QObject::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        if (static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
+            operatorDone(ControlStore::Event::Enter, name);
+        break;
+    case QEvent::FocusOut:
+        if (static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
+            operatorDone(ControlStore::Event::Exit, name);
+        break;
+    case QEvent::MouseButtonDblClick:
+        operatorDone(ControlStore::Event::DblClick, name);
+        break;
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (const auto handler = m_keys.value(name); handler && key == Qt::Key_Delete)
+            handler(46);
+        const ControlKind kind = m_store.entry(name).kind;
+        const bool movesOn = kind == ControlKind::Edit || kind == ControlKind::ComboBox || kind == ControlKind::CheckBox;
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && movesOn) {
+            // Enter moves on in tab order; the key goes on to the control too
+            QWidget *from = static_cast<QWidget *>(watched);
+            if (from->parentWidget() && qobject_cast<QComboBox *>(from->parentWidget()))
+                from = from->parentWidget();
+            QPointer<QWidget> guard(from);
+            QMetaObject::invokeMethod(this, [guard] {
+                if (guard)
+                    focusNextControl(guard);
+            }, Qt::QueuedConnection);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "ControlStore.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class QWidget;
+
+// Joins the widgets of the order-entry form to its state, both ways:
+//   state -> widget: every change of an entry is shown with the widget's
+//     signals blocked, so a program's assignment never looks like the
+//     operator's;
+//   operator -> state -> handler: typing or choosing puts the value into the
+//     state and runs the entry's Change handler; a click on a check box or
+//     radio button runs through the state's own click rule; leaving a field
+//     runs its Exit, entering it its Enter, a double click its DblClick;
+//     Enter moves the focus to the next control.
+// Focus requests and active pages are entries too; the binder applies them.
+class ControlBinder : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ControlBinder(ControlStore &store, QObject *parent = nullptr);
+    ~ControlBinder() override;
+
+    // Joins a widget to the entry of the same name.
+    void bind(const QString &name, QWidget *widget);
+    QWidget *widget(const QString &name) const { return m_widgets.value(name); }
+    const QHash<QString, QPointer<QWidget>> &widgets() const { return m_widgets; }
+
+    // Shows every entry as it stands.
+    void applyAll();
+    // A key the form's own handlers want (Delete on the delivery list).
+    void onKey(const QString &name, std::function<void(int key)> handler) { m_keys.insert(name, std::move(handler)); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void apply(const QString &name, ControlStore::Aspect aspect);
+    void applyValue(const QString &name, QWidget *widget);
+    void applyItems(const QString &name, QWidget *widget);
+    void applyState(const QString &name, QWidget *widget);
+    void applyFocus();
+    void connectOperator(const QString &name, QWidget *widget);
+    void operatorDone(ControlStore::Event event, const QString &name);
+
+    ControlStore &m_store;
+    QHash<QString, QPointer<QWidget>> m_widgets;
+    QHash<QObject *, QString> m_names;
+    QHash<QString, std::function<void(int)>> m_keys;
+    bool m_applying = false;
+};

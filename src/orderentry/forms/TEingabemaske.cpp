@@ -1,0 +1,348 @@
+#include "TEingabemaske.h"
+#include "ui_TEingabemaske.h"
+
+#include "ControlBinder.h"
+#include "FormInventory.h"
+#include "FormSetup.h"
+#include "HeaderLists.h"
+#include "NewOrder.h"
+#include "WaitCursor.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The pages of the form and the scroll box place their controls by area.
+bool placesByArea(const QString &parent)
+{
+    return parent == u"ScrollBox1" || parent.startsWith(u"PG");
+}
+
+// Lists the operator can only choose from.
+bool isFixedList(const QString &name)
+{
+    return name == u"TANCode" || name == u"AbwLieferung" || name == u"CBDarstellung" || name == u"FrameMaterial";
+}
+
+int columnsOf(const QString &container)
+{
+    if (container.startsWith(u"area_PGLens"))
+        return 4;
+    if (container.startsWith(u"PA_"))
+        return 5;
+    if (container.startsWith(u"IndPC"))
+        return 3;
+    return 6;
+}
+
+} // namespace
+
+TEingabemaske::TEingabemaske(OrderEntryContext context, QWidget *parent)
+    : QDialog(parent)
+    , ui(std::make_unique<Ui::TEingabemaske>())
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    ui->ScrollBox1->setFocusPolicy(Qt::NoFocus);
+    context.closeForm = [this] {
+        m_closing = true;
+        done(QDialog::Rejected);
+        m_closing = false;
+    };
+    m_entry = std::make_unique<OrderEntry>(std::move(context));
+    m_binder = std::make_unique<ControlBinder>(m_entry->controls());
+    buildControls();
+    m_binder->onKey(u"AbwLieferung"_s, [this](int key) { m_entry->header().AbwLieferungKeyDown(key); });
+    connect(qobject_cast<QPushButton *>(control(u"Button1"_s)), &QPushButton::clicked, this,
+            &TEingabemaske::Button1Click);
+    connect(qobject_cast<QPushButton *>(control(u"Button2"_s)), &QPushButton::clicked, this,
+            &TEingabemaske::Button2Click);
+    m_binder->applyAll();
+}
+
+TEingabemaske::~TEingabemaske()
+{
+    m_binder.reset();
+}
+
+QWidget *TEingabemaske::control(const QString &name) const
+{
+    return m_binder->widget(name);
+}
+
+void TEingabemaske::buildControls()
+{
+    for (const ControlSpec &spec : FormInventory::Controls()) {
+        QWidget *widget = findChild<QWidget *>(spec.name);
+        if (spec.name == objectName())
+            widget = this;
+        if (!widget) {
+            widget = makeWidget(spec);
+            place(spec, widget);
+        }
+        m_binder->bind(spec.name, widget);
+    }
+    // controls keep their height and sit at the top left of their area
+    for (QGridLayout *grid : findChildren<QGridLayout *>()) {
+        grid->setRowStretch(grid->rowCount(), 1);
+        grid->setColumnStretch(grid->columnCount(), 1);
+    }
+    for (QWidget *row : {ui->area_header, ui->area_bottom}) {
+        if (auto *box = qobject_cast<QHBoxLayout *>(row->layout()))
+            box->addStretch(1);
+    }
+}
+
+QWidget *TEingabemaske::makeWidget(const ControlSpec &spec)
+{
+    QWidget *widget = nullptr;
+    switch (spec.kind) {
+    case ControlKind::Edit: {
+        auto *edit = new QLineEdit;
+        edit->setPlaceholderText(spec.name);
+        edit->setMinimumWidth(60);
+        if (spec.name == u"Auftnr")
+            edit->setFocusPolicy(Qt::NoFocus);
+        if (spec.maxLength > 0) {
+            edit->setMaxLength(spec.maxLength);
+            edit->setProperty("zkTypingLimit", spec.maxLength);
+        }
+        widget = edit;
+        break;
+    }
+    case ControlKind::Memo:
+        widget = new QPlainTextEdit;
+        break;
+    case ControlKind::ComboBox: {
+        auto *combo = new QComboBox;
+        combo->setEditable(!isFixedList(spec.name));
+        if (combo->lineEdit())
+            combo->lineEdit()->setPlaceholderText(spec.name);
+        combo->setMinimumWidth(70);
+        if (spec.name == u"RGlascode" || spec.name == u"LGlascode")
+            combo->view()->setMinimumWidth(250); // the names are longer than the box
+        widget = combo;
+        break;
+    }
+    case ControlKind::CheckBox:
+        widget = new QCheckBox(spec.designText.isEmpty() ? spec.name : spec.designText);
+        break;
+    case ControlKind::RadioGroup: {
+        auto *group = new QGroupBox(spec.designText);
+        new QHBoxLayout(group);
+        widget = group;
+        break;
+    }
+    case ControlKind::Button: {
+        auto *button = new QPushButton(spec.designText);
+        button->setAutoDefault(false);
+        widget = button;
+        break;
+    }
+    case ControlKind::Label:
+        widget = new QLabel(spec.designText);
+        break;
+    case ControlKind::Panel:
+        if (spec.name.startsWith(u"PA_")) {
+            auto *frame = new QFrame;
+            frame->setFrameShape(QFrame::NoFrame);
+            widget = frame;
+        } else {
+            widget = new QGroupBox(spec.designText);
+        }
+        break;
+    case ControlKind::PageControl:
+        widget = new QTabWidget;
+        break;
+    case ControlKind::Page:
+        widget = new QWidget;
+        break;
+    case ControlKind::TrackBar: {
+        auto *slider = new QSlider(Qt::Horizontal);
+        slider->setRange(1, 48);
+        widget = slider;
+        break;
+    }
+    case ControlKind::ProgressBar:
+        widget = new QProgressBar;
+        break;
+    case ControlKind::Grid: {
+        auto *grid = new QTableWidget(8, 6);
+        grid->horizontalHeader()->setStretchLastSection(true);
+        widget = grid;
+        break;
+    }
+    case ControlKind::Tree: {
+        auto *tree = new QTreeWidget;
+        tree->setHeaderHidden(true);
+        widget = tree;
+        break;
+    }
+    case ControlKind::Picture:
+    case ControlKind::Other: {
+        // hosted controls and drawings: a frame the control or drawing fills
+        auto *frame = new QFrame;
+        frame->setFrameShape(QFrame::Box);
+        frame->setMinimumSize(160, 100);
+        widget = frame;
+        break;
+    }
+    }
+    widget->setObjectName(spec.name);
+    return widget;
+}
+
+QWidget *TEingabemaske::areaOf(const QString &parent, const QString &area)
+{
+    if (parent == u"ScrollBox1" && area == u"header")
+        return ui->area_header;
+    if (parent == u"ScrollBox1" && area == u"bottom")
+        return ui->area_bottom;
+    const QString key = u"area_"_s + parent + u'_' + (area.isEmpty() ? u"main"_s : area);
+    if (QWidget *existing = m_areas.value(key))
+        return existing;
+    QWidget *page = findChild<QWidget *>(parent);
+    if (!page->layout()) {
+        if (parent == FormInventory::PGLens)
+            new QHBoxLayout(page);
+        else
+            new QVBoxLayout(page);
+    }
+    auto *widget = new QWidget(page);
+    widget->setObjectName(key);
+    new QGridLayout(widget);
+    page->layout()->addWidget(widget);
+    m_areas.insert(key, widget);
+    return widget;
+}
+
+void TEingabemaske::place(const ControlSpec &spec, QWidget *widget)
+{
+    const ControlEntry &parentEntry = m_entry->controls().entry(spec.parent);
+    QWidget *parent = control(spec.parent);
+    if (spec.kind == ControlKind::Page && parentEntry.kind == ControlKind::PageControl) {
+        qobject_cast<QTabWidget *>(parent)->addTab(widget, spec.designText);
+        new QGridLayout(widget);
+        return;
+    }
+    if (spec.parent == u"ScrollBox1" && spec.area == u"pages") {
+        // the scale buttons on the page control's tab row
+        QWidget *corner = ui->AdvOfficePager1->cornerWidget();
+        if (!corner) {
+            corner = new QWidget;
+            corner->setObjectName(u"area_scaleButtons"_s);
+            new QHBoxLayout(corner);
+            corner->layout()->setContentsMargins(0, 0, 0, 0);
+            ui->AdvOfficePager1->setCornerWidget(corner);
+        }
+        corner->layout()->addWidget(widget);
+        return;
+    }
+    QWidget *container = placesByArea(spec.parent) ? areaOf(spec.parent, spec.area) : parent;
+    if (container == ui->area_header || container == ui->area_bottom) {
+        if (!container->layout())
+            new QHBoxLayout(container);
+        container->layout()->addWidget(widget);
+        return;
+    }
+    if (!container->layout())
+        new QGridLayout(container);
+    auto *grid = qobject_cast<QGridLayout *>(container->layout());
+    const bool wide = spec.kind == ControlKind::PageControl || spec.kind == ControlKind::Grid
+                      || spec.kind == ControlKind::Tree || spec.kind == ControlKind::Memo
+                      || spec.kind == ControlKind::Other || spec.kind == ControlKind::Picture
+                      || spec.kind == ControlKind::Panel;
+    const int count = container->property("zkPlaced").toInt();
+    if (wide) {
+        const int row = grid->rowCount();
+        grid->addWidget(widget, row, 0, 1, -1);
+        container->setProperty("zkPlaced", (row + 1) * 100);
+    } else {
+        const int perRow = columnsOf(container->objectName());
+        const int row = count / perRow;
+        grid->addWidget(widget, row, count % perRow);
+        container->setProperty("zkPlaced", count + 1);
+        if (spec.kind == ControlKind::Edit && !spec.rangeText.isEmpty()) {
+            // the range beside an individual-parameter field
+            grid->addWidget(new QLabel(spec.rangeText), row, count % perRow + 1);
+            container->setProperty("zkPlaced", count + 2);
+        }
+    }
+}
+
+void TEingabemaske::NeuEingabemaske(bool KBModus, bool StockModus)
+{
+    {
+        const WaitCursor wait;
+        m_entry->newOrder().prepare(KBModus, StockModus);
+    }
+    exec();
+}
+
+void TEingabemaske::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (QWidget *main = parentWidget() ? parentWidget()->window() : nullptr)
+        move(main->geometry().center() - rect().center());
+    m_entry->setup().FormShow();
+    m_binder->applyAll();
+}
+
+void TEingabemaske::closeEvent(QCloseEvent *event)
+{
+    m_entry->setup().FormClose();
+    QDialog::closeEvent(event);
+}
+
+void TEingabemaske::reject()
+{
+    if (m_closing) {
+        QDialog::reject();
+        return;
+    }
+    m_entry->setup().AbbruchClick();
+}
+
+void TEingabemaske::Button1Click()
+{
+    rescale(90.0 / 100.0);
+}
+
+void TEingabemaske::Button2Click()
+{
+    rescale(110.0 / 100.0);
+}
+
+void TEingabemaske::rescale(double factor)
+{
+    m_scale *= factor;
+    QFont font = ui->area_scrollContent->font();
+    font.setPointSizeF(qMax(1.0, font.pointSizeF() * factor));
+    ui->area_scrollContent->setFont(font);
+    for (QWidget *child : ui->area_scrollContent->findChildren<QWidget *>()) {
+        if (child->minimumWidth() > 0)
+            child->setMinimumWidth(qMax(1, int(child->minimumWidth() * factor)));
+        if (child->minimumHeight() > 0)
+            child->setMinimumHeight(qMax(1, int(child->minimumHeight() * factor)));
+    }
+}

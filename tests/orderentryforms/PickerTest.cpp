@@ -1,0 +1,97 @@
+#include "AppOrderEntryDialogs.h"
+#include "OrderEntryHarness.h"
+#include "PickerValues.h"
+#include "TEingabemaske.h"
+#include "TValuePicker.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TEST(PickerValues, AxisGridHoldsEveryFiveDegreesTo180)
+{
+    const QList<QStringList> rows = PickerValues::AxisRows();
+    ASSERT_EQ(rows.size(), 7);
+    EXPECT_EQ(rows[0], (QStringList{u"0"_s, u"5"_s, u"10"_s, u"15"_s, u"20"_s, u"25"_s}));
+    EXPECT_EQ(rows[6], (QStringList{u"180"_s, {}, {}, {}, {}, {}}));
+}
+
+TEST(PickerValues, DioptreRowsInQuarterStepsWithinTheRange)
+{
+    const auto addition = PickerValues::DioptreRows(3.75, 0);
+    ASSERT_EQ(addition.size(), 4) << "no second zero row without negative values";
+    EXPECT_EQ(addition[0][3].text, u"+3,75"_s);
+    EXPECT_EQ(addition[3][0].text, u"+0,00"_s);
+    EXPECT_FALSE(addition[3][0].negative);
+
+    const auto sphere = PickerValues::DioptreRows(8.0, -8.0);
+    ASSERT_EQ(sphere.size(), 18);
+    EXPECT_EQ(sphere[0][0].text, u"+8,00"_s);
+    EXPECT_EQ(sphere[0][1].text, QString()) << "above the range";
+    const auto &secondZero = sphere[9];
+    EXPECT_EQ(secondZero[0].text, u"+0,00"_s);
+    EXPECT_TRUE(secondZero[0].negative) << "the whole second zero row is light red";
+    EXPECT_EQ(secondZero[3].text, u"-0,75"_s);
+    EXPECT_EQ(sphere[17][0].text, u"-8,00"_s);
+    EXPECT_EQ(sphere[17][1].text, QString()) << "below the range";
+    EXPECT_TRUE(sphere[10][0].negative);
+}
+
+TEST(ValuePickers, ClickChoosesEscapeAndCloseBoxChooseNothing)
+{
+    TValuePicker picker(TValuePicker::Kind::Dioptre);
+    picker.FromValue = 4.0;
+    picker.ToValue = -4.0;
+    QTimer::singleShot(0, &picker, [&] {
+        EXPECT_EQ(picker.AdvStringGrid1->rowCount(), 10);
+        EXPECT_EQ(picker.AdvStringGrid1->item(9, 0)->background().color(), QColor(255, 168, 168));
+        picker.grab().toImage().save(artifactPath(u"orderentry-dptentry.png"_s));
+        emit picker.AdvStringGrid1->cellClicked(2, 1);
+    });
+    picker.exec();
+    EXPECT_EQ(picker.SelectedValue, u"+2,25"_s);
+    QTimer::singleShot(0, &picker, [&] { QTest::keyClick(&picker, Qt::Key_Escape); });
+    picker.exec();
+    EXPECT_EQ(picker.SelectedValue, QString());
+}
+
+// The order entry's double click opens the picker at the right edge of the
+// field; the choice goes into the field.
+TEST(ValuePickers, APickersChoiceReachesTheField)
+{
+    OrderEntryHarness h;
+    TValuePicker axis(TValuePicker::Kind::Axis);
+    AppOrderEntryDialogs dialogs;
+    dialogs.axisPicker = [&] { return &axis; };
+    OrderEntryContext context = h.makeContext();
+    context.dialogs = &dialogs;
+    TEingabemaske form(context);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QWidget *field = form.control(u"RAchse"_s);
+    field->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    QPoint placed;
+    QTimer::singleShot(0, &axis, [&] {
+        placed = axis.pos();
+        emit axis.AdvStringGrid1->cellClicked(1, 0);
+    });
+    const QPoint rightEdge = field->mapToGlobal(QPoint(field->width(), 0));
+    form.entry().controls().operatorEvent(ControlStore::Event::DblClick, u"RAchse"_s);
+    EXPECT_EQ(form.entry().controls().text(u"RAchse"_s), u"30"_s);
+    EXPECT_EQ(qobject_cast<QLineEdit *>(field)->text(), u"30"_s);
+    EXPECT_EQ(placed, rightEdge);
+    form.hide();
+}
+
+} // namespace
