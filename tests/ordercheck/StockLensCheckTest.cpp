@@ -69,7 +69,7 @@ TEST(EdgingLock, EachFlagWithEachFrameMaterialAndEdgingType)
     };
     Init::DfrSperreList = { entry(u"000001", u"100"), entry(u"000002", u"010"), entry(u"000003", u"001"),
         entry(u"000004", u"000"), entry(u"000005", u"000"), entry(u"000005", u"100"), entry(u"000006", u"011") };
-    const QString traced = u"Randung auf Tracerform"_s;
+    const QString traced = u"getracte Form"_s;
     const QString none = u"ohne Randung"_s;
     const QString materials[] = { QString(), u"Bohrbrille"_s, u"Nylor"_s, u"Metall"_s };
     const struct
