@@ -5,6 +5,7 @@
 // by the pty.
 #include "Fd80Trc.h"
 #include "Gt1000.h"
+#include "HuvitzExcelon.h"
 #include "TracerSim.h"
 #include "TracerTiming.h"
 
@@ -21,7 +22,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-SimScript scenario(const QString &module, const QJsonObject &config)
+// The scenario of a device module; sent counts the bytes the tracer sends.
+SimScript scenario(const QString &module, const QJsonObject &config, int *sent = nullptr)
 {
     SimScript script;
     QTemporaryDir dir;
@@ -41,8 +43,13 @@ SimScript scenario(const QString &module, const QJsonObject &config)
         if (s.contains("expect"_L1))
             script.expect(QByteArray::fromHex(s.value("expect"_L1).toString().toLatin1()),
                 s.value("timeout"_L1).toDouble());
-        else if (s.contains("send"_L1))
-            script.send(QByteArray::fromHex(s.value("send"_L1).toString().toLatin1()));
+        else if (s.contains("send"_L1)) {
+            const QByteArray bytes = QByteArray::fromHex(s.value("send"_L1).toString().toLatin1());
+            script.send(bytes);
+            if (sent)
+                *sent += int(bytes.size());
+        } else if (s.contains("sleep"_L1))
+            script.sleep(s.value("sleep"_L1).toDouble());
         else if (s.contains("pace"_L1))
             script.pace(s.value("pace"_L1).toInt());
     }
@@ -55,22 +62,29 @@ QJsonObject ellipse(int a, int b)
 }
 
 template <class Driver>
-void session(benchmark::State &state, const QString &module, QJsonObject config, int bytesOnTheLine)
+void session(benchmark::State &state, const QString &module, QJsonObject config, int bytesOnTheLine, bool tcp = false)
 {
     const int baud = int(state.range(0));
-    config.insert("pace"_L1, baud);
-    const SimScript script = scenario(module, config);
+    if (!tcp)
+        config.insert("pace"_L1, baud);
+    int sent = 0;
+    const SimScript script = scenario(module, config, &sent);
+    if (bytesOnTheLine == 0)
+        bytesOnTheLine = sent;
     QTemporaryDir folder;
     for (auto _ : state) {
         TracerSim sim;
-        if (!sim.startPty(script)) {
+        if (!(tcp ? sim.startListening(script) : sim.startPty(script))) {
             state.SkipWithError("no simulator");
             return;
         }
         Driver driver;
         driver.Settings = TracerSettings::load(folder.path());
         driver.Settings.setComDevice(1, sim.hostDevice());
-        driver.Setup(1, baud, 8, 0, 0, 0, 0, 0);
+        if (tcp)
+            driver.Setup(99, baud, 8, 0, 0, 0, 0x7F000001, sim.port());
+        else
+            driver.Setup(1, baud, 8, 0, 0, 0, 0, 0);
         QElapsedTimer timer;
         timer.start();
         const int result = driver.Trace();
@@ -81,7 +95,9 @@ void session(benchmark::State &state, const QString &module, QJsonObject config,
             return;
         }
     }
-    state.counters["line_s"] = double(bytesOnTheLine) * 10 / baud;
+    if (!tcp)
+        state.counters["line_s"] = double(bytesOnTheLine) * 10 / baud;
+    state.counters["bytes"] = bytesOnTheLine;
 }
 
 void BM_Gt1000Session(benchmark::State &state)
@@ -101,8 +117,28 @@ void BM_Fd80Session(benchmark::State &state)
     session<FD80Trc>(state, u"fd80_device.py"_s, {{"right"_L1, right}, {"left"_L1, right}}, bytes);
 }
 
+// Request, job answer, shape record (two ellipses of 1,200 points) and
+// closing answer; the simulated operator starts after 0.2 s.
+QJsonObject huvitzConfig()
+{
+    const QJsonObject side{{"shape"_L1, ellipse(2600, 1800)}, {"points"_L1, 1200}};
+    return {{"start"_L1, 0.2}, {"record"_L1, QJsonObject{{"right"_L1, side}, {"left"_L1, side}}}};
+}
+
+void BM_HuvitzSession(benchmark::State &state)
+{
+    session<Huvitz_Excelon>(state, u"huvitz_device.py"_s, huvitzConfig(), 0);
+}
+
+void BM_HuvitzSessionTcp(benchmark::State &state)
+{
+    session<Huvitz_Excelon>(state, u"huvitz_device.py"_s, huvitzConfig(), 0, true);
+}
+
 BENCHMARK(BM_Gt1000Session)->Arg(9600)->Arg(19200)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Fd80Session)->Arg(9600)->Arg(19200)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HuvitzSession)->Arg(9600)->Arg(19200)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HuvitzSessionTcp)->Arg(0)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
