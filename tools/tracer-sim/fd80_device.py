@@ -69,10 +69,10 @@ def le16(value):
     return bytes([value & 0xFF, (value >> 8) & 0xFF])
 
 
-def side(spec):
-    shape = spec.get("shape", {"circle": 2500})
+def side(entry):
+    shape = entry.get("shape", {"circle": 2500})
     values = [int(round(shape_radius(shape, 2 * math.pi * ((100 - k) % POINTS) / POINTS))) for k in range(POINTS)]
-    heights = spec.get("heights", {"start": 1000, "delta": 0})
+    heights = entry.get("heights", {"start": 1000, "delta": 0})
     h = [heights["start"] + int(round(heights["delta"] * (k - 100) / 200)) for k in range(POINTS)]
     return series(values), series(h)
 
@@ -88,18 +88,18 @@ def record(config):
     data[0:15] = b"FD80 RECORD 01\x00"
     right = config.get("right", {})
     left = config.get("left", {})
-    for spec, radii_at, heights_at in ((right, 15, 416), (left, 817, 1218)):
-        r, h = side(spec)
+    for entry, radii_at, heights_at in ((right, 15, 416), (left, 817, 1218)):
+        r, h = side(entry)
         data[radii_at:radii_at + 401] = r
         data[heights_at:heights_at + 401] = h
     data[1628] = config.get("trace_code", 0) & 0xFF
-    for spec, at, box_at in ((right, 1637, 1675), (left, 1639, 1681)):
-        shape = spec.get("shape", {"circle": 2500})
-        circ = spec.get("circ", int(round(perimeter_mm(shape) * 100 / math.pi)))
+    for entry, at, box_at in ((right, 1637, 1675), (left, 1639, 1681)):
+        shape = entry.get("shape", {"circle": 2500})
+        circ = entry.get("circ", int(round(perimeter_mm(shape) * 100 / math.pi)))
         data[at:at + 2] = le16(circ)
         w, h = box(shape)
-        data[box_at:box_at + 2] = le16(spec.get("hbox", w))
-        data[box_at + 2:box_at + 4] = le16(spec.get("vbox", h))
+        data[box_at:box_at + 2] = le16(entry.get("hbox", w))
+        data[box_at + 2:box_at + 4] = le16(entry.get("vbox", h))
     data[1687:1689] = le16(config.get("dbl", 1800))
     length = config.get("record_length", 1697)
     if length <= 1697:

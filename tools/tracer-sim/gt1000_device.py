@@ -61,8 +61,8 @@ def le16(value):
     return bytes([value & 0xFF, (value >> 8) & 0xFF])
 
 
-def block(spec):
-    r = radii(spec.get("shape", {"circle": 2500}))
+def block(entry):
+    r = radii(entry.get("shape", {"circle": 2500}))
     start = r[-1]
     diffs = bytearray()
     previous = start
@@ -72,23 +72,23 @@ def block(spec):
             raise SystemExit("difference %d does not fit a byte" % d)
         diffs.append(d & 0xFF)
         previous = value
-    data = bytearray(spec.get("side", "R").encode("latin-1")[:1])
+    data = bytearray(entry.get("side", "R").encode("latin-1")[:1])
     data += le16(start) + diffs + b"\x00"
-    data += le16(spec.get("distance", 0)) + b"\x00"
-    data += le16(spec.get("fcrv", 0)) + b"\x00"
-    data += le16(spec.get("tilt", 0)) + b"\x00\x00"
+    data += le16(entry.get("distance", 0)) + b"\x00"
+    data += le16(entry.get("fcrv", 0)) + b"\x00"
+    data += le16(entry.get("tilt", 0)) + b"\x00\x00"
     assert len(data) == 1514
-    return bytes(data[:spec.get("length", 1514)])
+    return bytes(data[:entry.get("length", 1514)])
 
 
-def info_block(spec):
+def info_block(entry):
     data = bytearray(512)
     model = b"GT1000 SIMULATED TRACER V1.0"
     data[:len(model)] = model
-    v1, v2 = spec.get("values", [0, 0])
+    v1, v2 = entry.get("values", [0, 0])
     data[80:84] = (v1 & 0xFFFFFFFF).to_bytes(4, "big")
     data[84:88] = (v2 & 0xFFFFFFFF).to_bytes(4, "big")
-    return bytes(data[:spec.get("length", 512)])
+    return bytes(data[:entry.get("length", 512)])
 
 
 def scenario(config):
@@ -145,11 +145,11 @@ def scenario(config):
     if answer.get("length", 19) < 19:
         return steps
 
-    for spec in config.get("blocks", [{"count": 2, "side": "R"}, {"count": 2, "side": "L"}]):
-        if spec.get("count") is None:
+    for entry in config.get("blocks", [{"count": 2, "side": "R"}, {"count": 2, "side": "L"}]):
+        if entry.get("count") is None:
             return steps
-        send(bytes([spec["count"] & 0xFF]))
-        data = block(spec)
+        send(bytes([entry["count"] & 0xFF]))
+        data = block(entry)
         send(data)
         if len(data) < 1514:
             return steps

@@ -57,10 +57,10 @@ def shape_radius(shape, angle):
     return a * b / math.hypot(b * math.cos(angle), a * math.sin(angle))
 
 
-def side_lines(letter, spec):
-    n = spec.get("points", 1200)
-    dx, dy = spec.get("offset", [0, 0])
-    shape = spec.get("shape", {"circle": 2500})
+def side_lines(letter, entry):
+    n = entry.get("points", 1200)
+    dx, dy = entry.get("offset", [0, 0])
+    shape = entry.get("shape", {"circle": 2500})
     radii, angles = [], []
     for k in range(n):
         alpha = 2 * math.pi * k / n
@@ -69,7 +69,7 @@ def side_lines(letter, spec):
         beta = math.atan2(y, x) % (2 * math.pi)
         radii.append(int(round(math.hypot(x, y) * 10)))
         angles.append(int(round(beta * 10000)))
-    per_line = spec.get("per_line", 12)
+    per_line = entry.get("per_line", 12)
     lines = ["TRCFMT=5;%d;E;%s;F" % (n, letter)]
     for label, values in (("R", radii), ("A", angles)):
         for start in range(0, n, per_line):
@@ -128,9 +128,9 @@ def scenario(config):
     job = record.get("job", "4711")
     lines = ["ANS=TRC", "JOB=" + job, "DEV=TRC", "VEN=HVZ", "MODEL=EXCELON"]
     for letter, key in (("R", "right"), ("L", "left")):
-        spec = record.get(key, {})
-        if spec is not None:
-            lines += side_lines(letter, spec)
+        entry = record.get(key, {})
+        if entry is not None:
+            lines += side_lines(letter, entry)
     lines += record.get("lines", ["P_R_CIR=157080", "P_L_CIR=150800", "P_R_FC=4500", "P_L_FC=4250",
                                   "P_R_3D_ANGLE=100", "P_L_3D_ANGLE=90", "P_FPD=6800", "FTYPE=1"])
     send(message(lines))
