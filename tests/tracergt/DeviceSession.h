@@ -1,0 +1,60 @@
+#pragma once
+
+#include "TRACER.h"
+#include "TracerSim.h"
+#include "TracerTiming.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <mutex>
+#include <vector>
+
+struct Event
+{
+    int number;
+    QString text;
+    friend bool operator==(const Event &, const Event &) = default;
+};
+
+void PrintTo(const Event &e, std::ostream *os);
+
+class RecordingSink : public TracerEventSink
+{
+public:
+    void post(int event, const QString &text) override;
+    std::vector<Event> events() const;
+    // Waits up to ms for an event of this number.
+    bool waitFor(int event, int ms) const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<Event> m_events;
+};
+
+// The scenario that a device module of tools/tracer-sim (gt1000_device.py,
+// fd80_device.py) writes for a configuration.
+SimScript DeviceScenario(const QString &module, const QJsonObject &config);
+
+// One session of a driver against a simulated tracer on a pty pair, with
+// the waits of the ports and drivers scaled (the product's waits: 1).
+class DeviceSessionTest : public ::testing::Test
+{
+protected:
+    void TearDown() override;
+
+    // Starts the device module's tracer and sets the driver up for serial
+    // port 1 on its line at 9600 baud.
+    bool startDevice(TRACER &driver, const QString &module, const QJsonObject &config, double scale);
+    int runSession(TRACER &driver);
+
+    QTemporaryDir m_dir;
+    TracerSim m_sim;
+    RecordingSink m_sink;
+};
+
+// Record bytes as they are, for comparing a shape a failed call must leave
+// untouched.
+QByteArray ShapeBytes(const TraceShape &shape);
