@@ -4,6 +4,8 @@
 #include "UsbLibraryPort.h"
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 
 #include <dlfcn.h>
 
@@ -259,4 +261,24 @@ TEST_F(UsbFixture, ShippedLibraryWithoutADeviceFindsNone)
     unsigned char b = 0;
     EXPECT_EQ(port.UsbRead(&b, 1), 0);
     EXPECT_EQ(port.UsbWrite(&b, 1), 0);
+}
+
+TEST_F(LibraryPortTest, CancelFromAnotherThreadEndsAWaitingRead)
+{
+    TracerTiming::setScale(1.0); // the read would wait 1.1 s
+    QVBsio qv(93, 9600, 8, 0, 0, 0, 0, 0, 16, 0, m_settings);
+    std::thread stopper([&qv] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        qv.Cancel();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    char buffer[5];
+    try {
+        qv.Read(buffer, 5);
+        ADD_FAILURE() << "read not cancelled";
+    } catch (const QVBsioError &e) {
+        EXPECT_EQ(e, (QVBsioError{-ECANCELED, 93, 7}));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    stopper.join();
 }

@@ -156,6 +156,7 @@ void QVBsio::openUsb(int tracerType)
             throw TracerText{text};
         }
         m_usbPort = std::move(usb);
+        m_usbPort->setCancelFlag(&m_cancelled);
         return;
     }
     if (tracerType == 46)
@@ -179,6 +180,7 @@ void QVBsio::openUsb(int tracerType)
         throw TracerText{text};
     }
     m_usbPort = std::move(usb);
+    m_usbPort->setCancelFlag(&m_cancelled);
 }
 
 int QVBsio::writeUsb(const unsigned char *bytes, int count)

@@ -74,8 +74,11 @@ std::uint16_t OMAGT3USB::UsbRead(unsigned char *buffer, std::uint16_t count)
         return 0;
     long long total = 0;
     for (int call = 0; call < ReadCalls; ++call) {
-        if (call > 0)
+        if (call > 0) {
             TracerTiming::sleepMs(ReadPauseMs);
+            if (cancelled())
+                return 0;
+        }
         const int got = m_read(m_record, buffer + total, int(count - total));
         if (got == ReadDeviceGone) {
             markDeviceGone();

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -34,6 +35,8 @@ public:
     // return nothing, so the port turns it into a read error.
     bool deviceGone() const { return m_deviceGone; }
     bool hasPendingFrame() const { return !m_sendBuffer.isEmpty(); }
+    // A flag another thread may set to end a read that waits between calls.
+    void setCancelFlag(const std::atomic<bool> *flag) { m_cancel = flag; }
 
 protected:
     enum class Collect { Started, Direct, Appended, AppendedAndSent };
@@ -45,9 +48,12 @@ protected:
     std::uint16_t collect(const unsigned char *bytes, std::uint16_t count, unsigned char fs, unsigned char gs,
         const Transfer &transfer, Collect *step);
 
+    bool cancelled() const { return m_cancel && *m_cancel; }
+
     const TracerSettings m_settings;
 
 private:
+    const std::atomic<bool> *m_cancel = nullptr;
     QByteArray m_lastError;
     bool m_openSucceeded = true;
     bool m_deviceGone = false;
