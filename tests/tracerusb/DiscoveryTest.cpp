@@ -246,7 +246,10 @@ TEST(DiscoveryListen, FloodOfBadDatagramsDoesNotStretchTheWindow)
     const auto took = std::chrono::steady_clock::now() - start;
     done = true;
     flood.join();
-    EXPECT_EQ(list, QByteArray("00::;00:5.5.5.5:5"));
+    // which of the two the listener hears first depends on when it bound
+    QList<QByteArray> entries = list.split(';');
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (QList<QByteArray>{"00:5.5.5.5:5", "00::"})) << list.constData();
     EXPECT_GT(r.count(-211), 0);
     EXPECT_EQ(r.events.back(), (Event{202, "Finished receiving"}));
     EXPECT_LT(took, std::chrono::milliseconds(2000));
