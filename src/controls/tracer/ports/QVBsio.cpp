@@ -2,6 +2,8 @@
 
 #include "SerialLine.h"
 #include "TracerTiming.h"
+#include "UsbBulkPort.h"
+#include "UsbLibraryPort.h"
 
 #include <QFile>
 
@@ -82,17 +84,9 @@ QVBsio::QVBsio(int port, int rate, int charLength, std::uint8_t parity, std::uin
         openClient(ipAddress, ipPort);
         return;
     }
-    if (port == 93) {
-        m_usbMode = true;
-        closeAll();
-        throw TracerText{"Can't create usb driver3"};
-    }
-    if (port == 95) {
-        m_usbMode = true;
-        if (tracerType == 46)
-            m_logMask = 0x48;
-        closeAll();
-        throw TracerText{"Can't create usb driver5"};
+    if (port == 93 || port == 95) {
+        openUsb(tracerType);
+        return;
     }
     if (port == 98 || port == 99) {
         logLine("open TCPIP PAS\r\n");
@@ -144,6 +138,66 @@ void QVBsio::closeAll()
     }
     closeFd(m_fd);
     closeFd(m_wakeFd);
+    if (m_usbPort) {
+        m_usbPort->Shutdown();
+        m_usbPort.reset();
+    }
+}
+
+void QVBsio::openUsb(int tracerType)
+{
+    m_usbMode = true;
+    if (m_port == 93) {
+        auto usb = std::make_unique<OMAGT3USB>(m_settings);
+        if (!usb->openSucceeded()) {
+            const QByteArray text = usb->lastError();
+            usb.reset();
+            closeAll();
+            throw TracerText{text};
+        }
+        m_usbPort = std::move(usb);
+        m_usbPort->setCancelFlag(&m_cancelled);
+        return;
+    }
+    if (tracerType == 46)
+        m_logMask = 0x48;
+    std::uint16_t vendor = 0;
+    std::uint16_t product = 0;
+    QByteArray path;
+    if (ParseUsbId(m_settings.usbDevice95(), &vendor, &product))
+        path = UsbBackend::current().find(vendor, product);
+    if (path.isEmpty()) {
+        closeAll();
+        throw TracerText{"Can't create usb driver5"};
+    }
+    auto usb = std::make_unique<OMAGT5USB>(m_settings, path, tracerType == 46, m_debugLevel > 0);
+    if (!usb->openSucceeded()) {
+        const QByteArray text = usb->lastError();
+        usb.reset();
+        logLine("ERROR:" + text + "\r\n");
+        m_log.close();
+        closeAll();
+        throw TracerText{text};
+    }
+    m_usbPort = std::move(usb);
+    m_usbPort->setCancelFlag(&m_cancelled);
+}
+
+int QVBsio::writeUsb(const unsigned char *bytes, int count)
+{
+    if (count > 0xFFFF)
+        throw QVBsioError{-EINVAL, m_port, 6};
+    return m_usbPort->UsbWrite(bytes, std::uint16_t(count));
+}
+
+int QVBsio::readUsb(unsigned char *buffer, int count)
+{
+    const int n = m_usbPort->UsbRead(buffer, std::uint16_t(count));
+    if (m_usbPort->deviceGone())
+        throw QVBsioError{-ENODEV, m_port, 7};
+    if (m_cancelled)
+        throw QVBsioError{-ECANCELED, m_port, 7};
+    return n;
 }
 
 void QVBsio::openSerial(int rate, int charLength, std::uint8_t parity, std::uint8_t stopLength, std::uint8_t flowCtrl)
@@ -304,10 +358,15 @@ bool QVBsio::SetTimeouts(int intervalMs, int totalTenths)
 
 int QVBsio::Write(const void *bytes, int count)
 {
-    if (m_fd < 0 || count < 0)
+    if ((m_fd < 0 && !m_usbPort) || count < 0)
         return -1;
     const auto *p = static_cast<const unsigned char *>(bytes);
     m_log.write(p, count, m_logMask);
+    if (m_usbPort) {
+        if (m_cancelled)
+            throw QVBsioError{-ECANCELED, m_port, 6};
+        return writeUsb(p, count);
+    }
     const int where = m_tcpMode ? WhereClient : m_port;
     const long long deadline = deadlineAfter(TracerTiming::scaled(std::max(count, 1) * 1000));
     int sent = 0;
@@ -350,14 +409,16 @@ int QVBsio::ReadByte(unsigned char *byte)
 
 int QVBsio::Read(void *buffer, int count)
 {
-    if (m_fd < 0)
+    if (m_fd < 0 && !m_usbPort)
         return -1;
     if (count < 0 || count > MaxReadCount)
         throw QVBsioError{-EINVAL, m_tcpMode ? WhereClient : m_port, 7};
     if (count == 0)
         return 0;
     auto *p = static_cast<unsigned char *>(buffer);
-    const int n = m_tcpMode ? readTcp(p, count) : readSerial(p, count);
+    if (m_usbPort && m_cancelled)
+        throw QVBsioError{-ECANCELED, m_port, 7};
+    const int n = m_usbPort ? readUsb(p, count) : m_tcpMode ? readTcp(p, count) : readSerial(p, count);
     m_log.write(p, n, m_logMask);
     return n;
 }

@@ -3,12 +3,14 @@
 #include "ByteLog.h"
 #include "QVBsioError.h"
 #include "TracerSettings.h"
+#include "UsbPort.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <termios.h>
 
 // The one port through which every tracer driver talks to its device: a
@@ -30,6 +32,10 @@
 //
 // With a debug level above 0 every byte written and read goes to the byte log
 // in the settings' data folder.
+//
+// USB ports keep the waits of their transport (a read waits at most about a
+// second) and look at Cancel between calls. A USB device that leaves the bus
+// fails the read with -ENODEV, kind 7.
 class QVBsio
 {
 public:
@@ -62,7 +68,7 @@ public:
     bool isTcp() const { return m_tcpMode; }
     bool isUsb() const { return m_usbMode; }
     // False after a server wait that a stop request ended.
-    bool isConnected() const { return m_fd >= 0; }
+    bool isConnected() const { return m_fd >= 0 || m_usbPort; }
     QString logFileName() const { return m_log.fileName(); }
     // The serial line settings as applied.
     const termios &lineSettings() const { return m_line; }
@@ -84,11 +90,15 @@ private:
     Wait waitFor(int fd, short events, long long deadline, int where, int kind);
     int readSerial(unsigned char *buffer, int count);
     int readTcp(unsigned char *buffer, int count);
+    void openUsb(int tracerType);
+    int writeUsb(const unsigned char *bytes, int count);
+    int readUsb(unsigned char *buffer, int count);
     void closeAll();
 
     const TracerSettings m_settings;
     bool m_tcpMode = false;
     bool m_usbMode = false;
+    std::unique_ptr<OMAUSBPort> m_usbPort;
     int m_fd = -1; // the serial line or the connected socket
     int m_wakeFd = -1; // eventfd that Cancel signals
     QByteArray m_peer;
