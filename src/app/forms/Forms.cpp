@@ -4,6 +4,7 @@
 #include "Schema.h"
 #include "AppOrderEntryDialogs.h"
 #include "TEingabemaske.h"
+#include "TEasyRekla.h"
 #include "TGlasberatung.h"
 #include "TGlasfilter.h"
 #include "TLensSelector.h"
@@ -42,6 +43,7 @@ TLensSelector *LensSelector = nullptr;
 TGlasberatung *Glasberatung = nullptr;
 TValuePicker *DptEntry = nullptr;
 TValuePicker *AxeEntry = nullptr;
+TEasyRekla *EasyRekla = nullptr;
 
 namespace {
 // the order entry's way to its dialogs, which live as long as the forms
@@ -100,6 +102,7 @@ void CreateForms(const MainWindowOptions &options)
     s_orderEntryDialogs->lensAdvisor = [] { return Glasberatung; };
     s_orderEntryDialogs->dioptrePicker = [] { return DptEntry; };
     s_orderEntryDialogs->axisPicker = [] { return AxeEntry; };
+    s_orderEntryDialogs->easyRekla = [] { return EasyRekla; };
 
     OrderEntryContext orderEntry;
     orderEntry.orders = &Hauptform->ASQLite3DB1();
@@ -161,6 +164,7 @@ void CreateForms(const MainWindowOptions &options)
 
     LensSelector = new TLensSelector(Hauptform->ASQLite3DB3(), Hauptform->ASQLite3DB4());
     DptEntry = new TValuePicker(TValuePicker::Kind::Dioptre);
+    EasyRekla = new TEasyRekla;
     AxeEntry = new TValuePicker(TValuePicker::Kind::Axis);
 
     Hauptform->modules.loadTanList = [] { LoadTanList(); };
@@ -170,6 +174,8 @@ void FreeForms()
 {
     delete AxeEntry;
     AxeEntry = nullptr;
+    delete EasyRekla;
+    EasyRekla = nullptr;
     delete DptEntry;
     DptEntry = nullptr;
     delete LensSelector;

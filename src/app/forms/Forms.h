@@ -3,6 +3,7 @@
 struct MainWindowOptions;
 class THauptform;
 class TEingabemaske;
+class TEasyRekla;
 class TGlasberatung;
 class TGlasfilter;
 class TLensSelector;
@@ -31,6 +32,7 @@ extern TLensSelector *LensSelector;
 extern TGlasberatung *Glasberatung;
 extern TValuePicker *DptEntry;
 extern TValuePicker *AxeEntry;
+extern TEasyRekla *EasyRekla;
 extern TImport *Import;
 extern TKonfigurationNORVA *KonfigurationNORVA;
 extern TOUpdate *OUpdate;
