@@ -95,3 +95,30 @@ TEST(ValuePickers, APickersChoiceReachesTheField)
 }
 
 } // namespace
+
+#include "BuiltTranslations.h"
+#include "TCopyKBMB.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+TEST(CopyKBMB, EachButtonClosesWithItsAnswer)
+{
+    BuiltTranslations texts(u"DE"_s);
+    TCopyKBMB dialog;
+    const std::pair<QPushButton *, int> buttons[] = {{dialog.AdvGlowButton1, TCopyKBMB::Yes},
+                                                     {dialog.AdvGlowButton2, TCopyKBMB::No},
+                                                     {dialog.AdvGlowButton3, TCopyKBMB::Cancel}};
+    for (const auto &[button, result] : buttons) {
+        QTimer::singleShot(0, &dialog, [&, b = button] {
+            EXPECT_EQ(dialog.windowTitle(), u"Komplettbrille kopieren"_s);
+            EXPECT_FALSE(dialog.Label1->text().isEmpty());
+            b->click();
+        });
+        EXPECT_EQ(dialog.exec(), result);
+    }
+}
+
+} // namespace

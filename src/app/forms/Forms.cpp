@@ -4,6 +4,7 @@
 #include "Schema.h"
 #include "AppOrderEntryDialogs.h"
 #include "TEingabemaske.h"
+#include "TCopyKBMB.h"
 #include "TEasyRekla.h"
 #include "TGlasberatung.h"
 #include "TGlasfilter.h"
@@ -44,6 +45,7 @@ TGlasberatung *Glasberatung = nullptr;
 TValuePicker *DptEntry = nullptr;
 TValuePicker *AxeEntry = nullptr;
 TEasyRekla *EasyRekla = nullptr;
+TCopyKBMB *CopyKBMB = nullptr;
 
 namespace {
 // the order entry's way to its dialogs, which live as long as the forms
@@ -164,6 +166,7 @@ void CreateForms(const MainWindowOptions &options)
 
     LensSelector = new TLensSelector(Hauptform->ASQLite3DB3(), Hauptform->ASQLite3DB4());
     DptEntry = new TValuePicker(TValuePicker::Kind::Dioptre);
+    CopyKBMB = new TCopyKBMB;
     EasyRekla = new TEasyRekla;
     AxeEntry = new TValuePicker(TValuePicker::Kind::Axis);
 
@@ -176,6 +179,8 @@ void FreeForms()
     AxeEntry = nullptr;
     delete EasyRekla;
     EasyRekla = nullptr;
+    delete CopyKBMB;
+    CopyKBMB = nullptr;
     delete DptEntry;
     DptEntry = nullptr;
     delete LensSelector;

@@ -3,6 +3,7 @@
 struct MainWindowOptions;
 class THauptform;
 class TEingabemaske;
+class TCopyKBMB;
 class TEasyRekla;
 class TGlasberatung;
 class TGlasfilter;
@@ -33,6 +34,7 @@ extern TGlasberatung *Glasberatung;
 extern TValuePicker *DptEntry;
 extern TValuePicker *AxeEntry;
 extern TEasyRekla *EasyRekla;
+extern TCopyKBMB *CopyKBMB;
 extern TImport *Import;
 extern TKonfigurationNORVA *KonfigurationNORVA;
 extern TOUpdate *OUpdate;
