@@ -122,3 +122,32 @@ TEST(CopyKBMB, EachButtonClosesWithItsAnswer)
 }
 
 } // namespace
+
+#include "TPreisinformation.h"
+
+namespace {
+
+TEST(Preisinformation, SetsItsTextsAndKeepsTheCallersValues)
+{
+    BuiltTranslations texts(u"DE"_s);
+    TPreisinformation prices;
+    for (const QString &name : {u"RGlas"_s, u"LZu6"_s, u"RFarb"_s, u"LGes"_s, u"LKomplettbrille"_s,
+                                u"LCompleteprice"_s, u"Label27"_s, u"Label26"_s, u"Label30"_s, u"Label1"_s,
+                                u"Label4"_s}) {
+        ASSERT_TRUE(prices.label(name)) << name.toStdString();
+        EXPECT_EQ(prices.findChildren<QLabel *>(name).size(), 1) << name.toStdString();
+    }
+    EXPECT_FALSE(prices.label(u"Label27"_s)->parent() == nullptr);
+    EXPECT_EQ(prices.findChild<QLabel *>(u"Label28"_s), nullptr);
+    prices.label(u"RGlas"_s)->setText(u"59,00"_s);
+    QTimer::singleShot(0, &prices, [&] {
+        EXPECT_EQ(prices.windowTitle(), u"Preisauskunft"_s);
+        EXPECT_EQ(prices.label(u"Label010"_s)->text(), u"Farbe"_s);
+        EXPECT_EQ(prices.label(u"RGlas"_s)->text(), u"59,00"_s);
+        prices.grab().toImage().save(artifactPath(u"orderentry-prices.png"_s));
+        prices.OK->click();
+    });
+    EXPECT_EQ(prices.exec(), QDialog::Accepted);
+}
+
+} // namespace

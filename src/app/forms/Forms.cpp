@@ -5,6 +5,7 @@
 #include "AppOrderEntryDialogs.h"
 #include "TEingabemaske.h"
 #include "TCopyKBMB.h"
+#include "TPreisinformation.h"
 #include "TEasyRekla.h"
 #include "TGlasberatung.h"
 #include "TGlasfilter.h"
@@ -46,6 +47,7 @@ TValuePicker *DptEntry = nullptr;
 TValuePicker *AxeEntry = nullptr;
 TEasyRekla *EasyRekla = nullptr;
 TCopyKBMB *CopyKBMB = nullptr;
+TPreisinformation *Preisinformation = nullptr;
 
 namespace {
 // the order entry's way to its dialogs, which live as long as the forms
@@ -98,6 +100,7 @@ void CreateForms(const MainWindowOptions &options)
     });
 
     Glasfilter = new TGlasfilter;
+    Preisinformation = new TPreisinformation;
     s_orderEntryDialogs = std::make_unique<AppOrderEntryDialogs>();
     s_orderEntryDialogs->lensFilter = [] { return Glasfilter; };
     s_orderEntryDialogs->lensSelector = [] { return LensSelector; };
@@ -202,6 +205,8 @@ void FreeForms()
     s_orderEntryDialogs.reset();
     delete Glasfilter;
     Glasfilter = nullptr;
+    delete Preisinformation;
+    Preisinformation = nullptr;
     delete SplashNorva;
     SplashNorva = nullptr;
     delete Versionhistory;
