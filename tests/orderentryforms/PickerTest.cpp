@@ -151,3 +151,44 @@ TEST(Preisinformation, SetsItsTextsAndKeepsTheCallersValues)
 }
 
 } // namespace
+
+#include "TGlas3D.h"
+#include "Translations.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+TEST(Glas3D, OpensTheSceneWithTheViewerOrSaysThereIsNone)
+{
+    BuiltTranslations texts(u"DE"_s);
+    QTemporaryDir dir;
+    const QString scene = dir.filePath(u"lens.wrl"_s);
+    writeFileBytes(scene, "#VRML V2.0 utf8\n");
+    // a viewer that writes down its arguments, one per line
+    const QString viewer = dir.filePath(u"viewer"_s);
+    const QString seen = dir.filePath(u"seen"_s);
+    writeFileBytes(viewer, "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\" >> '" + seen.toUtf8() + "'; done\n");
+    QFile::setPermissions(viewer, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    TGlas3D view(nullptr, viewer);
+    view.ViewFile = scene;
+    view.show();
+    EXPECT_TRUE(view.viewerStarted());
+    for (int i = 0; i < 100 && !QFile::exists(seen); ++i)
+        QTest::qWait(20);
+    QTest::qWait(50);
+    EXPECT_EQ(readFileBytes(seen), scene.toUtf8() + "\n") << "the scene as the one argument";
+    view.close();
+    EXPECT_FALSE(view.isVisible());
+
+    TGlas3D none(nullptr, dir.filePath(u"missing"_s));
+    none.ViewFile = scene;
+    none.show();
+    EXPECT_FALSE(none.viewerStarted());
+    EXPECT_EQ(none.WebBrowser1->text(), GetTranslation(u"GLAS3D_NOVIEWER"_s));
+    none.hide();
+}
+
+} // namespace

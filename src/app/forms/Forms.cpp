@@ -6,6 +6,7 @@
 #include "TEingabemaske.h"
 #include "TCopyKBMB.h"
 #include "TPreisinformation.h"
+#include "TGlas3D.h"
 #include "TEasyRekla.h"
 #include "TGlasberatung.h"
 #include "TGlasfilter.h"
@@ -48,6 +49,7 @@ TValuePicker *AxeEntry = nullptr;
 TEasyRekla *EasyRekla = nullptr;
 TCopyKBMB *CopyKBMB = nullptr;
 TPreisinformation *Preisinformation = nullptr;
+TGlas3D *Glas3D = nullptr;
 
 namespace {
 // the order entry's way to its dialogs, which live as long as the forms
@@ -99,6 +101,7 @@ void CreateForms(const MainWindowOptions &options)
         SplashNorva->show();
     });
 
+    Glas3D = new TGlas3D;
     Glasfilter = new TGlasfilter;
     Preisinformation = new TPreisinformation;
     s_orderEntryDialogs = std::make_unique<AppOrderEntryDialogs>();
@@ -205,6 +208,8 @@ void FreeForms()
     s_orderEntryDialogs.reset();
     delete Glasfilter;
     Glasfilter = nullptr;
+    delete Glas3D;
+    Glas3D = nullptr;
     delete Preisinformation;
     Preisinformation = nullptr;
     delete SplashNorva;
