@@ -53,8 +53,6 @@ void FormSetup::FormCreate()
     m_state.FIEinstaerken = m_state.FIBifo = m_state.FITrifo = m_state.FIGleitsicht = m_state.FIOffice = true;
     m_c.setEnabled(u"Lieferant"_s, false);
     m_c.setEnabled(u"Auftnr"_s, false);
-    // the complaint texts come with the prescription fields
-    m_c.setEnabled(u"BTEasyRekla"_s, false);
 }
 
 void FormSetup::FormShow()

@@ -2,6 +2,7 @@
 
 #include "MessageBox.h"
 #include "OrderEntry.h"
+#include "OrderEntryDialogs.h"
 #include "TanTables.h"
 
 using namespace Qt::StringLiterals;
@@ -18,6 +19,17 @@ HeaderLists::HeaderLists(OrderEntry &entry)
     m_c.on(ControlStore::Event::Exit, u"TANCode"_s, u"TANCodeExit"_s);
     m_c.on(ControlStore::Event::Exit, u"Bemerkung"_s, u"BemerkungExit"_s);
     m_c.on(ControlStore::Event::Exit, u"EndKundenName"_s, u"BemerkungExit"_s);
+    m_c.define(u"BTEasyReklaClick"_s, [this] { BTEasyReklaClick(); });
+    m_c.on(ControlStore::Event::Click, u"BTEasyRekla"_s, u"BTEasyReklaClick"_s);
+}
+
+void HeaderLists::BTEasyReklaClick()
+{
+    const EasyReklaResult result = m_entry.dialogs().EasyRekla();
+    if (!result.accepted)
+        return;
+    m_c.setText(u"Bemerkung"_s, result.EasyText);
+    m_state.RefOrder = result.RefOrder;
 }
 
 void HeaderLists::TANCodeEnter()

@@ -18,6 +18,9 @@ public:
     // A chosen TAN gets a notice.
     void TANCodeExit();
     void BemerkungExit() {}
+    // The complaint-remark picker: on OK its remark replaces the remark
+    // (whatever its length) and its reference order the order's.
+    void BTEasyReklaClick();
     // Delete (key code 46) clears the chosen delivery.
     void AbwLieferungKeyDown(int key);
 

@@ -95,3 +95,100 @@ TEST(ValuePickers, APickersChoiceReachesTheField)
 }
 
 } // namespace
+
+#include "BuiltTranslations.h"
+#include "TCopyKBMB.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+TEST(CopyKBMB, EachButtonClosesWithItsAnswer)
+{
+    BuiltTranslations texts(u"DE"_s);
+    TCopyKBMB dialog;
+    const std::pair<QPushButton *, int> buttons[] = {{dialog.AdvGlowButton1, TCopyKBMB::Yes},
+                                                     {dialog.AdvGlowButton2, TCopyKBMB::No},
+                                                     {dialog.AdvGlowButton3, TCopyKBMB::Cancel}};
+    for (const auto &[button, result] : buttons) {
+        QTimer::singleShot(0, &dialog, [&, b = button] {
+            EXPECT_EQ(dialog.windowTitle(), u"Komplettbrille kopieren"_s);
+            EXPECT_FALSE(dialog.Label1->text().isEmpty());
+            b->click();
+        });
+        EXPECT_EQ(dialog.exec(), result);
+    }
+}
+
+} // namespace
+
+#include "TPreisinformation.h"
+
+namespace {
+
+TEST(Preisinformation, SetsItsTextsAndKeepsTheCallersValues)
+{
+    BuiltTranslations texts(u"DE"_s);
+    TPreisinformation prices;
+    for (const QString &name : {u"RGlas"_s, u"LZu6"_s, u"RFarb"_s, u"LGes"_s, u"LKomplettbrille"_s,
+                                u"LCompleteprice"_s, u"Label27"_s, u"Label26"_s, u"Label30"_s, u"Label1"_s,
+                                u"Label4"_s}) {
+        ASSERT_TRUE(prices.label(name)) << name.toStdString();
+        EXPECT_EQ(prices.findChildren<QLabel *>(name).size(), 1) << name.toStdString();
+    }
+    EXPECT_FALSE(prices.label(u"Label27"_s)->parent() == nullptr);
+    EXPECT_EQ(prices.findChild<QLabel *>(u"Label28"_s), nullptr);
+    prices.label(u"RGlas"_s)->setText(u"59,00"_s);
+    QTimer::singleShot(0, &prices, [&] {
+        EXPECT_EQ(prices.windowTitle(), u"Preisauskunft"_s);
+        EXPECT_EQ(prices.label(u"Label010"_s)->text(), u"Farbe"_s);
+        EXPECT_EQ(prices.label(u"RGlas"_s)->text(), u"59,00"_s);
+        prices.grab().toImage().save(artifactPath(u"orderentry-prices.png"_s));
+        prices.OK->click();
+    });
+    EXPECT_EQ(prices.exec(), QDialog::Accepted);
+}
+
+} // namespace
+
+#include "TGlas3D.h"
+#include "Translations.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+TEST(Glas3D, OpensTheSceneWithTheViewerOrSaysThereIsNone)
+{
+    BuiltTranslations texts(u"DE"_s);
+    QTemporaryDir dir;
+    const QString scene = dir.filePath(u"lens.wrl"_s);
+    writeFileBytes(scene, "#VRML V2.0 utf8\n");
+    // a viewer that writes down its arguments, one per line
+    const QString viewer = dir.filePath(u"viewer"_s);
+    const QString seen = dir.filePath(u"seen"_s);
+    writeFileBytes(viewer, "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\" >> '" + seen.toUtf8() + "'; done\n");
+    QFile::setPermissions(viewer, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    TGlas3D view(nullptr, viewer);
+    view.ViewFile = scene;
+    view.show();
+    EXPECT_TRUE(view.viewerStarted());
+    for (int i = 0; i < 100 && !QFile::exists(seen); ++i)
+        QTest::qWait(20);
+    QTest::qWait(50);
+    EXPECT_EQ(readFileBytes(seen), scene.toUtf8() + "\n") << "the scene as the one argument";
+    view.close();
+    EXPECT_FALSE(view.isVisible());
+
+    TGlas3D none(nullptr, dir.filePath(u"missing"_s));
+    none.ViewFile = scene;
+    none.show();
+    EXPECT_FALSE(none.viewerStarted());
+    EXPECT_EQ(none.WebBrowser1->text(), GetTranslation(u"GLAS3D_NOVIEWER"_s));
+    none.hide();
+}
+
+} // namespace

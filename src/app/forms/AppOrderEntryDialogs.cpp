@@ -1,5 +1,6 @@
 #include "AppOrderEntryDialogs.h"
 
+#include "TEasyRekla.h"
 #include "TGlasberatung.h"
 #include "TGlasfilter.h"
 #include "TLensSelector.h"
@@ -79,4 +80,12 @@ QString AppOrderEntryDialogs::DptEntry(double fromValue, double toValue)
 QString AppOrderEntryDialogs::AxeEntry()
 {
     return runPicker(axisPicker ? axisPicker() : nullptr);
+}
+
+EasyReklaResult AppOrderEntryDialogs::EasyRekla()
+{
+    TEasyRekla *form = easyRekla ? easyRekla() : nullptr;
+    if (!form || form->exec() != QDialog::Accepted)
+        return {};
+    return {true, form->EasyText, form->Edit1->text()};
 }

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class TEasyRekla;
 class TGlasberatung;
 class TGlasfilter;
 class TLensSelector;
@@ -19,9 +20,10 @@ public:
     std::function<TGlasfilter *()> lensFilter;
     std::function<TGlasberatung *()> lensAdvisor;
     std::function<TValuePicker *()> axisPicker;
+    std::function<TEasyRekla *()> easyRekla;
     std::function<TValuePicker *()> dioptrePicker;
 
-    EasyReklaResult EasyRekla() override { return {}; }
+    EasyReklaResult EasyRekla() override;
     QString LensSelector(const QString &CFSF6id) override;
     LensFilterResult LensFilter(const LensFilterFlags &current) override;
     GlasberatungResult Glasberatung(const GlasberatungRequest &request) override;

@@ -4,6 +4,10 @@
 #include "Schema.h"
 #include "AppOrderEntryDialogs.h"
 #include "TEingabemaske.h"
+#include "TCopyKBMB.h"
+#include "TPreisinformation.h"
+#include "TGlas3D.h"
+#include "TEasyRekla.h"
 #include "TGlasberatung.h"
 #include "TGlasfilter.h"
 #include "TLensSelector.h"
@@ -42,6 +46,10 @@ TLensSelector *LensSelector = nullptr;
 TGlasberatung *Glasberatung = nullptr;
 TValuePicker *DptEntry = nullptr;
 TValuePicker *AxeEntry = nullptr;
+TEasyRekla *EasyRekla = nullptr;
+TCopyKBMB *CopyKBMB = nullptr;
+TPreisinformation *Preisinformation = nullptr;
+TGlas3D *Glas3D = nullptr;
 
 namespace {
 // the order entry's way to its dialogs, which live as long as the forms
@@ -93,13 +101,16 @@ void CreateForms(const MainWindowOptions &options)
         SplashNorva->show();
     });
 
+    Glas3D = new TGlas3D;
     Glasfilter = new TGlasfilter;
+    Preisinformation = new TPreisinformation;
     s_orderEntryDialogs = std::make_unique<AppOrderEntryDialogs>();
     s_orderEntryDialogs->lensFilter = [] { return Glasfilter; };
     s_orderEntryDialogs->lensSelector = [] { return LensSelector; };
     s_orderEntryDialogs->lensAdvisor = [] { return Glasberatung; };
     s_orderEntryDialogs->dioptrePicker = [] { return DptEntry; };
     s_orderEntryDialogs->axisPicker = [] { return AxeEntry; };
+    s_orderEntryDialogs->easyRekla = [] { return EasyRekla; };
 
     OrderEntryContext orderEntry;
     orderEntry.orders = &Hauptform->ASQLite3DB1();
@@ -163,6 +174,8 @@ void CreateForms(const MainWindowOptions &options)
 
     LensSelector = new TLensSelector(Hauptform->ASQLite3DB3(), Hauptform->ASQLite3DB4());
     DptEntry = new TValuePicker(TValuePicker::Kind::Dioptre);
+    CopyKBMB = new TCopyKBMB;
+    EasyRekla = new TEasyRekla;
     AxeEntry = new TValuePicker(TValuePicker::Kind::Axis);
 
     Hauptform->modules.loadTanList = [] { LoadTanList(); };
@@ -172,6 +185,10 @@ void FreeForms()
 {
     delete AxeEntry;
     AxeEntry = nullptr;
+    delete EasyRekla;
+    EasyRekla = nullptr;
+    delete CopyKBMB;
+    CopyKBMB = nullptr;
     delete DptEntry;
     DptEntry = nullptr;
     delete LensSelector;
@@ -193,6 +210,10 @@ void FreeForms()
     s_orderEntryDialogs.reset();
     delete Glasfilter;
     Glasfilter = nullptr;
+    delete Glas3D;
+    Glas3D = nullptr;
+    delete Preisinformation;
+    Preisinformation = nullptr;
     delete SplashNorva;
     SplashNorva = nullptr;
     delete Versionhistory;
