@@ -295,6 +295,7 @@ TEST_F(TracerControl, SaveAndLoadKeepTheSevenPersistedPropertiesOnly)
 
 TEST_F(TracerControl, TqvhostCreatesTheControlByClassIdAndSetsItsProperties)
 {
+    writeIni(u"Notice1=Shop notice line one\r\nNotice2=Shop notice line two\r\n"_s);
     QProcess host;
     host.start(QString::fromLatin1(ZK_TQVHOST),
                {u"--registry"_s, registryPath(), u"run"_s, QString::fromLatin1(qintra::ControlClassIdText),
@@ -554,9 +555,21 @@ TEST_F(TracerControlSession, StartDuringASessionStopsItFirstAndASecondControlSee
     ASSERT_TRUE(waitFor(sink, -2));
 }
 
+// The threads of the process by name (Qt starts helpers of its own now and then).
+QStringList threadNames()
+{
+    QStringList names;
+    for (const QString &task : QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(u"/proc/self/task/"_s + task + u"/comm"_s);
+        if (comm.open(QIODevice::ReadOnly))
+            names << QString::fromLatin1(comm.readAll().trimmed());
+    }
+    names.sort();
+    return names;
+}
 int threadCount()
 {
-    return QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+    return threadNames().size();
 }
 
 TEST_F(TracerControlSession, DestroyingTheControlEndsItsSessionWithoutEvents)
@@ -576,7 +589,7 @@ TEST_F(TracerControlSession, DestroyingTheControlEndsItsSessionWithoutEvents)
         c.reset();
         EXPECT_LT(t.elapsed(), 1000);
     }
-    EXPECT_EQ(threadCount(), before);
+    EXPECT_EQ(threadCount(), before) << threadNames().join(u' ').toStdString();
     settle(300);
     EXPECT_TRUE(sink.events.isEmpty());
     // the next control starts afresh

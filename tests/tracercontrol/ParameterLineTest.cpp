@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 using namespace qintra;
 
 namespace {
@@ -90,6 +93,24 @@ TEST(TracerTypes, DriversAndSetUps)
     EXPECT_FALSE(tracerTypeRow(72).crcLineByMarker);
     EXPECT_TRUE(tracerTypeRow(999).testMode);
     EXPECT_FALSE(tracerTypeRow(13).testMode);
+}
+
+TEST(EventLog, OneLinePerEventInWindows1252)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("QintraPlus.log"));
+    appendEventLog(path, 99, QStringLiteral("Größe ok"));
+    appendEventLog(path, -123, QStringLiteral("Tracer stopped ."));
+    QFile log(path);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = log.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0].mid(14), QByteArray(" : 99 : Gr\xF6\xDF" "e ok\r"));
+    EXPECT_EQ(lines[1].mid(14), QByteArray(" : -123 : Tracer stopped .\r"));
+    EXPECT_TRUE(lines[2].isEmpty());
+    // a folder that is not there: nothing written, no failure
+    appendEventLog(dir.filePath(QStringLiteral("gone/QintraPlus.log")), 1, QStringLiteral("x"));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("gone"))));
 }
 
 } // namespace
