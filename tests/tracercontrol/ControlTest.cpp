@@ -510,6 +510,55 @@ TEST_F(TracerControlSession, GenericOmaSessionDeliversItsEventsInOrderOnTheCreat
                                    {-123, u"Tracer stopped ."_s}}));
 }
 
+SimScript fourMessages()
+{
+    SimScript script;
+    script.sleep(0.3)
+        .sendFrame(M1)
+        .expectAck()
+        .expectFrame("ANS=INI\r\nSTATUS=0\r\n")
+        .sendFrame(M2)
+        .expectAck()
+        .expectFrame("ANS=INI\r\nSTATUS=0\r\nDEF=ABC;1234\r\nTRCFMT=0;0;E;B\r\n")
+        .sendFrame(M3)
+        .expectAck()
+        .expectFrame("ANS=TRC\r\nSTATUS=0\r\nJOB=42\r\nTRCFMT=1;400;E;B\r\n")
+        .sendFrame(M4)
+        .expectAck()
+        .expectFrame("ANS=TRC\r\nSTATUS=0\r\nJOB=42\r\n");
+    return script;
+}
+
+TEST_F(TracerControlSession, GenericOmaSessionOverLoopbackAsClientAndAsServer)
+{
+    for (const int port : {99, 98}) {
+        SCOPED_TRACE(port);
+        TracerSim sim;
+        quint16 tcpPort = 0;
+        if (port == 99) {
+            ASSERT_TRUE(sim.startListening(fourMessages()));
+            tcpPort = sim.port();
+        } else {
+            tcpPort = TracerSim::freePort();
+            ASSERT_TRUE(sim.startConnecting(fourMessages(), tcpPort));
+        }
+        EventSink sink;
+        ComPtr<IDispatch> c = create(&sink);
+        put(c.get(), qintra::dispid::TracerTyp, 13);
+        put(c.get(), qintra::dispid::Port, port);
+        put(c.get(), qintra::dispid::IPAddress, QVariant::fromValue(0x7F000001u));
+        put(c.get(), qintra::dispid::IPPort, QVariant::fromValue(static_cast<unsigned>(tcpPort)));
+        EXPECT_EQ(call(c.get(), qintra::dispid::Start), 0);
+        ASSERT_GE(sink.events.size(), 2);
+        EXPECT_EQ(sink.events[1].text, port == 99 ? u"13 TCPIP,127.0.0.1,%1 ver:4.42 debug=0"_s.arg(tcpPort)
+                                                   : u"13 TCPIP PAS,%1 ver:4.42 debug=0"_s.arg(tcpPort));
+        EXPECT_TRUE(waitFor(sink, 9, 20000)) << sim.errors().toStdString();
+        EXPECT_TRUE(sim.finish()) << sim.errors().toStdString();
+        EXPECT_EQ(sink.events.last().text, u"Data successfully received."_s);
+        EXPECT_EQ(call(c.get(), qintra::dispid::Stop), 0);
+    }
+}
+
 TEST_F(TracerControlSession, StopDuringABlockedReadEndsTheSessionWithinASecond)
 {
     ASSERT_TRUE(startSim(SimScript().sleep(30)));
