@@ -419,6 +419,25 @@ TEST_F(TracerControl, StartEventsForSettingsAndFiles)
     }
 }
 
+TEST_F(TracerControl, Type999RunsTheGenericOmaDriverInTestMode)
+{
+    writeFile(u"Test.OMA"_s, "\x1c" "ANS=TRC\r\nJOB=42\r\nTRCFMT=1;4;E;R;F\r\nR=2500;2600;2500;2400\r\n\x1e\x1d");
+    EventSink sink;
+    ComPtr<IDispatch> c = create(&sink);
+    put(c.get(), qintra::dispid::TracerTyp, 999);
+    EXPECT_EQ(call(c.get(), qintra::dispid::Start), 0);
+    ASSERT_TRUE(waitFor(sink, 9));
+    settle(200);
+    QList<int> numbers;
+    for (const auto &e : sink.events)
+        numbers << e.number;
+    EXPECT_TRUE(numbers.contains(42)) << "the message came from the test file";
+    EXPECT_FALSE(numbers.contains(5)) << "no port in test mode";
+    EXPECT_FALSE(numbers.contains(-999));
+    EXPECT_TRUE(QFile::exists(file(u"QintraIN.bin"_s)));
+    EXPECT_EQ(call(c.get(), qintra::dispid::Stop), 0);
+}
+
 // An OMA tracer on a pty behind COM5.
 class TracerControlSession : public TracerControl
 {
