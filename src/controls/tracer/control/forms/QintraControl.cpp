@@ -6,6 +6,8 @@
 #include "TracerOMA.h"
 #include "TracerTiming.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QLabel>
 #include <QPainter>
@@ -133,15 +135,41 @@ void SessionChannel::post(int event, const QString &text)
     std::lock_guard<std::mutex> guard(m_mutex);
     if (!m_target)
         return;
-    QintraControl *target = m_target;
-    QMetaObject::invokeMethod(
-        m_context, [target, event, text] { target->logAndFire(event, text); }, Qt::QueuedConnection);
+    m_queue.emplace_back(event, text);
+    if (!m_wakePending) {
+        m_wakePending = true;
+        QCoreApplication::postEvent(m_context, new QEvent(QEvent::User));
+    }
+}
+
+void SessionChannel::drain()
+{
+    // a host that lets the control go inside its handler must not take the
+    // channel with it while this loop runs
+    const std::shared_ptr<SessionChannel> keep = shared_from_this();
+    for (;;) {
+        std::pair<int, QString> event;
+        QintraControl *target = nullptr;
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            if (m_queue.empty() || !m_target) {
+                m_wakePending = false;
+                return;
+            }
+            event = std::move(m_queue.front());
+            m_queue.pop_front();
+            target = m_target;
+        }
+        // no lock held: the host's handler may call back into the control
+        target->logAndFire(event.first, event.second);
+    }
 }
 
 QintraControl::QintraControl(const ClassInfo &info)
     : WidgetObject(info)
     , m_files(TracerSettings::loadForProgram())
     , m_channel(std::make_shared<SessionChannel>())
+    , m_context(*m_channel)
     , m_slot(std::make_shared<DriverSlot>())
 {
     m_channel->m_target = this;

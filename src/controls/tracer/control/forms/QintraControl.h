@@ -12,27 +12,48 @@
 
 #include <QObject>
 
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace qintra {
 
 class QintraControl;
 
 // Carries the events of a session's worker and driver to the control on
-// the thread that created it. The worker and the driver keep it; once the
-// control is gone, posting does nothing.
-class SessionChannel final : public TracerEventSink
+// the thread that created it, in the order posted. The worker and the
+// driver keep it; once the control is gone, posting does nothing.
+class SessionChannel final : public TracerEventSink, public std::enable_shared_from_this<SessionChannel>
 {
 public:
     void post(int event, const QString &text) override;
 
 private:
     friend class QintraControl;
+    friend class ChannelContext;
+    // On the control's thread: hands every queued event to the control.
+    void drain();
+
     std::mutex m_mutex;
     QintraControl *m_target = nullptr;
     QObject *m_context = nullptr;
+    std::deque<std::pair<int, QString>> m_queue;
+    bool m_wakePending = false;
+};
+
+// Lives on the control's thread; a posted wake-up drains the channel there.
+class ChannelContext final : public QObject
+{
+public:
+    explicit ChannelContext(SessionChannel &channel) : m_channel(channel) {}
+
+protected:
+    void customEvent(QEvent *) override { m_channel.drain(); }
+
+private:
+    SessionChannel &m_channel;
 };
 
 // The current driver of a control, shared with its worker: the worker and
@@ -114,8 +135,8 @@ private:
     TracerSettings m_files;
     ConnectionValues m_values;
     std::int32_t m_debugLevel = 0;
-    QObject m_context;
     std::shared_ptr<SessionChannel> m_channel;
+    ChannelContext m_context;
     std::shared_ptr<DriverSlot> m_slot;
     std::thread m_worker;
 };
