@@ -635,29 +635,28 @@ QStringList threadNames()
     names.sort();
     return names;
 }
-int threadCount()
+int sessionThreads()
 {
-    return threadNames().size();
+    return static_cast<int>(threadNames().count(u"qintra-session"_s));
 }
 
 TEST_F(TracerControlSession, DestroyingTheControlEndsItsSessionWithoutEvents)
 {
     ASSERT_TRUE(startSim(SimScript().sleep(30)));
     EventSink sink;
-    int before = 0;
     {
         ComPtr<IDispatch> c = sessionControl(sink, 11);
-        before = threadCount();
+        EXPECT_EQ(sessionThreads(), 0);
         EXPECT_EQ(call(c.get(), qintra::dispid::Start), 0);
         ASSERT_TRUE(waitFor(sink, 5));
-        EXPECT_EQ(threadCount(), before + 1);
+        EXPECT_EQ(sessionThreads(), 1);
         sink.events.clear();
         QElapsedTimer t;
         t.start();
         c.reset();
         EXPECT_LT(t.elapsed(), 1000);
     }
-    EXPECT_EQ(threadCount(), before) << threadNames().join(u' ').toStdString();
+    EXPECT_EQ(sessionThreads(), 0) << threadNames().join(u' ').toStdString();
     settle(300);
     EXPECT_TRUE(sink.events.isEmpty());
     // the next control starts afresh

@@ -17,6 +17,8 @@
 
 #include <chrono>
 
+#include <pthread.h>
+
 using namespace com;
 
 namespace qintra {
@@ -65,6 +67,8 @@ enum class Stage { Creating, Running };
 
 void runSession(const SessionPlan &plan)
 {
+    // named, so that a session thread can be told apart in a debugger
+    pthread_setname_np(pthread_self(), "qintra-session");
     auto post = [&](int number, const QString &text) { plan.channel->post(number, text); };
     const QString failed = QStringLiteral("Tracefunction stopped with error!");
     {
