@@ -438,6 +438,23 @@ TEST_F(TracerControl, Type999RunsTheGenericOmaDriverInTestMode)
     EXPECT_EQ(call(c.get(), qintra::dispid::Stop), 0);
 }
 
+// The threads of the process by name (Qt starts helpers of its own now and then).
+QStringList threadNames()
+{
+    QStringList names;
+    for (const QString &task : QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(u"/proc/self/task/"_s + task + u"/comm"_s);
+        if (comm.open(QIODevice::ReadOnly))
+            names << QString::fromLatin1(comm.readAll().trimmed());
+    }
+    names.sort();
+    return names;
+}
+int sessionThreads()
+{
+    return static_cast<int>(threadNames().count(u"qintra-session"_s));
+}
+
 // An OMA tracer on a pty behind COM5.
 class TracerControlSession : public TracerControl
 {
@@ -598,6 +615,27 @@ TEST_F(TracerControlSession, StopDuringABlockedReadEndsTheSessionWithinASecond)
     EXPECT_EQ(sink.events.last().text, u"Tracefunction cancled!"_s);
 }
 
+TEST_F(TracerControlSession, StopRightAfterStartLeavesNoSessionRunning)
+{
+    // Stop may come before the worker has made its driver or after: either
+    // way no session runs on and the worker reports the cancellation
+    ASSERT_TRUE(startSim(SimScript().sleep(30)));
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        EventSink sink;
+        ComPtr<IDispatch> c = sessionControl(sink, 11);
+        EXPECT_EQ(call(c.get(), qintra::dispid::Start), 0);
+        EXPECT_EQ(call(c.get(), qintra::dispid::Stop), 0);
+        EXPECT_EQ(sessionThreads(), 0);
+        const Events events = plain(sink);
+        ASSERT_GE(events.size(), 6);
+        EXPECT_EQ(events[3], qMakePair(98, u"Stop() called."_s));
+        EXPECT_EQ(events[4], qMakePair(98, u"Thread ended."_s));
+        ASSERT_TRUE(waitFor(sink, -9, 3000));
+        EXPECT_EQ(sink.events.last().text, u"Tracefunction cancled!"_s);
+    }
+}
+
 TEST_F(TracerControlSession, StartDuringASessionStopsItFirstAndASecondControlSeesIt)
 {
     ASSERT_TRUE(startSim(SimScript().sleep(30)));
@@ -623,22 +661,6 @@ TEST_F(TracerControlSession, StartDuringASessionStopsItFirstAndASecondControlSee
     ASSERT_TRUE(waitFor(sink, -2));
 }
 
-// The threads of the process by name (Qt starts helpers of its own now and then).
-QStringList threadNames()
-{
-    QStringList names;
-    for (const QString &task : QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(u"/proc/self/task/"_s + task + u"/comm"_s);
-        if (comm.open(QIODevice::ReadOnly))
-            names << QString::fromLatin1(comm.readAll().trimmed());
-    }
-    names.sort();
-    return names;
-}
-int sessionThreads()
-{
-    return static_cast<int>(threadNames().count(u"qintra-session"_s));
-}
 
 TEST_F(TracerControlSession, DestroyingTheControlEndsItsSessionWithoutEvents)
 {
