@@ -1,0 +1,692 @@
+#include "ComLoader.h"
+#include "ErrorInfo.h"
+#include "RegistryFile.h"
+#include "TqvQintraInterfaces.h"
+#include "TracerSim.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <sys/stat.h>
+
+using namespace com;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr std::uint16_t PropertyGet = 2;
+constexpr std::uint16_t PropertyPut = 4;
+constexpr std::uint16_t Method = 1;
+
+// The host's sink: every TraceEvent with the thread it arrived on.
+class EventSink final : public IDispatch
+{
+public:
+    struct Event
+    {
+        int number;
+        QString text;
+        QThread *thread;
+    };
+    QList<Event> events;
+
+    HRESULT QueryInterface(const Guid &iid, void **object) override
+    {
+        if (iid != IUnknown::iid() && iid != IDispatch::iid())
+            return E_NOINTERFACE;
+        *object = static_cast<IDispatch *>(this);
+        AddRef();
+        return S_OK;
+    }
+    std::uint32_t AddRef() override { return ++refs; }
+    std::uint32_t Release() override { return --refs; }
+    HRESULT GetTypeInfoCount(std::uint32_t *count) override
+    {
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(std::uint32_t, std::uint32_t, const TypeDesc **) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(const QStringList &, std::uint32_t, DispId *) override { return DISP_E_UNKNOWNNAME; }
+    HRESULT Invoke(DispId id, std::uint32_t, std::uint16_t, QVariantList &args, QVariant *) override
+    {
+        EXPECT_EQ(id, qintra::dispid::TraceEvent);
+        EXPECT_EQ(args.value(0).userType(), QMetaType::Short);
+        events.append({args.value(0).toInt(), args.value(1).toString(), QThread::currentThread()});
+        return S_OK;
+    }
+
+    std::uint32_t refs = 1;
+};
+
+using Events = QList<QPair<int, QString>>;
+
+// The control library registered in a scratch registry; the control's
+// program folder (TqvQintra.ini, its data and root folder) is a scratch
+// folder too, so no test ever reaches a real serial line.
+class TracerControl : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        qputenv("ZK4_COM_REGISTRY", registryPath().toLocal8Bit());
+        qputenv("ZK4_PROGRAM_DIR", m_dir.path().toLocal8Bit());
+        writeIni(QStringLiteral("COM1=%1\r\nCOM3=%1\r\n").arg(m_dir.filePath(u"no-such-line"_s)));
+        ASSERT_EQ(ComLoader::loadLibrary(QString::fromLatin1(ZK_QINTRA_LIBRARY), &m_lib), S_OK);
+        ASSERT_EQ(m_lib.registerServer(), S_OK);
+    }
+    void TearDown() override
+    {
+        qunsetenv("ZK4_COM_REGISTRY");
+        qunsetenv("ZK4_PROGRAM_DIR");
+    }
+
+    QString registryPath() const { return m_dir.filePath(u"com-registry.ini"_s); }
+    QString file(const QString &name) const { return m_dir.filePath(name); }
+    void writeIni(const QString &lines)
+    {
+        QFile ini(file(u"TqvQintra.ini"_s));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write("[TqvQintra]\r\n" + lines.toLatin1());
+    }
+    void writeFile(const QString &name, const QByteArray &bytes)
+    {
+        QFile f(file(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+
+    ComPtr<IDispatch> create(EventSink *sink = nullptr)
+    {
+        HRESULT h = E_FAIL;
+        ComPtr<IDispatch> control = ComLoader::create<IDispatch>(QString::fromLatin1(qintra::ControlProgId), &h);
+        EXPECT_EQ(h, S_OK) << takeErrorInfo().toStdString();
+        if (control && sink) {
+            auto container = ComPtr<IUnknown>(control.get()).as<IConnectionPointContainer>();
+            EXPECT_TRUE(container);
+            ComPtr<IConnectionPoint> point;
+            EXPECT_EQ(container->FindConnectionPoint(Guid::literal(qintra::EventsIdText), point.put()), S_OK);
+            std::uint32_t cookie = 0;
+            EXPECT_EQ(point->Advise(sink, &cookie), S_OK);
+        }
+        return control;
+    }
+    static QVariant get(IDispatch *c, DispId id)
+    {
+        QVariantList args;
+        QVariant v;
+        EXPECT_EQ(c->Invoke(id, 0, PropertyGet, args, &v), S_OK);
+        return v;
+    }
+    static HRESULT put(IDispatch *c, DispId id, const QVariant &value)
+    {
+        QVariantList args{value};
+        return c->Invoke(id, 0, PropertyPut, args, nullptr);
+    }
+    static int call(IDispatch *c, DispId id)
+    {
+        QVariantList args;
+        QVariant v;
+        EXPECT_EQ(c->Invoke(id, 0, Method, args, &v), S_OK);
+        return v.toInt();
+    }
+    // Lets posted events in until one with number arrives (or ms passed).
+    static bool waitFor(EventSink &sink, int number, int ms = 5000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            for (const auto &e : sink.events)
+                if (e.number == number)
+                    return true;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        return false;
+    }
+    static void settle(int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    static Events plain(const EventSink &sink)
+    {
+        Events out;
+        for (const auto &e : sink.events)
+            out.append({e.number, e.text});
+        return out;
+    }
+
+    QTemporaryDir m_dir;
+    ComLoader::Library m_lib;
+};
+
+TEST_F(TracerControl, RegistryHoldsBothClassesAndTheTypeLibraryAndUnregisteringRemovesThem)
+{
+    RegistryData data;
+    QString error;
+    ASSERT_EQ(RegistryFile(registryPath()).read(&data, &error), S_OK);
+    const QString control = u"CLSID\\"_s + QString::fromLatin1(qintra::ControlClassIdText);
+    const QString page = u"CLSID\\"_s + QString::fromLatin1(qintra::PageClassIdText);
+    EXPECT_EQ(data.value(control), u"TqvQintra Control"_s);
+    EXPECT_EQ(data.value(control + u"\\ProgID"_s), u"TqvQintra.QintraCtrl.1"_s);
+    EXPECT_EQ(data.value(control + u"\\InprocServer32"_s, u"ThreadingModel"_s), u"Apartment"_s);
+    EXPECT_EQ(QFileInfo(data.value(control + u"\\InprocServer32"_s)).canonicalFilePath(),
+              QFileInfo(QString::fromLatin1(ZK_QINTRA_LIBRARY)).canonicalFilePath());
+    EXPECT_TRUE(data.hasKey(control + u"\\Control"_s));
+    EXPECT_TRUE(data.hasKey(control + u"\\Insertable"_s));
+    EXPECT_EQ(data.value(control + u"\\MiscStatus\\1"_s), QString::number(0x20191));
+    EXPECT_EQ(data.value(control + u"\\Version"_s), u"4.42"_s);
+    EXPECT_EQ(data.value(u"TqvQintra.QintraCtrl.1\\CLSID"_s), QString::fromLatin1(qintra::ControlClassIdText));
+    EXPECT_EQ(data.value(page), u"TqvQintra Property Page"_s);
+    EXPECT_EQ(data.value(u"QINTRA.QintraPropPage.1\\CLSID"_s), QString::fromLatin1(qintra::PageClassIdText));
+    EXPECT_FALSE(data.hasKey(page + u"\\Control"_s));
+    const QString lib = u"TypeLib\\"_s + QString::fromLatin1(qintra::LibraryIdText) + u"\\4.42"_s;
+    EXPECT_EQ(data.value(lib), u"TQV Qintra ActiveX-Steuerelementmodul"_s);
+
+    ASSERT_EQ(m_lib.unregisterServer(), S_OK);
+    ASSERT_EQ(RegistryFile(registryPath()).read(&data, &error), S_OK);
+    EXPECT_FALSE(data.hasKey(control));
+    EXPECT_FALSE(data.hasKey(page));
+    EXPECT_FALSE(data.hasKey(u"TqvQintra.QintraCtrl.1"_s));
+    EXPECT_FALSE(data.hasKey(lib));
+    HRESULT h = S_OK;
+    EXPECT_FALSE(ComLoader::create<IDispatch>(QString::fromLatin1(qintra::ControlClassIdText), &h));
+    EXPECT_EQ(h, REGDB_E_CLASSNOTREG);
+}
+
+TEST_F(TracerControl, UnwritableRegistryRegistersNoClass)
+{
+    const QString folder = file(u"as-folder.ini"_s);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    qputenv("ZK4_COM_REGISTRY", folder.toLocal8Bit());
+    EXPECT_EQ(m_lib.registerServer(), static_cast<HRESULT>(0x80040200));
+    EXPECT_TRUE(QDir(folder).isEmpty());
+}
+
+TEST_F(TracerControl, RegistryEntryNamingAMissingLibraryFailsCleanly)
+{
+    RegistryData data;
+    QString error;
+    ASSERT_EQ(RegistryFile(registryPath()).read(&data, &error), S_OK);
+    const QString key = u"CLSID\\"_s + QString::fromLatin1(qintra::ControlClassIdText) + u"\\InprocServer32"_s;
+    data.setDefault(key, file(u"gone/libTqvQintra.so"_s));
+    QFile out(registryPath());
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(data.serialize().toUtf8());
+    out.close();
+    HRESULT h = S_OK;
+    EXPECT_FALSE(ComLoader::create<IDispatch>(QString::fromLatin1(qintra::ControlProgId), &h));
+    EXPECT_TRUE(FAILED(h));
+}
+
+TEST_F(TracerControl, NewControlsValuesAltViewsAndRefusedValues)
+{
+    ComPtr<IDispatch> c = create();
+    ASSERT_TRUE(c);
+    using namespace qintra::dispid;
+    const QPair<DispId, long long> defaults[] = {{TracerTyp, 10}, {CharLength, 8}, {StopLength, 0}, {Rate, 19200},
+        {Parity, 0}, {FlowCtrl, 0}, {Port, 1}, {IPAddress, 0}, {IPPort, 0}, {IPAddrAlt, 0}, {IPPortAlt, 0}};
+    for (const auto &[id, value] : defaults)
+        EXPECT_EQ(get(c.get(), id).toLongLong(), value) << id;
+
+    EXPECT_EQ(put(c.get(), IPAddress, QVariant::fromValue(3232235777u)), S_OK);
+    EXPECT_EQ(get(c.get(), IPAddrAlt).toInt(), static_cast<int>(3232235777u));
+    EXPECT_EQ(put(c.get(), IPPortAlt, QVariant::fromValue(-2)), S_OK);
+    EXPECT_EQ(get(c.get(), IPPort).toUInt(), 0xFFFFFFFEu);
+
+    // the automation conversion refuses, the value stays
+    EXPECT_EQ(put(c.get(), TracerTyp, u"zehn"_s), DISP_E_TYPEMISMATCH);
+    EXPECT_EQ(put(c.get(), CharLength, 70000), DISP_E_OVERFLOW);
+    EXPECT_EQ(put(c.get(), IPAddress, -1), DISP_E_OVERFLOW);
+    EXPECT_EQ(get(c.get(), TracerTyp).toInt(), 10);
+    EXPECT_EQ(get(c.get(), CharLength).toInt(), 8);
+    EXPECT_EQ(get(c.get(), IPAddress).toUInt(), 3232235777u);
+    takeErrorInfo();
+
+    // the methods of later builds say so
+    QVariantList args{QVariant::fromValue(short(1))};
+    QVariant v;
+    EXPECT_EQ(c->Invoke(GetData, 0, Method, args, &v), E_NOTIMPL);
+    EXPECT_TRUE(takeErrorInfo().contains(u"GetData is not available"_s));
+    QVariantList none;
+    EXPECT_EQ(c->Invoke(GetIPTracers, 0, Method, none, &v), E_NOTIMPL);
+    takeErrorInfo();
+}
+
+TEST_F(TracerControl, SaveAndLoadKeepTheSevenPersistedPropertiesOnly)
+{
+    using namespace qintra::dispid;
+    ComPtr<IDispatch> c = create();
+    ASSERT_TRUE(c);
+    auto persist = ComPtr<IUnknown>(c.get()).as<IPersistProperties>();
+    ASSERT_TRUE(persist);
+    EXPECT_EQ(persist->IsDirty(), S_FALSE);
+    const QPair<DispId, int> values[] = {{TracerTyp, 13}, {CharLength, 7}, {StopLength, 2}, {Rate, 9600},
+        {Parity, 2}, {FlowCtrl, 4}, {Port, 5}};
+    for (const auto &[id, value] : values)
+        ASSERT_EQ(put(c.get(), id, value), S_OK);
+    ASSERT_EQ(put(c.get(), IPAddress, 77u), S_OK);
+    ASSERT_EQ(put(c.get(), IPPort, 4000u), S_OK);
+    QVariantMap saved;
+    EXPECT_EQ(persist->IsDirty(), S_OK) << "a written property marks the control modified";
+    ASSERT_EQ(persist->Save(&saved, true), S_OK);
+    EXPECT_EQ(persist->IsDirty(), S_FALSE);
+    EXPECT_EQ(saved.value(u"TracerTyp"_s).toInt(), 13);
+    EXPECT_FALSE(saved.contains(u"IPAddress"_s));
+    EXPECT_FALSE(saved.contains(u"IPPort"_s));
+
+    ComPtr<IDispatch> other = create();
+    auto otherPersist = ComPtr<IUnknown>(other.get()).as<IPersistProperties>();
+    ASSERT_EQ(otherPersist->Load(saved), S_OK);
+    for (const auto &[id, value] : values)
+        EXPECT_EQ(get(other.get(), id).toInt(), value) << id;
+    EXPECT_EQ(get(other.get(), IPAddress).toUInt(), 0u);
+    EXPECT_EQ(get(other.get(), IPPort).toUInt(), 0u);
+}
+
+TEST_F(TracerControl, TqvhostCreatesTheControlByClassIdAndSetsItsProperties)
+{
+    writeIni(u"Notice1=Shop notice line one\r\nNotice2=Shop notice line two\r\n"_s);
+    QProcess host;
+    host.start(QString::fromLatin1(ZK_TQVHOST),
+               {u"--registry"_s, registryPath(), u"run"_s, QString::fromLatin1(qintra::ControlClassIdText),
+                u"set TracerTyp=15"_s, u"get TracerTyp"_s, u"set IPAddress=3232235777"_s, u"get IPAddrAlt"_s,
+                u"call Stop"_s, u"events"_s, u"render "_s + file(u"qintra.png"_s)});
+    ASSERT_TRUE(host.waitForFinished(30000));
+    const QString out = QString::fromUtf8(host.readAllStandardOutput());
+    EXPECT_EQ(host.exitCode(), 0) << out.toStdString() << host.readAllStandardError().toStdString();
+    EXPECT_TRUE(out.contains(u"TracerTyp = 15"_s)) << out.toStdString();
+    EXPECT_TRUE(out.contains(u"IPAddrAlt = -1062731519"_s)) << out.toStdString();
+    EXPECT_TRUE(out.contains(u"Stop() called."_s)) << out.toStdString();
+    EXPECT_TRUE(out.contains(u"Tracer stopped ."_s)) << out.toStdString();
+    // the drawing is kept as an artefact
+    QDir().mkpath(u"test-artifacts"_s);
+    QFile::remove(u"test-artifacts/tqvhost-TqvQintra.png"_s);
+    EXPECT_TRUE(QFile::copy(file(u"qintra.png"_s), u"test-artifacts/tqvhost-TqvQintra.png"_s));
+}
+
+TEST_F(TracerControl, DebugMarkerWriteProtectedDoesNotCount)
+{
+    writeFile(u"debugON.txt"_s, "");
+    ASSERT_EQ(::chmod(QFile::encodeName(file(u"debugON.txt"_s)).constData(), 0444), 0);
+    EventSink sink;
+    ComPtr<IDispatch> c = create(&sink);
+    call(c.get(), qintra::dispid::Stop);
+    EXPECT_FALSE(QFile::exists(file(u"QintraPlus.log"_s))) << "level 0 writes no log";
+
+    ASSERT_EQ(::chmod(QFile::encodeName(file(u"debugON.txt"_s)).constData(), 0644), 0);
+    ComPtr<IDispatch> d = create(&sink);
+    call(d.get(), qintra::dispid::Stop);
+    QFile log(file(u"QintraPlus.log"_s));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = log.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 3); // two lines and the empty rest
+    EXPECT_TRUE(lines[0].endsWith(" : 98 : Stop() called.\r"));
+    EXPECT_TRUE(lines[1].endsWith(" : -123 : Tracer stopped .\r"));
+    EXPECT_EQ(lines[0].indexOf(" : "), 14);
+}
+
+TEST_F(TracerControl, StopWithoutSessionOrDriver)
+{
+    EventSink sink;
+    ComPtr<IDispatch> c = create(&sink);
+    EXPECT_EQ(call(c.get(), qintra::dispid::Stop), 0);
+    EXPECT_EQ(plain(sink), (Events{{98, u"Stop() called."_s}, {-123, u"Tracer stopped ."_s}}));
+}
+
+// Start's own events for a table of settings and files; each session then
+// fails at once (no line behind COM1/COM3, or no driver) and is stopped.
+struct StartCase
+{
+    const char *name;
+    int tracerTyp;
+    int stopLength;
+    int flowCtrl;
+    QByteArray cfg; // parameter file, empty: none
+    Events start;
+    int flowAfter;
+    int lastPosted; // the worker's final event; 0 for none
+};
+
+TEST_F(TracerControl, StartEventsForSettingsAndFiles)
+{
+    const StartCase cases[] = {
+        {"defaults", 10, 0, 0, {},
+         {{0, u"Tracer started"_s}, {99, u"10 COM1,19200,8,0,0,0 ver:4.42 TQV debug=0"_s},
+          {1, u"Tracer-thread created."_s}},
+         0, -999},
+        {"parameter file 52,3", 10, 0, 0, "52,3",
+         {{0, u"Tracer started"_s}, {99, u"Parameter from cfg file imported!"_s},
+          {99, u"52 COM3,19200,8,0,0,0 ver:4.42 TQV debug=0"_s}, {1, u"Tracer-thread created."_s}},
+         0, -999},
+        {"StopLength 21", 10, 21, 0, {},
+         {{0, u"Tracer started"_s}, {99, u"10 COM1,19200,8,0,1,0 ver:4.42 TQV debug=2"_s},
+          {1, u"Tracer-thread created."_s}},
+         0, -999},
+        {"FlowCtrl 4 becomes 3", 10, 0, 4, {},
+         {{0, u"Tracer started"_s}, {99, u"10 COM1,19200,8,0,0,4 ver:4.42 TQV debug=0"_s},
+          {1, u"Tracer-thread created."_s}},
+         3, -999},
+        {"type 21 clears FlowCtrl", 21, 0, 2, {},
+         {{0, u"Tracer started"_s}, {99, u"21 COM1,19200,8,0,0,2 ver:4.42 TQV debug=0"_s},
+          {1, u"Tracer-thread created."_s}},
+         0, -999},
+        {"type 15 unsupported", 15, 0, 0, {},
+         {{0, u"Tracer started"_s}, {99, u"15 COM1,19200,8,0,0,0 ver:4.42 TQV debug=0"_s},
+          {1, u"Tracer-thread created."_s}},
+         0, -2},
+        {"file test mode", 1001, 0, 0, {}, {{0, u"Tracer started"_s}}, 0, 0},
+        {"parameter file of text", 10, 0, 0, "Rate=9600\r\n",
+         {{0, u"Tracer started"_s}, {99, u"Parameter from cfg file imported!"_s},
+          {99, u"10 COM1,19200,8,0,0,0 ver:4.42 TQV debug=0"_s}, {1, u"Tracer-thread created."_s}},
+         0, -999},
+    };
+    for (const StartCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(file(u"TqvQintra.cfg"_s));
+        if (!c.cfg.isEmpty())
+            writeFile(u"TqvQintra.cfg"_s, c.cfg);
+        EventSink sink;
+        ComPtr<IDispatch> ctl = create(&sink);
+        using namespace qintra::dispid;
+        put(ctl.get(), TracerTyp, c.tracerTyp);
+        put(ctl.get(), StopLength, c.stopLength);
+        put(ctl.get(), FlowCtrl, c.flowCtrl);
+        EXPECT_EQ(call(ctl.get(), Start), 0);
+        EXPECT_EQ(plain(sink), c.start);
+        EXPECT_EQ(get(ctl.get(), FlowCtrl).toInt(), c.flowAfter);
+        if (c.lastPosted != 0) {
+            EXPECT_TRUE(waitFor(sink, c.lastPosted));
+            for (const auto &e : sink.events)
+                EXPECT_EQ(e.thread, QThread::currentThread());
+            if (c.lastPosted == -2)
+                EXPECT_EQ(sink.events.last().text, u"Unsupported tracertype."_s);
+            else
+                EXPECT_EQ(sink.events.last().text, u"Tracefunction stopped with error!"_s);
+        } else {
+            settle(300);
+            EXPECT_EQ(plain(sink), c.start) << "no worker";
+        }
+    }
+}
+
+TEST_F(TracerControl, Type999RunsTheGenericOmaDriverInTestMode)
+{
+    writeFile(u"Test.OMA"_s, "\x1c" "ANS=TRC\r\nJOB=42\r\nTRCFMT=1;4;E;R;F\r\nR=2500;2600;2500;2400\r\n\x1e\x1d");
+    EventSink sink;
+    ComPtr<IDispatch> c = create(&sink);
+    put(c.get(), qintra::dispid::TracerTyp, 999);
+    EXPECT_EQ(call(c.get(), qintra::dispid::Start), 0);
+    ASSERT_TRUE(waitFor(sink, 9));
+    settle(200);
+    QList<int> numbers;
+    for (const auto &e : sink.events)
+        numbers << e.number;
+    EXPECT_TRUE(numbers.contains(42)) << "the message came from the test file";
+    EXPECT_FALSE(numbers.contains(5)) << "no port in test mode";
+    EXPECT_FALSE(numbers.contains(-999));
+    EXPECT_TRUE(QFile::exists(file(u"QintraIN.bin"_s)));
+    EXPECT_EQ(call(c.get(), qintra::dispid::Stop), 0);
+}
+
+// The threads of the process by name (Qt starts helpers of its own now and then).
+QStringList threadNames()
+{
+    QStringList names;
+    for (const QString &task : QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(u"/proc/self/task/"_s + task + u"/comm"_s);
+        if (comm.open(QIODevice::ReadOnly))
+            names << QString::fromLatin1(comm.readAll().trimmed());
+    }
+    names.sort();
+    return names;
+}
+int sessionThreads()
+{
+    return static_cast<int>(threadNames().count(u"qintra-session"_s));
+}
+
+// An OMA tracer on a pty behind COM5.
+class TracerControlSession : public TracerControl
+{
+protected:
+    void SetUp() override
+    {
+        TracerControl::SetUp();
+        if (HasFatalFailure())
+            return;
+    }
+    bool startSim(const SimScript &script)
+    {
+        if (!m_sim.startPty(script))
+            return false;
+        writeIni(u"COM5="_s + m_sim.hostDevice() + u"\r\n"_s);
+        return true;
+    }
+    ComPtr<IDispatch> sessionControl(EventSink &sink, int tracerTyp)
+    {
+        ComPtr<IDispatch> c = create(&sink);
+        put(c.get(), qintra::dispid::TracerTyp, tracerTyp);
+        put(c.get(), qintra::dispid::Port, 5);
+        put(c.get(), qintra::dispid::Rate, 9600);
+        return c;
+    }
+
+    TracerSim m_sim;
+};
+
+const QByteArray M1 = "REQ=INI\r\n";
+const QByteArray M2 = "ANS=INI\r\nDEF=ABC;5\r\n";
+const QByteArray M3 = "REQ=TRC\r\nJOB=42\r\nTRCFMT=1;400;E;R;F\r\n";
+const QByteArray M4 = "ANS=TRC\r\nJOB=42\r\nTRCFMT=1;4;E;R;F\r\nR=2500;2600;2500;2400\r\n";
+
+TEST_F(TracerControlSession, GenericOmaSessionDeliversItsEventsInOrderOnTheCreatorsThread)
+{
+    SimScript script;
+    script.sleep(0.3)
+        .sendFrame(M1)
+        .expectAck()
+        .expectFrame("ANS=INI\r\nSTATUS=0\r\n")
+        .sendFrame(M2)
+        .expectAck()
+        .expectFrame("ANS=INI\r\nSTATUS=0\r\nDEF=ABC;1234\r\nTRCFMT=0;0;E;B\r\n")
+        .sendFrame(M3)
+        .expectAck()
+        .expectFrame("ANS=TRC\r\nSTATUS=0\r\nJOB=42\r\nTRCFMT=1;400;E;B\r\n")
+        .sendFrame(M4)
+        .expectAck()
+        .expectFrame("ANS=TRC\r\nSTATUS=0\r\nJOB=42\r\n");
+    ASSERT_TRUE(startSim(script));
+    writeFile(u"debugON.txt"_s, "");
+    EventSink sink;
+    ComPtr<IDispatch> c = sessionControl(sink, 13);
+    EXPECT_EQ(call(c.get(), qintra::dispid::Start), 0);
+    ASSERT_TRUE(waitFor(sink, 9, 20000)) << m_sim.errors().toStdString();
+    EXPECT_TRUE(m_sim.finish());
+    settle(200);
+    const Events events = plain(sink);
+    ASSERT_GE(events.size(), 6);
+    EXPECT_EQ(events[0], qMakePair(0, u"Tracer started"_s));
+    EXPECT_EQ(events[1], qMakePair(99, u"13 COM5,9600,8,0,0,0 ver:4.42 TQV debug=3"_s));
+    EXPECT_EQ(events[2], qMakePair(1, u"Tracer-thread created."_s));
+    EXPECT_EQ(events[3], qMakePair(5, u"Opening serial port."_s));
+    // the driver's steps in the order it raised them
+    QList<int> numbers;
+    for (const auto &e : events)
+        numbers << e.first;
+    const int ini = numbers.indexOf(12), job = numbers.indexOf(13), done = numbers.indexOf(9);
+    EXPECT_TRUE(ini > 3 && job > ini && done > job) << ini << " " << job << " " << done;
+    EXPECT_EQ(events.last(), qMakePair(9, u"Data successfully received."_s));
+    for (const auto &e : sink.events)
+        EXPECT_EQ(e.thread, QThread::currentThread());
+
+    // the raw record of the session, and every event in the log
+    QFile in(file(u"QintraIN.bin"_s));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(in.readAll().contains("R=2500;2600;2500;2400"));
+    QFile log(file(u"QintraPlus.log"_s));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    EXPECT_TRUE(text.contains(" : 0 : Tracer started\r\n"));
+    EXPECT_TRUE(text.contains(" : 9 : Data successfully received.\r\n"));
+
+    // the driver is kept until Stop
+    sink.events.clear();
+    EXPECT_EQ(call(c.get(), qintra::dispid::Stop), 0);
+    EXPECT_EQ(plain(sink), (Events{{98, u"Stop() called."_s}, {98, u"Thread ended."_s}, {98, u"Cleanup."_s},
+                                   {-123, u"Tracer stopped ."_s}}));
+}
+
+SimScript fourMessages()
+{
+    SimScript script;
+    script.sleep(0.3)
+        .sendFrame(M1)
+        .expectAck()
+        .expectFrame("ANS=INI\r\nSTATUS=0\r\n")
+        .sendFrame(M2)
+        .expectAck()
+        .expectFrame("ANS=INI\r\nSTATUS=0\r\nDEF=ABC;1234\r\nTRCFMT=0;0;E;B\r\n")
+        .sendFrame(M3)
+        .expectAck()
+        .expectFrame("ANS=TRC\r\nSTATUS=0\r\nJOB=42\r\nTRCFMT=1;400;E;B\r\n")
+        .sendFrame(M4)
+        .expectAck()
+        .expectFrame("ANS=TRC\r\nSTATUS=0\r\nJOB=42\r\n");
+    return script;
+}
+
+TEST_F(TracerControlSession, GenericOmaSessionOverLoopbackAsClientAndAsServer)
+{
+    for (const int port : {99, 98}) {
+        SCOPED_TRACE(port);
+        TracerSim sim;
+        quint16 tcpPort = 0;
+        if (port == 99) {
+            ASSERT_TRUE(sim.startListening(fourMessages()));
+            tcpPort = sim.port();
+        } else {
+            tcpPort = TracerSim::freePort();
+            ASSERT_TRUE(sim.startConnecting(fourMessages(), tcpPort));
+        }
+        EventSink sink;
+        ComPtr<IDispatch> c = create(&sink);
+        put(c.get(), qintra::dispid::TracerTyp, 13);
+        put(c.get(), qintra::dispid::Port, port);
+        put(c.get(), qintra::dispid::IPAddress, QVariant::fromValue(0x7F000001u));
+        put(c.get(), qintra::dispid::IPPort, QVariant::fromValue(static_cast<unsigned>(tcpPort)));
+        EXPECT_EQ(call(c.get(), qintra::dispid::Start), 0);
+        ASSERT_GE(sink.events.size(), 2);
+        EXPECT_EQ(sink.events[1].text, port == 99 ? u"13 TCPIP,127.0.0.1,%1 ver:4.42 debug=0"_s.arg(tcpPort)
+                                                   : u"13 TCPIP PAS,%1 ver:4.42 debug=0"_s.arg(tcpPort));
+        EXPECT_TRUE(waitFor(sink, 9, 20000)) << sim.errors().toStdString();
+        EXPECT_TRUE(sim.finish()) << sim.errors().toStdString();
+        EXPECT_EQ(sink.events.last().text, u"Data successfully received."_s);
+        EXPECT_EQ(call(c.get(), qintra::dispid::Stop), 0);
+    }
+}
+
+TEST_F(TracerControlSession, StopDuringABlockedReadEndsTheSessionWithinASecond)
+{
+    ASSERT_TRUE(startSim(SimScript().sleep(30)));
+    EventSink sink;
+    ComPtr<IDispatch> c = sessionControl(sink, 11);
+    EXPECT_EQ(call(c.get(), qintra::dispid::Start), 0);
+    ASSERT_TRUE(waitFor(sink, 5));
+    settle(300);
+    sink.events.clear();
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(call(c.get(), qintra::dispid::Stop), 0);
+    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_EQ(plain(sink).mid(0, 4), (Events{{98, u"Stop() called."_s}, {98, u"Thread ended."_s},
+                                             {98, u"Cleanup."_s}, {-123, u"Tracer stopped ."_s}}));
+    // the cancellation's own events were posted and come afterwards
+    ASSERT_TRUE(waitFor(sink, -9));
+    EXPECT_EQ(sink.events.last().text, u"Tracefunction cancled!"_s);
+}
+
+TEST_F(TracerControlSession, StopRightAfterStartLeavesNoSessionRunning)
+{
+    // Stop may come before the worker has made its driver or after: either
+    // way no session runs on and the worker reports the cancellation
+    ASSERT_TRUE(startSim(SimScript().sleep(30)));
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        EventSink sink;
+        ComPtr<IDispatch> c = sessionControl(sink, 11);
+        EXPECT_EQ(call(c.get(), qintra::dispid::Start), 0);
+        EXPECT_EQ(call(c.get(), qintra::dispid::Stop), 0);
+        EXPECT_EQ(sessionThreads(), 0);
+        const Events events = plain(sink);
+        ASSERT_GE(events.size(), 6);
+        EXPECT_EQ(events[3], qMakePair(98, u"Stop() called."_s));
+        EXPECT_EQ(events[4], qMakePair(98, u"Thread ended."_s));
+        ASSERT_TRUE(waitFor(sink, -9, 3000));
+        EXPECT_EQ(sink.events.last().text, u"Tracefunction cancled!"_s);
+    }
+}
+
+TEST_F(TracerControlSession, StartDuringASessionStopsItFirstAndASecondControlSeesIt)
+{
+    ASSERT_TRUE(startSim(SimScript().sleep(30)));
+    EventSink sink;
+    ComPtr<IDispatch> c = sessionControl(sink, 11);
+    EXPECT_EQ(call(c.get(), qintra::dispid::Start), 0);
+    ASSERT_TRUE(waitFor(sink, 5));
+
+    EventSink otherSink;
+    ComPtr<IDispatch> other = create(&otherSink);
+    EXPECT_EQ(call(other.get(), qintra::dispid::Start), -1);
+    EXPECT_EQ(plain(otherSink), (Events{{0, u"Tracer started"_s}, {98, u"Stop() called."_s},
+                                        {-123, u"Tracer stopped ."_s}, {-993, u"Tracer thread already active."_s}}));
+
+    sink.events.clear();
+    put(c.get(), qintra::dispid::TracerTyp, 15);
+    EXPECT_EQ(call(c.get(), qintra::dispid::Start), 0);
+    const Events events = plain(sink);
+    ASSERT_GE(events.size(), 7);
+    EXPECT_EQ(events.mid(0, 5), (Events{{0, u"Tracer started"_s}, {98, u"Stop() called."_s}, {98, u"Thread ended."_s},
+                                        {98, u"Cleanup."_s}, {-123, u"Tracer stopped ."_s}}));
+    EXPECT_EQ(events.last(), qMakePair(1, u"Tracer-thread created."_s));
+    ASSERT_TRUE(waitFor(sink, -2));
+}
+
+
+TEST_F(TracerControlSession, DestroyingTheControlEndsItsSessionWithoutEvents)
+{
+    ASSERT_TRUE(startSim(SimScript().sleep(30)));
+    EventSink sink;
+    {
+        ComPtr<IDispatch> c = sessionControl(sink, 11);
+        EXPECT_EQ(sessionThreads(), 0);
+        EXPECT_EQ(call(c.get(), qintra::dispid::Start), 0);
+        ASSERT_TRUE(waitFor(sink, 5));
+        EXPECT_EQ(sessionThreads(), 1);
+        sink.events.clear();
+        QElapsedTimer t;
+        t.start();
+        c.reset();
+        EXPECT_LT(t.elapsed(), 1000);
+    }
+    EXPECT_EQ(sessionThreads(), 0) << threadNames().join(u' ').toStdString();
+    settle(300);
+    EXPECT_TRUE(sink.events.isEmpty());
+    // the next control starts afresh
+    EventSink next;
+    ComPtr<IDispatch> d = create(&next);
+    put(d.get(), qintra::dispid::TracerTyp, 15);
+    EXPECT_EQ(call(d.get(), qintra::dispid::Start), 0);
+    EXPECT_TRUE(waitFor(next, -2));
+}
+
+} // namespace
