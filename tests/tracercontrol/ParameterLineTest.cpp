@@ -80,10 +80,10 @@ TEST(SettingsLine, ThreeForms)
 TEST(TracerTypes, DriversAndSetUps)
 {
     for (int t : {10, 52, 20, 14, 11, 12, 31, 33, 13, 53, 80, 100, 21, 32, 34, 36, 37, 38, 39, 96, 136, 43, 44, 45,
-                  46, 50, 51, 72, 73, 74, 60, 71, 75, 76, 77, 999})
+                  46, 50, 51, 72, 73, 74, 60, 71, 75, 76, 77, 999, 41, 42, 90, 95, 97})
         EXPECT_TRUE(createTracer(t)) << t;
-    // no driver in this build, or no row at all
-    for (int t : {15, 41, 42, 90, 95, 97, 0, -1, 1000})
+    // no row at all
+    for (int t : {15, 0, -1, 1000})
         EXPECT_FALSE(createTracer(t)) << t;
     EXPECT_TRUE(tracerTypeRow(20).flowCtrlZero);
     EXPECT_TRUE(tracerTypeRow(21).flowCtrlZero);

@@ -4,9 +4,12 @@
 #include "BriotSrv.h"
 #include "Cp1252.h"
 #include "FR50.h"
+#include "Fd80Trc.h"
 #include "GENOMA.h"
 #include "GT3000OMA.h"
 #include "GT5000OMA.h"
+#include "Gt1000.h"
+#include "HuvitzExcelon.h"
 #include "INDOOMA.h"
 #include "NidekTrc.h"
 #include "PhiOMA.h"
@@ -141,6 +144,12 @@ std::unique_ptr<TRACER> createTracer(int t)
         return std::make_unique<INDOOMA>();
     case 32: case 34:
         return CreateX92Tracer(t);
+    case 41: case 42:
+        return CreateGt1000Tracer(t);
+    case 90:
+        return CreateFd80Tracer(t);
+    case 95: case 97:
+        return CreateHuvitzTracer(t);
     case 36: case 37: case 38: case 39: case 96: case 136:
         return std::make_unique<eTess>();
     case 43: case 44:
@@ -158,7 +167,6 @@ std::unique_ptr<TRACER> createTracer(int t)
     case 75: case 76: case 77:
         return std::make_unique<BriotSrv>();
     default:
-        // 41, 42, 90, 95 and 97 have no driver in this build
         return {};
     }
 }
