@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
+#include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <cmath>
 #include <functional>
@@ -207,4 +210,61 @@ TEST_F(ShapeSizer, OneScreenshotPerPage)
         QTest::qWait(20);
         EXPECT_TRUE(form->grab().save(artifactPath(u"shapesizer-page%1.png"_s.arg(page + 1))));
     }
+}
+
+TEST_F(ShapeSizer, EnterOrTabInABoxEditOnlyMovesTheFocusOn)
+{
+    // hosted in a dialog with a default button, as the shape-modification dialog is
+    QDialog dialog;
+    auto *layout = new QVBoxLayout(&dialog);
+    TQVShapeSizerForm *form = control->form();
+    layout->addWidget(form);
+    auto *ok = new QPushButton(u"OK"_s);
+    ok->setDefault(true);
+    layout->addWidget(ok);
+    int confirmed = 0;
+    QObject::connect(ok, &QPushButton::clicked, [&] { ++confirmed; });
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+
+    form->pages()->setCurrentIndex(3);
+    QLineEdit *width = form->edit("EdNewWidth");
+    QLineEdit *height = form->edit("EdNewheight");
+    const struct
+    {
+        const char *name;
+        QLineEdit *from;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QWidget *to;
+    } cases[] = {
+        {"Enter in the width", width, Qt::Key_Return, Qt::NoModifier, height},
+        {"keypad Enter in the width", width, Qt::Key_Enter, Qt::KeypadModifier, height},
+        {"Tab in the width", width, Qt::Key_Tab, Qt::NoModifier, height},
+        {"Enter in the height", height, Qt::Key_Return, Qt::NoModifier, form->button("BTUseBoxingValues")},
+        {"Tab in the height", height, Qt::Key_Tab, Qt::NoModifier, form->button("BTUseBoxingValues")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        width->setText(u"55"_s);
+        height->setText(u"20"_s);
+        c.from->setFocus();
+        ASSERT_TRUE(c.from->hasFocus());
+        QTest::keyClick(c.from, c.key, c.modifiers);
+        EXPECT_EQ(QApplication::focusWidget(), c.to);
+        // nothing else: the typed values are not used and the dialog is not confirmed
+        EXPECT_EQ(get(232), QVariant(40.0));
+        EXPECT_EQ(get(233), QVariant(40.0));
+        EXPECT_EQ(width->text(), u"55"_s);
+        EXPECT_EQ(height->text(), u"20"_s);
+        EXPECT_EQ(confirmed, 0);
+    }
+    // the button itself still uses them
+    QTest::keyClick(form->button("BTUseBoxingValues"), Qt::Key_Space);
+    EXPECT_EQ(get(232), QVariant(55.0));
+    EXPECT_EQ(get(233), QVariant(20.0));
+
+    layout->removeWidget(form);
+    form->setParent(nullptr); // the control owns its form
 }
