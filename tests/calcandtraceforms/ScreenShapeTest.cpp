@@ -2,11 +2,16 @@
 #include "DigiShape.h"
 #include "ErrorInfo.h"
 #include "FakeMessageBox.h"
+#include "OmaBuilders.h"
 #include "ShapeCapture.h"
+#include "ShapeDrawing.h"
+#include "ShapeStorage.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QMouseEvent>
 
 #include <cmath>
@@ -227,4 +232,50 @@ TEST(CaptureRadius, OnTheChordOfTheBracketingPairAlongTheRayTheNearerEnd)
     // a chord along the searched ray
     ShapeTable ray = {{5, 20}, {9, 20}};
     EXPECT_NEAR(CaptureRadiusAt(ray, 20), 5, 1e-9);
+}
+
+TEST_F(ScreenShape, TheRecordOfADrawnRectangleReadsBackAndDrawsARectangle)
+{
+    stroke(rectangle(100, 100, 200, 100));
+    setBox(50, 25, 18);
+    ASSERT_EQ(create(), S_OK);
+    const QByteArray storage = get(233).toString().toLatin1();
+    ASSERT_FALSE(storage.isEmpty());
+    const double a = get(228).toDouble();
+    const double b = get(229).toDouble();
+
+    // both sides read back, the left the mirror image of the right: 25 mm
+    // at 0 and 180 degrees, 12.5 mm at 90 and 270, the corner at 26.57 degrees
+    const DecodedSide right = DecodeTracerSide(storage, 'R');
+    const DecodedSide left = DecodeTracerSide(storage, 'L');
+    ASSERT_GT(right.points, 0);
+    ASSERT_EQ(left.points, right.points);
+    const int n = right.points;
+    for (const int quarter : {0, 1, 2, 3}) {
+        const int k = quarter * n / 4;
+        EXPECT_NEAR(right.table[k].Radius, quarter % 2 ? 12.5 : 25, 0.4) << k;
+        EXPECT_NEAR(left.table[(n / 2 + n - k) % n].Radius, right.table[k].Radius, 0.011) << k;
+    }
+
+    // drawn at 4 pixels per mm, centres at 320 +- (36 + 100)
+    QImage image(640, 200, QImage::Format_RGB32);
+    DrawTracerShapes(image, UnscrambleHex(storage), {}, {}, true, true, a, b, 18, 4, false);
+    EXPECT_TRUE(image.save(artifactPath(u"screenshape-rectangle-record.png"_s)));
+    const QRgb lime = qRgb(0, 255, 0);
+    auto limeNear = [&](QPoint p) {
+        for (int dx = -3; dx <= 3; ++dx)
+            for (int dy = -3; dy <= 3; ++dy)
+                if (image.pixel(p + QPoint(dx, dy)) == lime)
+                    return true;
+        return false;
+    };
+    for (const QPoint centre : {QPoint(320 + 136, 100), QPoint(320 - 136, 100)}) {
+        SCOPED_TRACE(centre.x());
+        // the four edges' middles, and points of the long edges where an
+        // ellipse of the same box would already have turned inwards
+        for (const QPoint edge : {QPoint(100, 0), QPoint(-100, 0), QPoint(0, 50), QPoint(0, -50), QPoint(70, 50),
+                                  QPoint(-70, -50), QPoint(-70, 50), QPoint(70, -50)})
+            EXPECT_TRUE(limeNear(centre + edge)) << edge.x() << "," << edge.y();
+        EXPECT_NE(image.pixel(centre + QPoint(70, 36)), lime) << "where the ellipse would pass";
+    }
 }

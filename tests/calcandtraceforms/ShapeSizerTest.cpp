@@ -1,11 +1,16 @@
 #include "Controls.h"
 #include "OmaBuilders.h"
+#include "ShapeDrawing.h"
 #include "ShapeStorage.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
+#include <QImage>
+#include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <cmath>
 #include <functional>
@@ -206,5 +211,115 @@ TEST_F(ShapeSizer, OneScreenshotPerPage)
             click(pageClicks[page]);
         QTest::qWait(20);
         EXPECT_TRUE(form->grab().save(artifactPath(u"shapesizer-page%1.png"_s.arg(page + 1))));
+    }
+}
+
+TEST_F(ShapeSizer, EnterOrTabInABoxEditOnlyMovesTheFocusOn)
+{
+    // hosted in a dialog with a default button, as the shape-modification dialog is
+    QDialog dialog;
+    auto *layout = new QVBoxLayout(&dialog);
+    TQVShapeSizerForm *form = control->form();
+    layout->addWidget(form);
+    auto *ok = new QPushButton(u"OK"_s);
+    ok->setDefault(true);
+    layout->addWidget(ok);
+    int confirmed = 0;
+    QObject::connect(ok, &QPushButton::clicked, [&] { ++confirmed; });
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+
+    form->pages()->setCurrentIndex(3);
+    QLineEdit *width = form->edit("EdNewWidth");
+    QLineEdit *height = form->edit("EdNewheight");
+    const struct
+    {
+        const char *name;
+        QLineEdit *from;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QWidget *to;
+    } cases[] = {
+        {"Enter in the width", width, Qt::Key_Return, Qt::NoModifier, height},
+        {"keypad Enter in the width", width, Qt::Key_Enter, Qt::KeypadModifier, height},
+        {"Tab in the width", width, Qt::Key_Tab, Qt::NoModifier, height},
+        {"Enter in the height", height, Qt::Key_Return, Qt::NoModifier, form->button("BTUseBoxingValues")},
+        {"Tab in the height", height, Qt::Key_Tab, Qt::NoModifier, form->button("BTUseBoxingValues")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        width->setText(u"55"_s);
+        height->setText(u"20"_s);
+        c.from->setFocus();
+        ASSERT_TRUE(c.from->hasFocus());
+        QTest::keyClick(c.from, c.key, c.modifiers);
+        EXPECT_EQ(QApplication::focusWidget(), c.to);
+        // nothing else: the typed values are not used and the dialog is not confirmed
+        EXPECT_EQ(get(232), QVariant(40.0));
+        EXPECT_EQ(get(233), QVariant(40.0));
+        EXPECT_EQ(width->text(), u"55"_s);
+        EXPECT_EQ(height->text(), u"20"_s);
+        EXPECT_EQ(confirmed, 0);
+    }
+    // the button itself still uses them
+    QTest::keyClick(form->button("BTUseBoxingValues"), Qt::Key_Space);
+    EXPECT_EQ(get(232), QVariant(55.0));
+    EXPECT_EQ(get(233), QVariant(20.0));
+
+    layout->removeWidget(form);
+    form->setParent(nullptr); // the control owns its form
+}
+
+TEST_F(ShapeSizer, TheChangedRecordOfATracedFrameReadsBackAndDrawsItsGrownOutline)
+{
+    // a traced oval of 50.01 x 34.00 mm (nasal 25.00 mm at 0 degrees, top
+    // 16.70 mm at 90), both sides in storage form
+    const ParsedTracerRecord traced =
+        ParseTracerRecord(readFileBytes(testDataPath(u"formats/ascii400_right.oma"_s)));
+    ASSERT_FALSE(traced.storage.isEmpty());
+    start(50.01, 34.00, QString::fromLatin1(traced.storage));
+    for (int i = 0; i < 4; ++i)
+        click("BTPlusAll"); // 2 mm in all: every radius 1 mm longer
+    ASSERT_EQ(get(238), QVariant(1));
+    const double a = get(232).toDouble();
+    ASSERT_NEAR(a, 52.01, 1e-9);
+
+    const QByteArray storage = get(231).toString().toLatin1();
+    for (const char side : {'R', 'L'}) {
+        SCOPED_TRACE(side);
+        const DecodedSide d = DecodeTracerSide(storage, side);
+        ASSERT_EQ(d.points, 1000);
+        EXPECT_NEAR(d.table[0].Radius, 26.00, 0.011);
+        EXPECT_NEAR(d.table[250].Radius, 17.70, 0.011) << "at 90 degrees";
+        EXPECT_NEAR(d.table[750].Radius, 18.30, 0.011) << "at 270 degrees";
+    }
+
+    // drawn at 4 pixels per mm: the right box centre lies 36 + 104 pixels
+    // right of the middle, the left one as far to its left
+    QImage image(640, 240, QImage::Format_RGB32);
+    DrawTracerShapes(image, UnscrambleHex(storage), {}, {}, true, true, a, 35.00, 18, 4, false);
+    EXPECT_TRUE(image.save(artifactPath(u"shapesizer-grown-record.png"_s)));
+    const QRgb lime = qRgb(0, 255, 0);
+    auto limeNear = [&](QPoint p) {
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                if (image.pixel(p + QPoint(dx, dy)) == lime)
+                    return true;
+        return false;
+    };
+    const struct
+    {
+        QPoint centre;
+        int nasal; // the nasal edge is drawn towards the middle of the picture
+    } sides[] = {{{320 + 140, 120}, -1}, {{320 - 140, 120}, +1}};
+    for (const auto &s : sides) {
+        SCOPED_TRACE(s.centre.x());
+        EXPECT_TRUE(limeNear(s.centre + QPoint(s.nasal * 104, 0))) << "nasal 26.00 mm";
+        EXPECT_TRUE(limeNear(s.centre + QPoint(-s.nasal * 104, 0))) << "temporal 26.00 mm";
+        EXPECT_TRUE(limeNear(s.centre + QPoint(0, -71))) << "top 17.70 mm";
+        EXPECT_TRUE(limeNear(s.centre + QPoint(0, 73))) << "bottom 18.30 mm";
+        EXPECT_NE(image.pixel(s.centre + QPoint(s.nasal * 100, 0)), lime) << "not the given 25.00 mm";
+        EXPECT_NE(image.pixel(s.centre + QPoint(0, -67)), lime) << "not the given 16.70 mm";
     }
 }

@@ -4,6 +4,7 @@
 #include "ShapeTypes.h"
 
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -36,6 +37,29 @@ QPushButton *glowButton(const char *name, const QString &arrow)
     b->setFixedSize(28, 24);
     return b;
 }
+
+// An edit of the box page: Enter, like Tab (which Qt handles before the key
+// reaches the edit), only moves on to the next control, so it never reaches
+// a default button of the host's dialog.
+class BoxValueEdit : public QLineEdit
+{
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const int key = event->key();
+        if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                focusNextChild();
+                event->accept();
+                return;
+            }
+        }
+        QLineEdit::keyPressEvent(event);
+    }
+};
 
 // one page of four directions: a plus and a minus button around each value label
 QWidget *directionPage(const char *page, const char *upper[3], const char *lower[3], const char *temporal[3],
@@ -170,11 +194,11 @@ TQVShapeSizerForm::TQVShapeSizerForm()
     box->setObjectName(u"TSBoxValues"_s);
     auto *boxGrid = new QGridLayout(box);
     boxGrid->addWidget(valueLabel("LBNewWidth", u"neue Breite:"_s), 0, 0);
-    auto *width = new QLineEdit(u"0.00"_s);
+    auto *width = new BoxValueEdit(u"0.00"_s);
     width->setObjectName(u"EdNewWidth"_s);
     boxGrid->addWidget(width, 0, 1);
     boxGrid->addWidget(valueLabel("LBNewheight", u"neue Höhe:"_s), 1, 0);
-    auto *height = new QLineEdit(u"0.00"_s);
+    auto *height = new BoxValueEdit(u"0.00"_s);
     height->setObjectName(u"EdNewheight"_s);
     boxGrid->addWidget(height, 1, 1);
     auto *use = new QPushButton(u"Werte verwenden"_s);
