@@ -250,6 +250,29 @@ TEST(LensPairDrawing, PixelProbesOverATableOfDrawings)
                  {"no folded-out edge", near(g.Rb + QPoint(-42, 0)), MoneyGreen, false},
              };
          }},
+        {"minimum blank diameter around the lens centre",
+         [](LensPairInput &in, DrillHoleTable &, DrillHoleTable &) {
+             in.rightShape = in.leftShape = circleShape(20);
+             in.showMinDiameter = true;
+         },
+         [](const Geometry &g) {
+             // the shape's centre lies (c - PD, H - B/2) = (2, 5) mm from the centration point, so the
+             // smallest blank has the radius 20 + sqrt(2² + 5²) mm; its point at 180 degrees
+             const double r = 20 + std::sqrt(2.0 * 2 + 5.0 * 5);
+             const QPoint at(g.Rc.x() - tr(cosd(180) * r * Z), g.Rc.y() - tr(sind(180) * r * Z));
+             return std::vector<Probe>{
+                 {"dotted minimum circle", near(at, 2), Black, true},
+                 {"left one too", near(QPoint(g.Lc.x() - tr(cosd(180) * r * Z), at.y()), 2), Black, true},
+             };
+         }},
+        {"no minimum blank diameter when switched off",
+         [](LensPairInput &in, DrillHoleTable &, DrillHoleTable &) { in.rightShape = in.leftShape = circleShape(20); },
+         [](const Geometry &g) {
+             const double r = 20 + std::sqrt(2.0 * 2 + 5.0 * 5);
+             return std::vector<Probe>{
+                 {"no circle", near(QPoint(g.Rc.x() + tr(r * Z), g.Rc.y()), 2), Black, false},
+             };
+         }},
         {"drill holes and a slot, only the right lens ordered",
          [](LensPairInput &in, DrillHoleTable &r, DrillHoleTable &l) {
              in.hasLeft = false;
@@ -493,4 +516,20 @@ TEST(ThicknessHint, OverADrillHoleMirroredAndUnmirrored)
             EXPECT_EQ(ThicknessHintAt(in, centre.x() + 60 * s, centre.y() - 3).hole, 0);
         }
     }
+}
+
+TEST(LensPairDrawing, MirroringSwapsTheSideLetters)
+{
+    LensPairInput in = baseInput();
+    QImage plain(W, H, QImage::Format_RGB32), mirrored(W, H, QImage::Format_RGB32);
+    DrillHoleTable r{}, l{};
+    ASSERT_TRUE(DrawLensPair(plain, in, r, l, nullptr));
+    in.mirrored = true;
+    ASSERT_TRUE(DrawLensPair(mirrored, in, r, l, nullptr));
+    const QRect right(W - 20, H - 30, 15, 20), left(20, H - 30, 15, 20);
+    EXPECT_TRUE(hasColour(plain, right, Black));
+    EXPECT_TRUE(hasColour(plain, left, Black));
+    EXPECT_NE(plain.copy(right), plain.copy(left)) << "R and L differ";
+    EXPECT_EQ(mirrored.copy(left), plain.copy(right));
+    EXPECT_EQ(mirrored.copy(right), plain.copy(left));
 }
