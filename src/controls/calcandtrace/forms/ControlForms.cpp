@@ -42,6 +42,7 @@ TQVCalcForm::TQVCalcForm()
       m_thickHint(new QLabel(this))
 {
     m_thickHint->setObjectName(u"ThickHint"_s);
+    m_thickHint->setAutoFillBackground(true); // the form's colour behind the text
     m_thickHint->hide();
     m_progress->setObjectName(u"AdvProgressBar1"_s);
     m_progress->setRange(0, 100);
