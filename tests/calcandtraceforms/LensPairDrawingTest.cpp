@@ -69,6 +69,16 @@ TThickGrid constantGrid(double thickness)
     return grid;
 }
 
+// The right lens 4 mm thick toward 180 degrees, 1 mm toward 0, 2 mm elsewhere.
+TThickGrid sidedGrid()
+{
+    TThickGrid grid;
+    for (int d = 0; d <= 100; d += 5)
+        for (int a = 0; a < 360; a += 10)
+            grid.append(TThickGridItem{u'R', a, d, 0.0, a == 180 ? 4.0 : a == 0 ? 1.0 : 2.0});
+    return grid;
+}
+
 ShapeTable circleShape(double radius)
 {
     ShapeTable t = MakeShapeTable(1001);
@@ -271,6 +281,34 @@ TEST(LensPairDrawing, PixelProbesOverATableOfDrawings)
              const double r = 20 + std::sqrt(2.0 * 2 + 5.0 * 5);
              return std::vector<Probe>{
                  {"no circle", near(QPoint(g.Rc.x() + tr(r * Z), g.Rc.y()), 2), Black, false},
+             };
+         }},
+        {"cross-section along 180 degrees: the upper half is the 180-degree side",
+         [](LensPairInput &in, DrillHoleTable &, DrillHoleTable &) {
+             in.grid = sidedGrid();
+             in.rightShape = in.leftShape = circleShape(20);
+             in.displayMode = 2;
+             in.cutAxis = 180;
+         },
+         [](const Geometry &g) {
+             const int x0 = W - 90, y0 = g.Ro.y();
+             return std::vector<Probe>{
+                 {"upper half 4 mm wide", near(QPoint(x0 + tr(3 * Z), y0 - 7), 0), MoneyGreen, true},
+                 {"lower half 1 mm wide", near(QPoint(x0 + tr(3 * Z), y0 + 7), 0), MoneyGreen, false},
+             };
+         }},
+        {"cross-section along 0 degrees: the upper half is the 0-degree side",
+         [](LensPairInput &in, DrillHoleTable &, DrillHoleTable &) {
+             in.grid = sidedGrid();
+             in.rightShape = in.leftShape = circleShape(20);
+             in.displayMode = 2;
+             in.cutAxis = 0;
+         },
+         [](const Geometry &g) {
+             const int x0 = W - 90, y0 = g.Ro.y();
+             return std::vector<Probe>{
+                 {"upper half 1 mm wide", near(QPoint(x0 + tr(3 * Z), y0 - 7), 0), MoneyGreen, false},
+                 {"lower half 4 mm wide", near(QPoint(x0 + tr(3 * Z), y0 + 7), 0), MoneyGreen, true},
              };
          }},
         {"drill holes and a slot, only the right lens ordered",
