@@ -37,16 +37,32 @@ void ControlForm::paintContent(QPainter &painter)
 }
 
 TQVCalcForm::TQVCalcForm()
-    : ControlForm(u"TQVCalc"_s, QSize(772, 481), u"Version : 1.4.0.0"_s), m_progress(new QProgressBar(this)),
+    : ControlForm(u"TQVCalc"_s, QSize(772, 481), u"Version : 1.4.0.0"_s), m_image(new CalcImage(this)),
+      m_progress(new QProgressBar(this)),
       m_thickHint(new QLabel(this))
 {
     m_thickHint->setObjectName(u"ThickHint"_s);
+    m_thickHint->setAutoFillBackground(true); // the form's colour behind the text
     m_thickHint->hide();
     m_progress->setObjectName(u"AdvProgressBar1"_s);
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
     m_progress->setTextVisible(false);
     m_progress->setGeometry(0, height() - 18, width(), 18);
+    m_image->setGeometry(0, 0, width(), height() - 18);
+    m_thickHint->raise();
+}
+
+void TQVCalcForm::resizeEvent(QResizeEvent *)
+{
+    m_progress->setGeometry(0, height() - 18, width(), 18);
+    m_image->setGeometry(0, 0, width(), height() - 18);
+}
+
+void TQVCalcForm::showPicture()
+{
+    m_cleared = false;
+    update();
 }
 
 void TQVCalcForm::setProgress(int position)
@@ -76,6 +92,8 @@ void TQVCalcForm::paintContent(QPainter &painter)
 {
     if (m_cleared)
         painter.fillRect(QRect(0, 0, width(), height() - 18), Qt::white);
+    else if (!m_image->picture().isNull())
+        painter.drawImage(m_image->pos(), m_image->picture());
     ControlForm::paintContent(painter);
     if (!m_waitText.isEmpty()) {
         painter.setPen(Qt::black);

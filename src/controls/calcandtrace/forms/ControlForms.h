@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ActiveForm.h"
+#include "CalcImage.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -46,11 +47,16 @@ public:
     // clears the picture to white
     void clearPicture();
     QLabel *thickHint() const { return m_thickHint; }
+    CalcImage *image() const { return m_image; }
+    // the picture, shown after a drawing changed it
+    void showPicture();
 
 protected:
     void paintContent(QPainter &painter) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    CalcImage *m_image;
     QProgressBar *m_progress;
     QLabel *m_thickHint;
     QString m_waitText;

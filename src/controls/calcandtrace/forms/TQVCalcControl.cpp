@@ -17,6 +17,8 @@
 
 #include <QCoreApplication>
 
+#include <cmath>
+
 using namespace com;
 using namespace Qt::StringLiterals;
 
@@ -53,6 +55,10 @@ enum SideOffset : int {
     DigiShape = 21,
 };
 constexpr DispId Zoom = 232;
+constexpr DispId FlipSidesId = 233;
+constexpr DispId DisplayModeId = 234;
+constexpr DispId CutAxisId = 235;
+constexpr DispId ShowBoxingId = 342;
 constexpr DispId Elliptical = 280;
 constexpr DispId GeoDecX = 281;
 constexpr DispId GeoDecY = 282;
@@ -145,6 +151,10 @@ int diaOf(const QString &text)
 
 TQVCalcControl::TQVCalcControl(const ClassInfo &info) : ITQVCalcStored(info)
 {
+    CalcImage *image = form()->image();
+    image->entered = [this] { image1MouseEnter(); };
+    image->left = [this] { image1MouseLeave(); };
+    image->moved = [this](QPoint position) { image1MouseMove(position); };
     // the form's creation step: the drawing scale starts at 1
     storeQuietly(Zoom, 1.0);
 }
@@ -179,14 +189,118 @@ void TQVCalcControl::readShape(bool right, const QString &text)
 
 void TQVCalcControl::drawShapesOnly()
 {
-    // the lens-pair drawing is not built yet: the picture is only cleared
-    form()->update();
+    double A = stored<double>(BoxingA), B = stored<double>(BoxingB), DBL = stored<double>(BoxingDBL);
+    DrawShapesOnly(form()->image()->freshPicture(), m_rightShape.table, m_leftShape.table, stored<double>(Zoom),
+                   stored<std::int32_t>(FlipSidesId) == 1, A, B, DBL);
+    storeQuietly(BoxingA, A);
+    storeQuietly(BoxingB, B);
+    storeQuietly(BoxingDBL, DBL);
+    form()->showPicture();
+}
+
+LensPairInput TQVCalcControl::lensPairInput()
+{
+    LensPairInput in;
+    in.rightDia = m_rightDia;
+    in.leftDia = m_leftDia;
+    in.rightShape = m_rightShape.table;
+    in.leftShape = m_leftShape.table;
+    in.grid = m_grid;
+    in.rightCentre = m_points[0][0];
+    in.rightMin = m_points[0][1];
+    in.rightMax = m_points[0][2];
+    in.leftCentre = m_points[1][0];
+    in.leftMin = m_points[1][1];
+    in.leftMax = m_points[1][2];
+    in.zoom = stored<double>(Zoom);
+    in.displayMode = stored<std::int32_t>(DisplayModeId);
+    in.cutAxis = stored<std::int32_t>(CutAxisId);
+    in.rightPD = stored<double>(RightFirst + PD);
+    in.leftPD = stored<double>(LeftFirst + PD);
+    in.rightH = stored<double>(RightFirst + H);
+    in.leftH = stored<double>(LeftFirst + H);
+    in.DBL = stored<double>(BoxingDBL);
+    in.A = stored<double>(BoxingA);
+    in.B = stored<double>(BoxingB);
+    in.hasRight = !stored<QString>(RightFirst + CommercialCode).isEmpty();
+    in.hasLeft = !stored<QString>(LeftFirst + CommercialCode).isEmpty();
+    in.mirrored = stored<std::int32_t>(FlipSidesId) == 1;
+    in.elliptical = stored<std::int32_t>(Elliptical) == 1;
+    for (bool right : {true, false}) {
+        const DispId c = right ? RightCentres : LeftCentres;
+        CentreOffsets &o = right ? in.right : in.left;
+        double *values[] = {&o.BCOCIN, &o.BCOCUP, &o.BCSGIN, &o.BCSGUP, &o.FCOCIN, &o.FCOCUP, &o.FCSGIN, &o.FCSGUP};
+        for (int i = 0; i < 8; ++i)
+            *values[i] = stored<double>(c + i);
+    }
+    in.showBoxing = stored<std::int32_t>(ShowBoxingId) == 1;
+    in.showOrderDiameter = stored<std::int32_t>(ShowBoxingId + 1) == 1;
+    in.showMinDiameter = stored<std::int32_t>(ShowBoxingId + 2) == 1;
+    in.showThickGrid = stored<std::int32_t>(ShowBoxingId + 3) == 1;
+    in.optimized = stored<std::int32_t>(Optimized) == 1;
+    return in;
+}
+
+ThickHintInput TQVCalcControl::thickHintInput()
+{
+    const LensPairInput pair = lensPairInput();
+    ThickHintInput in;
+    const QSize size = form()->image()->size();
+    in.W = size.width();
+    in.H = size.height();
+    in.mirrored = pair.mirrored;
+    in.zoom = pair.zoom;
+    in.optimized = pair.optimized;
+    in.B = pair.B;
+    in.rightPD = pair.rightPD;
+    in.leftPD = pair.leftPD;
+    in.rightH = pair.rightH;
+    in.leftH = pair.leftH;
+    in.right = pair.right;
+    in.left = pair.left;
+    in.grid = m_grid;
+    in.rightHoles = m_rightHoles;
+    in.leftHoles = m_leftHoles;
+    in.german = UsesGermanTexts(stored<QString>(LanguageIdId));
+    return in;
+}
+
+void TQVCalcControl::image1MouseEnter()
+{
+    if (!m_calcError)
+        form()->thickHint()->show();
+}
+
+void TQVCalcControl::image1MouseLeave()
+{
+    form()->thickHint()->hide();
+}
+
+void TQVCalcControl::image1MouseMove(QPoint position)
+{
+    if (m_calcError)
+        return;
+    const ThickHintInput in = thickHintInput();
+    // without a scale the pointer has no distance in mm
+    if (in.zoom == 0 || !std::isfinite(in.zoom))
+        return;
+    const ThickHintAt hint = ThicknessHintAt(in, position.x(), position.y());
+    QLabel *label = form()->thickHint();
+    label->setText(hint.caption);
+    label->adjustSize();
+    label->show();
+    const QPoint image = form()->image()->pos();
+    const int width = label->fontMetrics().horizontalAdvance(hint.caption);
+    label->move(image.x() + position.x() - width / 2, image.y() + position.y() - 20);
 }
 
 void TQVCalcControl::clearResults()
 {
     m_grid.clear();
     m_calcError = true;
+    for (auto &side : m_points)
+        for (TThickData &point : side)
+            point = TThickData{};
     storeQuietly(CalcXMLId, QString());
     storeQuietly(CalcVRMLId, QString()); // the 3D model goes with the result
     for (DispId id = 287; id <= 322; ++id) {
@@ -297,6 +411,8 @@ HRESULT TQVCalcControl::checkState()
 {
     if (m_calculating)
         return fail(hr(0x8001010A), classInfo().progId, u"control busy: a calculation is running"_s);
+    if (m_drawingError)
+        return fail(hr(0x8001010A), classInfo().progId, u"control busy: a drawing is running"_s);
     return ITQVCalcStored::checkState();
 }
 
@@ -308,9 +424,44 @@ void TQVCalcControl::step(int position)
 
 HRESULT TQVCalcControl::impl_DrawCalc()
 {
-    // the lens-pair drawing is not built yet: the picture is only cleared
     form()->setWaitText(QString());
-    form()->clearPicture();
+    if (m_calcError) {
+        form()->image()->freshPicture();
+        drawShapesOnly();
+        const int rightCode = stored<std::int32_t>(RightResults + Errorcode);
+        const int leftCode = stored<std::int32_t>(LeftResults + Errorcode);
+        if (rightCode != 0 && rightCode != 6) {
+            DrawCalcErrorText(form()->image()->picture(), rightCode, leftCode,
+                              UsesGermanTexts(stored<QString>(LanguageIdId)));
+            form()->showPicture();
+        }
+        form()->thickHint()->hide();
+        // the host's events run now; calls into this control wait for the end
+        const bool outer = !m_drawingError;
+        m_drawingError = true;
+        QCoreApplication::processEvents();
+        if (outer)
+            m_drawingError = false;
+        return S_OK;
+    }
+    if (stored<double>(BoxingA) == 0 && stored<double>(BoxingB) == 0) {
+        // no frame: a box of the ordered blank, the eyes at its centres
+        storeQuietly(BoxingDBL, 20.0);
+        storeQuietly(BoxingA, double(m_rightDia));
+        storeQuietly(BoxingB, double(stored<std::int32_t>(Elliptical) == 1 ? m_rightDia - 10 : m_rightDia));
+        const double A = stored<double>(BoxingA), B = stored<double>(BoxingB);
+        for (DispId b : {RightFirst, LeftFirst}) {
+            if (stored<double>(b + PD) == 0)
+                storeQuietly(b + PD, 20.0 / 2 + A / 2 + stored<double>(GeoDecX));
+            if (stored<double>(b + H) == 0)
+                storeQuietly(b + H, B / 2 - stored<double>(GeoDecY));
+        }
+    }
+    QString error;
+    const bool drawn = DrawLensPair(form()->image()->freshPicture(), lensPairInput(), m_rightHoles, m_leftHoles, &error);
+    form()->showPicture();
+    if (!drawn)
+        throw ComError(E_FAIL, u"DrawCalc: "_s + error);
     return S_OK;
 }
 
@@ -325,6 +476,7 @@ HRESULT TQVCalcControl::impl_Calculate()
 
     const bool german = UsesGermanTexts(stored<QString>(LanguageIdId));
     form()->setProgress(0);
+    form()->thickHint()->hide();
     form()->clearPicture();
     form()->setWaitText(german ? u"Es wird berechnet, bitte warten...."_s : u"Calculating, please wait...."_s);
     form()->setProgress(10);
@@ -419,6 +571,10 @@ bool TQVCalcControl::readCalcResult(const QString &answer)
                 const DispId b = right ? RightResults : LeftResults;
                 storeQuietly(right ? RightCalcMessage : LeftCalcMessage, DecodeServiceMessage(l.messages));
                 storeQuietly(b + CT, l.centre.Value);
+                TThickData *points = m_points[right ? 0 : 1];
+                points[0] = l.centre;
+                points[1] = l.minEdge;
+                points[2] = l.maxEdge;
                 storeQuietly(b + ETMinValue, l.minEdge.Value);
                 storeQuietly(b + ETMinDirection, l.minEdge.angle);
                 storeQuietly(right ? RightETMinRadius : LeftETMinRadius, l.minEdge.radius);

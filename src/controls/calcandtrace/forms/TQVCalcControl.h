@@ -7,6 +7,8 @@
 #include "TQVCalcAndTraceInterfaces.h"
 #include "PostScriptSheet.h"
 #include "ThickData.h"
+#include "LensPairDrawing.h"
+#include "ThickHint.h"
 
 class SoapTransport;
 
@@ -46,6 +48,13 @@ public:
     CalcRequestInputs requestInputs() const;
     const CalcSideShape &shape(bool right) const { return right ? m_rightShape : m_leftShape; }
     const DrillHoleTable &drillHoles(bool right) const { return right ? m_rightHoles : m_leftHoles; }
+    // what the lens-pair drawing is made from, as the fields hold it now
+    LensPairInput lensPairInput();
+    ThickHintInput thickHintInput();
+    // the handlers of the pointer over Image1
+    void image1MouseEnter();
+    void image1MouseLeave();
+    void image1MouseMove(QPoint position);
 
 protected:
     void storedChanged(com::DispId id) override;
@@ -70,6 +79,8 @@ private:
     int m_leftDia = 0;
     std::int32_t m_needToRecalc = 0;
     bool m_calculating = false;
+    bool m_drawingError = false; // the error drawing lets events through
+    TThickData m_points[2][3]{}; // centre, minimum and maximum edge thickness, right and left
     bool m_calcError = true;
     TThickGrid m_grid;
     SoapTransport *m_transport = nullptr;
