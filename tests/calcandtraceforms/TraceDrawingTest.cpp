@@ -2,6 +2,7 @@
 #include "RadiusBytes.h"
 #include "ShapeGeometry.h"
 #include "ShapeStorage.h"
+#include "Helpers.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -302,4 +303,137 @@ TEST_F(TraceDrawing, ATableOfDrawingsAndTheValuesReadBack)
         EXPECT_TRUE(dark(QRect(img.width() - 20, img.height() - 30, 15, 20)));
         EXPECT_TRUE(dark(QRect(20, img.height() - 30, 15, 20)));
     }
+}
+
+TEST_F(TraceDrawing, TheLogOfAFirstAndASecondDrawingOfOneRecord)
+{
+    const std::vector<double> right = outline(25, 20, 36);
+    const QString record = hexRecord(sideBlock('R', right) + sideBlock('L', right));
+    put(BoxingDBLId, 18.0);
+    put(TracerBinaryId, record);
+    put(RShowId, 1);
+    put(LShowId, 0);
+    put(ZoomId, 3.0);
+    ASSERT_EQ(call(DrawShapeId), S_OK);
+    const BoxSize box = MeasureTraceBoxing(record.toLatin1(), {});
+    const auto V = [](double v) { return FloatToStrFixed(v, 6, 2); };
+    const QStringList first = {
+        u"Boxing A   :  0.00"_s, u"Boxing B   :  0.00"_s, u"Boxing DBL : 18.00"_s, u"PD R       :  0.00"_s,
+        u"H R        :  0.00"_s, u"PD L       :  0.00"_s, u"H L        :  0.00"_s,
+        u"Boxings are empty, getting them from OMA data..."_s,
+        u"Getting one Tracer String ...."_s, u"First Radius :  25.00"_s,
+        u"Getting one Tracer String ...."_s, u"First Radius :  25.00"_s,
+        u"Boxings are :"_s + V(box.width) + u"/"_s + V(box.height),
+        u"PD is empty, setting to "_s + V(box.width / 2 + 9), u"H is empty, setting to "_s + V(box.height / 2),
+        u"First Radius Side R :  25.00"_s, u"First Radius Side L :  25.00"_s};
+    QStringList lines = memoLines();
+    ASSERT_EQ(lines.size(), first.size()) << lines.join(u'|').toStdString();
+    for (int i = 0; i < first.size(); ++i)
+        EXPECT_TRUE(lines[i].endsWith(u" "_s + first[i])) << lines[i].toStdString();
+
+    // the second drawing starts from the measured box and the defaults
+    ASSERT_EQ(call(DrawShapeId), S_OK);
+    lines = memoLines().mid(first.size());
+    const QStringList second = {u"Boxing A   :"_s + V(box.width), u"Boxing B   :"_s + V(box.height),
+                                u"Boxing DBL : 18.00"_s,
+                                u"PD R       :"_s + V(box.width / 2 + 9), u"H R        :"_s + V(box.height / 2),
+                                u"PD L       :  0.00"_s, u"H L        :  0.00"_s,
+                                u"First Radius Side R :  25.00"_s, u"First Radius Side L :  25.00"_s};
+    ASSERT_EQ(lines.size(), second.size()) << lines.join(u'|').toStdString();
+    for (int i = 0; i < second.size(); ++i)
+        EXPECT_TRUE(lines[i].endsWith(u" "_s + second[i])) << lines[i].toStdString();
+}
+
+TEST_F(TraceDrawing, AnEmptyRecordDrawsTheCrossAndClearsTheBox)
+{
+    for (DispId id : {BoxingDBLId, RPDId, LPDId, RHId, LHId})
+        put(id, 12.5);
+    put(ZoomId, 4.0);
+    ASSERT_EQ(call(DrawShapeId), S_OK);
+    for (DispId id : {BoxingAId, BoxingBId, BoxingDBLId, RPDId, LPDId, RHId, LHId})
+        EXPECT_EQ(get(id).toDouble(), 0.0) << id;
+    EXPECT_TRUE(memoLines().isEmpty());
+    const QImage img = picture();
+    int black = 0, other = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb p = img.pixel(x, y) & 0xFFFFFF;
+            if (p == Black)
+                ((x == img.width() / 2 || y == img.height() / 2) ? black : other)++;
+            else if (p != 0xFFFFFF)
+                ++other;
+        }
+    EXPECT_GT(black, (img.width() + img.height()) / 4) << "dotted centre lines";
+    EXPECT_EQ(other, 0);
+}
+
+TEST_F(TraceDrawing, EngravingLinesRiseFromTheShownBoxCentres)
+{
+    const std::vector<double> r = outline(25, 20, 36);
+    put(BoxingDBLId, 18.0);
+    put(TracerBinaryId, hexRecord(sideBlock('R', r) + sideBlock('L', r)));
+    put(RShowId, 1);
+    put(LShowId, 1);
+    put(ZoomId, 2.0);
+    put(FlipId, 1);
+    put(GravId, 90.0);
+    ASSERT_EQ(call(DrawShapeId), S_OK);
+    const QImage img = picture();
+    img.save(artifactPath(u"trace-drawing-engraving.png"_s));
+    const double A = get(BoxingAId).toDouble();
+    const int offset = int(roundEven(18 * 2.0 / 2) + roundEven(2.0 * A / 2));
+    for (int xs : {img.width() / 2 - offset, img.width() / 2 + offset}) {
+        int blue = 0;
+        const int top = img.height() / 2 - int(std::trunc(60 * 2.0));
+        for (int y = top; y < img.height() / 2 - 12; ++y)
+            blue += near(img, QPoint(xs, y), Blue);
+        EXPECT_GT(blue, (img.height() / 2 - 12 - top) / 3) << xs;
+        EXPECT_FALSE(near(img, QPoint(xs, top - 3), Blue)) << "60 mm long";
+    }
+}
+
+TEST_F(TraceDrawing, ZoomZeroAndBadRecordsDrawWithoutFailing)
+{
+    QByteArray thousands;
+    for (int i = 0; i < 3000; ++i)
+        thousands += "R=" + EncodeDifferentialData(outline(20, 15, 36)) + "\r";
+    const struct
+    {
+        const char *name;
+        QByteArray record;
+    } cases[] = {
+        {"radius line before any format line", "R=" + EncodeDifferentialData(outline(20, 15, 36)) + "\r"},
+        {"count zero", sideBlock('R', outline(20, 15, 36), 0)},
+        {"count not a number", "TRCFMT=3;abc;E;R;F\rR=" + EncodeDifferentialData(outline(20, 15, 36)) + "\r"},
+        {"cut radius line", "TRCFMT=3;36;E;R;F\rR=\xd0"},
+        {"garbage", "\x01\x02 ;;; TRCFMT=\rR\r=\rFCRV=ab\r"},
+        {"thousands of lines", "TRCFMT=3;36;E;R;F\r" + thousands},
+        {"only the left side", sideBlock('L', outline(22, 16, 36))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        put(TracerBinaryId, hexRecord(c.record));
+        put(RShowId, 1);
+        put(LShowId, 1);
+        put(BoxingDBLId, 18.0);
+        for (double zoom : {0.0, 3.0}) {
+            put(ZoomId, zoom);
+            call(SetDrillholeId, {u"R"_s, 1, -300.0, 900.0, 4.0, 0.0, 0.0});
+            ASSERT_EQ(call(DrawShapeId), S_OK);
+            for (DispId id : {BoxingAId, BoxingBId, RCribId, LCribId, DzaId, RPDId, RHId})
+                EXPECT_TRUE(std::isfinite(get(id).toDouble())) << id;
+        }
+    }
+    // a side missing from the record: its marks at the canvas origin
+    put(TracerBinaryId, hexRecord(sideBlock('L', outline(22, 16, 36))));
+    put(ZoomId, 3.0);
+    ASSERT_EQ(call(DrawShapeId), S_OK);
+    EXPECT_TRUE(near(picture(), QPoint(0, 5), Black));
+    EXPECT_GT(get(LCribId).toDouble(), 0.0);
+    // zoom 0: every mark on its centre, the minimal diameter still in mm
+    put(ZoomId, 0.0);
+    ASSERT_EQ(call(DrawShapeId), S_OK);
+    EXPECT_GT(get(LCribId).toDouble(), 0.0);
+    const QImage img = picture();
+    EXPECT_TRUE(near(img, QPoint(img.width() / 2, img.height() / 2 - 5), Black)) << "pupil circle on the centre";
 }
