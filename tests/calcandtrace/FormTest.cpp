@@ -95,15 +95,17 @@ TEST_F(Form, TheProgramsWrappersAreTypedAndRaiseComError)
     EXPECT_EQ(calc.get(-518), QVariant(u"TQVCalc"_s)) << "common members through the site";
     TQVTraceSite trace;
     trace.createControl();
-    try {
-        trace.DrawShape();
-        ADD_FAILURE() << "DrawShape is not built yet";
-    } catch (const ComError &e) {
-        EXPECT_EQ(e.result(), E_NOTIMPL);
-        EXPECT_EQ(e.message(), u"DrawShape is not available in this version"_s);
-    }
+    trace.DrawShape();
     // without an address and without install.ini the calculation says so
     qputenv("ZK4_PROGRAM_DIR", m_dir.path().toLocal8Bit());
+    try {
+        trace.PDFShape(u"Titel"_s, u"K1"_s, u"Metall"_s);
+        ADD_FAILURE() << "no PDF login";
+    } catch (const ComError &e) {
+        EXPECT_EQ(e.result(), E_FAIL);
+        EXPECT_TRUE(e.message().startsWith(u"installation not configured: TracePdfManufacturer"_s))
+            << e.message().toStdString();
+    }
     try {
         calc.Calculate();
         ADD_FAILURE() << "no service address";

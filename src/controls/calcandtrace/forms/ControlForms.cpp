@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -100,7 +101,25 @@ void TQVCalcForm::paintContent(QPainter &painter)
         painter.drawText(QPoint(width() / 2 - 100, (height() - 18) / 2), m_waitText);
     }
 }
-TQVTraceForm::TQVTraceForm() : ControlForm(u"TQVTrace"_s, QSize(741, 489), u"Version : 1.1.0.0"_s) {}
+TQVTraceForm::TQVTraceForm()
+    : ControlForm(u"TQVTrace"_s, QSize(741, 489), u"Version : 1.1.0.0"_s), m_picture(741, 483, QImage::Format_RGB32),
+      m_memo(new QPlainTextEdit(this))
+{
+    m_picture.fill(palette().color(QPalette::Window));
+    m_memo->setObjectName(u"Memo1"_s);
+    m_memo->setReadOnly(true);
+    m_memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    m_memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_memo->setGeometry(0, height() - 6, width(), 6);
+}
+
+void TQVTraceForm::paintContent(QPainter &painter)
+{
+    painter.drawImage(0, 0, m_picture);
+    ControlForm::paintContent(painter);
+}
+
 void CaptureArea::paintEvent(QPaintEvent *)
 {
     QPainter p(this);

@@ -3,6 +3,7 @@
 #include "ActiveForm.h"
 #include "CalcImage.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -67,6 +68,18 @@ class TQVTraceForm : public ControlForm
 {
 public:
     TQVTraceForm();
+
+    // Image1: the picture above the memo; the drawing uses its current size
+    QImage &picture() { return m_picture; }
+    // Memo1: the drawing's log
+    QPlainTextEdit *memo() const { return m_memo; }
+
+protected:
+    void paintContent(QPainter &painter) override;
+
+private:
+    QImage m_picture;
+    QPlainTextEdit *m_memo;
 };
 
 // The drawing area of the shape-capture control.
