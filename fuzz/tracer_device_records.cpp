@@ -22,14 +22,29 @@ namespace {
 
 constexpr int TracerTypes[] = {32, 34, 10, 20, 52, 14, 50, 41, 42, 90, 95, 97};
 
+// The GT1000, FD80 and Huvitz factories take any type: each driver is made
+// by its own factory.
 std::unique_ptr<TRACER> driver(int type)
 {
-    for (auto *create : {CreateX92Tracer, CreateNidekTracer, CreateWecoTracer, CreateGt1000Tracer,
-             CreateFd80Tracer, CreateHuvitzTracer}) {
-        if (std::unique_ptr<TRACER> d = create(type))
-            return d;
+    switch (type) {
+    case 32:
+    case 34:
+        return CreateX92Tracer(type);
+    case 10:
+    case 20:
+    case 52:
+    case 14:
+        return CreateNidekTracer(type);
+    case 50:
+        return CreateWecoTracer(type);
+    case 41:
+    case 42:
+        return CreateGt1000Tracer(type);
+    case 90:
+        return CreateFd80Tracer(type);
+    default:
+        return CreateHuvitzTracer(type);
     }
-    std::abort(); // every type of the table has its driver
 }
 
 // The Huvitz driver keeps the last message's text in its buffer and its
@@ -67,6 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray record = Fuzz::bytes(data + 1, size - 1);
 
     std::unique_ptr<TRACER> d = driver(type);
+    if (!d)
+        std::abort(); // every type of the table has its driver
     if (hexImport) {
         try {
             d->ImportTracerData(record);
