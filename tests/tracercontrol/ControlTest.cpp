@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -345,6 +346,29 @@ TEST_F(TracerControl, StopWithoutSessionOrDriver)
     ComPtr<IDispatch> c = create(&sink);
     EXPECT_EQ(call(c.get(), qintra::dispid::Stop), 0);
     EXPECT_EQ(plain(sink), (Events{{98, u"Stop() called."_s}, {-123, u"Tracer stopped ."_s}}));
+}
+
+// The USB port loads libGT3_USB.so by name: the control's run-time search
+// path holds its own folder, where the build puts that library too.
+TEST(TracerControlLibrary, RunPathHoldsTheControlsFolderWhereTheUsbLibraryLies)
+{
+    const QString library = QString::fromLatin1(ZK_QINTRA_LIBRARY);
+    QProcess readelf;
+    readelf.start(u"readelf"_s, {u"-d"_s, library});
+    ASSERT_TRUE(readelf.waitForFinished(30000));
+    ASSERT_EQ(readelf.exitCode(), 0);
+    const QString dynamic = QString::fromLocal8Bit(readelf.readAllStandardOutput());
+    QString runPath;
+    bool oldRPath = false;
+    for (const QString &line : dynamic.split(u'\n')) {
+        if (line.contains(u"(RPATH)"_s))
+            oldRPath = true;
+        if (line.contains(u"(RUNPATH)"_s))
+            runPath = line.section(u'[', 1).section(u']', 0, 0);
+    }
+    EXPECT_FALSE(oldRPath) << "RUNPATH, so a host's LD_LIBRARY_PATH still comes first";
+    EXPECT_TRUE(runPath.split(u':').contains(u"$ORIGIN"_s)) << runPath.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(QFileInfo(library).dir().filePath(u"libGT3_USB.so"_s)));
 }
 
 // GetIPTracers blocks the host's thread for its window while tracers
