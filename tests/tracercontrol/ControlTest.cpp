@@ -549,6 +549,30 @@ TEST_F(TracerControl, Type999RunsTheGenericOmaDriverInTestMode)
     EXPECT_EQ(call(c.get(), qintra::dispid::Stop), 0);
 }
 
+// A session on port 93 inside the loaded control finds the USB library
+// beside it (no device on this machine, so its open call fails with its own
+// text instead of the library being missing).
+TEST_F(TracerControl, PortNinetyThreeLoadsTheUsbLibraryBesideTheControl)
+{
+    EventSink sink;
+    ComPtr<IDispatch> c = create(&sink);
+    put(c.get(), qintra::dispid::TracerTyp, 43);
+    put(c.get(), qintra::dispid::Port, 93);
+    EXPECT_EQ(call(c.get(), qintra::dispid::Start), 0);
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(file(u"USB_LastError.log"_s)) && t.elapsed() < 10000)
+        settle(50);
+    settle(200);
+    EXPECT_EQ(call(c.get(), qintra::dispid::Stop), 0);
+    QFile log(file(u"USB_LastError.log"_s));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    EXPECT_FALSE(text.contains("GT3_USB.DLL not found")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Can not find specified USB device") || text.contains("Can not open Windriver"))
+        << text.toStdString();
+}
+
 // The threads of the process by name (Qt starts helpers of its own now and then).
 QStringList threadNames()
 {
