@@ -10,11 +10,19 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 using namespace com;
 using namespace Qt::StringLiterals;
@@ -257,9 +265,6 @@ TEST_F(TracerControl, NewControlsValuesAltViewsAndRefusedValues)
     QVariant v;
     EXPECT_EQ(c->Invoke(GetData, 0, Method, args, &v), E_NOTIMPL);
     EXPECT_TRUE(takeErrorInfo().contains(u"GetData is not available"_s));
-    QVariantList none;
-    EXPECT_EQ(c->Invoke(GetIPTracers, 0, Method, none, &v), E_NOTIMPL);
-    takeErrorInfo();
 }
 
 TEST_F(TracerControl, SaveAndLoadKeepTheSevenPersistedPropertiesOnly)
@@ -341,6 +346,112 @@ TEST_F(TracerControl, StopWithoutSessionOrDriver)
     ComPtr<IDispatch> c = create(&sink);
     EXPECT_EQ(call(c.get(), qintra::dispid::Stop), 0);
     EXPECT_EQ(plain(sink), (Events{{98, u"Stop() called."_s}, {-123, u"Tracer stopped ."_s}}));
+}
+
+// The USB port loads libGT3_USB.so by name: the control's run-time search
+// path holds its own folder, where the build puts that library too.
+TEST(TracerControlLibrary, RunPathHoldsTheControlsFolderWhereTheUsbLibraryLies)
+{
+    const QString library = QString::fromLatin1(ZK_QINTRA_LIBRARY);
+    QProcess readelf;
+    readelf.start(u"readelf"_s, {u"-d"_s, library});
+    ASSERT_TRUE(readelf.waitForFinished(30000));
+    ASSERT_EQ(readelf.exitCode(), 0);
+    const QString dynamic = QString::fromLocal8Bit(readelf.readAllStandardOutput());
+    QString runPath;
+    bool oldRPath = false;
+    for (const QString &line : dynamic.split(u'\n')) {
+        if (line.contains(u"(RPATH)"_s))
+            oldRPath = true;
+        if (line.contains(u"(RUNPATH)"_s))
+            runPath = line.section(u'[', 1).section(u']', 0, 0);
+    }
+    EXPECT_FALSE(oldRPath) << "RUNPATH, so a host's LD_LIBRARY_PATH still comes first";
+    EXPECT_TRUE(runPath.split(u':').contains(u"$ORIGIN"_s)) << runPath.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(QFileInfo(library).dir().filePath(u"libGT3_USB.so"_s)));
+}
+
+// GetIPTracers blocks the host's thread for its window while tracers
+// announce themselves on loopback; its events come during the call, on that
+// thread, and the list is decoded from Windows-1252.
+struct DiscoveryCase
+{
+    const char *name;
+    QList<QByteArray> datagrams;
+    bool repeated; // sent every 100 ms, as tracers repeat it, or once
+    bool portTaken;
+    QString result;
+    Events events;
+};
+
+TEST_F(TracerControl, GetIPTracersListsTheAnnouncedTracersOrItsFailure)
+{
+    const DiscoveryCase cases[] = {
+        {"nobody announces", {}, true, false, QString(), {{200, u"GetIPAddress started."_s}, {202, u"Finished receiving"_s}}},
+        {"two tracers, a foreign datagram ignored",
+            {"DEV=TRC\r\nNAME=E-TESS\r\nIP=192.168.1.20\r\nPORT=4000\r\n", "DEV=XYZ\rIP=1.1.1.1\rPORT=1\r",
+                "DEV=TRC BLUE\rIP=192.168.1.21\rPORT=4001\r"},
+            true, false, u"36:192.168.1.20:4000;38:192.168.1.21:4001"_s,
+            {{200, u"GetIPAddress started."_s}, {202, u"Finished receiving"_s}}},
+        {"missing port field and a Windows-1252 byte", {"DEV=TRC\rIP=caf\xe9\r"}, false, false, u"00:caf\u00e9:"_s,
+            {{200, u"GetIPAddress started."_s}, {-211, u"Error 211"_s}, {202, u"Finished receiving"_s}}},
+        {"port already bound", {}, true, true, u"err 204"_s,
+            {{200, u"GetIPAddress started."_s}, {-204, u"bind failed"_s}}},
+    };
+    for (const DiscoveryCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        // A port of our own, held open for the "taken" case.
+        const int holder = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::bind(holder, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+        socklen_t len = sizeof addr;
+        ::getsockname(holder, reinterpret_cast<sockaddr *>(&addr), &len);
+        const std::uint16_t port = ntohs(addr.sin_port);
+        if (!c.portTaken)
+            ::close(holder);
+        qputenv("ZK4_TRACER_DISCOVERY", QByteArray::number(port) + ",1200");
+
+        std::atomic<bool> done{false};
+        std::thread announcer([&] {
+            const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            for (bool first = true; !done; first = false) {
+                if (first || c.repeated)
+                    for (const QByteArray &d : c.datagrams)
+                        ::sendto(fd, d.constData(), size_t(d.size()), 0, reinterpret_cast<const sockaddr *>(&addr),
+                            sizeof addr);
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            ::close(fd);
+        });
+
+        EventSink sink;
+        ComPtr<IDispatch> control = create(&sink);
+        QVariantList args;
+        QVariant result;
+        QElapsedTimer t;
+        t.start();
+        EXPECT_EQ(control->Invoke(qintra::dispid::GetIPTracers, 0, Method, args, &result), S_OK);
+        const qint64 took = t.elapsed();
+        done = true;
+        announcer.join();
+        if (c.portTaken)
+            ::close(holder);
+        qunsetenv("ZK4_TRACER_DISCOVERY");
+
+        EXPECT_EQ(result.userType(), QMetaType::QString);
+        EXPECT_EQ(result.toString(), c.result);
+        // the events reached the host before the call returned
+        EXPECT_EQ(plain(sink), c.events);
+        for (const auto &e : sink.events)
+            EXPECT_EQ(e.thread, QThread::currentThread());
+        if (c.portTaken)
+            EXPECT_LT(took, 500);
+        else
+            EXPECT_GE(took, 1100);
+    }
 }
 
 // Start's own events for a table of settings and files; each session then
@@ -436,6 +547,35 @@ TEST_F(TracerControl, Type999RunsTheGenericOmaDriverInTestMode)
     EXPECT_FALSE(numbers.contains(-999));
     EXPECT_TRUE(QFile::exists(file(u"QintraIN.bin"_s)));
     EXPECT_EQ(call(c.get(), qintra::dispid::Stop), 0);
+}
+
+// A session on port 93 inside the loaded control finds the USB library
+// beside it (no device on this machine, so its open call fails with its own
+// text instead of the library being missing).
+TEST_F(TracerControl, PortNinetyThreeLoadsTheUsbLibraryBesideTheControl)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    // The sanitizers wrap dlopen, so the loader takes their runtime for the
+    // caller and never looks at the control's run-time search path.
+    GTEST_SKIP() << "dlopen is wrapped by the sanitizer runtime";
+#endif
+    EventSink sink;
+    ComPtr<IDispatch> c = create(&sink);
+    put(c.get(), qintra::dispid::TracerTyp, 43);
+    put(c.get(), qintra::dispid::Port, 93);
+    EXPECT_EQ(call(c.get(), qintra::dispid::Start), 0);
+    QElapsedTimer t;
+    t.start();
+    while (!QFile::exists(file(u"USB_LastError.log"_s)) && t.elapsed() < 10000)
+        settle(50);
+    settle(200);
+    EXPECT_EQ(call(c.get(), qintra::dispid::Stop), 0);
+    QFile log(file(u"USB_LastError.log"_s));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    EXPECT_FALSE(text.contains("GT3_USB.DLL not found")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Can not find specified USB device") || text.contains("Can not open Windriver"))
+        << text.toStdString();
 }
 
 // The threads of the process by name (Qt starts helpers of its own now and then).

@@ -3,6 +3,7 @@
 #include "Cp1252.h"
 #include "MarkerFiles.h"
 #include "QVBsioError.h"
+#include "TracerDiscovery.h"
 #include "TracerOMA.h"
 #include "TracerTiming.h"
 
@@ -350,9 +351,40 @@ HRESULT QintraControl::impl_SetData(std::int16_t, const QString &, std::int16_t 
     throw ComError(E_NOTIMPL, QStringLiteral("SetData is not available in this version"));
 }
 
-HRESULT QintraControl::impl_GetIPTracers(QString *)
+namespace {
+// Where GetIPTracers listens: the announcement port for the seven seconds,
+// unless ZK4_TRACER_DISCOVERY names "port,milliseconds" (the tests use a free
+// loopback port and a short window, so they never collide with a tracer on
+// the network or with each other).
+void discoveryEndpoint(std::uint16_t *port, int *windowMs)
 {
-    throw ComError(E_NOTIMPL, QStringLiteral("GetIPTracers is not available in this version"));
+    *port = TracerDiscovery::AnnouncementPort;
+    *windowMs = TracerDiscovery::WindowMs;
+    const QList<QByteArray> parts = qgetenv("ZK4_TRACER_DISCOVERY").split(',');
+    if (parts.size() != 2)
+        return;
+    bool portOk = false;
+    bool windowOk = false;
+    const uint p = parts[0].trimmed().toUInt(&portOk);
+    const int w = parts[1].trimmed().toInt(&windowOk);
+    if (!portOk || !windowOk || p == 0 || p > 65535 || w < 0 || w > TracerDiscovery::WindowMs)
+        return;
+    *port = static_cast<std::uint16_t>(p);
+    *windowMs = w;
+}
+} // namespace
+
+HRESULT QintraControl::impl_GetIPTracers(QString *result)
+{
+    // Blocks the host's thread for the listening window; the events reach
+    // the host during the call, in the order the listener raises them.
+    std::uint16_t port = 0;
+    int windowMs = 0;
+    discoveryEndpoint(&port, &windowMs);
+    const QByteArray list = TracerDiscovery::ListenForTracers(
+        [this](int code, const QByteArray &text) { logAndFire(code, Cp1252::decode(text)); }, port, windowMs);
+    *result = Cp1252::decode(list);
+    return S_OK;
 }
 
 QintraPropertyPage::QintraPropertyPage(const ClassInfo &info) : WidgetObject(info)
