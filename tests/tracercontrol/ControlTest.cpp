@@ -546,6 +546,49 @@ TEST_F(TracerControlSession, GenericOmaSessionDeliversItsEventsInOrderOnTheCreat
                                    {-123, u"Tracer stopped ."_s}}));
 }
 
+TEST_F(TracerControlSession, EdgerLeadSessionRunsThroughTheControl)
+{
+    // this tracer type waits for the tracer's questions as an edger would
+    const QByteArray description = "ANS=INI\r\nDEV=EDG\r\nOMAV=3.00\r\nVEN=QVB\r\nMODEL=QINTRA\r\n"
+                                   "MNAME=\"www.example.com\"\r\nSN=\"V 2.12\"\r\nTRCFMT=1;512;E;B\r\nZFMT=1;512;E;B\r\n"
+                                   "DEF=\"Request\"\r\nD=CIRC;DBL;HBOX;VBOX;ZTILT;FCRV;FTYP;\r\nENDDEF=\"Request\"\r\n";
+    SimScript script;
+    script.expectFrame("REQ=INI\r\n")
+        .sendFrame("ANS=INI\r\n")
+        .expectAck()
+        .expectFrame(description)
+        .sendFrame("ANS=INI\r\nDEF=X;3\r\n")
+        .expectAck()
+        .expectFrame("REQ=3\r\nJOB=1\r\n")
+        .sendFrame(M4)
+        .expectAck()
+        .drain(0.3);
+    ASSERT_TRUE(m_sim.startPty(script));
+    writeIni(u"COM5="_s + m_sim.hostDevice() + u"\r\nVendorWeb=www.example.com\r\n"_s);
+    EventSink sink;
+    ComPtr<IDispatch> c = sessionControl(sink, 75);
+    EXPECT_EQ(call(c.get(), qintra::dispid::Start), 0);
+    ASSERT_TRUE(waitFor(sink, 9, 20000)) << m_sim.errors().toStdString();
+    EXPECT_TRUE(m_sim.finish()) << m_sim.errors().toStdString();
+    settle(200);
+    const Events events = plain(sink);
+    ASSERT_GE(events.size(), 4);
+    EXPECT_EQ(events[1], qMakePair(99, u"75 COM5,9600,8,0,0,0 ver:4.42 TQV debug=0"_s));
+    EXPECT_EQ(events[2], qMakePair(1, u"Tracer-thread created."_s));
+    QList<int> numbers;
+    for (const auto &e : events)
+        numbers << e.first;
+    const int ini = numbers.indexOf(11), request = numbers.indexOf(12), job = numbers.indexOf(13);
+    EXPECT_TRUE(ini > 2 && request > ini && job > request) << ini << " " << request << " " << job;
+    EXPECT_EQ(events.last(), qMakePair(9, u"Data successfully received."_s));
+    for (const auto &e : sink.events)
+        EXPECT_EQ(e.thread, QThread::currentThread());
+    QFile in(file(u"QintraIN.bin"_s));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(in.readAll().contains("R=2500;2600;2500;2400"));
+    EXPECT_EQ(call(c.get(), qintra::dispid::Stop), 0);
+}
+
 SimScript fourMessages()
 {
     SimScript script;
