@@ -1,5 +1,8 @@
 #include "ComLoader.h"
 #include "ErrorInfo.h"
+#include "QVBsioError.h"
+#include "QintraControl.h"
+#include "QintraSession.h"
 #include "RegistryFile.h"
 #include "TqvQintraInterfaces.h"
 #include "TracerSim.h"
@@ -13,6 +16,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <functional>
+#include <stdexcept>
+#include <thread>
 
 #include <sys/stat.h>
 
@@ -730,6 +737,124 @@ TEST_F(TracerControlSession, DestroyingTheControlEndsItsSessionWithoutEvents)
     put(d.get(), qintra::dispid::TracerTyp, 15);
     EXPECT_EQ(call(d.get(), qintra::dispid::Start), 0);
     EXPECT_TRUE(waitFor(next, -2));
+}
+
+// A driver that does on the worker what a case asks, in place of a tracer.
+class ScriptedDriver final : public TRACER
+{
+public:
+    explicit ScriptedDriver(std::function<int(ScriptedDriver &)> trace) : m_trace(std::move(trace)) {}
+    int GetShape(TraceShape *) override { return -1; }
+    int Trace() override { return m_trace(*this); }
+
+private:
+    std::function<int(ScriptedDriver &)> m_trace;
+};
+
+// The control made in this process, so that its worker makes the drivers
+// the test hands it.
+class TracerControlWorker : public TracerControl
+{
+protected:
+    void TearDown() override
+    {
+        qintra::setTracerMaker({});
+        TracerControl::TearDown();
+    }
+    ComPtr<IDispatch> localControl(EventSink &sink)
+    {
+        const com::ClassInfo &info = qintra::moduleInfo().classes.at(0);
+        IUnknown *made = info.create(info);
+        ComPtr<IUnknown> unknown(made);
+        made->Release();
+        ComPtr<IDispatch> c = unknown.as<IDispatch>();
+        EXPECT_TRUE(c);
+        auto container = unknown.as<IConnectionPointContainer>();
+        ComPtr<IConnectionPoint> point;
+        EXPECT_EQ(container->FindConnectionPoint(Guid::literal(qintra::EventsIdText), point.put()), S_OK);
+        std::uint32_t cookie = 0;
+        EXPECT_EQ(point->Advise(&sink, &cookie), S_OK);
+        put(c.get(), qintra::dispid::TracerTyp, 13);
+        return c;
+    }
+    static void driverTraces(std::function<int(ScriptedDriver &)> trace)
+    {
+        qintra::setTracerMaker([trace](int) { return std::make_unique<ScriptedDriver>(trace); });
+    }
+};
+
+TEST_F(TracerControlWorker, WorkerResultsAndExceptionsBecomeItsLastEvent)
+{
+    const QString failed = u"Tracefunction stopped with error!"_s;
+    struct Case
+    {
+        const char *name;
+        std::function<int(ScriptedDriver &)> trace;
+        bool makerThrows;
+        int number;
+        QString text;
+    };
+    const std::vector<Case> cases{
+        {"text from the session, in the 8-bit code page", [](ScriptedDriver &) -> int { throw TracerText{"Port gest\xf6rt"}; },
+         false, -443, u"Port gestört"_s},
+        {"a number", [](ScriptedDriver &) -> int { throw 17; }, false, -17, failed},
+        {"an unsigned number", [](ScriptedDriver &) -> int { throw 5u; }, false, -5, failed},
+        {"a port error", [](ScriptedDriver &) -> int { throw QVBsioError{}; }, false, -444, failed},
+        {"a standard exception", [](ScriptedDriver &) -> int { throw std::runtime_error("x"); }, false, -444, failed},
+        {"text while making the driver", nullptr, true, -444, failed},
+        {"a failed session", [](ScriptedDriver &) { return 3; }, false, -999, failed},
+        {"a cancelled session", [](ScriptedDriver &) { return -9; }, false, -9, u"Tracefunction cancled!"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.makerThrows)
+            qintra::setTracerMaker([](int) -> std::unique_ptr<TRACER> { throw TracerText{"no driver"}; });
+        else
+            driverTraces(c.trace);
+        EventSink sink;
+        ComPtr<IDispatch> control = localControl(sink);
+        EXPECT_EQ(call(control.get(), qintra::dispid::Start), 0);
+        ASSERT_TRUE(waitFor(sink, c.number));
+        settle(100);
+        EXPECT_EQ(plain(sink).last(), qMakePair(c.number, c.text));
+        EXPECT_EQ(call(control.get(), qintra::dispid::Stop), 0);
+        // the worker had ended by itself, so Stop did not give up on it
+        EXPECT_EQ(plain(sink).count(qMakePair(98, u"Thread still active."_s)), 0);
+    }
+}
+
+TEST_F(TracerControlWorker, StopGivesUpOnAWorkerThatIgnoresCancelAndKeepsItsDriverValid)
+{
+    // the driver's port call does not return for 6.5 s, cancelled or not
+    driverTraces([](ScriptedDriver &d) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(6500));
+        // the driver must still be whole after Stop has given up on it
+        d.Message(20, "late " + QByteArray::number(d.TracerTyp) + (d.CancelRequested ? " cancelled" : ""));
+        return -9;
+    });
+    EventSink sink;
+    ComPtr<IDispatch> c = localControl(sink);
+    EXPECT_EQ(call(c.get(), qintra::dispid::Start), 0);
+    ASSERT_TRUE(waitFor(sink, 1));
+    settle(200);
+    sink.events.clear();
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(call(c.get(), qintra::dispid::Stop), 0);
+    EXPECT_GE(t.elapsed(), 5400);
+    EXPECT_EQ(plain(sink).mid(0, 4), (Events{{98, u"Stop() called."_s}, {98, u"Thread still active."_s},
+                                             {98, u"Cleanup."_s}, {-123, u"Tracer stopped ."_s}}));
+    // Stop joined the worker: nothing runs on, and what it posted arrives
+    EXPECT_EQ(sessionThreads(), 0);
+    ASSERT_TRUE(waitFor(sink, -9));
+    EXPECT_TRUE(plain(sink).contains(qMakePair(20, u"late 13 cancelled"_s)));
+    // the running flag is free for the next session
+    driverTraces([](ScriptedDriver &) { return -9; });
+    EventSink next;
+    ComPtr<IDispatch> d = localControl(next);
+    EXPECT_EQ(call(d.get(), qintra::dispid::Start), 0);
+    EXPECT_FALSE(plain(next).contains(qMakePair(-993, u"Tracer thread already active."_s)));
+    EXPECT_TRUE(waitFor(next, -9));
 }
 
 } // namespace
