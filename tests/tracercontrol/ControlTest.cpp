@@ -1,10 +1,12 @@
 #include "ComLoader.h"
+#include "ControlSite.h"
 #include "ErrorInfo.h"
 #include "QVBsioError.h"
 #include "QintraControl.h"
 #include "QintraSession.h"
 #include "RegistryFile.h"
 #include "TqvQintraInterfaces.h"
+#include "TestSupport.h"
 #include "TracerSim.h"
 
 #include <gtest/gtest.h>
@@ -13,9 +15,12 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
+#include <QVBoxLayout>
 
 #include <functional>
 #include <stdexcept>
@@ -737,6 +742,45 @@ TEST_F(TracerControlSession, DestroyingTheControlEndsItsSessionWithoutEvents)
     put(d.get(), qintra::dispid::TracerTyp, 15);
     EXPECT_EQ(call(d.get(), qintra::dispid::Start), 0);
     EXPECT_TRUE(waitFor(next, -2));
+}
+
+using TracerControlForm = TracerControl;
+
+TEST_F(TracerControlForm, ControlDrawsItselfInAHostForm)
+{
+    writeIni(u"Notice1=Shop notice line one\r\nNotice2=Shop notice line two\r\n"_s);
+    QWidget form;
+    form.setWindowTitle(u"Tracer host"_s);
+    auto *layout = new QVBoxLayout(&form);
+    layout->addWidget(new QLabel(u"Tracer control through its site"_s));
+    auto *site = new ControlSite;
+    layout->addWidget(site);
+    site->create(QString::fromLatin1(qintra::ControlProgId), registryPath());
+    ASSERT_TRUE(site->hasControl());
+    site->setMinimumSize(260, 100);
+    form.resize(300, 160);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTest::qWait(50);
+    const QImage shot = form.grab().toImage();
+    const QString name = u"tracercontrol-form"_s + qEnvironmentVariable("ZK_SCREENSHOT_SUFFIX") + u".png"_s;
+    ASSERT_TRUE(shot.save(artifactPath(name)));
+    ASSERT_TRUE(site->controlWidget());
+    // white where the control is, with dark text on each of its four lines
+    // from x = 10 on and nothing left of it
+    const QWidget *drawn = site->controlWidget();
+    const qreal ratio = shot.devicePixelRatio();
+    EXPECT_EQ(shot.pixelColor(drawn->mapTo(&form, QPoint(3, 3)) * ratio), QColor(Qt::white));
+    for (const int top : {10, 30, 50, 70}) {
+        SCOPED_TRACE(top);
+        int dark = 0, darkLeft = 0;
+        for (int y = top; y < top + 16; ++y)
+            for (int x = 0; x < 200; ++x)
+                if (shot.pixelColor(drawn->mapTo(&form, QPoint(x, y)) * ratio).lightness() < 128)
+                    ++(x < 9 ? darkLeft : dark);
+        EXPECT_GT(dark, 20);
+        EXPECT_EQ(darkLeft, 0);
+    }
 }
 
 // A driver that does on the worker what a case asks, in place of a tracer.
