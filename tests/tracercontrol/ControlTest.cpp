@@ -1,7 +1,12 @@
 #include "ComLoader.h"
+#include "ControlSite.h"
 #include "ErrorInfo.h"
+#include "QVBsioError.h"
+#include "QintraControl.h"
+#include "QintraSession.h"
 #include "RegistryFile.h"
 #include "TqvQintraInterfaces.h"
+#include "TestSupport.h"
 #include "TracerSim.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +16,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <stdexcept>
+#include <thread>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -686,6 +698,49 @@ TEST_F(TracerControlSession, GenericOmaSessionDeliversItsEventsInOrderOnTheCreat
                                    {-123, u"Tracer stopped ."_s}}));
 }
 
+TEST_F(TracerControlSession, EdgerLeadSessionRunsThroughTheControl)
+{
+    // this tracer type waits for the tracer's questions as an edger would
+    const QByteArray description = "ANS=INI\r\nDEV=EDG\r\nOMAV=3.00\r\nVEN=QVB\r\nMODEL=QINTRA\r\n"
+                                   "MNAME=\"www.example.com\"\r\nSN=\"V 2.12\"\r\nTRCFMT=1;512;E;B\r\nZFMT=1;512;E;B\r\n"
+                                   "DEF=\"Request\"\r\nD=CIRC;DBL;HBOX;VBOX;ZTILT;FCRV;FTYP;\r\nENDDEF=\"Request\"\r\n";
+    SimScript script;
+    script.expectFrame("REQ=INI\r\n")
+        .sendFrame("ANS=INI\r\n")
+        .expectAck()
+        .expectFrame(description)
+        .sendFrame("ANS=INI\r\nDEF=X;3\r\n")
+        .expectAck()
+        .expectFrame("REQ=3\r\nJOB=1\r\n")
+        .sendFrame(M4)
+        .expectAck()
+        .drain(0.3);
+    ASSERT_TRUE(m_sim.startPty(script));
+    writeIni(u"COM5="_s + m_sim.hostDevice() + u"\r\nVendorWeb=www.example.com\r\n"_s);
+    EventSink sink;
+    ComPtr<IDispatch> c = sessionControl(sink, 75);
+    EXPECT_EQ(call(c.get(), qintra::dispid::Start), 0);
+    ASSERT_TRUE(waitFor(sink, 9, 20000)) << m_sim.errors().toStdString();
+    EXPECT_TRUE(m_sim.finish()) << m_sim.errors().toStdString();
+    settle(200);
+    const Events events = plain(sink);
+    ASSERT_GE(events.size(), 4);
+    EXPECT_EQ(events[1], qMakePair(99, u"75 COM5,9600,8,0,0,0 ver:4.42 TQV debug=0"_s));
+    EXPECT_EQ(events[2], qMakePair(1, u"Tracer-thread created."_s));
+    QList<int> numbers;
+    for (const auto &e : events)
+        numbers << e.first;
+    const int ini = numbers.indexOf(11), request = numbers.indexOf(12), job = numbers.indexOf(13);
+    EXPECT_TRUE(ini > 2 && request > ini && job > request) << ini << " " << request << " " << job;
+    EXPECT_EQ(events.last(), qMakePair(9, u"Data successfully received."_s));
+    for (const auto &e : sink.events)
+        EXPECT_EQ(e.thread, QThread::currentThread());
+    QFile in(file(u"QintraIN.bin"_s));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(in.readAll().contains("R=2500;2600;2500;2400"));
+    EXPECT_EQ(call(c.get(), qintra::dispid::Stop), 0);
+}
+
 SimScript fourMessages()
 {
     SimScript script;
@@ -827,6 +882,163 @@ TEST_F(TracerControlSession, DestroyingTheControlEndsItsSessionWithoutEvents)
     put(d.get(), qintra::dispid::TracerTyp, 15);
     EXPECT_EQ(call(d.get(), qintra::dispid::Start), 0);
     EXPECT_TRUE(waitFor(next, -2));
+}
+
+using TracerControlForm = TracerControl;
+
+TEST_F(TracerControlForm, ControlDrawsItselfInAHostForm)
+{
+    writeIni(u"Notice1=Shop notice line one\r\nNotice2=Shop notice line two\r\n"_s);
+    QWidget form;
+    form.setWindowTitle(u"Tracer host"_s);
+    auto *layout = new QVBoxLayout(&form);
+    layout->addWidget(new QLabel(u"Tracer control through its site"_s));
+    auto *site = new ControlSite;
+    layout->addWidget(site);
+    site->create(QString::fromLatin1(qintra::ControlProgId), registryPath());
+    ASSERT_TRUE(site->hasControl());
+    site->setMinimumSize(260, 100);
+    form.resize(300, 160);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTest::qWait(50);
+    const QImage shot = form.grab().toImage();
+    const QString name = u"tracercontrol-form"_s + qEnvironmentVariable("ZK_SCREENSHOT_SUFFIX") + u".png"_s;
+    ASSERT_TRUE(shot.save(artifactPath(name)));
+    ASSERT_TRUE(site->controlWidget());
+    // white where the control is, with dark text on each of its four lines
+    // from x = 10 on and nothing left of it
+    const QWidget *drawn = site->controlWidget();
+    const qreal ratio = shot.devicePixelRatio();
+    EXPECT_EQ(shot.pixelColor(drawn->mapTo(&form, QPoint(3, 3)) * ratio), QColor(Qt::white));
+    for (const int top : {10, 30, 50, 70}) {
+        SCOPED_TRACE(top);
+        int dark = 0, darkLeft = 0;
+        for (int y = top; y < top + 16; ++y)
+            for (int x = 0; x < 200; ++x)
+                if (shot.pixelColor(drawn->mapTo(&form, QPoint(x, y)) * ratio).lightness() < 128)
+                    ++(x < 9 ? darkLeft : dark);
+        EXPECT_GT(dark, 20);
+        EXPECT_EQ(darkLeft, 0);
+    }
+}
+
+// A driver that does on the worker what a case asks, in place of a tracer.
+class ScriptedDriver final : public TRACER
+{
+public:
+    explicit ScriptedDriver(std::function<int(ScriptedDriver &)> trace) : m_trace(std::move(trace)) {}
+    int GetShape(TraceShape *) override { return -1; }
+    int Trace() override { return m_trace(*this); }
+
+private:
+    std::function<int(ScriptedDriver &)> m_trace;
+};
+
+// The control made in this process, so that its worker makes the drivers
+// the test hands it.
+class TracerControlWorker : public TracerControl
+{
+protected:
+    void TearDown() override
+    {
+        qintra::setTracerMaker({});
+        TracerControl::TearDown();
+    }
+    ComPtr<IDispatch> localControl(EventSink &sink)
+    {
+        const com::ClassInfo &info = qintra::moduleInfo().classes.at(0);
+        IUnknown *made = info.create(info);
+        ComPtr<IUnknown> unknown(made);
+        made->Release();
+        ComPtr<IDispatch> c = unknown.as<IDispatch>();
+        EXPECT_TRUE(c);
+        auto container = unknown.as<IConnectionPointContainer>();
+        ComPtr<IConnectionPoint> point;
+        EXPECT_EQ(container->FindConnectionPoint(Guid::literal(qintra::EventsIdText), point.put()), S_OK);
+        std::uint32_t cookie = 0;
+        EXPECT_EQ(point->Advise(&sink, &cookie), S_OK);
+        put(c.get(), qintra::dispid::TracerTyp, 13);
+        return c;
+    }
+    static void driverTraces(std::function<int(ScriptedDriver &)> trace)
+    {
+        qintra::setTracerMaker([trace](int) { return std::make_unique<ScriptedDriver>(trace); });
+    }
+};
+
+TEST_F(TracerControlWorker, WorkerResultsAndExceptionsBecomeItsLastEvent)
+{
+    const QString failed = u"Tracefunction stopped with error!"_s;
+    struct Case
+    {
+        const char *name;
+        std::function<int(ScriptedDriver &)> trace;
+        bool makerThrows;
+        int number;
+        QString text;
+    };
+    const std::vector<Case> cases{
+        {"text from the session, in the 8-bit code page", [](ScriptedDriver &) -> int { throw TracerText{"Port gest\xf6rt"}; },
+         false, -443, u"Port gestört"_s},
+        {"a number", [](ScriptedDriver &) -> int { throw 17; }, false, -17, failed},
+        {"an unsigned number", [](ScriptedDriver &) -> int { throw 5u; }, false, -5, failed},
+        {"a port error", [](ScriptedDriver &) -> int { throw QVBsioError{}; }, false, -444, failed},
+        {"a standard exception", [](ScriptedDriver &) -> int { throw std::runtime_error("x"); }, false, -444, failed},
+        {"text while making the driver", nullptr, true, -444, failed},
+        {"a failed session", [](ScriptedDriver &) { return 3; }, false, -999, failed},
+        {"a cancelled session", [](ScriptedDriver &) { return -9; }, false, -9, u"Tracefunction cancled!"_s},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.makerThrows)
+            qintra::setTracerMaker([](int) -> std::unique_ptr<TRACER> { throw TracerText{"no driver"}; });
+        else
+            driverTraces(c.trace);
+        EventSink sink;
+        ComPtr<IDispatch> control = localControl(sink);
+        EXPECT_EQ(call(control.get(), qintra::dispid::Start), 0);
+        ASSERT_TRUE(waitFor(sink, c.number));
+        settle(100);
+        EXPECT_EQ(plain(sink).last(), qMakePair(c.number, c.text));
+        EXPECT_EQ(call(control.get(), qintra::dispid::Stop), 0);
+        // the worker had ended by itself, so Stop did not give up on it
+        EXPECT_EQ(plain(sink).count(qMakePair(98, u"Thread still active."_s)), 0);
+    }
+}
+
+TEST_F(TracerControlWorker, StopGivesUpOnAWorkerThatIgnoresCancelAndKeepsItsDriverValid)
+{
+    // the driver's port call does not return for 6.5 s, cancelled or not
+    driverTraces([](ScriptedDriver &d) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(6500));
+        // the driver must still be whole after Stop has given up on it
+        d.Message(20, "late " + QByteArray::number(d.TracerTyp) + (d.CancelRequested ? " cancelled" : ""));
+        return -9;
+    });
+    EventSink sink;
+    ComPtr<IDispatch> c = localControl(sink);
+    EXPECT_EQ(call(c.get(), qintra::dispid::Start), 0);
+    ASSERT_TRUE(waitFor(sink, 1));
+    settle(200);
+    sink.events.clear();
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(call(c.get(), qintra::dispid::Stop), 0);
+    EXPECT_GE(t.elapsed(), 5400);
+    EXPECT_EQ(plain(sink).mid(0, 4), (Events{{98, u"Stop() called."_s}, {98, u"Thread still active."_s},
+                                             {98, u"Cleanup."_s}, {-123, u"Tracer stopped ."_s}}));
+    // Stop joined the worker: nothing runs on, and what it posted arrives
+    EXPECT_EQ(sessionThreads(), 0);
+    ASSERT_TRUE(waitFor(sink, -9));
+    EXPECT_TRUE(plain(sink).contains(qMakePair(20, u"late 13 cancelled"_s)));
+    // the running flag is free for the next session
+    driverTraces([](ScriptedDriver &) { return -9; });
+    EventSink next;
+    ComPtr<IDispatch> d = localControl(next);
+    EXPECT_EQ(call(d.get(), qintra::dispid::Start), 0);
+    EXPECT_FALSE(plain(next).contains(qMakePair(-993, u"Tracer thread already active."_s)));
+    EXPECT_TRUE(waitFor(next, -9));
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include <QFile>
 
 #include <limits>
+#include <mutex>
 
 namespace qintra {
 
@@ -169,6 +170,35 @@ std::unique_ptr<TRACER> createTracer(int t)
     default:
         return {};
     }
+}
+
+namespace {
+std::mutex &makerMutex()
+{
+    static std::mutex m;
+    return m;
+}
+TracerMaker &currentMaker()
+{
+    static TracerMaker maker;
+    return maker;
+}
+} // namespace
+
+void setTracerMaker(TracerMaker maker)
+{
+    std::lock_guard<std::mutex> guard(makerMutex());
+    currentMaker() = std::move(maker);
+}
+
+std::unique_ptr<TRACER> makeTracer(int tracerTyp)
+{
+    TracerMaker maker;
+    {
+        std::lock_guard<std::mutex> guard(makerMutex());
+        maker = currentMaker();
+    }
+    return maker ? maker(tracerTyp) : createTracer(tracerTyp);
 }
 
 void appendEventLog(const QString &path, int number, const QString &text)

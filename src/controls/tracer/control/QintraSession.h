@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -53,6 +54,12 @@ struct TracerTypeRow
 };
 TracerTypeRow tracerTypeRow(int tracerTyp);
 std::unique_ptr<TRACER> createTracer(int tracerTyp);
+
+// How a session's worker makes its driver: createTracer unless a maker was
+// set (an empty one restores createTracer). Safe to call from any thread.
+using TracerMaker = std::function<std::unique_ptr<TRACER>(int tracerTyp)>;
+void setTracerMaker(TracerMaker maker);
+std::unique_ptr<TRACER> makeTracer(int tracerTyp);
 
 // Appends "YYYYMMDDhhmmss : n : text" with CR LF in Windows-1252 to the
 // event log; a file that does not open is skipped.

@@ -78,7 +78,7 @@ void runSession(const SessionPlan &plan)
     }
     Stage stage = Stage::Creating;
     try {
-        std::shared_ptr<TRACER> driver = createTracer(plan.values.tracerTyp);
+        std::shared_ptr<TRACER> driver = makeTracer(plan.values.tracerTyp);
         if (!driver) {
             post(-2, QStringLiteral("Unsupported tracertype."));
             sessionRunning() = false;
