@@ -26,7 +26,7 @@
 //   500001 "Sondermaterial"          single vision, material 7 (no material column)
 // Ranges with several step codes (SPH_STUFE 25 for 65 mm, 50 for 70 mm,
 // neither a known code); "Kurzcode Einstärken" (000123) also has one
-// diameter for each known code (stepCodeDiameters: -10 to +10 dpt);
+// diameter for each known code (stepCodeDiameters: +8 to +10 dpt);
 // options with and without anti-reflection and tint (ET01, FA01, HC01) and
 // a thickness optimisation (MDM1: deliverable for 200001, not for 100002),
 // colours of the tint, combination rows; order options (QXD) for 200001:
