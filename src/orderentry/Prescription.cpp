@@ -84,8 +84,14 @@ Prescription::Prescription(OrderEntry &entry)
     m_c.define(u"SpeedButton2Click"_s, [this] { copy(Side::L); });
     m_c.on(E::Click, u"SpeedButton1"_s, u"SpeedButton1Click"_s);
     m_c.on(E::Click, u"SpeedButton2"_s, u"SpeedButton2Click"_s);
-    for (Side side : {Side::R, Side::L})
-        m_c.setItems(n(side, u"P1_Code"_s), {u"Prisma"_s, u"Dezentration"_s});
+    // the items come from the translations; the choice made stays
+    for (Side side : {Side::R, Side::L}) {
+        const QString group = n(side, u"P1_Code"_s);
+        const int chosen = m_c.index(group);
+        m_c.setItems(group, {m_entry.tr(u"INPUT_RB_01"_s), m_entry.tr(u"INPUT_RB_02"_s)});
+        if (m_c.index(group) != chosen)
+            m_c.setIndex(group, chosen);
+    }
 }
 
 bool Prescription::validating() const

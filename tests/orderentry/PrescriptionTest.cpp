@@ -42,6 +42,24 @@ struct Fixture
     }
 };
 
+// The catalogue's short-code lens in the diameter whose range carries the
+// step code; a code the catalogue has no diameter for takes 65 mm, whose
+// step 25 is no known code either.
+void chooseStepCode(Fixture &f, int stepCode)
+{
+    QString diameter = u"65"_s;
+    for (const auto &[d, step] : OrderEntryCatalogue::stepCodeDiameters())
+        if (step == stepCode)
+            diameter = d;
+    f.h.c().setText(u"RGlascode"_s, u"Kurzcode Einstärken"_s);
+    f.h.entry->lens().GlascodeChange(Side::R);
+    f.h.c().setText(u"RDurchm"_s, diameter);
+    f.h.c().operatorEvent(ControlStore::Event::Change, u"RDurchm"_s);
+    ASSERT_EQ(f.h.state().RSphStufe[1], diameter == u"65" ? 25 : stepCode) << "diameter " << diameter.toStdString();
+    f.h.c().clearFocusRequest();
+    f.h.c().setActivePage(FormInventory::Pager, FormInventory::PGTracing);
+}
+
 struct ExitCase
 {
     const char *name;
@@ -76,9 +94,10 @@ TEST(Prescription, ExitsFormatAndKeepTheGrid)
     };
     for (const ExitCase &c : cases) {
         SCOPED_TRACE(c.name);
-        Fixture f(c.lens);
+        Fixture f(false);
         f.h.setIni(u"NORVA"_s, u"Validierung"_s, c.validation ? u"JA"_s : u"NEIN"_s);
-        f.h.state().RSphStufe[1] = c.stepCode;
+        if (c.lens)
+            chooseStepCode(f, c.stepCode);
         f.leave(c.field, c.typed);
         if (!c.shown.isEmpty()) {
             EXPECT_EQ(f.h.c().text(c.field), c.shown);
@@ -86,8 +105,8 @@ TEST(Prescription, ExitsFormatAndKeepTheGrid)
         EXPECT_EQ(f.sentBack(c.field), c.back);
     }
     // 0.125 with step 8 is written with two decimals first and then fails
-    Fixture f;
-    f.h.state().RSphStufe[1] = 8;
+    Fixture f(false);
+    chooseStepCode(f, 8);
     f.leave(u"RSphaere"_s, u"0.125"_s);
     EXPECT_TRUE(f.h.c().text(u"RSphaere"_s).startsWith(u"+0,1"_s));
     EXPECT_TRUE(f.sentBack(u"RSphaere"_s));
@@ -273,3 +292,19 @@ TEST(Prescription, PickersFillTheFieldWithTheirChoice)
 }
 
 } // namespace
+
+TEST(Prescription, PrismModeItemsAreTranslated)
+{
+    for (const auto &[language, items] : {std::pair{u"DE"_s, QStringList{u"Prisma"_s, u"Dezentration"_s}},
+                                          std::pair{u"EN"_s, QStringList{u"Prism"_s, u"Decentration"_s}}}) {
+        SCOPED_TRACE(language.toStdString());
+        OrderEntryHarness h(DbEngine::SQLite, OrderEntryCatalogue::Kind::ZK4, language);
+        h.openNew();
+        for (const QString &group : {u"RP1_Code"_s, u"LP1_Code"_s}) {
+            EXPECT_EQ(h.c().items(group), items);
+            h.c().setIndex(group, 1);
+            EXPECT_EQ(h.c().text(group), items.at(1));
+            EXPECT_FALSE(h.c().visible(group.left(1) + u"P2_Wert"_s)) << "decentration has one value";
+        }
+    }
+}

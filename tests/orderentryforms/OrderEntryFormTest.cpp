@@ -279,6 +279,75 @@ TEST_F(OrderEntryForm, ScreenshotsOfEveryModeAndPageSetUp)
 
 // The lens page after a lens with order options was chosen: the free
 // sheet with the rows the catalogue asks for.
+// Leaving a prescription field with a value the lens does not allow keeps
+// the lens page in front and the cursor in the field, whether the operator
+// moves to the next field or to another page; a good value lets him go.
+TEST_F(OrderEntryForm, ABadPrescriptionKeepsTheFieldAndTheLensPage)
+{
+    enum class Leave { NextField, OtherPage };
+    struct Case
+    {
+        const char *name;
+        QString field, typed;
+        Leave leave;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"sphere off the quarter grid", u"RSphaere"_s, u"1.3"_s, Leave::NextField, true},
+        {"sphere off the grid, other page", u"RSphaere"_s, u"1.3"_s, Leave::OtherPage, true},
+        {"sphere on the grid", u"RSphaere"_s, u"-2.75"_s, Leave::NextField, false},
+        {"cylinder off the grid", u"RZylinder"_s, u"-0.3"_s, Leave::NextField, true},
+        {"cylinder on the grid, other page", u"RZylinder"_s, u"-0.5"_s, Leave::OtherPage, false},
+        {"addition in eighths", u"RAddition"_s, u"2.125"_s, Leave::OtherPage, true},
+        {"axis above 360", u"RAchse"_s, u"361"_s, Leave::NextField, true},
+        {"axis not a number", u"RAchse"_s, u"x"_s, Leave::OtherPage, true},
+        {"axis", u"RAchse"_s, u"90"_s, Leave::NextField, false},
+    };
+    auto *pager = widget<QTabWidget>(FormInventory::Pager);
+    ASSERT_TRUE(pager);
+    QWidget *lensPage = form->control(FormInventory::PGLens);
+    QWidget *tracingPage = form->control(FormInventory::PGTracing);
+    form->show();
+    QApplication::setActiveWindow(form.get());
+    c().setText(u"RGlascode"_s, u"Einstärken 1.5"_s);
+    c().operatorEvent(ControlStore::Event::Exit, u"RGlascode"_s);
+    c().setText(u"RDurchm"_s, u"65"_s);
+    c().operatorEvent(ControlStore::Event::Change, u"RDurchm"_s);
+    QLineEdit *next = widget<QLineEdit>(u"LSphaere"_s);
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        pager->setCurrentWidget(lensPage);
+        QApplication::processEvents();
+        auto *edit = widget<QLineEdit>(k.field);
+        ASSERT_TRUE(edit);
+        edit->setFocus();
+        QApplication::processEvents();
+        edit->selectAll();
+        QTest::keyClicks(edit, k.typed);
+        if (k.leave == Leave::NextField)
+            next->setFocus();
+        else
+            pager->setCurrentWidget(tracingPage);
+        QApplication::processEvents();
+        const QWidget *focused = QApplication::focusWidget();
+        if (k.kept) {
+            EXPECT_EQ(pager->currentWidget(), lensPage);
+            ASSERT_TRUE(focused);
+            EXPECT_EQ(focused->objectName(), k.field);
+        } else {
+            EXPECT_EQ(pager->currentWidget(), k.leave == Leave::NextField ? lensPage : tracingPage);
+            EXPECT_NE(focused, edit);
+        }
+        if (k.leave == Leave::NextField && !k.kept) {
+            ASSERT_TRUE(focused);
+            EXPECT_EQ(focused->objectName(), u"LSphaere"_s);
+        }
+        c().setText(k.field, {}); // the next case starts from an empty field
+    }
+    EXPECT_TRUE(h.box.shown().isEmpty()) << "a failed check shows no message";
+    form->hide();
+}
+
 TEST(OrderEntryLensPage, ScreenshotAfterALensWithOrderOptions)
 {
     OrderEntryHarness h(DbEngine::SQLite, OrderEntryCatalogue::Kind::QXD);

@@ -17,6 +17,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -109,8 +110,24 @@ void ControlBinder::apply(const QString &name, ControlStore::Aspect aspect)
     case ControlStore::Aspect::Page:
         if (auto *tabs = qobject_cast<QTabWidget *>(widget)) {
             const QSignalBlocker block(tabs);
-            if (QWidget *page = m_widgets.value(m_store.activePage(name)))
+            const QString pageName = m_store.activePage(name);
+            if (QWidget *page = m_widgets.value(pageName)) {
                 tabs->setCurrentWidget(page);
+                if (m_fromTabs)
+                    break;
+                // A handler that runs while the operator switches pages (a
+                // field losing its focus as its page hides) is overrun by
+                // the switch still under way; the request wins once the
+                // switch is over, and the focus it asked for follows.
+                const int request = ++m_pageRequests[name];
+                QTimer::singleShot(0, tabs, [this, name, pageName, tabs, request] {
+                    QWidget *page = m_widgets.value(pageName);
+                    if (m_pageRequests.value(name) != request || !page || tabs->currentWidget() == page)
+                        return;
+                    tabs->setCurrentWidget(page);
+                    applyFocus();
+                });
+            }
         }
         break;
     }
@@ -269,8 +286,11 @@ void ControlBinder::connectOperator(const QString &name, QWidget *widget)
     } else if (auto *tabs = qobject_cast<QTabWidget *>(widget)) {
         connect(tabs, &QTabWidget::currentChanged, this, [this, name, tabs](int index) {
             const QString page = m_names.value(tabs->widget(index));
-            if (!page.isEmpty())
+            if (!page.isEmpty()) {
+                m_fromTabs = true;
                 m_store.setActivePage(name, page);
+                m_fromTabs = false;
+            }
         });
     } else if (auto *tree = qobject_cast<QTreeWidget *>(widget)) {
         connect(tree, &QTreeWidget::itemClicked, this, [this, name, tree](QTreeWidgetItem *item) {

@@ -55,4 +55,6 @@ private:
     QHash<QObject *, QString> m_names;
     QHash<QString, std::function<void(int)>> m_keys;
     bool m_applying = false;
+    bool m_fromTabs = false;             // the operator switched a page control
+    QHash<QString, int> m_pageRequests; // page requests by page control
 };

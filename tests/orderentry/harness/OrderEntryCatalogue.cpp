@@ -77,6 +77,14 @@ void fillLensCatalogue(DbConnection &db, OrderEntryCatalogue::Kind kind, const Q
                                 {u"STHS_BIS"_s, 600}, {u"ZYL_VON"_s, 0}, {u"ZYL_BIS"_s, 400},
                                 {u"ADD_VON"_s, lens.kind == 3 ? 75 : 0}, {u"ADD_BIS"_s, lens.kind == 3 ? 350 : 0},
                                 {u"PRISMA_BIS"_s, 500}, {u"LAGERGLAS"_s, 0}, {u"SPH_STUFE"_s, 50}});
+        // the short code comes in one diameter per sphere step code besides,
+        // for high plus only, so that searches by prescription never meet them
+        if (code == u"000123" && sf6Id.isEmpty())
+            for (const auto &[diameter, step] : OrderEntryCatalogue::stepCodeDiameters())
+                insert(u"LENSRANGE"_s, {{u"CODEGRUNDGLAS"_s, code}, {u"DURCHMESSER"_s, diameter},
+                                        {u"STHS_VON"_s, 800}, {u"STHS_BIS"_s, 1000}, {u"ZYL_VON"_s, 0},
+                                        {u"ZYL_BIS"_s, 400}, {u"ADD_VON"_s, 0}, {u"ADD_BIS"_s, 0},
+                                        {u"PRISMA_BIS"_s, 500}, {u"LAGERGLAS"_s, 0}, {u"SPH_STUFE"_s, step}});
     }
     // prices of 100001 at 65 mm by sphere and cylinder group
     for (const auto &[sphere, cylinder, purchase, retail] :
@@ -165,6 +173,11 @@ OrderEntryCatalogue::OrderEntryCatalogue(DbEngine engine, Kind kind)
 QStringList OrderEntryCatalogue::stockCodes()
 {
     return {u"100001"_s, u"100003"_s};
+}
+
+QList<std::pair<QString, int>> OrderEntryCatalogue::stepCodeDiameters()
+{
+    return {{u"50"_s, 1}, {u"55"_s, 2}, {u"60"_s, 4}, {u"75"_s, 8}, {u"80"_s, 9}};
 }
 
 QStringList OrderEntryCatalogue::namesInCatalogueOrder()

@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <utility>
+
 #include <memory>
 
 // The catalogue every order-entry test works on: a small lens catalogue of
@@ -22,7 +24,9 @@
 //   400001 "Polycarbonat Sport"      single vision, polycarbonate
 //   000123 "Kurzcode Einstärken"     single vision, organic   (a code with leading zeros)
 //   500001 "Sondermaterial"          single vision, material 7 (no material column)
-// Ranges with several step codes (SPH_STUFE 25 for 65 mm, 50 for 70 mm);
+// Ranges with several step codes (SPH_STUFE 25 for 65 mm, 50 for 70 mm,
+// neither a known code); "Kurzcode Einstärken" (000123) also has one
+// diameter for each known code (stepCodeDiameters: +8 to +10 dpt);
 // options with and without anti-reflection and tint (ET01, FA01, HC01) and
 // a thickness optimisation (MDM1: deliverable for 200001, not for 100002),
 // colours of the tint, combination rows; order options (QXD) for 200001:
@@ -44,6 +48,8 @@ public:
 
     // The codes whose ranges are stock lenses (LAGERGLAS 1).
     static QStringList stockCodes();
+    // The extra diameters of 000123 and their sphere step codes.
+    static QList<std::pair<QString, int>> stepCodeDiameters();
     // Lens names in catalogue, name and code order.
     static QStringList namesInCatalogueOrder();
     static QStringList namesByName();
