@@ -607,6 +607,20 @@ int sessionThreads()
     return static_cast<int>(threadNames().count(u"qintra-session"_s));
 }
 
+// A joined thread can still be listed for a moment while the kernel takes it
+// out of the process, so an ended session is awaited for a bounded time.
+bool sessionThreadsGone()
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (sessionThreads() != 0) {
+        if (waited.elapsed() > 2000)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
 // An OMA tracer on a pty behind COM5.
 class TracerControlSession : public TracerControl
 {
@@ -821,7 +835,7 @@ TEST_F(TracerControlSession, StopRightAfterStartLeavesNoSessionRunning)
         ComPtr<IDispatch> c = sessionControl(sink, 11);
         EXPECT_EQ(call(c.get(), qintra::dispid::Start), 0);
         EXPECT_EQ(call(c.get(), qintra::dispid::Stop), 0);
-        EXPECT_EQ(sessionThreads(), 0);
+        EXPECT_TRUE(sessionThreadsGone());
         const Events events = plain(sink);
         ASSERT_GE(events.size(), 6);
         EXPECT_EQ(events[3], qMakePair(98, u"Stop() called."_s));
@@ -863,7 +877,7 @@ TEST_F(TracerControlSession, DestroyingTheControlEndsItsSessionWithoutEvents)
     EventSink sink;
     {
         ComPtr<IDispatch> c = sessionControl(sink, 11);
-        EXPECT_EQ(sessionThreads(), 0);
+        EXPECT_TRUE(sessionThreadsGone());
         EXPECT_EQ(call(c.get(), qintra::dispid::Start), 0);
         ASSERT_TRUE(waitFor(sink, 5));
         EXPECT_EQ(sessionThreads(), 1);
@@ -873,7 +887,7 @@ TEST_F(TracerControlSession, DestroyingTheControlEndsItsSessionWithoutEvents)
         c.reset();
         EXPECT_LT(t.elapsed(), 1000);
     }
-    EXPECT_EQ(sessionThreads(), 0) << threadNames().join(u' ').toStdString();
+    EXPECT_TRUE(sessionThreadsGone()) << threadNames().join(u' ').toStdString();
     settle(300);
     EXPECT_TRUE(sink.events.isEmpty());
     // the next control starts afresh
@@ -1029,7 +1043,7 @@ TEST_F(TracerControlWorker, StopGivesUpOnAWorkerThatIgnoresCancelAndKeepsItsDriv
     EXPECT_EQ(plain(sink).mid(0, 4), (Events{{98, u"Stop() called."_s}, {98, u"Thread still active."_s},
                                              {98, u"Cleanup."_s}, {-123, u"Tracer stopped ."_s}}));
     // Stop joined the worker: nothing runs on, and what it posted arrives
-    EXPECT_EQ(sessionThreads(), 0);
+    EXPECT_TRUE(sessionThreadsGone());
     ASSERT_TRUE(waitFor(sink, -9));
     EXPECT_TRUE(plain(sink).contains(qMakePair(20, u"late 13 cancelled"_s)));
     // the running flag is free for the next session
