@@ -76,18 +76,8 @@ int FD80Trc::Trace()
         Message(9, "Data successfully received.");
         ClosePort();
         return 0;
-    } catch (int code) {
-        Message(code, "Missing expected data " + QByteArray::number(code));
-        ClosePort();
-        return code;
-    } catch (const QVBsioError &e) {
-        Message(e.code, "Sio Error " + QByteArray::number(e.code));
-        ClosePort();
-        return e.code;
-    } catch (const TracerText &t) {
-        Message(-99, t.text);
-        ClosePort();
-        return -99;
+    } catch (...) {
+        return EndFailedSession();
     }
 }
 

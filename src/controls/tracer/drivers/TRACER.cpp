@@ -79,6 +79,25 @@ void TRACER::ClosePort()
     }
 }
 
+int TRACER::EndFailedSession()
+{
+    try {
+        throw;
+    } catch (int code) {
+        Message(code, "Missing expected data " + QByteArray::number(code));
+        ClosePort();
+        return code;
+    } catch (const QVBsioError &e) {
+        Message(e.code, "Sio Error " + QByteArray::number(e.code));
+        ClosePort();
+        return e.code;
+    } catch (const TracerText &t) {
+        Message(-99, t.text);
+        ClosePort();
+        return -99;
+    }
+}
+
 std::shared_ptr<QVBsio> TRACER::port() const
 {
     std::lock_guard lock(m_portMutex);

@@ -55,6 +55,11 @@ public:
     void OpenPort();
     // Cancels and releases the port; never throws.
     void ClosePort();
+    // Called from a session's catch (...): the usual event and result of
+    // what the session threw (an int as "Missing expected data", a port
+    // error as "Sio Error", a text as -99), the port closed; anything else
+    // is thrown on.
+    int EndFailedSession();
 
     static std::uint16_t Crc16(int length, std::uint16_t start, const unsigned char *bytes);
     // Hexadecimal text into bytes from the start of Buffer; returns their

@@ -243,18 +243,8 @@ int WecoTrc::Trace()
         Message(9, "Data successfully received.");
         ClosePort();
         return 0;
-    } catch (int code) {
-        Message(code, EventText("Missing expected data %d", code));
-        ClosePort();
-        return code;
-    } catch (const QVBsioError &e) {
-        Message(e.code, EventText("Sio Error %d", e.code));
-        ClosePort();
-        return e.code;
-    } catch (const TracerText &t) {
-        Message(-99, t.text);
-        ClosePort();
-        return -99;
+    } catch (...) {
+        return EndFailedSession();
     }
 }
 

@@ -170,18 +170,8 @@ int EssX92::Trace()
         Message(9, "Data successfully received.");
         ClosePort();
         return 0;
-    } catch (int code) {
-        Message(code, codeText("Missing expected data %d", code));
-        ClosePort();
-        return code;
-    } catch (const QVBsioError &error) {
-        Message(error.code, codeText("Sio Error %d", error.code));
-        ClosePort();
-        return error.code;
-    } catch (const TracerText &text) {
-        Message(-99, text.text);
-        ClosePort();
-        return -99;
+    } catch (...) {
+        return EndFailedSession();
     }
 }
 
