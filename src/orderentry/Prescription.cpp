@@ -121,39 +121,35 @@ bool Prescription::OnGrid(double value, int stepCode)
     return (steps * hundredths) % 100 == 0;
 }
 
-void Prescription::SphaereExit(Side side)
+// Sphere and cylinder leave their field alike; false when the value was not
+// checked (no lens and diameter yet)
+bool Prescription::dioptreExit(Side side, const QString &field)
 {
-    const QString field = n(side, u"Sphaere"_s);
     if (!validating()) {
         m_c.setText(field, signedText(m_c.text(field)));
-        return;
+        return false;
     }
     if (!lensAndDiameter(side))
-        return;
+        return false;
     if (m_c.text(field).isEmpty())
         m_c.setText(field, u"0"_s);
     m_c.setText(field, signedText(m_c.text(field)));
     const int code = (side == Side::R ? m_state.RSphStufe : m_state.LSphStufe)[1];
     if (!OnGrid(StrToFloatSafe(m_c.text(field)), code))
         sendBack(field);
+    return true;
+}
+
+void Prescription::SphaereExit(Side side)
+{
+    dioptreExit(side, n(side, u"Sphaere"_s));
 }
 
 void Prescription::ZylinderExit(Side side)
 {
     const QString field = n(side, u"Zylinder"_s);
-    if (!validating()) {
+    if (dioptreExit(side, field))
         m_c.setText(field, signedText(m_c.text(field)));
-        return;
-    }
-    if (!lensAndDiameter(side))
-        return;
-    if (m_c.text(field).isEmpty())
-        m_c.setText(field, u"0"_s);
-    m_c.setText(field, signedText(m_c.text(field)));
-    const int code = (side == Side::R ? m_state.RSphStufe : m_state.LSphStufe)[1];
-    if (!OnGrid(StrToFloatSafe(m_c.text(field)), code))
-        sendBack(field);
-    m_c.setText(field, signedText(m_c.text(field)));
 }
 
 void Prescription::AdditionExit(Side side)

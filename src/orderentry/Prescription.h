@@ -48,6 +48,7 @@ private:
     bool validating() const;
     bool lensAndDiameter(Side side) const;
     void sendBack(const QString &field);
+    bool dioptreExit(Side side, const QString &field);
     void checkWholeDegrees(const QString &field, bool allowBaseNames);
     QStringList baseNames() const;
 
