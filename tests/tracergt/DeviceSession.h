@@ -6,11 +6,35 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <mutex>
 #include <vector>
+
+// The shapes the simulated tracers trace (in the units of their records),
+// and the radius such a shape has at an angle.
+inline QJsonObject circle(int r)
+{
+    return {{QLatin1StringView("circle"), r}};
+}
+
+inline QJsonObject ellipse(int a, int b)
+{
+    return {{QLatin1StringView("ellipse"), QJsonArray{a, b}}};
+}
+
+inline double radiusOf(const QJsonObject &shape, double angle)
+{
+    if (shape.contains(QLatin1StringView("circle")))
+        return shape.value(QLatin1StringView("circle")).toDouble();
+    const QJsonArray axes = shape.value(QLatin1StringView("ellipse")).toArray();
+    const double a = axes.at(0).toDouble();
+    const double b = axes.at(1).toDouble();
+    return a * b / std::hypot(b * std::cos(angle), a * std::sin(angle));
+}
 
 struct Event
 {

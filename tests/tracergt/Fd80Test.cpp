@@ -14,25 +14,6 @@ namespace {
 
 const QString Module = u"fd80_device.py"_s;
 
-QJsonObject circle(int r)
-{
-    return {{"circle"_L1, r}};
-}
-
-QJsonObject ellipse(int a, int b)
-{
-    return {{"ellipse"_L1, QJsonArray{a, b}}};
-}
-
-double radiusOf(const QJsonObject &shape, double angle)
-{
-    if (shape.contains("circle"_L1))
-        return shape.value("circle"_L1).toDouble();
-    const double a = shape.value("ellipse"_L1).toArray().at(0).toDouble();
-    const double b = shape.value("ellipse"_L1).toArray().at(1).toDouble();
-    return a * b / std::hypot(b * std::cos(angle), a * std::sin(angle));
-}
-
 QJsonObject side(const QJsonObject &shape, int heightDelta = 0, QJsonObject extra = {})
 {
     extra.insert("shape"_L1, shape);
