@@ -187,6 +187,8 @@ void addTracing(QList<ControlSpec> &c)
                                      {u"FRH_L"_s, u" 0.00"_s}, {u"DM_R"_s, u" 0.00"_s},
                                      {u"DM_L"_s, u" 0.00"_s}})
         add(c, name, K::Edit, u"GBFrameData"_s, {}, text);
+    add(c, u"LBKurveR"_s, K::Label, u"GBFrameData"_s, {}, u"0.00"_s);
+    add(c, u"LBKurveL"_s, K::Label, u"GBFrameData"_s, {}, u"0.00"_s);
 
     add(c, u"GBEdgingInfo"_s, K::Panel, p, u"right"_s, u"Randung"_s);
     add(c, u"FrameMaterial"_s, K::ComboBox, u"GBEdgingInfo"_s, {});
@@ -197,7 +199,7 @@ void addTracing(QList<ControlSpec> &c)
     add(c, u"EdgingPosTypeValueValue"_s, K::Edit, u"GBEdgingInfo"_s, {}, u"0.0"_s);
     add(c, u"EdgingChamfer"_s, K::ComboBox, u"GBEdgingInfo"_s, {});
     add(c, u"EdgingPolish"_s, K::CheckBox, u"GBEdgingInfo"_s, {}, u"Polieren"_s);
-    add(c, u"SizeCorr"_s, K::Edit, u"GBEdgingInfo"_s, {}, u"0.0"_s);
+    add(c, u"SizeCorr"_s, K::ComboBox, u"GBEdgingInfo"_s, {}, u"0.0"_s);
 
     add(c, u"GBNylorOptions"_s, K::Panel, p, u"right"_s, u"Nylor"_s);
     add(c, u"GrooveWidth"_s, K::Edit, u"GBNylorOptions"_s, {}, u"0.0"_s);

@@ -2,9 +2,11 @@
 
 #include "BaseCurves.h"
 #include "CalcControls.h"
+#include "FieldReset.h"
 #include "FormSetup.h"
 #include "FramePageOps.h"
 #include "HeaderLists.h"
+#include "IndividualTabAccess.h"
 #include "LensChoice.h"
 #include "LensOptions.h"
 #include "NewOrder.h"
@@ -66,6 +68,8 @@ OrderEntry::OrderEntry(OrderEntryContext context)
     m_options = std::make_unique<LensOptions>(*this);
     m_baseCurves = std::make_unique<BaseCurves>(*this);
     m_prescription = std::make_unique<Prescription>(*this);
+    m_individualTabs = std::make_unique<IndividualTabAccess>(*this);
+    m_reset = std::make_unique<FieldReset>(*this);
 }
 
 OrderEntry::~OrderEntry() = default;

@@ -7,9 +7,11 @@
 
 class BaseCurves;
 class CalcControlsStandIn;
+class FieldReset;
 class FormSetup;
 class FramePageStandIn;
 class HeaderLists;
+class IndividualTabAccess;
 class LensChoice;
 class LensOptions;
 class NewOrder;
@@ -59,6 +61,8 @@ public:
     LensOptions &options() { return *m_options; }
     BaseCurves &baseCurves() { return *m_baseCurves; }
     Prescription &prescription() { return *m_prescription; }
+    IndividualTabAccess &individualTabs() { return *m_individualTabs; }
+    FieldReset &reset() { return *m_reset; }
 
 private:
     OrderEntryState m_state;
@@ -76,4 +80,6 @@ private:
     std::unique_ptr<LensOptions> m_options;
     std::unique_ptr<BaseCurves> m_baseCurves;
     std::unique_ptr<Prescription> m_prescription;
+    std::unique_ptr<IndividualTabAccess> m_individualTabs;
+    std::unique_ptr<FieldReset> m_reset;
 };

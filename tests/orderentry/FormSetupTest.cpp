@@ -235,6 +235,9 @@ TEST(FormSetup, ACopyThatKeepsItsShapeSwitchesEdgingOn)
 TEST(FormSetup, DiameterListsAreHeldAtOptWhileThicknessIsOptimised)
 {
     OrderEntryHarness h;
+    // the diameter and lens-field states of the set-up on their own: the
+    // reset that follows them for a new order would clear the boxes again
+    h.c().define(u"ResetFields"_s, [] {});
     h.c().setChecked(u"RMDM"_s, true);
     h.c().setText(u"LDurchm"_s, u"opt"_s);
     h.state().EditFromImport = true;

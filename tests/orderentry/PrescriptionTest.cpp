@@ -212,7 +212,7 @@ TEST(Prescription, CopyBetweenTheEyes)
     const CopyCase cases[] = {
         {"empty target, defaults", {}, {}, false, {u"0,0"_s, u"0,0"_s, u"0"_s, u"1,00"_s}, u"65"_s},
         {"empty target, values copied", u"NEIN"_s, {}, false, {u"+1,00"_s, u"-0,50"_s, u"90"_s, u"1,00"_s}, u"65"_s},
-        {"filled target: only the addition", {}, {}, true, {u"-2,00"_s, {}, {}, u"1,00"_s}, u"65"_s},
+        {"filled target: only the addition", {}, {}, true, {u"-2,00"_s, u"0,0"_s, u"0"_s, u"1,00"_s}, u"65"_s},
         {"without the diameter", {}, u"1"_s, false, {u"0,0"_s, u"0,0"_s, u"0"_s, u"1,00"_s}, {}},
     };
     for (const CopyCase &cc : cases) {

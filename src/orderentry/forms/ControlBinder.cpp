@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -323,6 +324,11 @@ bool ControlBinder::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::MouseButtonDblClick:
         operatorDone(ControlStore::Event::DblClick, name);
+        break;
+    case QEvent::MouseButtonRelease:
+        // a label takes a click too (the name labels of the free sheet)
+        if (qobject_cast<QLabel *>(watched) && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+            operatorDone(ControlStore::Event::Click, name);
         break;
     case QEvent::KeyPress: {
         const int key = static_cast<QKeyEvent *>(event)->key();
