@@ -3,6 +3,9 @@
 #include "Schema.h"
 #include "SchemaStatements.h"
 
+#include <QHash>
+#include <QSqlQuery>
+
 #include <tuple>
 
 using namespace Qt::StringLiterals;
@@ -217,4 +220,33 @@ void OrderEntryCatalogue::insert(DbConnection &db, const QString &table, const Q
 void OrderEntryCatalogue::addOrder(const QVariantMap &values, const QString &table)
 {
     insert(*orders, table, values);
+}
+
+QList<OrderEntryCatalogue::OrderOption> OrderEntryCatalogue::sevenOrderOptions()
+{
+    return {{10, 5, 1000, 2000, 10}, {22, 8, 2000, 4000, 1}, {31, 8, 0, 1500, 10}, {110, 5, 1400, 2200, 100},
+            {40, 8, 0, 2800, 100},   {212, 8, 20000, 48000, 10}, {65, 8, 0, 500, 1}};
+}
+
+void OrderEntryCatalogue::addOrderOptions(const QString &lensCode, const QList<OrderOption> &options)
+{
+    static const QHash<int, QString> names = {
+        {10, u"Hornhautscheitelabstand"_s}, {22, u"Pupillendistanz"_s}, {31, u"Vorneigung"_s},
+        {110, u"Progressionslänge"_s},      {40, u"Fassungsscheibenwinkel"_s}, {212, u"Objektabstand"_s},
+        {65, u"Inset"_s},
+    };
+    DbTransaction work(*lens);
+    for (const OrderOption &option : options) {
+        insert(*lens, u"ORDEROPTIONS"_s, {{u"PRODUKTTYP"_s, 0}, {u"CODEGRUNDGLAS"_s, lensCode},
+                                          {u"FELDTYP"_s, option.feldtyp}, {u"PRIORITAET"_s, option.priority}});
+        insert(*lens, u"ORDEROPTIONSRANGE"_s, {{u"PRODUKTTYP"_s, 0}, {u"CODEGRUNDGLAS"_s, lensCode},
+                                               {u"FELDTYP"_s, option.feldtyp}, {u"MIN"_s, option.minimum},
+                                               {u"MAX"_s, option.maximum}, {u"STUFE"_s, option.step}});
+        QSqlQuery known = lens->exec(u"SELECT COUNT(*) FROM ORDEROPTIONSNAMES WHERE FELDTYP = ?"_s, {option.feldtyp});
+        if (known.next() && known.value(0).toInt() == 0)
+            insert(*lens, u"ORDEROPTIONSNAMES"_s, {{u"FELDTYP"_s, option.feldtyp},
+                                                   {u"BEZKURZ"_s, QString::number(option.feldtyp)},
+                                                   {u"BEZLANG"_s, names.value(option.feldtyp)}});
+    }
+    work.commit();
 }

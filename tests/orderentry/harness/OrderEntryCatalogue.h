@@ -59,4 +59,24 @@ public:
     static void insert(DbConnection &db, const QString &table, const QVariantMap &values);
     // Stores an order row in AUFTRAEGE (or ARCHIV) as it is given.
     void addOrder(const QVariantMap &values, const QString &table = QStringLiteral("AUFTRAEGE"));
+
+    // An order option a lens asks for: field type, priority ("5" mandatory,
+    // "8" optional), range in hundredths of the unit and step.
+    struct OrderOption
+    {
+        int feldtyp;
+        int priority;
+        int minimum, maximum;
+        int step;
+    };
+    // One option for each of the seven rows of the free sheet, both
+    // priorities and every step:
+    //   HSA 10 mandatory 10-20 mm step 10;  PD 22 optional 20-40 mm step 1;
+    //   VNW 31 optional 0-15° step 10;      PL 110 mandatory 14-22 mm step 100;
+    //   FSW 40 optional 0-28° step 100;     OBJ 212 optional 200-480 mm step 10;
+    //   INS 65 optional 0-5 mm step 1.
+    static QList<OrderOption> sevenOrderOptions();
+    // Adds the options to a lens of the lens catalogue (and its option
+    // names where the catalogue has none yet).
+    void addOrderOptions(const QString &lensCode, const QList<OrderOption> &options);
 };
