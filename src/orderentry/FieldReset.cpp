@@ -272,10 +272,12 @@ void FieldReset::indexThenClick(const QString &name, int index)
 
 void FieldReset::resetControls(bool completeFrame)
 {
-    for (const ResetRow &row : controlRows(completeFrame))
-        apply(m_c, row);
+    // the prism mode's handler first: the prism fields' values below are
+    // the final ones
     for (Side side : {Side::R, Side::L})
         indexThenClick(ControlName(side, u"P1_Code"_s), 0);
+    for (const ResetRow &row : controlRows(completeFrame))
+        apply(m_c, row);
 }
 
 void FieldReset::resetIndividual(bool completeFrame)
