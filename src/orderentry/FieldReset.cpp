@@ -111,7 +111,8 @@ QList<ResetRow> controlRows(bool completeFrame)
         rows.append(of(both({u"P1_Wert", u"P2_Wert", u"P1_Achse", u"P2_Achse"})).withText(QString()));
         rows.append(of({u"PAPrismDezR"_s, u"PAPrismDezL"_s}).withVisible(false));
         // thickness and base curve
-        rows.append(of(both({u"Durchm2", u"Randdicke", u"Mittendick", u"Kurve"})).withText(QString()).withVisible(false));
+        rows.append(
+            of(both({u"Durchm2", u"Randdicke", u"Mittendick", u"Kurve"})).withText(QString()).withVisible(false));
         rows.append(of({u"Label008"_s, u"Label009"_s, u"Label010"_s, u"Label029"_s, u"Label030"_s, u"Label031"_s,
                         u"Label106"_s, u"Label107"_s, u"Label180"_s, u"Label211"_s})
                         .withVisible(false));
@@ -135,20 +136,25 @@ QList<SheetValues> sheetValues(bool completeFrame)
 {
     const char16_t *z = u"0.0";
     QList<SheetValues> sheets = {
-        {{1}, {{u"Ferne", z}, {u"Mitte", z}, {u"Naehe", z}, {u"PD", z}, {u"H", z}, {u"HSA", u"13"}, {u"Inklination", u"7"}}},
+        {{1},
+         {{u"Ferne", z}, {u"Mitte", z}, {u"Naehe", z}, {u"PD", z}, {u"H", z}, {u"HSA", u"13"},
+          {u"Inklination", u"7"}}},
         {{2}, {{u"HSA", z}, {u"PD", z}, {u"Inklination", z}, {u"Wrap", z}, {u"Naehe", z}}},
         {{3, 5, 12}, {{u"HSA", z}, {u"PD", z}, {u"Inklination", z}, {u"H", z}, {u"Wrap", z}, {u"Naehe", z}}},
         {{4, 20}, {{u"PD", z}}},
         {{6}, {{u"HSA", z}, {u"PD", z}, {u"Inklination", z}, {u"Wrap", z}}},
         {{7}, {{u"GravAng", z}}},
         {{8}, {{u"HSA", z}, {u"PD", z}, {u"Inklination", z}, {u"Wrap", z}, {u"GravAng", z}}},
-        {{11, 13}, {{u"HSA", z}, {u"PD", z}, {u"Inklination", z}, {u"H", z}, {u"Wrap", z}, {u"Naehe", z}, {u"Mitte", z}}},
+        {{11, 13},
+         {{u"HSA", z}, {u"PD", z}, {u"Inklination", z}, {u"H", z}, {u"Wrap", z}, {u"Naehe", z}, {u"Mitte", z}}},
         {{14, 15, 16, 17, 23, 26}, {{u"HSA", z}, {u"PD", z}, {u"Inklination", z}, {u"Wrap", z}, {u"Naehe", z}}},
         {{19}, {{u"PD", z}, {u"H", z}, {u"Naehe", z}, {u"Mitte", z}}},
         {{21}, {{u"PD", z}, {u"Naehe", z}}},
     };
     if (completeFrame) {
-        sheets.append({{24, 29}, {{u"HSA", z}, {u"PD", z}, {u"Inklination", z}, {u"H", z}, {u"Wrap", z}, {u"Naehe", z}, {u"Mitte", z}}});
+        sheets.append({{24, 29},
+                       {{u"HSA", z}, {u"PD", z}, {u"Inklination", z}, {u"H", z}, {u"Wrap", z}, {u"Naehe", z},
+                        {u"Mitte", z}}});
     } else {
         sheets.append({{10}, {{u"HSA", z}, {u"PD", z}, {u"Inklination", z}, {u"Wrap", z}}});
         sheets.append({{24, 29},

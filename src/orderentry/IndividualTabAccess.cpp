@@ -19,14 +19,16 @@ constexpr double kNotAvailable = -99;
 // The sheets read, in this order; a later visible one wins.
 const QList<int> &readOrder()
 {
-    static const QList<int> order = {1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15, 16, 17, 19, 20, 21, 23, 24, 26, 29, 99};
+    static const QList<int> order = {1,  2,  3,  4,  5,  6,  7,  8,  10, 11, 12, 13,
+                                     14, 15, 16, 17, 19, 20, 21, 23, 24, 26, 29, 99};
     return order;
 }
 
 // The sheets whose PD field takes a PD written from outside.
 const QList<int> &pdSheets()
 {
-    static const QList<int> sheets = {1, 2, 3, 4, 5, 6, 8, 10, 11, 12, 13, 14, 15, 16, 17, 19, 20, 21, 23, 24, 26, 29, 99};
+    static const QList<int> sheets = {1,  2,  3,  4,  5,  6,  8,  10, 11, 12, 13, 14,
+                                      15, 16, 17, 19, 20, 21, 23, 24, 26, 29, 99};
     return sheets;
 }
 

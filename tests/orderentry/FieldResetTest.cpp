@@ -93,7 +93,9 @@ QList<TabValues> tabTable(bool completeFrame)
         {{21}, {u"PD"_s, u"Naehe"_s}, u"0.0"_s},
     };
     if (completeFrame) {
-        t.append({{24, 29}, {u"HSA"_s, u"PD"_s, u"Inklination"_s, u"H"_s, u"Wrap"_s, u"Naehe"_s, u"Mitte"_s}, u"0.0"_s});
+        t.append({{24, 29},
+                  {u"HSA"_s, u"PD"_s, u"Inklination"_s, u"H"_s, u"Wrap"_s, u"Naehe"_s, u"Mitte"_s},
+                  u"0.0"_s});
     } else {
         t.append({{10}, {u"HSA"_s, u"PD"_s, u"Inklination"_s, u"Wrap"_s}, u"0.0"_s});
         t.append({{24, 29}, {u"HSA"_s}, u"14"_s});
@@ -166,7 +168,8 @@ QList<Expect> afterResetFields(OrderEntryHarness &h, bool completeFrame)
     if (!completeFrame) {
         for (int tab : {11, 24, 29}) {
             for (const QString &box : {u"CBObj"_s, u"CBInset"_s})
-                add(e, {box + QString::number(tab) + u"_R"_s, box + QString::number(tab) + u"_L"_s}, u"checked"_s, u"0"_s);
+                add(e, {box + QString::number(tab) + u"_R"_s, box + QString::number(tab) + u"_L"_s}, u"checked"_s,
+                    u"0"_s);
         }
     }
     const std::map<QString, QString> standard = {{u"HSA"_s, u"14"_s}, {u"PD"_s, u"32"_s},   {u"VNW"_s, u"8"_s},
@@ -387,7 +390,8 @@ TEST(ResetFields, EdgingTypeAndChamferFromTheSettings)
             h.c().setText(u"EdgingType"_s, u"alt"_s);
             completeFrame ? h.entry->reset().ResetFieldsKB() : h.entry->reset().ResetFields();
             EXPECT_EQ(h.c().text(u"EdgingType"_s), h.tr(k.edgingKey));
-            EXPECT_EQ(h.c().text(u"EdgingChamfer"_s), k.chamferText.isEmpty() ? h.tr(u"INPUT_CB0304"_s) : k.chamferText);
+            EXPECT_EQ(h.c().text(u"EdgingChamfer"_s),
+                      k.chamferText.isEmpty() ? h.tr(u"INPUT_CB0304"_s) : k.chamferText);
         }
     }
 }

@@ -26,7 +26,8 @@ const std::map<int, QStringList> &expectedTable()
         const QStringList three = {d, d, u"Naehe"_s, u"HSA"_s, u"Inklination"_s, u"Wrap"_s, u"PD"_s, u"H"_s, d};
         const QStringList pdOnly = {d, d, d, d, d, d, u"PD"_s, d, d};
         const QStringList six = {d, d, d, u"HSA"_s, u"Inklination"_s, u"Wrap"_s, u"PD"_s, d, d};
-        const QStringList eleven = {d, u"Mitte*"_s, u"Naehe*"_s, u"HSA"_s, u"Inklination"_s, u"Wrap"_s, u"PD"_s, u"H"_s, d};
+        const QStringList eleven = {d,         u"Mitte*"_s, u"Naehe*"_s, u"HSA"_s, u"Inklination"_s,
+                                    u"Wrap"_s, u"PD"_s,     u"H"_s,      d};
         const QStringList fourteen = {d, d, u"Naehe"_s, u"HSA"_s, u"Inklination"_s, u"Wrap"_s, u"PD"_s, d, d};
         std::map<int, QStringList> t;
         t[1] = {u"Ferne"_s, u"Mitte"_s, u"Naehe"_s, u"HSA"_s, u"Inklination"_s, d, u"PD"_s, u"H"_s, d};
@@ -211,7 +212,8 @@ TEST(SetIGDataItem, OnlyThePdOfTheSidesVisibleSheetsTakesTheValue)
     };
     const Case cases[] = {
         {"left sheet 3", u"L"_s, u"PD"_s, 31.5, Side::L, {3}, {{u"LPD3"_s, u"31.50"_s}}},
-        {"sheets 1 and 99", u"R"_s, u"PD"_s, 31.5, Side::R, {1, 99}, {{u"RPD"_s, u"31.50"_s}, {u"ED_R_PD_99"_s, u"31.50"_s}}},
+        {"sheets 1 and 99", u"R"_s, u"PD"_s, 31.5, Side::R, {1, 99},
+         {{u"RPD"_s, u"31.50"_s}, {u"ED_R_PD_99"_s, u"31.50"_s}}},
         {"four digits", u"R"_s, u"PD"_s, 1234.567, Side::R, {20}, {{u"RPD20"_s, u"1234.57"_s}}},
         {"whole number", u"L"_s, u"PD"_s, 32, Side::L, {29}, {{u"LPD29"_s, u"32.00"_s}}},
         {"another item", u"R"_s, u"HSA"_s, 14, Side::R, {3}, {}},
