@@ -164,6 +164,23 @@ SimScript huvitzScript()
         {{"record"_L1, QJsonObject{{"right"_L1, side(ellipse(2600, 1800))}, {"left"_L1, side(circle(2400))}}}});
 }
 
+QByteArray simRecordHex(const char *module, const char *kind, const QJsonObject &options)
+{
+    const QString tool = qEnvironmentVariable("ZK_TEST_SOURCE_DIR") + u"/tools/tracer-sim/"_s
+        + QLatin1StringView(module) + u".py"_s;
+    QStringList args{u"/usr/bin/python3"_s, tool};
+    if (kind)
+        args << QLatin1StringView(kind);
+    args << QString::fromUtf8(QJsonDocument(options).toJson(QJsonDocument::Compact));
+    TracerSim::Child child;
+    if (!child.start(args))
+        return {};
+    const QByteArray line = child.readLine(20000);
+    child.wait(5000);
+    child.kill();
+    return line.trimmed();
+}
+
 QByteArray unmaskHex(const QString &text, bool *ok)
 {
     *ok = false;
@@ -178,6 +195,36 @@ QByteArray unmaskHex(const QString &text, bool *ok)
         bytes[i] = char(static_cast<unsigned char>(bytes[i]) ^ static_cast<unsigned char>((i + 1) & 0xFF));
     *ok = true;
     return bytes;
+}
+
+const std::vector<DriverRow> &driverRows()
+{
+    static const std::vector<DriverRow> rows = {
+    {"NidekSerial10", 10, Line::Pty, nidekSerialScript, "tracer/nidek-serial.golden", "Data successfully received.", 0, 0, 2500, 1800},
+    {"NidekSerial52", 52, Line::Pty, nidekSerialScript, "tracer/nidek-serial.golden", "Data successfully received.", 0, 0, 2500, 1800},
+    {"NidekSerial20ClearsFlowCtrl", 20, Line::Pty, nidekSerialScript, "tracer/nidek-serial.golden",
+        "Data successfully received.", 2, 0, 2500, 1800},
+    {"NidekLan14Pty", 14, Line::Pty, nidekLanScript, "tracer/nidek-lan.golden", "Data successfully received.", 0, 0, 2500, 1800},
+    {"NidekLan14TcpClient", 14, Line::TcpClient, nidekLanScript, "tracer/nidek-lan.golden",
+        "Data successfully received.", 0, 0, 2500, 1800},
+    {"NidekLan14TcpServer", 14, Line::TcpServer, nidekLanScript, "tracer/nidek-lan.golden",
+        "Data successfully received.", 0, 0, 2500, 1800},
+    {"Weco50", 50, Line::Pty, wecoScript, "tracer/weco.golden", "Data successfully received.", 0, 0, 2500, 1800},
+    {"X92_32", 32, Line::Pty, x92Script, "tracer/x92-two-sided.golden", "Data successfully received.", 0, 0, 2265, 1510},
+    {"X92_34", 34, Line::Pty, x92Script, "tracer/x92-two-sided.golden", "Data successfully received.", 0, 0, 2265, 1510},
+    {"Gt1000_41", 41, Line::Pty, gt1000Script, "tracer/gt1000-two-sides.golden", "Job successfully done.", 0, 0, 2600, 1800},
+    {"Gt1000_42", 42, Line::Pty, gt1000Script, "tracer/gt1000-two-sides.golden", "Job successfully done.", 0, 0, 2600, 1800},
+    {"Fd80_90", 90, Line::Pty, fd80Script, "tracer/fd80-record.golden", "Data successfully received.", 0, 0, 2600, 1800},
+    {"Huvitz95Pty", 95, Line::Pty, huvitzScript, "tracer/huvitz-request-and-record.golden",
+        "Data successfully received.", 0, 0, 2600, 1800},
+    {"Huvitz97Pty", 97, Line::Pty, huvitzScript, "tracer/huvitz-request-and-record.golden",
+        "Data successfully received.", 0, 0, 2600, 1800},
+    {"Huvitz97TcpClient", 97, Line::TcpClient, huvitzScript, "tracer/huvitz-request-and-record.golden",
+        "Data successfully received.", 0, 0, 2600, 1800},
+    {"Huvitz97TcpServer", 97, Line::TcpServer, huvitzScript, "tracer/huvitz-request-and-record.golden",
+        "Data successfully received.", 0, 0, 2600, 1800},
+    };
+    return rows;
 }
 
 ControlHost::ControlHost()

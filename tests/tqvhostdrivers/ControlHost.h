@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include <ostream>
+#include <vector>
 
 // The tracer control driven by the tqvhost program, as a host drives it:
 // registered in a scratch registry, its program folder (TqvQintra.ini with
@@ -61,6 +62,10 @@ struct DriverRow
     const char *doneText; // the text of the driver's event 9
     int flowCtrl = 0; // set before Start
     int flowAfter = 0; // what the control holds after the session
+    // the right side the simulator traces: an ellipse of half axes a (at 0
+    // degrees) and b, in hundredths of a millimetre
+    double rightA = 0;
+    double rightB = 0;
 };
 
 inline std::ostream &operator<<(std::ostream &os, const DriverRow &row)
@@ -80,6 +85,13 @@ SimScript x92Script();
 SimScript gt1000Script();
 SimScript fd80Script();
 SimScript huvitzScript();
+
+// The hexadecimal text of a record the simulator builds for options:
+// module nidek_sim (kind "serial" or "lan") or weco_sim (kind null).
+QByteArray simRecordHex(const char *module, const char *kind, const QJsonObject &options);
+
+// Every tracer type of the serial and network drivers with its simulator.
+const std::vector<DriverRow> &driverRows();
 
 // Removes the position mask of the control's hexadecimal output (byte i
 // XOR the low byte of i + 1); empty with *ok false for text that is not

@@ -8,31 +8,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const DriverRow Rows[] = {
-    {"NidekSerial10", 10, Line::Pty, nidekSerialScript, "tracer/nidek-serial.golden", "Data successfully received."},
-    {"NidekSerial52", 52, Line::Pty, nidekSerialScript, "tracer/nidek-serial.golden", "Data successfully received."},
-    {"NidekSerial20ClearsFlowCtrl", 20, Line::Pty, nidekSerialScript, "tracer/nidek-serial.golden",
-        "Data successfully received.", 2, 0},
-    {"NidekLan14Pty", 14, Line::Pty, nidekLanScript, "tracer/nidek-lan.golden", "Data successfully received."},
-    {"NidekLan14TcpClient", 14, Line::TcpClient, nidekLanScript, "tracer/nidek-lan.golden",
-        "Data successfully received."},
-    {"NidekLan14TcpServer", 14, Line::TcpServer, nidekLanScript, "tracer/nidek-lan.golden",
-        "Data successfully received."},
-    {"Weco50", 50, Line::Pty, wecoScript, "tracer/weco.golden", "Data successfully received."},
-    {"X92_32", 32, Line::Pty, x92Script, "tracer/x92-two-sided.golden", "Data successfully received."},
-    {"X92_34", 34, Line::Pty, x92Script, "tracer/x92-two-sided.golden", "Data successfully received."},
-    {"Gt1000_41", 41, Line::Pty, gt1000Script, "tracer/gt1000-two-sides.golden", "Job successfully done."},
-    {"Gt1000_42", 42, Line::Pty, gt1000Script, "tracer/gt1000-two-sides.golden", "Job successfully done."},
-    {"Fd80_90", 90, Line::Pty, fd80Script, "tracer/fd80-record.golden", "Data successfully received."},
-    {"Huvitz95Pty", 95, Line::Pty, huvitzScript, "tracer/huvitz-request-and-record.golden",
-        "Data successfully received."},
-    {"Huvitz97Pty", 97, Line::Pty, huvitzScript, "tracer/huvitz-request-and-record.golden",
-        "Data successfully received."},
-    {"Huvitz97TcpClient", 97, Line::TcpClient, huvitzScript, "tracer/huvitz-request-and-record.golden",
-        "Data successfully received."},
-    {"Huvitz97TcpServer", 97, Line::TcpServer, huvitzScript, "tracer/huvitz-request-and-record.golden",
-        "Data successfully received."},
-};
 
 class SessionThroughTheControl : public ::testing::TestWithParam<DriverRow>
 {
@@ -92,7 +67,7 @@ TEST_P(SessionThroughTheControl, StartRunsTheDriverToItsEventNine)
     EXPECT_GT(in.size(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(DriverTypes, SessionThroughTheControl, ::testing::ValuesIn(Rows),
+INSTANTIATE_TEST_SUITE_P(DriverTypes, SessionThroughTheControl, ::testing::ValuesIn(driverRows()),
     [](const ::testing::TestParamInfo<DriverRow> &info) { return std::string(info.param.name); });
 
 // The host's wait for event 9 fails with its own text when the session
