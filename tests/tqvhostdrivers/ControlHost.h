@@ -66,6 +66,9 @@ struct DriverRow
     // degrees) and b, in hundredths of a millimetre
     double rightA = 0;
     double rightB = 0;
+    // a driver whose 128 slots each keep the last of this many equal-angle
+    // radii that fall into it (0: a radius near the slot's own angle)
+    int lastOfSeries = 0;
 };
 
 inline std::ostream &operator<<(std::ostream &os, const DriverRow &row)
