@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 
 #include <cmath>
@@ -59,8 +60,8 @@ void expectEllipse(const Shape128 &s, double a, double b, int lastOfSeries = 0)
 {
     ASSERT_TRUE(s.ok);
     for (int k = 0; k < 128; ++k) {
-        const double angle = lastOfSeries > 0 ? 2 * M_PI * ((lastOfSeries * (k + 1) - 1) / 128) / lastOfSeries
-                                              : k * M_PI / 64;
+        const double angle
+            = lastOfSeries > 0 ? 2 * M_PI * ((lastOfSeries * (k + 1) - 1) / 128) / lastOfSeries : k * M_PI / 64;
         EXPECT_NEAR(s.radii[k], ellipseRadius(a, b, angle), 15) << "slot " << k;
     }
 }
@@ -142,6 +143,42 @@ TEST_P(DataThroughTheControl, GetDataAfterEventNineGivesEveryFormat)
 INSTANTIATE_TEST_SUITE_P(DriverTypes, DataThroughTheControl, ::testing::ValuesIn(driverRows()),
     [](const ::testing::TestParamInfo<DriverRow> &info) { return std::string(info.param.name); });
 
+// An off-centre trace of the Huvitz tracer is centred on its box for every
+// GetData; calling again must not centre the centred points once more, so
+// each call gives the same text in every format.
+TEST(DataThroughTheControlOnce, HuvitzOffCentreShapeGivesTheSameTextOnEveryCall)
+{
+    auto side = [](int a, int b, int dx, int dy) {
+        return QJsonObject { { "shape"_L1, QJsonObject { { "ellipse"_L1, QJsonArray { a, b } } } },
+            { "offset"_L1, QJsonArray { dx, dy } } };
+    };
+    const SimScript script = deviceScenario(u"huvitz_device.py"_s,
+        { { "record"_L1,
+            QJsonObject {
+                { "right"_L1, side(2600, 1800, 300, -150) }, { "left"_L1, side(2500, 1700, -420, 260) } } } });
+    ControlHost host;
+    ASSERT_TRUE(host.registerControl());
+    TracerSim sim;
+    ASSERT_TRUE(sim.startPty(script));
+    host.setSerialLine(sim.hostDevice());
+    QStringList lines = startLines(97, { u"set Port=5"_s, u"set Rate=9600"_s });
+    for (const int format : { 0, 100, 12, 0, 100, 12, 0 })
+        lines << u"call #10 %1"_s.arg(format);
+    const HostRun r = host.run(lines << u"call Stop"_s);
+    ASSERT_EQ(r.exitCode, 0) << r.dump();
+    EXPECT_TRUE(sim.finish()) << sim.errors().toStdString();
+    const QStringList data = r.values(u"GetData"_s);
+    ASSERT_EQ(data.size(), 7);
+    EXPECT_EQ(data[3], data[0]);
+    EXPECT_EQ(data[6], data[0]);
+    EXPECT_EQ(data[4], data[1]);
+    EXPECT_EQ(data[5], data[2]);
+    const Shape128 s = parseShape128(data[0]);
+    expectEllipse(s, 2600, 1800);
+    EXPECT_NEAR(s.hbox, 5200, 10);
+    EXPECT_NEAR(s.vbox, 3600, 10);
+}
+
 // SetData by dispatch id with the raw bytes of a Nidek or Weco tracer as
 // hex: the importer answers 0 and posts "Data imported.", and GetData then
 // serves those bytes and their shape as after a session.
@@ -157,10 +194,10 @@ TEST(SetDataThroughTheControl, NidekAndWecoRecordsAreImported)
         double b;
     };
     const Case cases[] = {
-        {10, "nidek_sim", "serial", R"({})", 2500, 1800},
-        {20, "nidek_sim", "serial", R"({"shape": {"kind": "ellipse", "a": 2300, "b": 1700}})", 2300, 1700},
-        {52, "nidek_sim", "serial", R"({"shape": {"kind": "ellipse", "a": 2700, "b": 1500}})", 2700, 1500},
-        {50, "weco_sim", nullptr, R"({})", 2500, 1800},
+        { 10, "nidek_sim", "serial", R"({})", 2500, 1800 },
+        { 20, "nidek_sim", "serial", R"({"shape": {"kind": "ellipse", "a": 2300, "b": 1700}})", 2300, 1700 },
+        { 52, "nidek_sim", "serial", R"({"shape": {"kind": "ellipse", "a": 2700, "b": 1500}})", 2700, 1500 },
+        { 50, "weco_sim", nullptr, R"({})", 2500, 1800 },
     };
     ControlHost host;
     ASSERT_TRUE(host.registerControl());
@@ -169,11 +206,11 @@ TEST(SetDataThroughTheControl, NidekAndWecoRecordsAreImported)
         const QByteArray hex = simRecordHex(c.module, c.kind, QJsonDocument::fromJson(c.options).object());
         ASSERT_FALSE(hex.isEmpty());
         writeFileBytes(host.file(u"record.hex"_s), hex);
-        const HostRun r = host.run({u"call #14 %1 @record.hex"_s.arg(c.format), u"waitfor 9 10000"_s, u"events"_s,
-            u"call #10 0"_s, u"call #10 1"_s, u"call Stop"_s});
+        const HostRun r = host.run({ u"call #14 %1 @record.hex"_s.arg(c.format), u"waitfor 9 10000"_s, u"events"_s,
+            u"call #10 0"_s, u"call #10 1"_s, u"call Stop"_s });
         ASSERT_EQ(r.exitCode, 0) << r.dump();
         EXPECT_EQ(r.value(u"SetData"_s), u"0"_s);
-        EXPECT_TRUE(r.events().contains((HostEvent{9, u"Data imported."_s}))) << r.dump();
+        EXPECT_TRUE(r.events().contains((HostEvent { 9, u"Data imported."_s }))) << r.dump();
         const QStringList data = r.values(u"GetData"_s);
         ASSERT_EQ(data.size(), 2);
         expectEllipse(parseShape128(data[0]), c.a, c.b);
@@ -191,7 +228,7 @@ TEST(RoundTrip, NidekSerialRecordThroughSetDataKeepsTheRightRadii)
     {
         const char *name;
         bool sameSlots;
-    } sources[] = {{"NidekSerial10", true}, {"Gt1000_41", false}, {"X92_32", false}};
+    } sources[] = { { "NidekSerial10", true }, { "Gt1000_41", false }, { "X92_32", false } };
     for (const auto &source : sources) {
         SCOPED_TRACE(source.name);
         const DriverRow *row = nullptr;
@@ -214,8 +251,8 @@ TEST(RoundTrip, NidekSerialRecordThroughSetDataKeepsTheRightRadii)
         ASSERT_EQ(record.size(), 1152);
 
         writeFileBytes(host.file(u"record.hex"_s), record.toHex().toUpper());
-        const HostRun imported = host.run({u"call #14 10 @record.hex"_s, u"waitfor 9 10000"_s, u"call #10 0"_s,
-            u"call #10 10"_s, u"call Stop"_s});
+        const HostRun imported = host.run(
+            { u"call #14 10 @record.hex"_s, u"waitfor 9 10000"_s, u"call #10 0"_s, u"call #10 10"_s, u"call Stop"_s });
         ASSERT_EQ(imported.exitCode, 0) << imported.dump();
         EXPECT_EQ(imported.value(u"SetData"_s), u"0"_s);
         const QStringList again = imported.values(u"GetData"_s);
@@ -263,16 +300,16 @@ TEST(RoundTrip, NidekLanRecordPlayedAsTheSecondMessageComesBackOneRadiusOn)
     EXPECT_EQ(le16(written, 1028), 0) << "nothing where the reader looks for the bridge";
     EXPECT_EQ(le16(written, 1030), 1800);
 
-    QJsonObject options{{"protocol"_L1, u"lan"_s}, {"delay"_L1, 0.3},
-        {"record"_L1, QString::fromLatin1(written.toHex().toUpper())}};
+    QJsonObject options { { "protocol"_L1, u"lan"_s }, { "delay"_L1, 0.3 },
+        { "record"_L1, QString::fromLatin1(written.toHex().toUpper()) } };
     TracerSim second;
     ASSERT_TRUE(second.startPty(SimScript().device("nidek_sim", options)));
     host.setSerialLine(second.hostDevice());
-    const HostRun played = host.run(startLines(14, setup) << u"events"_s << u"call #10 0"_s << u"call #10 12"_s
-                                                          << u"call Stop"_s);
+    const HostRun played
+        = host.run(startLines(14, setup) << u"events"_s << u"call #10 0"_s << u"call #10 12"_s << u"call Stop"_s);
     ASSERT_EQ(played.exitCode, 0) << played.dump();
     EXPECT_TRUE(second.finish()) << second.errors().toStdString();
-    EXPECT_TRUE(played.events().contains((HostEvent{35, u"Got 2075 / 2075 bytes."_s}))) << played.dump();
+    EXPECT_TRUE(played.events().contains((HostEvent { 35, u"Got 2075 / 2075 bytes."_s }))) << played.dump();
     const QStringList after = played.values(u"GetData"_s);
     ASSERT_EQ(after.size(), 2);
     const QByteArray read = unmasked(after[1]);

@@ -8,7 +8,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-
 class SessionThroughTheControl : public ::testing::TestWithParam<DriverRow>
 {
 };
@@ -40,16 +39,16 @@ TEST_P(SessionThroughTheControl, StartRunsTheDriverToItsEventNine)
 
     const HostEvents events = r.events();
     ASSERT_GE(events.size(), 8) << r.dump();
-    EXPECT_EQ(events[0], (HostEvent{0, u"Tracer started"_s}));
-    EXPECT_EQ(events[1], (HostEvent{99, settingsLine(row, setup)}));
-    EXPECT_EQ(events[2], (HostEvent{1, u"Tracer-thread created."_s}));
-    const HostEvents stop{{98, u"Stop() called."_s}, {98, u"Thread ended."_s}, {98, u"Cleanup."_s},
-        {-123, u"Tracer stopped ."_s}};
+    EXPECT_EQ(events[0], (HostEvent { 0, u"Tracer started"_s }));
+    EXPECT_EQ(events[1], (HostEvent { 99, settingsLine(row, setup) }));
+    EXPECT_EQ(events[2], (HostEvent { 1, u"Tracer-thread created."_s }));
+    const HostEvents stop { { 98, u"Stop() called."_s }, { 98, u"Thread ended."_s }, { 98, u"Cleanup."_s },
+        { -123, u"Tracer stopped ."_s } };
     ASSERT_EQ(events.mid(events.size() - 4), stop) << r.dump();
     // the driver's own events between, none a failure, event 9 once and last
     const HostEvents session = events.mid(3, events.size() - 7);
     ASSERT_FALSE(session.isEmpty());
-    EXPECT_EQ(session.last(), (HostEvent{9, QString::fromLatin1(row.doneText)})) << r.dump();
+    EXPECT_EQ(session.last(), (HostEvent { 9, QString::fromLatin1(row.doneText) })) << r.dump();
     int nines = 0;
     for (const HostEvent &e : session) {
         EXPECT_GE(e.number, 0) << e.text.toStdString();
@@ -57,7 +56,7 @@ TEST_P(SessionThroughTheControl, StartRunsTheDriverToItsEventNine)
     }
     EXPECT_EQ(nines, 1);
     if (row.line == Line::Pty) {
-        EXPECT_TRUE(session.contains(HostEvent{5, u"Opening serial port."_s}));
+        EXPECT_TRUE(session.contains(HostEvent { 5, u"Opening serial port."_s }));
     }
     EXPECT_EQ(r.value(u"FlowCtrl"_s), QString::number(row.flowAfter));
     EXPECT_EQ(r.value(u"Stop"_s), u"0"_s);
@@ -76,7 +75,7 @@ TEST(TqvHostWaitFor, ASessionWithoutEventNineFailsTheWaitAndNamesIt)
 {
     ControlHost host;
     ASSERT_TRUE(host.registerControl());
-    const HostRun r = host.run({u"set TracerTyp=15"_s, u"call Start"_s, u"waitfor -2 5000"_s, u"waitfor 9 500"_s});
+    const HostRun r = host.run({ u"set TracerTyp=15"_s, u"call Start"_s, u"waitfor -2 5000"_s, u"waitfor 9 500"_s });
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.out.contains(u"event -2 came"_s)) << r.dump();
     EXPECT_TRUE(r.err.contains(u"line 4: error 0x80070057: no event 9 within 500 ms"_s)) << r.dump();
