@@ -16,8 +16,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSaveFile>
+#include <QThread>
 #include <QTimer>
 
+#include <climits>
 #include <stdexcept>
 
 using namespace com;
@@ -141,6 +143,9 @@ void HostSession::onEvent(int id, QVariantList &args)
         shown << formatValue(a);
     const QString name = eventName(id);
     m_events << u"event %1 #%2(%3)"_s.arg(name.isEmpty() ? u"?"_s : name).arg(id).arg(shown.join(u", "_s));
+    bool isNumber = false;
+    const int number = args.isEmpty() ? 0 : args.first().toInt(&isNumber);
+    m_eventNumbers << (isNumber ? number : INT_MIN);
 }
 
 QWidget *HostSession::widgetAt(QPoint pos) const
@@ -262,6 +267,30 @@ void HostSession::run(const QStringList &words)
             QApplication::processEvents(QEventLoop::AllEvents, 10);
         } while (timer.elapsed() < ms);
         printLine(m_out, u"waited %1"_s.arg(ms));
+    } else if (cmd == u"waitfor"_s) {
+        // an event whose first value is NUMBER, after the one the previous
+        // waitfor found; a session's posted events come in while it waits
+        need(3, "waitfor NUMBER MS");
+        bool okNumber = false;
+        bool okMs = false;
+        const int number = words[1].toInt(&okNumber);
+        const int ms = words[2].toInt(&okMs);
+        if (!okNumber || !okMs || ms < 0)
+            usage(u"usage: waitfor NUMBER MS"_s);
+        QElapsedTimer timer;
+        timer.start();
+        for (;;) {
+            const qsizetype at = m_eventNumbers.indexOf(number, m_seenFrom);
+            if (at >= 0) {
+                m_seenFrom = at + 1;
+                break;
+            }
+            if (timer.elapsed() >= ms)
+                usage(u"no event %1 within %2 ms"_s.arg(number).arg(ms));
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(5);
+        }
+        printLine(m_out, u"event %1 came"_s.arg(number));
     } else if (cmd == u"events"_s) {
         need(1, "events");
         QApplication::processEvents();

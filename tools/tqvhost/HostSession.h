@@ -37,6 +37,10 @@ private:
     QMessageBox::StandardButton m_answer;
     std::unique_ptr<com::ControlSite> m_site;
     QStringList m_events;
+    // the first value of every event, for waitfor; m_seenFrom is where the
+    // next waitfor starts looking
+    QList<int> m_eventNumbers;
+    qsizetype m_seenFrom = 0;
     Qt::MouseButtons m_buttons = Qt::NoButton;
 };
 

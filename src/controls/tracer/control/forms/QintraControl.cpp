@@ -1,11 +1,15 @@
 #include "QintraControl.h"
 
+#include "BufferOMA.h"
 #include "Cp1252.h"
+#include "DataExchange.h"
 #include "MarkerFiles.h"
 #include "QVBsioError.h"
 #include "TracerDiscovery.h"
 #include "TracerOMA.h"
 #include "TracerTiming.h"
+#include "WecoTrc.h"
+#include "NidekTrc.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -17,6 +21,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <cstring>
 
 #include <pthread.h>
 
@@ -250,7 +255,8 @@ HRESULT QintraControl::impl_Start(std::int16_t *result)
         m_debugLevel = 3;
     readParameterFile();
     if (m_values.tracerTyp >= 1001) {
-        // the file test mode belongs to SetData, which this build lacks
+        // the file test mode: no session, the shape comes from SetData.bin
+        importFromFile();
         *result = 0;
         return S_OK;
     }
@@ -341,14 +347,88 @@ HRESULT QintraControl::impl_Stop(std::int16_t *result)
     return S_OK;
 }
 
-HRESULT QintraControl::impl_GetData(std::int16_t, QString *)
+HRESULT QintraControl::impl_GetData(std::int16_t format, QString *result)
 {
-    throw ComError(E_NOTIMPL, QStringLiteral("GetData is not available in this version"));
+    std::lock_guard<std::recursive_mutex> guard(driverLock());
+    const std::shared_ptr<TRACER> driver = m_slot->driver;
+    if (!driver) {
+        *result = QStringLiteral("No valid tracer object");
+        return S_OK;
+    }
+    QByteArray text;
+    try {
+        text = exportShape(*driver, format, *this, m_debugLevel, m_files);
+    } catch (...) {
+        // a driver or formatter that threw has no text of its own
+        text = "Tracefunction stopped with error -87!";
+        logAndFire(-998, QString::fromLatin1(text));
+    }
+    *result = Cp1252::decode(text);
+    return S_OK;
 }
 
-HRESULT QintraControl::impl_SetData(std::int16_t, const QString &, std::int16_t *)
+HRESULT QintraControl::impl_SetData(std::int16_t format, const QString &data, std::int16_t *result)
 {
-    throw ComError(E_NOTIMPL, QStringLiteral("SetData is not available in this version"));
+    *result = setData(format, data);
+    return S_OK;
+}
+
+short QintraControl::setData(std::int16_t format, const QString &data)
+{
+    const ImportKind kind = importKind(format);
+    if (kind == ImportKind::Unsupported) {
+        std::lock_guard<std::recursive_mutex> guard(driverLock());
+        logAndFire(-2, QStringLiteral("Unsupported format type."));
+        return -22;
+    }
+    // This control's running session ends first, as Start ends it: an
+    // importer in its place would hide the running driver from Stop. (Stop
+    // joins the worker, which needs the lock, so it runs before the lock is
+    // taken here.)
+    if (m_slot->workerAlive)
+        stop(true);
+    std::lock_guard<std::recursive_mutex> guard(driverLock());
+    try {
+        const QByteArray bytes = Cp1252::encode(data);
+        if (kind == ImportKind::Oma) {
+            logAndFire(301, QStringLiteral("Generate OMA Reader."));
+            auto importer = std::make_shared<BufferOMA>(this);
+            importer->Settings = m_files;
+            // the replaced driver goes once no one holds it any more
+            m_slot->driver = importer;
+            return static_cast<short>(importer->Import(bytes));
+        }
+        std::shared_ptr<TRACER> importer;
+        if (kind == ImportKind::Nidek)
+            importer = std::make_shared<NidekTrc>();
+        else
+            importer = std::make_shared<WecoTrc>();
+        importer->HostWindow = m_channel.get();
+        importer->DebugLevel = m_debugLevel;
+        importer->TracerTyp = format;
+        importer->Settings = m_files;
+        m_slot->driver = importer;
+        return static_cast<short>(importer->ImportTracerData(bytes));
+    } catch (...) {
+        logAndFire(-87, QStringLiteral("ERROR -87."));
+        return -87;
+    }
+}
+
+void QintraControl::importFromFile()
+{
+    if (!markerOpens(QStringLiteral("SetData.bin")))
+        return;
+    QFile file(MarkerFiles::find(m_files.dataFolder(), QStringLiteral("SetData.bin")));
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray bytes = file.read(TRACER::BufferSize);
+    file.close();
+    logAndFire(0, QStringLiteral("Shape from file."));
+    // two bytes a character, low byte first; an odd last byte is no character
+    QString text(bytes.size() / 2, Qt::Uninitialized);
+    std::memcpy(text.data(), bytes.constData(), size_t(text.size()) * 2);
+    setData(static_cast<std::int16_t>(m_values.tracerTyp - 1000), text);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "Module.h"
 #include "QintraSession.h"
 #include "TqvQintraInterfaces.h"
+#include "TracerControlEvents.h"
 #include "WidgetObject.h"
 
 #include <QObject>
@@ -64,7 +65,7 @@ struct DriverSlot
     std::atomic<bool> workerAlive{false};
 };
 
-class QintraControl final : public com::WidgetObject<DTqvQintraBoundary<QintraControl>>
+class QintraControl final : public com::WidgetObject<DTqvQintraBoundary<QintraControl>>, public TracerControlEvents
 {
 public:
     explicit QintraControl(const com::ClassInfo &info);
@@ -110,6 +111,8 @@ public:
     // Writes the event log line (debug level 1 and above) and fires
     // TraceEvent; on the creator's thread.
     void logAndFire(int number, const QString &text);
+    // The same, for the output formatters and the OMA importer.
+    void LogAndFire(int event, const QString &text) override { logAndFire(event, text); }
 
     int debugLevel() const { return m_debugLevel; }
 
@@ -131,6 +134,8 @@ private:
     bool markerOpens(const QString &name) const;
     void readParameterFile();
     short stop(bool withEvents);
+    short setData(std::int16_t format, const QString &data);
+    void importFromFile();
 
     TracerSettings m_files;
     ConnectionValues m_values;
