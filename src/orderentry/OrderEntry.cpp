@@ -7,6 +7,7 @@
 #include "HeaderLists.h"
 #include "LensChoice.h"
 #include "LensOptions.h"
+#include "MeasurementTakeover.h"
 #include "NewOrder.h"
 #include "OrderEntryDialogs.h"
 #include "PieceCount.h"
@@ -66,6 +67,7 @@ OrderEntry::OrderEntry(OrderEntryContext context)
     m_options = std::make_unique<LensOptions>(*this);
     m_baseCurves = std::make_unique<BaseCurves>(*this);
     m_prescription = std::make_unique<Prescription>(*this);
+    m_measurementTakeover = std::make_unique<MeasurementTakeover>(*this);
 }
 
 OrderEntry::~OrderEntry() = default;

@@ -12,6 +12,7 @@ class FramePageStandIn;
 class HeaderLists;
 class LensChoice;
 class LensOptions;
+class MeasurementTakeover;
 class NewOrder;
 class OrderEntryDialogsStandIn;
 class PieceCount;
@@ -59,6 +60,7 @@ public:
     LensOptions &options() { return *m_options; }
     BaseCurves &baseCurves() { return *m_baseCurves; }
     Prescription &prescription() { return *m_prescription; }
+    MeasurementTakeover &measurementTakeover() { return *m_measurementTakeover; }
 
 private:
     OrderEntryState m_state;
@@ -76,4 +78,5 @@ private:
     std::unique_ptr<LensOptions> m_options;
     std::unique_ptr<BaseCurves> m_baseCurves;
     std::unique_ptr<Prescription> m_prescription;
+    std::unique_ptr<MeasurementTakeover> m_measurementTakeover;
 };
