@@ -37,7 +37,7 @@ TORVEX::TORVEX(TWaitSplash *waitSplash, QWidget *parent)
 {
     setObjectName(u"TORVEX"_s);
     setWindowTitle(u"ORVEX Messungen"_s);
-    resize(760, 640);
+    resize(780, 760);
 
     BT_GetMeasurements = new QPushButton(u"Liste der ORVEX Messungen abrufen"_s);
     BT_GetMeasurements->setObjectName(u"BT_GetMeasurements"_s);
@@ -45,6 +45,7 @@ TORVEX::TORVEX(TWaitSplash *waitSplash, QWidget *parent)
     ColumnListBox1->setObjectName(u"ColumnListBox1"_s);
     ColumnListBox1->setColumnCount(6);
     ColumnListBox1->setRootIsDecorated(false);
+    ColumnListBox1->setMinimumHeight(150);
     ColumnListBox1->setHeaderLabels({u"id"_s, u"Vorname"_s, u"Nachname"_s, u"Datum"_s, u"Glastyp"_s, u"key"_s});
     ColumnListBox1->setColumnWidth(1, 100);
     ColumnListBox1->setColumnWidth(2, 100);
