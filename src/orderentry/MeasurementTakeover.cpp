@@ -305,9 +305,10 @@ bool MeasurementTakeover::takeStandardShape(const OrvexResult &result)
 bool MeasurementTakeover::takeMeasuredShape(const OrvexResult &result)
 {
     const QByteArray record = HexToText(result.OMADATA).toLatin1();
-    // a record without points would leave the order without its shape
+    // a record without a shape would leave the order without its shape
     const ParsedTracerRecord parsed = ParseTracerRecord(record);
-    if (parsed.storage.isEmpty()) {
+    const BoxSize normalised = GetTracerBoxing(parsed.storage);
+    if (parsed.storage.isEmpty() || !(normalised.width > 0) || !(normalised.height > 0)) {
         WriteLog(kLog, u"The measured shape has no points; the shape is kept."_s);
         return false;
     }
