@@ -478,3 +478,23 @@ TEST_F(OrvexService, NoPasswordNoCall)
 }
 
 } // namespace
+
+namespace {
+
+// What the stand-in answers for the demo when a test sets nothing.
+TEST_F(OrvexService, TheStandInsDemoSessions)
+{
+    ASSERT_TRUE(dialog.fetchSessions());
+    EXPECT_EQ(ids(dialog.sessions), (QStringList{u"DEMO-2"_s, u"DEMO-1"_s}));
+    dialog.IndivTyp = 3;
+    dialog.reset();
+    ASSERT_TRUE(dialog.loadMeasurement(u"DEMO-1"_s));
+    EXPECT_EQ(dialog.ShapeName, u"Form 4"_s);
+    EXPECT_EQ(dialog.fields.value(u"EDInsetL"_s), u" 2.25"_s);
+    ASSERT_TRUE(dialog.loadMeasurement(u"DEMO-2"_s));
+    EXPECT_EQ(dialog.ShapeName, u"OMA"_s);
+    EXPECT_TRUE(dialog.imageVisible);
+    EXPECT_TRUE(dialog.drawn.record.contains("TRCFMT=1;400;E;R;F"));
+}
+
+} // namespace
