@@ -398,7 +398,7 @@ TEST_F(OrvexService, FailuresAreSwallowed)
     ASSERT_TRUE(dialog.fetchSessions());
     const QByteArray kept = readFileBytes(orvexFile());
     for (const QString &mode : {u"refuse"_s, u"fault Nope"_s, u"garbage"_s, u"cut"_s, u"status 500"_s, u"empty"_s,
-                                u"huge-garbage"_s}) {
+                                u"huge"_s, u"huge-garbage"_s}) {
         sim.setBehaviour(u"ITQCalcService.ORVEXGetSessions"_s, mode);
         EXPECT_FALSE(dialog.fetchSessions()) << mode.toStdString();
         EXPECT_EQ(dialog.sessions.size(), 4) << mode.toStdString() << ": a failed fetch changes nothing";
@@ -409,7 +409,7 @@ TEST_F(OrvexService, FailuresAreSwallowed)
         EXPECT_FALSE(dialog.fetchSessions()) << answer.toStdString();
     }
     EXPECT_EQ(readFileBytes(orvexFile()), kept) << "an answer that is not read is not kept";
-    EXPECT_EQ(waits, 10) << "every fetch showed the wait window";
+    EXPECT_EQ(waits, 11) << "every fetch showed the wait window";
 }
 
 TEST_F(OrvexService, AMeasurementAndItsShape)
