@@ -179,6 +179,7 @@ void addTracing(QList<ControlSpec> &c)
     add(c, u"PaintBox1"_s, K::Picture, p, u"left"_s);
     add(c, u"TrackBar1"_s, K::TrackBar, p, u"left"_s);
     add(c, u"CBEdging"_s, K::CheckBox, p, u"right"_s, u"Randen"_s);
+    add(c, u"BTORVEXSHAPE"_s, K::Button, p, u"right"_s, u"ORVEX"_s);
 
     add(c, u"GBFrameData"_s, K::Panel, p, u"right"_s, u"Fassungsdaten"_s);
     for (const auto &[name, text] : {std::pair{u"Edit1"_s, u" 0.00"_s}, {u"Edit2"_s, u" 0.00"_s},

@@ -9,6 +9,7 @@
 #include "IndividualTabAccess.h"
 #include "LensChoice.h"
 #include "LensOptions.h"
+#include "MeasurementTakeover.h"
 #include "NewOrder.h"
 #include "OrderEntryDialogs.h"
 #include "PieceCount.h"
@@ -70,6 +71,7 @@ OrderEntry::OrderEntry(OrderEntryContext context)
     m_prescription = std::make_unique<Prescription>(*this);
     m_individualTabs = std::make_unique<IndividualTabAccess>(*this);
     m_reset = std::make_unique<FieldReset>(*this);
+    m_measurementTakeover = std::make_unique<MeasurementTakeover>(*this);
 }
 
 OrderEntry::~OrderEntry() = default;

@@ -14,6 +14,7 @@ class HeaderLists;
 class IndividualTabAccess;
 class LensChoice;
 class LensOptions;
+class MeasurementTakeover;
 class NewOrder;
 class OrderEntryDialogsStandIn;
 class PieceCount;
@@ -63,6 +64,7 @@ public:
     Prescription &prescription() { return *m_prescription; }
     IndividualTabAccess &individualTabs() { return *m_individualTabs; }
     FieldReset &reset() { return *m_reset; }
+    MeasurementTakeover &measurementTakeover() { return *m_measurementTakeover; }
 
 private:
     OrderEntryState m_state;
@@ -82,4 +84,5 @@ private:
     std::unique_ptr<Prescription> m_prescription;
     std::unique_ptr<IndividualTabAccess> m_individualTabs;
     std::unique_ptr<FieldReset> m_reset;
+    std::unique_ptr<MeasurementTakeover> m_measurementTakeover;
 };

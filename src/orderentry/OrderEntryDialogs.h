@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -45,6 +46,28 @@ struct GlasberatungResult
     QString SelectedDurchmesser;
 };
 
+// The measurements dialog opened from an individual tab: the tab shown and,
+// for the free tab, the rows it asks for ("HSA", "PD", "VNW", "PL", "FSW",
+// "OBJ", "INS"), whose flags the dialog sets; the flags of other rows keep
+// what an earlier call set.
+struct OrvexRequest
+{
+    int IndivTyp = 0;
+    QStringList rows99;
+};
+
+struct OrvexResult
+{
+    bool accepted = false; // the operator took the measurement over
+    QHash<QString, QString> fields; // the dialog's edit texts by name (EDRVD, EDFarPDR, ...)
+    bool CBUseName = false, CBUseCustomerId = false, CBUseRX = false, CBUseShape = false;
+    QString ShapeName; // empty, a standard shape name or "OMA"
+    QString OMADATA;   // the measured tracer record as hex text
+    double BoxingA = 0, BoxingB = 0, BoxingDBL = 0;
+
+    QString text(const QString &field) const { return fields.value(field); }
+};
+
 class OrderEntryDialogs
 {
 public:
@@ -63,6 +86,12 @@ public:
     // text, empty when none.
     virtual QString DptEntry(double fromValue, double toValue) = 0;
     virtual QString AxeEntry() = 0;
+    // The measurements dialog; answers as cancelled where none is made.
+    virtual OrvexResult Orvex(const OrvexRequest &request)
+    {
+        (void)request;
+        return {};
+    }
 };
 
 // Answers every dialog as cancelled, unless a test queued an answer, and
@@ -116,6 +145,15 @@ public:
         return std::exchange(m_glasberatung, {});
     }
 
+    void queueOrvex(const OrvexResult &result) { m_orvex = result; }
+    OrvexRequest lastOrvex;
+    OrvexResult Orvex(const OrvexRequest &request) override
+    {
+        m_asked.append(QStringLiteral("Orvex"));
+        lastOrvex = request;
+        return std::exchange(m_orvex, {});
+    }
+
 private:
     QStringList m_asked;
     EasyReklaResult m_easyRekla;
@@ -123,4 +161,5 @@ private:
     LensFilterResult m_lensFilter;
     GlasberatungResult m_glasberatung;
     QString m_picker;
+    OrvexResult m_orvex;
 };

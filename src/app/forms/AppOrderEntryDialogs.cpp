@@ -4,6 +4,7 @@
 #include "TGlasberatung.h"
 #include "TGlasfilter.h"
 #include "TLensSelector.h"
+#include "TORVEX.h"
 #include "TValuePicker.h"
 
 #include <QApplication>
@@ -88,4 +89,36 @@ EasyReklaResult AppOrderEntryDialogs::EasyRekla()
     if (!form || form->exec() != QDialog::Accepted)
         return {};
     return {true, form->EasyText, form->Edit1->text()};
+}
+
+OrvexResult AppOrderEntryDialogs::Orvex(const OrvexRequest &request)
+{
+    TORVEX *form = orvex ? orvex() : nullptr;
+    if (!form)
+        return {};
+    form->values.IndivTyp = request.IndivTyp;
+    Orvex::Flags99 &flags = form->values.flags;
+    const std::pair<const char16_t *, bool *> rows[] = {
+        {u"HSA", &flags.HSA_99}, {u"VNW", &flags.VNW_99}, {u"FSW", &flags.FSW_99}, {u"PD", &flags.PD_99},
+        {u"INS", &flags.INS_99}, {u"OBJ", &flags.OBJ_99}, {u"PL", &flags.PL_99}};
+    for (const auto &[row, flag] : rows) {
+        if (request.rows99.contains(QString::fromUtf16(row)))
+            *flag = true;
+    }
+    if (form->exec() != TORVEX::TakeOver)
+        return {};
+    OrvexResult result;
+    result.accepted = true;
+    for (const QString &name : Orvex::Dialog::FieldNames())
+        result.fields.insert(name, form->text(name));
+    result.CBUseName = form->CBUseName->isChecked();
+    result.CBUseCustomerId = form->CBUseCustomerId->isChecked();
+    result.CBUseRX = form->CBUseRX->isChecked();
+    result.CBUseShape = form->CBUseShape->isChecked();
+    result.ShapeName = form->values.ShapeName;
+    result.OMADATA = form->values.OMADATA;
+    result.BoxingA = form->values.BoxingA;
+    result.BoxingB = form->values.BoxingB;
+    result.BoxingDBL = form->values.BoxingDBL;
+    return result;
 }

@@ -8,6 +8,7 @@ class TEasyRekla;
 class TGlasberatung;
 class TGlasfilter;
 class TLensSelector;
+class TORVEX;
 class TValuePicker;
 
 // The order entry's dialogs as the program's forms: each call shows its
@@ -22,6 +23,7 @@ public:
     std::function<TValuePicker *()> axisPicker;
     std::function<TEasyRekla *()> easyRekla;
     std::function<TValuePicker *()> dioptrePicker;
+    std::function<TORVEX *()> orvex;
 
     EasyReklaResult EasyRekla() override;
     QString LensSelector(const QString &CFSF6id) override;
@@ -30,4 +32,5 @@ public:
     // The pickers open at the right edge of the field that has the focus.
     QString DptEntry(double fromValue, double toValue) override;
     QString AxeEntry() override;
+    OrvexResult Orvex(const OrvexRequest &request) override;
 };

@@ -17,6 +17,7 @@
 #include "TInfoImport.h"
 #include "THauptform.h"
 #include "TKonfigurationNORVA.h"
+#include "TORVEX.h"
 #include "TOUpdate.h"
 #include "TSplashNorva.h"
 #include "TTANInfos.h"
@@ -47,6 +48,7 @@ TGlasberatung *Glasberatung = nullptr;
 TValuePicker *DptEntry = nullptr;
 TValuePicker *AxeEntry = nullptr;
 TEasyRekla *EasyRekla = nullptr;
+TORVEX *ORVEX = nullptr;
 TCopyKBMB *CopyKBMB = nullptr;
 TPreisinformation *Preisinformation = nullptr;
 TGlas3D *Glas3D = nullptr;
@@ -111,6 +113,7 @@ void CreateForms(const MainWindowOptions &options)
     s_orderEntryDialogs->dioptrePicker = [] { return DptEntry; };
     s_orderEntryDialogs->axisPicker = [] { return AxeEntry; };
     s_orderEntryDialogs->easyRekla = [] { return EasyRekla; };
+    s_orderEntryDialogs->orvex = [] { return ORVEX; };
 
     OrderEntryContext orderEntry;
     orderEntry.orders = &Hauptform->ASQLite3DB1();
@@ -176,6 +179,11 @@ void CreateForms(const MainWindowOptions &options)
     DptEntry = new TValuePicker(TValuePicker::Kind::Dioptre);
     CopyKBMB = new TCopyKBMB;
     EasyRekla = new TEasyRekla;
+    ORVEX = new TORVEX(WaitSplash);
+    Hauptform->setButtonHandler(u"AdvGlowButton112"_s, [] {
+        ORVEX->values.IndivTyp = -1;
+        ORVEX->exec();
+    });
     AxeEntry = new TValuePicker(TValuePicker::Kind::Axis);
 
     Hauptform->modules.loadTanList = [] { LoadTanList(); };
@@ -185,6 +193,8 @@ void FreeForms()
 {
     delete AxeEntry;
     AxeEntry = nullptr;
+    delete ORVEX;
+    ORVEX = nullptr;
     delete EasyRekla;
     EasyRekla = nullptr;
     delete CopyKBMB;
