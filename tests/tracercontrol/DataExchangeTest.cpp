@@ -675,4 +675,60 @@ TEST_F(DataExchange, FileTestModeOfStart)
     }
 }
 
+TEST_F(DataExchange, TwoControlsAndAWorkerNeverMeetInADriverReplacement)
+{
+    // Control A runs session after session; while its worker drops the last
+    // driver and stores its own, the host asks A for the shape and lets
+    // control B import and export (the controls refuse calls from other
+    // threads, so the host's calls all come from this one). Every answer
+    // must be whole, and ThreadSanitizer watches the drivers change hands.
+    const auto shape = ovalShape();
+    qintra::setTracerMaker([shape](int) { return std::make_unique<ShapeDriver>(shape, 0, "raw", false); });
+    const OmaBuildResult built = BuildOmaRecord(ellipseTable(400, 26.0, 17.5), ellipseTable(400, 25.0, 18.0));
+    const QString record = hexOf(built.record);
+
+    EventSink sinkA, sinkB;
+    ComPtr<IDispatch> a = localControl(sinkA);
+    ComPtr<IDispatch> b = localControl(sinkB);
+    ASSERT_EQ(call(a.get(), qintra::dispid::Start), 0);
+    ASSERT_TRUE(waitFor(sinkA, 9));
+    const QString traced = getData(a.get(), 0);
+    ASSERT_EQ(traced.size(), 524);
+    EXPECT_EQ(call(a.get(), qintra::dispid::Stop), 0);
+    ASSERT_EQ(setData(b.get(), 100, record), 0);
+    const QString imported = getData(b.get(), 0);
+    const QString importedMo1 = getData(b.get(), 35);
+    ASSERT_EQ(imported.size(), 524);
+
+    const QString none = u"No valid tracer object"_s;
+    int wrong = 0;
+    for (int session = 0; session < 40; ++session) {
+        sinkA.events.clear();
+        sinkB.events.clear();
+        EXPECT_EQ(call(a.get(), qintra::dispid::Start), 0);
+        // the worker may be between dropping the last driver and storing
+        // its own: either no driver or a whole shape
+        for (int k = 0; k < 3; ++k) {
+            const QString text = getData(a.get(), 0);
+            if (text != traced && text != none)
+                ++wrong;
+            if (setData(b.get(), 100, record) != 0 || getData(b.get(), 0) != imported ||
+                getData(b.get(), 35) != importedMo1 || unmasked(getData(b.get(), 1)) != built.record)
+                ++wrong;
+        }
+        ASSERT_TRUE(waitFor(sinkA, 9));
+        EXPECT_EQ(getData(a.get(), 0), traced);
+        EXPECT_EQ(unmasked(getData(a.get(), 1)), "raw");
+        if (session % 4 == 3) {
+            EXPECT_EQ(call(a.get(), qintra::dispid::Stop), 0);
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(call(a.get(), qintra::dispid::Stop), 0);
+    a.reset();
+    b.reset();
+    EXPECT_TRUE(sessionThreadsGone());
+    EXPECT_EQ(liveDrivers, 0);
+}
+
 } // namespace
