@@ -281,7 +281,7 @@ TEST_F(DataExchange, FormattersThroughTheControl)
         // the driver's tracer type in the MO1 trailer: 31 + 42
         {35, true, 4627, [](const QByteArray &b) {
              EXPECT_TRUE(b.endsWith("FIN"));
-             EXPECT_TRUE(b.contains("000073"));
+             EXPECT_EQ(b.mid(4561, 20), "              000073");
          }},
         {100, true, -1, [](const QByteArray &b) { EXPECT_TRUE(b.startsWith("REQ=FIL\r\n")); }},
         {101, false, -1, [](const QByteArray &b) { EXPECT_TRUE(b.startsWith("REQ=FIL\r\n")); }},
@@ -422,8 +422,15 @@ TEST_F(DataExchange, SetDataReadsAnOmaAnswerRecordAtOnce)
         EXPECT_EQ(text.mid(12 + 4 * 32, 4), u"1750"_s); // 90 degrees
         // the importer keeps the record's bytes as a session's driver would
         EXPECT_EQ(unmasked(getData(control.get(), 1)), built.record);
-        // the imported shape goes on into the other formats
-        EXPECT_TRUE(unmasked(getData(control.get(), 100)).startsWith("REQ=FIL\r\n"));
+        // the imported shape goes on into the other formats, as a shape of
+        // no tracer type (-1)
+        const QByteArray oma = unmasked(getData(control.get(), 100));
+        EXPECT_TRUE(oma.startsWith("REQ=FIL\r\n"));
+        EXPECT_TRUE(oma.contains("\r\nMNAME=?\r\n"));
+        EXPECT_TRUE(oma.contains("\r\n_QINTRAID=-1\r\n"));
+        const QByteArray mo1 = unmasked(getData(control.get(), 35));
+        EXPECT_EQ(mo1.size(), 4627);
+        EXPECT_EQ(mo1.mid(4561, 20), "              000041");
         EXPECT_EQ(call(control.get(), qintra::dispid::Stop), 0);
         EXPECT_TRUE(plain(sink).contains(qMakePair(98, u"Cleanup."_s)));
     }
