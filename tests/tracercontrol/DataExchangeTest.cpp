@@ -668,8 +668,9 @@ TEST_F(DataExchange, FileTestModeOfStart)
         put(control.get(), qintra::dispid::TracerTyp, c.tracerTyp);
         EXPECT_EQ(call(control.get(), qintra::dispid::Start), 0);
         EXPECT_EQ(plain(sink), c.direct);
-        // no session runs in this mode
-        EXPECT_EQ(sessionThreads(), 0);
+        // no session runs in this mode (the events hold no "Tracer-thread
+        // created.", and no session thread is left)
+        EXPECT_TRUE(sessionThreadsGone());
         if (c.posted) {
             ASSERT_TRUE(waitFor(sink, c.posted));
             EXPECT_EQ(plain(sink).last(), qMakePair(9, u"Data imported."_s));
