@@ -4,6 +4,7 @@
 #include "ControlFixture.h"
 
 #include "DataExchange.h"
+#include "OmaDataSet.h"
 #include "OmaBuilders.h"
 #include "ShapeStorage.h"
 
@@ -320,6 +321,45 @@ TEST_F(DataExchange, FormattersThroughTheControl)
     EXPECT_NE(variants[0], variants[1]);
     EXPECT_NE(variants[0], variants[2]);
     EXPECT_NE(variants[1], variants[2]);
+}
+
+TEST_F(DataExchange, TheLargestRecordComesWholeThroughGetData)
+{
+    // 2048 radii and 2048 Z values a side, all of five and six characters:
+    // the traced-points record passes the 50,000 bytes of a Buffer
+    auto shape = std::make_shared<TraceShape>();
+    shape->clear();
+    shape->radiusCount = 2048;
+    shape->zCount = 2048;
+    for (int i = 0; i < 2048; ++i) {
+        shape->rightRadii[i] = 12000 + i % 100;
+        shape->leftRadii[i] = 13000 + i % 100;
+        shape->rightZ[i] = -10000 - i % 100;
+        shape->leftZ[i] = -11000 - i % 100;
+    }
+    shape->sidesPresent = 3;
+    shape->traceType = 1;
+    shape->hboxRight = shape->hboxLeft = 240.0f;
+    shape->vboxRight = shape->vboxLeft = 240.0f;
+    writeFile(u"debugON.txt"_s, "");
+    EventSink sink;
+    ComPtr<IDispatch> control = tracedControl(sink, shape);
+    const QString text = getData(control.get(), 106);
+    const QByteArray record = unmasked(text);
+    EXPECT_GT(record.size(), TRACER::BufferSize);
+    EXPECT_EQ(text.size(), 2 * record.size());
+    EXPECT_TRUE(record.endsWith("_QINTRAID=0\r\n")) << record.right(40).toStdString();
+    QFile dump(file(u"QintraOUT.bin"_s));
+    ASSERT_TRUE(dump.open(QIODevice::ReadOnly));
+    EXPECT_EQ(dump.readAll(), record);
+    // every value is there
+    auto set = std::make_unique<OmaDataSet>();
+    set->feed("\x1c" + record);
+    ASSERT_EQ(set->radiusCount, 2048);
+    EXPECT_EQ(set->leftRadii[2047], 13047);
+    EXPECT_EQ(set->zCount, 2048);
+    EXPECT_EQ(set->rightZ[2047], -10047);
+    EXPECT_EQ(call(control.get(), qintra::dispid::Stop), 0);
 }
 
 TEST_F(DataExchange, WithoutAShapeEveryFormatGivesTheDriversCode)
