@@ -4,12 +4,12 @@
 #include "Cp1252.h"
 #include "DataExchange.h"
 #include "MarkerFiles.h"
+#include "NidekTrc.h"
 #include "QVBsioError.h"
 #include "TracerDiscovery.h"
 #include "TracerOMA.h"
 #include "TracerTiming.h"
 #include "WecoTrc.h"
-#include "NidekTrc.h"
 
 #include <QCoreApplication>
 #include <QEvent>
