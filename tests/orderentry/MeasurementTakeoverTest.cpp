@@ -249,6 +249,10 @@ TEST_F(MeasurementTakeoverTest, TheFreeTabWritesItsShownRowsWithinTheirRanges)
     h.c().setText(Row99Name(Side::R, u"DATA"_s, u"PD"_s), u"22;PD;5;2500;3500;1"_s);
     h.c().setText(Row99Name(Side::L, u"DATA"_s, u"PD"_s), u"22;PD;5;3200;3800;1"_s);
     h.c().setText(Row99Name(Side::R, u"DATA"_s, u"PL"_s), u"110;PL;8;1400;1800;100"_s);
+    // the boxes' own click handlers keep both sides alike; this case needs
+    // them apart, so they are taken out for it
+    for (const Side side : {Side::R, Side::L})
+        h.c().define(u"IndivCBClick("_s + Row99Name(side, u"CB"_s, u"PD"_s) + u')', [] {});
     h.c().setChecked(Row99Name(Side::R, u"CB"_s, u"PD"_s), true);
     h.c().setChecked(Row99Name(Side::L, u"CB"_s, u"PD"_s), false);
 
