@@ -64,8 +64,12 @@ OMAGT3USB::OMAGT3USB(const TracerSettings &settings, const QByteArray &library)
 
 OMAGT3USB::~OMAGT3USB()
 {
-    // The library stays loaded: a library that starts threads of its own may
-    // not be unloaded safely.
+    // The device is given back, or it stays claimed by the record that goes
+    // with this object and the next session cannot open it. The library
+    // stays loaded: a library that starts threads of its own may not be
+    // unloaded safely.
+    if (m_opened)
+        m_close(m_record);
 }
 
 std::uint16_t OMAGT3USB::UsbRead(unsigned char *buffer, std::uint16_t count)
