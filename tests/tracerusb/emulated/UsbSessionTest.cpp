@@ -1,4 +1,5 @@
 #include "EmulatedUsbDevice.h"
+#include "OmaUsbTracers.h"
 #include "GT3000OMA.h"
 #include "GT5000OMA.h"
 #include "SessionFixture.h"
@@ -11,34 +12,18 @@
 #include <functional>
 #include <memory>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
-// The tracer's four messages of an OMA session and what it expects back.
-const QByteArray M1 = "REQ=INI\r\n";
-const QByteArray M2 = "ANS=INI\r\nDEF=ABC;5\r\n";
-const QByteArray M3 = "REQ=TRC\r\nJOB=42\r\nTRCFMT=1;400;E;R;F\r\n";
-const QByteArray M4 = "ANS=TRC\r\nJOB=42\r\nTRCFMT=1;4;E;R;F\r\nR=2500;2600;2500;2400\r\n";
-
 struct UsbSessionCase
 {
-    const char *name;
-    int port;
-    int tracerType;
+    OmaUsbTracer tracer;
     std::function<std::unique_ptr<TracerOMA>()> make;
-    bool wireXor;
-    QByteArray iniAnswer; // what the driver answers to the INI session
-    QByteArray jobFormats;
-    const char *ptyGolden;
 };
 
 std::ostream &operator<<(std::ostream &os, const UsbSessionCase &c)
 {
-    return os << c.name;
+    return os << c.tracer.name;
 }
 
 template <class T>
@@ -47,61 +32,10 @@ std::function<std::unique_ptr<TracerOMA>()> maker()
     return [] { return std::make_unique<T>(); };
 }
 
-const QByteArray Three512 = "TRCFMT=3;512;E;B\r\nZFMT=3;512;E;B\r\n";
-
 const UsbSessionCase Cases[] = {
-    {"GT3000OMA", 93, 43, maker<GT3000OMA>(), false,
-        "INI\r\nSTATUS=0\r\nDEF=ABC;1234\r\nTRCFMT=3;1000;E;B\r\nZFMT=3;250;E;B\r\n",
-        "TRCFMT=3;1000;E;B\r\nZFMT=3;250;E;B\r\n", "tracer/oma-GT3000OMA.golden"},
-    {"GT5000OMA", 95, 46, maker<GT5000OMA>(), true,
-        "INI\r\nSTATUS=0\r\nDEF=ABC;1234\r\n" + Three512 + "TIMEOUT=30;30;6\r\n",
-        "TRCFMT=1;512;E;B\r\nZFMT=1;512;E;B\r\n", "tracer/oma-GT5000OMA-usb.golden"},
+    {OmaUsbTracers[0], maker<GT3000OMA>()},
+    {OmaUsbTracers[1], maker<GT5000OMA>()},
 };
-
-SimScript wholeSession(const UsbSessionCase &c)
-{
-    SimScript script;
-    script.sleep(0.3)
-        .xorWire(c.wireXor)
-        .sendFrame(M1)
-        .expectAck()
-        .expectFrame("ANS=INI\r\nSTATUS=0\r\n")
-        .sendFrame(M2)
-        .expectAck()
-        .expectFrame("ANS=" + c.iniAnswer)
-        .sendFrame(M3)
-        .expectAck()
-        .expectFrame("ANS=TRC\r\nSTATUS=0\r\nJOB=42\r\n" + c.jobFormats)
-        .sendFrame(M4)
-        .expectAck()
-        .expectFrame("ANS=TRC\r\nSTATUS=0\r\nJOB=42\r\n");
-    return script;
-}
-
-EmulatedUsbDevice::Options deviceFor(const UsbSessionCase &c)
-{
-    EmulatedUsbDevice::Options o;
-    if (c.port == 95) {
-        o.vendor = 0x1234;
-        o.product = 0x0046;
-        o.address = 5;
-    }
-    return o;
-}
-
-int connectTo(quint16 port)
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 // The simulator plays the tracer; the emulated USB device carries its bytes
 // to and from the host, so the driver talks through libusb (and for port 93
@@ -117,7 +51,7 @@ protected:
         OMAGT3USB::setDefaultLibrary(SHIPPED_GT3_LIBRARY);
         QFile ini(folderFile(QStringLiteral("TqvQintra.ini")));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[TqvQintra]\r\nUsbDevice95=1234:0046\r\n");
+        ini.write(QByteArray("[TqvQintra]\r\nUsbDevice95=") + UsbDevice95Setting + "\r\n");
         ini.close();
         m_settings = TracerSettings::load(m_dir.path());
     }
@@ -127,20 +61,8 @@ protected:
         SessionFixture::TearDown();
     }
 
-    // Starts the simulator and connects the device to it.
-    bool startTracer(EmulatedUsbDevice &device, const SimScript &script)
-    {
-        if (!device.error().isEmpty() || !m_usbSim.startListening(script))
-            return false;
-        const int fd = connectTo(m_usbSim.port());
-        if (fd < 0)
-            return false;
-        device.relay(fd);
-        return true;
-    }
-
     // A session of driver on the case's USB port, bounded by a watchdog.
-    int runUsb(TracerOMA &driver, const UsbSessionCase &c, const std::function<void()> &during = {})
+    int runUsb(TracerOMA &driver, const OmaUsbTracer &c, const std::function<void()> &during = {})
     {
         driver.Settings = m_settings;
         driver.HostWindow = &m_sink;
@@ -170,13 +92,14 @@ protected:
 
 TEST_P(UsbSessionTest, SessionEndsWithTheShapeItGivesOverAPty)
 {
-    const UsbSessionCase c = GetParam();
-    EmulatedUsbDevice device(deviceFor(c));
-    ASSERT_TRUE(startTracer(device, wholeSession(c))) << device.error().toStdString();
-    std::unique_ptr<TracerOMA> usbDriver = c.make();
+    const OmaUsbTracer c = GetParam().tracer;
+    EmulatedUsbDevice device(omaUsbDevice(c));
+    ASSERT_TRUE(connectDeviceToSim(device, m_usbSim, omaUsbSession(c))) << device.error().toStdString();
+    std::unique_ptr<TracerOMA> usbDriver = GetParam().make();
     EXPECT_EQ(runUsb(*usbDriver, c), 0);
     EXPECT_TRUE(m_usbSim.finish()) << m_usbSim.errors().toStdString();
     EXPECT_TRUE(m_sink.has(9, QStringLiteral("Data successfully received.")));
+    EXPECT_EQ(bufferText(*usbDriver), tracerFrame(OmaTraceAnswer));
     EXPECT_FALSE(usbDriver->port()) << "port released";
     EXPECT_EQ(device.claimedInterfaces(), 0) << "interface released with the port";
     // every frame went out as one transfer, a lone ACK as one of its own;
@@ -195,9 +118,9 @@ TEST_P(UsbSessionTest, SessionEndsWithTheShapeItGivesOverAPty)
     EXPECT_TRUE(diff.isEmpty()) << diff.toStdString();
 
     // the same tracer over a pty
-    std::unique_ptr<TracerOMA> ptyDriver = c.make();
+    std::unique_ptr<TracerOMA> ptyDriver = GetParam().make();
     m_sink.clear();
-    ASSERT_EQ(run(*ptyDriver, wholeSession(c), c.tracerType), 0) << simErrors().toStdString();
+    ASSERT_EQ(run(*ptyDriver, omaUsbSession(c), c.tracerType), 0) << simErrors().toStdString();
     EXPECT_TRUE(m_simOk) << simErrors().toStdString();
 
     auto overUsb = std::make_unique<TraceShape>();
@@ -210,17 +133,17 @@ TEST_P(UsbSessionTest, SessionEndsWithTheShapeItGivesOverAPty)
 
 TEST_P(UsbSessionTest, TracerUnpluggedInMidSessionEndsItWithAReadError)
 {
-    const UsbSessionCase c = GetParam();
-    EmulatedUsbDevice device(deviceFor(c));
+    const OmaUsbTracer c = GetParam().tracer;
+    EmulatedUsbDevice device(omaUsbDevice(c));
     SimScript script;
     script.sleep(0.3)
         .xorWire(c.wireXor)
-        .sendFrame(M1)
+        .sendFrame(OmaRequestIni)
         .expectAck()
         .expectFrame("ANS=INI\r\nSTATUS=0\r\n")
         .sleep(3);
-    ASSERT_TRUE(startTracer(device, script)) << device.error().toStdString();
-    std::unique_ptr<TracerOMA> driver = c.make();
+    ASSERT_TRUE(connectDeviceToSim(device, m_usbSim, script)) << device.error().toStdString();
+    std::unique_ptr<TracerOMA> driver = GetParam().make();
     QElapsedTimer t;
     t.start();
     const int result = runUsb(*driver, c, [&] {
@@ -237,6 +160,6 @@ TEST_P(UsbSessionTest, TracerUnpluggedInMidSessionEndsItWithAReadError)
 }
 
 INSTANTIATE_TEST_SUITE_P(Usb, UsbSessionTest, ::testing::ValuesIn(Cases),
-    [](const ::testing::TestParamInfo<UsbSessionCase> &info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<UsbSessionCase> &info) { return std::string(info.param.tracer.name); });
 
 } // namespace
