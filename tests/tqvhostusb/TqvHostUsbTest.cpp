@@ -54,6 +54,9 @@ protected:
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"ZK4_PROGRAM_DIR"_s, m_dir.path());
+        // tqvhost is preloaded like this program: a sanitizer build must let
+        // the preload come first
+        env.insert(u"ASAN_OPTIONS"_s, env.value(u"ASAN_OPTIONS"_s) + u":verify_asan_link_order=0"_s);
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(m_dir.path());
         p.start(QString::fromLocal8Bit(ZK_TQVHOST), args);
