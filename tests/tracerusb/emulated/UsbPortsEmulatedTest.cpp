@@ -211,6 +211,16 @@ TEST_F(EmulatedPortTest, PortNinetyThreeThroughTheShippedLibrary)
     // 3 of 5 within the twelve calls: nothing
     device.send("FGH");
     EXPECT_EQ(read(port, 5), QByteArray());
+    // a tracer that stays silent: nothing, after the twelve calls only
+    QElapsedTimer silent;
+    silent.start();
+    EXPECT_EQ(read(port, 5), QByteArray());
+    EXPECT_GE(silent.elapsed(), 11 * 5);
+    EXPECT_LT(silent.elapsed(), 1000);
+    // a stalled endpoint costs one call; the bytes after it still arrive
+    device.stallNextRead();
+    device.send("IJKLM");
+    EXPECT_EQ(read(port, 5), "IJKLM");
 
     // Shutdown sends "C" and waits for the tracer's byte
     std::thread tracer([&] {

@@ -102,6 +102,11 @@ TEST_P(UsbSessionTest, SessionEndsWithTheShapeItGivesOverAPty)
     EXPECT_EQ(bufferText(*usbDriver), tracerFrame(OmaTraceAnswer));
     EXPECT_FALSE(usbDriver->port()) << "port released";
     EXPECT_EQ(device.claimedInterfaces(), 0) << "interface released with the port";
+    EXPECT_FALSE(QFile::exists(folderFile(QStringLiteral("USB5_Send.log")))) << "no send log at debug level 0";
+    // port 95 reports each bulk-in time-out while it waits for the tracer
+    if (c.port == 93) {
+        EXPECT_FALSE(QFile::exists(folderFile(QStringLiteral("USB_LastError.log"))));
+    }
     // every frame went out as one transfer, a lone ACK as one of its own;
     // port 93 ends with the library's "C"
     const char ack = c.wireXor ? char(0x06 ^ 0x48) : char(0x06);
