@@ -113,7 +113,6 @@ struct EmulatedUsbDevice::State
     std::deque<UMockdevIoctlData *> pendingIn;
     std::deque<Completion> done;
     QList<QByteArray> outTransfers;
-    int inSubmitted = 0;
     int inDiscarded = 0;
     int claimed = 0;
     bool unplugged = false;
@@ -214,7 +213,6 @@ struct EmulatedUsbDevice::State
                 return fail(EFAULT);
             }
             if (urb->endpoint & 0x80) {
-                ++inSubmitted;
                 pendingIn.push_back(urbData);
                 serve();
             } else {
@@ -446,26 +444,11 @@ QList<QByteArray> EmulatedUsbDevice::outTransfers() const
     return m_state->outTransfers;
 }
 
-QByteArray EmulatedUsbDevice::received() const
-{
-    std::lock_guard lock(m_state->mutex);
-    QByteArray all;
-    for (const QByteArray &t : m_state->outTransfers)
-        all += t;
-    return all;
-}
-
 bool EmulatedUsbDevice::waitForOutTransfers(int count, int ms) const
 {
     std::unique_lock lock(m_state->mutex);
     return m_state->changed.wait_for(lock, std::chrono::milliseconds(ms),
         [&] { return m_state->outTransfers.size() >= count; });
-}
-
-int EmulatedUsbDevice::inSubmitted() const
-{
-    std::lock_guard lock(m_state->mutex);
-    return m_state->inSubmitted;
 }
 
 int EmulatedUsbDevice::inDiscarded() const

@@ -59,11 +59,9 @@ public:
 
     // The bulk-out transfers in the order the host made them.
     QList<QByteArray> outTransfers() const;
-    QByteArray received() const;
     // Waits up to ms until at least count bulk-out transfers arrived.
     bool waitForOutTransfers(int count, int ms) const;
-    // Bulk-in URBs submitted, and of them discarded by the host.
-    int inSubmitted() const;
+    // Bulk-in URBs the host gave up (discarded) before the device answered.
     int inDiscarded() const;
     int claimedInterfaces() const;
 

@@ -37,7 +37,7 @@ QByteArray read(OMAUSBPort &port, int count)
     return QByteArray(reinterpret_cast<char *>(buffer), n);
 }
 
-// 200 bytes that show a lost or repeated piece
+// Bytes in which a lost or repeated piece shows.
 QByteArray pattern(int size)
 {
     QByteArray p;
