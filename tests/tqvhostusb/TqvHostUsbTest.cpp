@@ -47,20 +47,22 @@ protected:
         ASSERT_EQ(registered.exitCode, 0) << registered.err.toStdString();
     }
 
-    HostRun tqvhost(QStringList args, int timeoutMs = 60000)
+    HostRun tqvhost(QStringList args, const QString &discovery = {})
     {
         args.prepend(m_dir.filePath(u"com-registry.ini"_s));
         args.prepend(u"--registry"_s);
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(u"ZK4_PROGRAM_DIR"_s, m_dir.path());
+        if (!discovery.isEmpty())
+            env.insert(u"ZK4_TRACER_DISCOVERY"_s, discovery);
         // tqvhost is preloaded like this program: a sanitizer build must let
         // the preload come first
         env.insert(u"ASAN_OPTIONS"_s, env.value(u"ASAN_OPTIONS"_s) + u":verify_asan_link_order=0"_s);
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(m_dir.path());
         p.start(QString::fromLocal8Bit(ZK_TQVHOST), args);
-        EXPECT_TRUE(p.waitForFinished(timeoutMs));
+        EXPECT_TRUE(p.waitForFinished(60000));
         HostRun r;
         r.exitCode = p.exitCode();
         r.out = QString::fromUtf8(p.readAllStandardOutput());
@@ -120,15 +122,26 @@ TEST_F(TqvHostUsb, UsbSessionFromStartToEventNine)
 
 TEST_F(TqvHostUsb, GetIPTracersListsTheTracersThatAnnounceThemselves)
 {
-    // two network tracers announce themselves every half second on the
-    // discovery port, with a foreign device between them
+    // A port of its own instead of 33511, so that no other test program (of
+    // this build tree or another) listening there meanwhile can take it;
+    // the listening window is the whole seven seconds.
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    {
+        const int probe = ::socket(AF_INET, SOCK_DGRAM, 0);
+        ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr *>(&to), sizeof to), 0);
+        socklen_t length = sizeof to;
+        ::getsockname(probe, reinterpret_cast<sockaddr *>(&to), &length);
+        ::close(probe);
+    }
+    const QString discovery = u"%1,7000"_s.arg(ntohs(to.sin_port));
+
+    // two network tracers announce themselves every half second, with a
+    // foreign device between them
     std::atomic<bool> done{false};
     std::thread peer([&] {
         const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons(33511);
-        to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         const QByteArray datagrams[] = {
             "DEV=TRC\r\nNAME=E-TESS 2\r\nIP=192.168.1.20\r\nPORT=4000\r\n",
             "DEV=PRN\r\nIP=192.168.1.99\r\nPORT=9100\r\n",
@@ -143,7 +156,7 @@ TEST_F(TqvHostUsb, GetIPTracersListsTheTracersThatAnnounceThemselves)
         ::close(fd);
     });
     const auto started = std::chrono::steady_clock::now();
-    const HostRun run = tqvhost({u"run"_s, u"TqvQintra.QintraCtrl.1"_s, u"call GetIPTracers"_s, u"events"_s});
+    const HostRun run = tqvhost({u"run"_s, u"TqvQintra.QintraCtrl.1"_s, u"call GetIPTracers"_s, u"events"_s}, discovery);
     const auto took = std::chrono::steady_clock::now() - started;
     done = true;
     peer.join();
