@@ -400,11 +400,6 @@ TEST_F(TracerControl, Type999RunsTheGenericOmaDriverInTestMode)
 // text instead of the library being missing).
 TEST_F(TracerControl, PortNinetyThreeLoadsTheUsbLibraryBesideTheControl)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    // The sanitizers wrap dlopen, so the loader takes their runtime for the
-    // caller and never looks at the control's run-time search path.
-    GTEST_SKIP() << "dlopen is wrapped by the sanitizer runtime";
-#endif
     EventSink sink;
     ComPtr<IDispatch> c = create(&sink);
     put(c.get(), qintra::dispid::TracerTyp, 43);

@@ -2,6 +2,8 @@
 
 #include "TracerTiming.h"
 
+#include <QFileInfo>
+
 #include <mutex>
 
 #include <dlfcn.h>
@@ -10,6 +12,33 @@ namespace {
 
 std::mutex g_libraryMutex;
 QByteArray g_library = "libGT3_USB.so";
+
+// The folder of the module this code is linked into (the control's library,
+// whose run-time search path is its own folder).
+QByteArray moduleFolder()
+{
+    Dl_info info{};
+    if (::dladdr(reinterpret_cast<const void *>(&moduleFolder), &info) == 0 || !info.dli_fname)
+        return {};
+    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath().toLocal8Bit();
+}
+
+// A plain name goes through the library search path. When that finds
+// nothing, the module's own folder is tried by its full path: that is where
+// its run-time search path points, and a wrapped dlopen (as the sanitizers
+// have) searches the wrapper's path instead of the module's.
+void *loadLibrary(const QByteArray &library)
+{
+    void *handle = ::dlopen(library.constData(), RTLD_NOW | RTLD_LOCAL);
+    if (handle || library.contains('/'))
+        return handle;
+    const QByteArray folder = moduleFolder();
+    if (folder.isEmpty())
+        return nullptr;
+    const QByteArray beside = folder + '/' + library;
+    return QFileInfo::exists(QString::fromLocal8Bit(beside)) ? ::dlopen(beside.constData(), RTLD_NOW | RTLD_LOCAL)
+                                                              : nullptr;
+}
 
 } // namespace
 
@@ -28,7 +57,7 @@ void OMAGT3USB::setDefaultLibrary(const QByteArray &library)
 OMAGT3USB::OMAGT3USB(const TracerSettings &settings, const QByteArray &library)
     : OMAUSBPort(settings)
 {
-    m_library = ::dlopen(library.constData(), RTLD_NOW | RTLD_LOCAL);
+    m_library = loadLibrary(library);
     if (!m_library) {
         reportError("GT3_USB.DLL not found");
         return;
@@ -64,8 +93,12 @@ OMAGT3USB::OMAGT3USB(const TracerSettings &settings, const QByteArray &library)
 
 OMAGT3USB::~OMAGT3USB()
 {
-    // The library stays loaded: a library that starts threads of its own may
-    // not be unloaded safely.
+    // The device is given back, or it stays claimed by the record that goes
+    // with this object and the next session cannot open it. The library
+    // stays loaded: a library that starts threads of its own may not be
+    // unloaded safely.
+    if (m_opened)
+        m_close(m_record);
 }
 
 std::uint16_t OMAGT3USB::UsbRead(unsigned char *buffer, std::uint16_t count)
