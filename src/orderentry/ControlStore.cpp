@@ -70,6 +70,18 @@ void ControlStore::setItems(const QString &name, const QStringList &items)
     changed(name, Aspect::Items);
 }
 
+void ControlStore::replaceItems(const QString &name, const QStringList &items)
+{
+    ControlEntry &e = mutableEntry(name);
+    e.items = items;
+    if (e.index >= items.size())
+        e.index = -1;
+    if (isList(e.kind))
+        e.text = e.index >= 0 ? items.at(e.index) : QString();
+    changed(name, Aspect::Items);
+    changed(name, Aspect::Value);
+}
+
 void ControlStore::clearItems(const QString &name)
 {
     setItems(name, {});
@@ -135,6 +147,24 @@ void ControlStore::setColour(const QString &name, const QString &colour)
     changed(name, Aspect::State);
 }
 
+void ControlStore::setPlaceholder(const QString &name, const QString &placeholder)
+{
+    mutableEntry(name).placeholder = placeholder;
+    changed(name, Aspect::State);
+}
+
+void ControlStore::setLeft(const QString &name, int left)
+{
+    mutableEntry(name).left = left;
+    changed(name, Aspect::State);
+}
+
+void ControlStore::setAlignment(const QString &name, Qt::Alignment alignment)
+{
+    mutableEntry(name).alignment = alignment;
+    changed(name, Aspect::State);
+}
+
 void ControlStore::setActivePage(const QString &pageControl, const QString &page)
 {
     if (!page.isEmpty() && entry(page).parent != pageControl)
@@ -182,12 +212,31 @@ void ControlStore::operatorEvent(Event event, const QString &control)
 {
     const QString handler = handlerOf(event, control);
     if (!handler.isEmpty())
-        run(handler);
+        runFor(handler, control);
+}
+
+void ControlStore::keyPress(const QString &control, QChar key)
+{
+    const QString handler = handlerOf(Event::KeyPress, control);
+    if (handler.isEmpty())
+        return;
+    const QChar before = m_key;
+    m_key = key;
+    runFor(handler, control);
+    m_key = before;
+}
+
+void ControlStore::runFor(const QString &handler, const QString &sender)
+{
+    const QString before = m_sender;
+    m_sender = sender;
+    run(handler);
+    m_sender = before;
 }
 
 void ControlStore::runClick(const QString &name)
 {
     const QString handler = handlerOf(Event::Click, name);
     if (!handler.isEmpty())
-        run(handler);
+        runFor(handler, name);
 }

@@ -303,6 +303,7 @@ QList<ControlSpec> build()
     addCalculation(c);
     addStock(c);
     addBottom(c);
+    FormInventory::AddCaptionControls(c);
     return c;
 }
 

@@ -3,8 +3,10 @@
 #include "BaseCurves.h"
 #include "CalcControls.h"
 #include "FormSetup.h"
+#include "FormTexts.h"
 #include "FramePageOps.h"
 #include "HeaderLists.h"
+#include "IndividualChecks.h"
 #include "LensChoice.h"
 #include "LensOptions.h"
 #include "NewOrder.h"
@@ -66,6 +68,8 @@ OrderEntry::OrderEntry(OrderEntryContext context)
     m_options = std::make_unique<LensOptions>(*this);
     m_baseCurves = std::make_unique<BaseCurves>(*this);
     m_prescription = std::make_unique<Prescription>(*this);
+    m_individualChecks = std::make_unique<IndividualChecks>(*this);
+    m_texts = std::make_unique<FormTexts>(*this);
 }
 
 OrderEntry::~OrderEntry() = default;

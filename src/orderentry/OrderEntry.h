@@ -8,8 +8,10 @@
 class BaseCurves;
 class CalcControlsStandIn;
 class FormSetup;
+class FormTexts;
 class FramePageStandIn;
 class HeaderLists;
+class IndividualChecks;
 class LensChoice;
 class LensOptions;
 class NewOrder;
@@ -59,6 +61,8 @@ public:
     LensOptions &options() { return *m_options; }
     BaseCurves &baseCurves() { return *m_baseCurves; }
     Prescription &prescription() { return *m_prescription; }
+    IndividualChecks &individualChecks() { return *m_individualChecks; }
+    FormTexts &texts() { return *m_texts; }
 
 private:
     OrderEntryState m_state;
@@ -76,4 +80,6 @@ private:
     std::unique_ptr<LensOptions> m_options;
     std::unique_ptr<BaseCurves> m_baseCurves;
     std::unique_ptr<Prescription> m_prescription;
+    std::unique_ptr<IndividualChecks> m_individualChecks;
+    std::unique_ptr<FormTexts> m_texts;
 };
