@@ -153,6 +153,12 @@ void ControlStore::setPlaceholder(const QString &name, const QString &placeholde
     changed(name, Aspect::State);
 }
 
+void ControlStore::setCaption(const QString &name, const QString &caption)
+{
+    mutableEntry(name).caption = caption;
+    changed(name, Aspect::State);
+}
+
 void ControlStore::setLeft(const QString &name, int left)
 {
     mutableEntry(name).left = left;

@@ -45,6 +45,7 @@ struct ControlEntry
     QString colour;     // background colour name, "" for the default
     QString activePage; // page control: the name of its active page
     QString placeholder; // grey text an empty edit shows, "" for none
+    QString caption;     // a radio group's own caption (its text is the chosen item)
     int left = -1;       // left edge in pixels within the parent, -1 for the layout's place
     Qt::Alignment alignment = {}; // text alignment of a label, none for the default
 };
@@ -103,6 +104,7 @@ public:
     void setHint(const QString &name, const QString &hint);
     void setColour(const QString &name, const QString &colour);
     void setPlaceholder(const QString &name, const QString &placeholder);
+    void setCaption(const QString &name, const QString &caption);
     void setLeft(const QString &name, int left);
     void setAlignment(const QString &name, Qt::Alignment alignment);
     // The page control shows that page.

@@ -314,7 +314,11 @@ void FormTexts::GetTranslations()
         for (const QString &control : target.controls) {
             switch (target.what) {
             case What::Text:
-                m_c.setText(control, text);
+                // a radio group's text is its choice; its caption is apart
+                if (m_c[control].kind == ControlKind::RadioGroup)
+                    m_c.setCaption(control, text);
+                else
+                    m_c.setText(control, text);
                 break;
             case What::Hint:
                 m_c.setHint(control, text);

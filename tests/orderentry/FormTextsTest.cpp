@@ -15,7 +15,7 @@ QString shown(const ControlStore &c, const QString &control, What what)
 {
     switch (what) {
     case What::Text:
-        return c.text(control);
+        return c[control].kind == ControlKind::RadioGroup ? c[control].caption : c.text(control);
     case What::Hint:
         return c[control].hint;
     case What::Placeholder:
