@@ -333,7 +333,9 @@ void IndividualChecks::exitCheck(const QString &field, int tab, const QString &f
 
 void IndividualChecks::keyPress(const QString &field, QChar key)
 {
-    if (key == QChar(13))
+    // Enter moves on; backspace, tab and the other control keys would only
+    // put a control character into the other side's text
+    if (key.unicode() < 32 || key.unicode() == 127)
         return;
     const Side side = field.startsWith(u'R') ? Side::R : Side::L;
     m_c.setText(ControlName(otherSide(side), field.mid(1)), m_c.text(field) + key);

@@ -301,7 +301,8 @@ TEST(IndividualChecks, TheTablesCoverEveryFieldOfTheTabs)
 }
 
 // Typing on tab 1 copies the text before the character plus the character
-// to the other side at once; a carriage return copies nothing.
+// to the other side at once; a carriage return or another control key
+// copies nothing.
 TEST(IndividualChecks, TypingOnTheFirstTabMirrorsAtOnce)
 {
     struct Case
@@ -315,6 +316,8 @@ TEST(IndividualChecks, TypingOnTheFirstTabMirrorsAtOnce)
         {"RFerne", "1", u'5', "15"},        {"LMitte", "", u'2', "2"},
         {"RNaehe", "0,", u'5', "0,5"},      {"LInklination", "7", u'.', "7."},
         {"RFerne", "1", QChar(13), "keep"}, {"LNaehe", "12", u'x', "12x"},
+        // backspace and tab are no characters of the text
+        {"RMitte", "12", QChar(8), "keep"}, {"LFerne", "1", QChar(9), "keep"},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.field);

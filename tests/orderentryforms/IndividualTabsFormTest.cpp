@@ -91,6 +91,10 @@ TEST_F(IndividualTabsForm, TypingOnTheFirstTabMirrorsWhileTyping)
     EXPECT_EQ(c().text(u"RFerne"_s), u"01");
     EXPECT_EQ(left->text(), u"10") << "the start of the text is not mirrored while typing";
 
+    QTest::keyClick(right, Qt::Key_Backspace);
+    EXPECT_EQ(right->text(), u"1");
+    EXPECT_EQ(left->text(), u"10") << "a backspace puts nothing into the other side";
+    QTest::keyClick(right, Qt::Key_0);
     QTest::keyClick(right, Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_EQ(left->text(), u"01") << "Enter moves on, and leaving mirrors the whole text";
