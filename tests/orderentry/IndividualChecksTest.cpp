@@ -1,7 +1,9 @@
 #include "FramePageOps.h"
 #include "IndividualChecks.h"
 #include "IndividualTabInventory.h"
+#include "Init.h"
 #include "OrderEntryHarness.h"
+#include "Translations.h"
 
 #include <gtest/gtest.h>
 
@@ -528,4 +530,26 @@ TEST(IndividualChecks, BoxChainExamples)
         for (const QString &stem : {u"RNaehe"_s, u"LNaehe"_s, u"RMitte"_s, u"LMitte"_s})
             EXPECT_FALSE(t.c().visible(stem + QString::number(tab))) << tab;
     }
+}
+
+// The message takes its texts in the language in use when it is shown; a
+// language without rows shows the lookup's fallback, and the rule holds.
+TEST(IndividualChecks, TheMessageSpeaksTheLanguageOfTheMoment)
+{
+    Checks t;
+    for (const QString &language : {u"EN"_s, u"XX"_s, u"DE"_s}) {
+        SCOPED_TRACE(language.toStdString());
+        Init::LanguageId = language;
+        t.h.box.clear();
+        t.leave(u"RHSA3"_s, u"21"_s);
+        ASSERT_EQ(t.h.box.shown().size(), 1);
+        EXPECT_EQ(t.h.box.shown()[0].caption, GetTranslation(u"INPUT_ERR20"_s));
+        EXPECT_EQ(t.h.box.shown()[0].text, GetTranslation(u"INPUT_ERR19"_s));
+        EXPECT_EQ(t.c().text(u"LHSA3"_s), u"0.0");
+    }
+    EXPECT_EQ(GetTranslation(u"INPUT_ERR20"_s), t.h.tr(u"INPUT_ERR20"_s));
+    Init::LanguageId = u"EN"_s;
+    EXPECT_EQ(GetTranslation(u"INPUT_ERR19"_s), u"The value entered lies outside the permitted range.");
+    Init::LanguageId = u"XX"_s;
+    EXPECT_EQ(GetTranslation(u"INPUT_ERR19"_s), NoTranslation);
 }
