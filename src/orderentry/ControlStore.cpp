@@ -1,6 +1,7 @@
 #include "ControlStore.h"
 
 #include <stdexcept>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -10,6 +11,25 @@ bool isList(ControlKind kind)
 {
     return kind == ControlKind::ComboBox || kind == ControlKind::RadioGroup;
 }
+
+// Sets a value for a scope and puts the old one back.
+template <typename T>
+class Restore
+{
+public:
+    Restore(T &value, T now)
+        : m_value(value)
+        , m_before(std::exchange(value, std::move(now)))
+    {
+    }
+    ~Restore() { m_value = std::move(m_before); }
+    Restore(const Restore &) = delete;
+    Restore &operator=(const Restore &) = delete;
+
+private:
+    T &m_value;
+    T m_before;
+};
 
 QString eventKey(ControlStore::Event event, const QString &control)
 {
@@ -226,18 +246,15 @@ void ControlStore::keyPress(const QString &control, QChar key)
     const QString handler = handlerOf(Event::KeyPress, control);
     if (handler.isEmpty())
         return;
-    const QChar before = m_key;
-    m_key = key;
+    const Restore<QChar> restore(m_key, key);
     runFor(handler, control);
-    m_key = before;
 }
 
 void ControlStore::runFor(const QString &handler, const QString &sender)
 {
-    const QString before = m_sender;
-    m_sender = sender;
+    // put back even when the handler throws, so no later handler sees a stale sender
+    const Restore<QString> restore(m_sender, sender);
     run(handler);
-    m_sender = before;
 }
 
 void ControlStore::runClick(const QString &name)
