@@ -188,6 +188,20 @@ TEST(OrderEntryTexts, TheWindowShowsTheTextsOfTheLanguage)
         form.entry().controls().setActivePage(u"AdvOfficePager1"_s, u"PGCalculation"_s);
         QApplication::processEvents();
         EXPECT_TRUE(form.grab().toImage().save(artifactPath(u"orderentry-texts-calculation-%1.png"_s.arg(language.toLower()))));
+        // and an individual tab with its boxes, its labels and the far/near captions
+        Init::IndividualFlagList = {{u"100001"_s, 11}};
+        ControlStore &c = form.entry().controls();
+        c.setActivePage(u"AdvOfficePager1"_s, u"PGLens"_s);
+        for (const QString &list : {u"RGlascode"_s, u"LGlascode"_s}) {
+            c.setText(list, u"Einstärken 1.5"_s);
+            c.operatorEvent(ControlStore::Event::Exit, list);
+        }
+        c.setChecked(u"CBObj11_R"_s, true);
+        QApplication::processEvents();
+        EXPECT_EQ(qobject_cast<QCheckBox *>(form.control(u"CBInset11_L"_s))->text(), h.tr(u"INPUT_LBL129"_s));
+        EXPECT_TRUE(form.control(u"LNaehe11"_s)->isVisible());
+        EXPECT_TRUE(form.grab().toImage().save(artifactPath(u"orderentry-texts-tab11-%1.png"_s.arg(language.toLower()))));
+        Init::IndividualFlagList.clear();
         form.hide();
     }
 }
