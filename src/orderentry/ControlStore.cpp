@@ -1,6 +1,7 @@
 #include "ControlStore.h"
 
 #include <stdexcept>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -10,6 +11,25 @@ bool isList(ControlKind kind)
 {
     return kind == ControlKind::ComboBox || kind == ControlKind::RadioGroup;
 }
+
+// Sets a value for a scope and puts the old one back.
+template <typename T>
+class Restore
+{
+public:
+    Restore(T &value, T now)
+        : m_value(value)
+        , m_before(std::exchange(value, std::move(now)))
+    {
+    }
+    ~Restore() { m_value = std::move(m_before); }
+    Restore(const Restore &) = delete;
+    Restore &operator=(const Restore &) = delete;
+
+private:
+    T &m_value;
+    T m_before;
+};
 
 QString eventKey(ControlStore::Event event, const QString &control)
 {
@@ -68,6 +88,18 @@ void ControlStore::setItems(const QString &name, const QStringList &items)
     if (isList(e.kind))
         e.index = items.indexOf(e.text);
     changed(name, Aspect::Items);
+}
+
+void ControlStore::replaceItems(const QString &name, const QStringList &items)
+{
+    ControlEntry &e = mutableEntry(name);
+    e.items = items;
+    if (e.index >= items.size())
+        e.index = -1;
+    if (isList(e.kind))
+        e.text = e.index >= 0 ? items.at(e.index) : QString();
+    changed(name, Aspect::Items);
+    changed(name, Aspect::Value);
 }
 
 void ControlStore::clearItems(const QString &name)
@@ -135,6 +167,30 @@ void ControlStore::setColour(const QString &name, const QString &colour)
     changed(name, Aspect::State);
 }
 
+void ControlStore::setPlaceholder(const QString &name, const QString &placeholder)
+{
+    mutableEntry(name).placeholder = placeholder;
+    changed(name, Aspect::State);
+}
+
+void ControlStore::setCaption(const QString &name, const QString &caption)
+{
+    mutableEntry(name).caption = caption;
+    changed(name, Aspect::State);
+}
+
+void ControlStore::setLeft(const QString &name, int left)
+{
+    mutableEntry(name).left = left;
+    changed(name, Aspect::State);
+}
+
+void ControlStore::setAlignment(const QString &name, Qt::Alignment alignment)
+{
+    mutableEntry(name).alignment = alignment;
+    changed(name, Aspect::State);
+}
+
 void ControlStore::setActivePage(const QString &pageControl, const QString &page)
 {
     if (!page.isEmpty() && entry(page).parent != pageControl)
@@ -182,12 +238,28 @@ void ControlStore::operatorEvent(Event event, const QString &control)
 {
     const QString handler = handlerOf(event, control);
     if (!handler.isEmpty())
-        run(handler);
+        runFor(handler, control);
+}
+
+void ControlStore::keyPress(const QString &control, QChar key)
+{
+    const QString handler = handlerOf(Event::KeyPress, control);
+    if (handler.isEmpty())
+        return;
+    const Restore<QChar> restore(m_key, key);
+    runFor(handler, control);
+}
+
+void ControlStore::runFor(const QString &handler, const QString &sender)
+{
+    // put back even when the handler throws, so no later handler sees a stale sender
+    const Restore<QString> restore(m_sender, sender);
+    run(handler);
 }
 
 void ControlStore::runClick(const QString &name)
 {
     const QString handler = handlerOf(Event::Click, name);
     if (!handler.isEmpty())
-        run(handler);
+        runFor(handler, name);
 }

@@ -44,6 +44,10 @@ struct ControlEntry
     QString hint;
     QString colour;     // background colour name, "" for the default
     QString activePage; // page control: the name of its active page
+    QString placeholder; // grey text an empty edit shows, "" for none
+    QString caption;     // a radio group's own caption (its text is the chosen item)
+    int left = -1;       // left edge in pixels within the parent, -1 for the layout's place
+    Qt::Alignment alignment = {}; // text alignment of a label, none for the default
 };
 
 // The named controls of the order-entry form as plain values, so that every
@@ -64,7 +68,7 @@ struct ControlEntry
 class ControlStore
 {
 public:
-    enum class Event { Click, Change, Exit, Enter, DblClick };
+    enum class Event { Click, Change, Exit, Enter, DblClick, KeyPress };
 
     // What changed, for the one observer (the form's binder).
     enum class Aspect { Value, Items, State, Focus, Page };
@@ -88,6 +92,9 @@ public:
     void setText(const QString &name, const QString &text);
     void setItems(const QString &name, const QStringList &items);
     void clearItems(const QString &name);
+    // New items at the same position (a radio group's choice stays, even
+    // where items read alike); the text follows the position; runs nothing.
+    void replaceItems(const QString &name, const QStringList &items);
     void addItem(const QString &name, const QString &item);
     void setIndex(const QString &name, int index);
     void setChecked(const QString &name, bool checked);
@@ -96,6 +103,10 @@ public:
     void setTag(const QString &name, const QVariant &tag);
     void setHint(const QString &name, const QString &hint);
     void setColour(const QString &name, const QString &colour);
+    void setPlaceholder(const QString &name, const QString &placeholder);
+    void setCaption(const QString &name, const QString &caption);
+    void setLeft(const QString &name, int left);
+    void setAlignment(const QString &name, Qt::Alignment alignment);
     // The page control shows that page.
     void setActivePage(const QString &pageControl, const QString &page);
     QString activePage(const QString &pageControl) const { return entry(pageControl).activePage; }
@@ -116,6 +127,16 @@ public:
     // value in already): runs its handler for that event. A click on a check
     // box or radio group runs through setChecked/setIndex instead.
     void operatorEvent(Event event, const QString &control);
+    // The operator typed a character into the control: runs its KeyPress
+    // handler before the character reaches the control's text.
+    void keyPress(const QString &control, QChar key);
+    // Runs a handler as the event of that control would (several controls
+    // may share one handler).
+    void runFor(const QString &handler, const QString &sender);
+    // The control whose event runs the handler now ("" for a program's
+    // call), and the character of a KeyPress.
+    QString sender() const { return m_sender; }
+    QChar key() const { return m_key; }
 
     // Every handler run, in order, while recording is on (for tests and the
     // log of a session).
@@ -138,6 +159,8 @@ private:
     QHash<QString, std::function<void()>> m_handlers;
     QHash<QString, QString> m_eventHandlers; // "event:control" -> handler
     QString m_focus;
+    QString m_sender;
+    QChar m_key;
     bool m_recording = false;
     QStringList m_ran;
     std::function<void(const QString &, Aspect)> m_observer;

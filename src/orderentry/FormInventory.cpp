@@ -306,6 +306,7 @@ QList<ControlSpec> build()
     addCalculation(c);
     addStock(c);
     addBottom(c);
+    FormInventory::AddCaptionControls(c);
     return c;
 }
 

@@ -27,6 +27,8 @@ namespace FormInventory {
 const QList<ControlSpec> &Controls();
 // Adds every control to the store, hidden where the form starts hidden.
 void AddTo(ControlStore &store);
+// The labels and buttons that carry only a text so far (FormCaptionControls.cpp).
+void AddCaptionControls(QList<ControlSpec> &controls);
 
 // The page control of the form and its five pages.
 inline const QString Pager = QStringLiteral("AdvOfficePager1");

@@ -4,8 +4,10 @@
 #include "CalcControls.h"
 #include "FieldReset.h"
 #include "FormSetup.h"
+#include "FormTexts.h"
 #include "FramePageOps.h"
 #include "HeaderLists.h"
+#include "IndividualChecks.h"
 #include "IndividualTabAccess.h"
 #include "LensChoice.h"
 #include "LensOptions.h"
@@ -72,6 +74,8 @@ OrderEntry::OrderEntry(OrderEntryContext context)
     m_individualTabs = std::make_unique<IndividualTabAccess>(*this);
     m_reset = std::make_unique<FieldReset>(*this);
     m_measurementTakeover = std::make_unique<MeasurementTakeover>(*this);
+    m_individualChecks = std::make_unique<IndividualChecks>(*this);
+    m_texts = std::make_unique<FormTexts>(*this);
 }
 
 OrderEntry::~OrderEntry() = default;

@@ -9,8 +9,10 @@ class BaseCurves;
 class CalcControlsStandIn;
 class FieldReset;
 class FormSetup;
+class FormTexts;
 class FramePageStandIn;
 class HeaderLists;
+class IndividualChecks;
 class IndividualTabAccess;
 class LensChoice;
 class LensOptions;
@@ -65,6 +67,8 @@ public:
     IndividualTabAccess &individualTabs() { return *m_individualTabs; }
     FieldReset &reset() { return *m_reset; }
     MeasurementTakeover &measurementTakeover() { return *m_measurementTakeover; }
+    IndividualChecks &individualChecks() { return *m_individualChecks; }
+    FormTexts &texts() { return *m_texts; }
 
 private:
     OrderEntryState m_state;
@@ -85,4 +89,6 @@ private:
     std::unique_ptr<IndividualTabAccess> m_individualTabs;
     std::unique_ptr<FieldReset> m_reset;
     std::unique_ptr<MeasurementTakeover> m_measurementTakeover;
+    std::unique_ptr<IndividualChecks> m_individualChecks;
+    std::unique_ptr<FormTexts> m_texts;
 };

@@ -277,12 +277,14 @@ TEST(LensChoice, IndividualTypesShowTheirSheet)
     EXPECT_TRUE(h.c().checked(u"CBInset24_R"_s));
     h.c().setChecked(u"CBObj29_L"_s, true);
     Init::IndividualFlagList = {{u"300001"_s, 29}};
+    // (a box's own click already sets the other eye's box alike, so both
+    // eyes agree before the lens choice and after it)
     chooseByName(h, Side::R, u"Bifokal 28"_s);
-    EXPECT_FALSE(h.c().checked(u"CBObj29_R"_s));
+    EXPECT_TRUE(h.c().checked(u"CBObj29_R"_s));
     h.c().setChecked(u"CBInset29_R"_s, true);
     chooseByName(h, Side::L, u"Bifokal 28"_s);
     EXPECT_TRUE(h.c().checked(u"CBInset29_L"_s));
-    EXPECT_FALSE(h.c().checked(u"CBObj29_L"_s));
+    EXPECT_TRUE(h.c().checked(u"CBObj29_L"_s));
     Init::IndividualFlagList.clear();
     chooseByName(h, Side::R, u"Bifokal 28"_s);
     EXPECT_FALSE(h.c().visible(u"IndPC_R"_s));

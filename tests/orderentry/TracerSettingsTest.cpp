@@ -80,7 +80,6 @@ TEST(TracerSettings, WorkstationKeysReachTheTracerControl)
 TEST(TracerSettings, ModelSetsTheDriverTypeAndTheTraceCaption)
 {
     OrderEntryHarness h;
-    const QString design = h.entry->controls().text(u"Trace"_s);
     h.setIni(u"WS1"_s, u"TracerModell"_s, u"11"_s);
     h.openNew();
     EXPECT_EQ(h.tracer().property(P::TracerTyp), GetTracerDriverModel(11));
@@ -90,7 +89,8 @@ TEST(TracerSettings, ModelSetsTheDriverTypeAndTheTraceCaption)
     unknown.setIni(u"WS1"_s, u"TracerModell"_s, u"998"_s);
     unknown.openNew();
     EXPECT_EQ(unknown.tracer().property(P::TracerTyp), 0);
-    EXPECT_EQ(unknown.c().text(u"Trace"_s), design);
+    // the caption stays as the form's texts left it
+    EXPECT_EQ(unknown.c().text(u"Trace"_s), unknown.tr(u"INPUT_BT11"_s));
 }
 
 } // namespace

@@ -225,6 +225,13 @@ void ControlBinder::applyState(const QString &name, QWidget *widget)
         widget->setEnabled(e.enabled);
     }
     widget->setToolTip(e.hint);
+    if (auto *edit = qobject_cast<QLineEdit *>(widget); edit && !e.placeholder.isEmpty())
+        edit->setPlaceholderText(e.placeholder);
+    if (auto *label = qobject_cast<QLabel *>(widget); label && e.alignment)
+        label->setAlignment(e.alignment | Qt::AlignVCenter);
+    if (auto *group = qobject_cast<QGroupBox *>(widget); group && e.kind == ControlKind::RadioGroup
+                                                          && !e.caption.isEmpty())
+        group->setTitle(e.caption);
     if (!e.colour.isEmpty()) {
         widget->setAutoFillBackground(true);
         QPalette palette = widget->palette();
@@ -332,6 +339,10 @@ bool ControlBinder::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::KeyPress: {
         const int key = static_cast<QKeyEvent *>(event)->key();
+        // the form's key-press handlers see the character before it lands
+        if (const QString typed = static_cast<QKeyEvent *>(event)->text();
+            !typed.isEmpty() && !m_store.handlerOf(ControlStore::Event::KeyPress, name).isEmpty())
+            m_store.keyPress(name, typed.at(0));
         if (const auto handler = m_keys.value(name); handler && key == Qt::Key_Delete)
             handler(46);
         const ControlKind kind = m_store.entry(name).kind;
