@@ -86,10 +86,16 @@ void showOnly(ControlStore &c, Side side, const QList<int> &sheets)
     }
 }
 
+// Both boxes of a sheet as given. Their click handlers would keep the two
+// exclusive on some sheets and the sides alike; reading the items must not
+// depend on that, so they are taken off here.
 void setBoxes(ControlStore &c, Side side, int sheet, bool ticked)
 {
-    for (const QString &stem : {u"CBObj"_s, u"CBInset"_s})
-        c.setChecked(SuffixName(side, stem, sheet), ticked);
+    for (const QString &stem : {u"CBObj"_s, u"CBInset"_s}) {
+        const QString box = SuffixName(side, stem, sheet);
+        c.on(ControlStore::Event::Click, box, QString());
+        c.setChecked(box, ticked);
+    }
 }
 
 QString sideText(Side side)
