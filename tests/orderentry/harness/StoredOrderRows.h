@@ -207,6 +207,16 @@ public:
     {
         using namespace Qt::StringLiterals;
         OrderEntryContext context = h.makeContext();
+        context.showWait = [this](const QString &line1, const QString &line2) {
+            waitLog.append(QStringLiteral("show ") + line1 + QStringLiteral(" / ") + line2);
+            waitShown = true;
+        };
+        context.hideWait = [this] {
+            waitLog.append(QStringLiteral("hide"));
+            waitShown = false;
+        };
+        context.cursor = [this] { return cursorShape; };
+        context.setCursor = [this](Qt::CursorShape shape) { cursorShape = shape; };
         context.frame = &frameHolder;
         context.calc = &calcHolder;
         h.entry = std::make_unique<OrderEntry>(context);
@@ -227,6 +237,11 @@ public:
 
     OrderEntryHarness h;
     std::unique_ptr<LoadRecorder> recorder;
+    // The wait window's showings and hidings, and the mouse cursor (the
+    // list's edit action shows the hourglass before the loading).
+    QStringList waitLog;
+    bool waitShown = false;
+    Qt::CursorShape cursorShape = Qt::WaitCursor;
 
     ControlStore &c() { return h.c(); }
     OrderEntryState &state() { return h.state(); }
