@@ -129,7 +129,7 @@ QList<OrderRowColumn> build()
 
 template <typename T> QString shortest(T value)
 {
-    char buffer[64];
+    char buffer[512]; // the fixed form of the largest double
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     if (result.ec != std::errc())
         return u"0"_s;
