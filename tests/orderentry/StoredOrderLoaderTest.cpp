@@ -264,6 +264,9 @@ TEST(StoredOrderLoader, EdgeCasesOfTheStoredRow)
         {"a shape switches edging on", {{u"TRACER128"_s, u"shape"_s}, {u"PD_R"_s, 30.0}},
          {u"CBEdging=checked"_s, u"FRPD_R=30"_s, u"EDPD_R=30"_s}, {},
          [](LoadingEntry &e) { EXPECT_NE(e.c().text(u"RPD"_s), u"30"_s); }},
+        {"a mode changed by a handler does not survive", {{u"STATUS"_s, u"P"_s}}, {},
+         [](LoadingEntry &e) { e.c().define(u"SetIndivData"_s, [&e] { e.state().Modus = 3; }); },
+         [](LoadingEntry &e) { EXPECT_EQ(e.state().Modus, 1); }},
         {"a lens order keeps its complaint reference", {{u"GOODSPARTS"_s, u"R-88"_s}}, {}, {},
          [](LoadingEntry &e) { EXPECT_EQ(e.state().RefOrder, u"R-88"_s); }},
     };
@@ -282,6 +285,28 @@ TEST(StoredOrderLoader, EdgeCasesOfTheStoredRow)
             c.check(e);
         Init::DeliveryCustomerList.clear();
     }
+}
+
+// The frame material and bevel decide the drill switches; only the one
+// configuration drills.
+TEST(StoredOrderLoader, DrilledFramesAndTheirBevel)
+{
+    for (const auto &[config, grooved, drills] :
+         {std::tuple{u"NORVA"_s, true, false}, std::tuple{u"XXNORVAXX"_s, true, true}}) {
+        SCOPED_TRACE(config.toStdString());
+        LoadingEntry e;
+        Init::ConfigName = config;
+        const QString drilled = e.h.tr(u"INPUT_CB0101"_s);
+        e.load(With(PlainLensOrder(), {{u"FRAMEMATERIAL"_s, drilled}, {u"BEVELTYPE"_s, e.h.tr(u"INPUT_CB0403"_s)}}));
+        Init::ConfigName = u"NORVA"_s;
+        EXPECT_EQ(e.state().DrillGrooved, grooved);
+        EXPECT_EQ(e.recorder->callsOf({u"FrameMaterialChange"_s, u"BohrEnable"_s}),
+                  (QStringList{u"FrameMaterialChange[%1|%2]"_s.arg(drilled).arg(grooved),
+                               u"BohrEnable(%1)"_s.arg(drills)}));
+    }
+    LoadingEntry e;
+    e.load(With(PlainLensOrder(), {{u"FRAMEMATERIAL"_s, e.h.tr(u"INPUT_CB0101"_s)}, {u"BEVELTYPE"_s, u"Spitz"_s}}));
+    EXPECT_FALSE(e.state().DrillGrooved);
 }
 
 // The facet position keeps its value in the engraving-angle column.
