@@ -107,8 +107,9 @@ TEST_F(CompleteFrameDataCheckTest, ANewDataSetPresentLocallyIsTakenWithoutDownlo
 {
     sim.setAnswer(u"GetCFSF6ID"_s, u" CF2 ; "_s + server.url(u"/files"_s) + u";x;y"_s);
     load();
-    ASSERT_EQ(asked().size(), 1);
-    const SimRequest &r = asked()[0];
+    const QList<SimRequest> requests = asked();
+    ASSERT_EQ(requests.size(), 1);
+    const SimRequest &r = requests[0];
     EXPECT_EQ(r.paramNames(),
               (QStringList{u"manufacturer"_s, u"customerid"_s, u"password"_s, u"glasingcode"_s, u"languageid"_s}));
     EXPECT_EQ(r.param(u"customerid"_s), u"4711"_s);
