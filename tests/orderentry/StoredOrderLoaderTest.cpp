@@ -232,7 +232,8 @@ TEST(StoredOrderLoader, EdgeCasesOfTheStoredRow)
         {"a customer listed twice takes the later name", {{u"LIEFERKUNDE"_s, u"4711 "_s}},
          {u"AbwLieferung=4711 | Optik Süd"_s},
          [](LoadingEntry &) {
-             Init::DeliveryCustomerList = {{u"4711"_s, u"Optik Nord"_s}, {u"12"_s, u"X"_s}, {u"4711"_s, u"Optik Süd"_s}};
+             Init::DeliveryCustomerList = {
+                 {u"4711"_s, u"Optik Nord"_s}, {u"12"_s, u"X"_s}, {u"4711"_s, u"Optik Süd"_s}};
          },
          [](LoadingEntry &e) {
              EXPECT_EQ(e.state().AL, u"4711"_s);

@@ -135,9 +135,18 @@ public:
     {
         m_log.add(QStringLiteral("FrameMaterialChange[%1|%2]").arg(text(u"FrameMaterial")).arg(m_state.DrillGrooved));
     }
-    void EdgingTypeChange() override { m_log.add(QStringLiteral("EdgingTypeChange[") + text(u"EdgingType") + QLatin1Char(']')); }
-    void BevelTypeChange() override { m_log.add(QStringLiteral("BevelTypeChange[") + text(u"BevelType") + QLatin1Char(']')); }
-    void EdgingPosTypeChange() override { m_log.add(QStringLiteral("EdgingPosTypeChange[") + text(u"EdgingPosType") + QLatin1Char(']')); }
+    void EdgingTypeChange() override
+    {
+        m_log.add(QStringLiteral("EdgingTypeChange[") + text(u"EdgingType") + QLatin1Char(']'));
+    }
+    void BevelTypeChange() override
+    {
+        m_log.add(QStringLiteral("BevelTypeChange[") + text(u"BevelType") + QLatin1Char(']'));
+    }
+    void EdgingPosTypeChange() override
+    {
+        m_log.add(QStringLiteral("EdgingPosTypeChange[") + text(u"EdgingPosType") + QLatin1Char(']'));
+    }
     void EdgingPosTypeValueChange() override
     {
         m_log.add(QStringLiteral("EdgingPosTypeValueChange[") + text(u"EdgingPosTypeValue") + QLatin1Char(']'));
@@ -221,8 +230,8 @@ public:
         context.calc = &calcHolder;
         h.entry = std::make_unique<OrderEntry>(context);
         recorder = std::make_unique<LoadRecorder>(h.c());
-        frameHolder.inner = std::make_unique<RecordingFramePage>(h.state(), h.ini.get(),
-                                                                 [this](const QString &k) { return h.tr(k); }, *recorder);
+        frameHolder.inner = std::make_unique<RecordingFramePage>(
+            h.state(), h.ini.get(), [this](const QString &k) { return h.tr(k); }, *recorder);
         calcHolder.inner = std::make_unique<RecordingCalc>(*recorder);
         calcHolder.inner->start();
         ControlStore &c = h.c();
