@@ -119,6 +119,57 @@ TEST_P(StoredOrderOnEngines, APieceCountLineOpensInPieceCountMode)
     EXPECT_EQ(e.state().R_PD, 32.5) << "the centration still comes from the row";
 }
 
+// Every kind of stored row, on either engine, summed up in the fields that
+// tell the kinds apart.
+TEST_P(StoredOrderOnEngines, EveryKindOfRowLoadsAsItsKind)
+{
+    const QString digi = u"<DigiShape><items><item><radius>21.5</radius><angle>0</angle></item></items>"
+                         u"</DigiShape>"_s;
+    ShapeTable right = MakeShapeTable(1000), left = MakeShapeTable(1000);
+    for (int i = 0; i < 1000; ++i)
+        right[i] = left[i] = {26.0, i * 0.36};
+    const QString record = QString::fromLatin1(ScrambleToHex(BuildOmaRecord(right, left).record));
+    struct Case
+    {
+        const char *name;
+        QVariantMap changes;
+        QStringList expected;
+    };
+    const QList<Case> cases = {
+        {"a plain lens order", {},
+         {u"Modus=1"_s, u"kb=0 set="_s, u"pieces=0"_s, u"digi=0 shape=0 edging=0"_s, u"R0=-1"_s, u"import=0"_s}},
+        {"a piece-count line", {{u"RGLASCODE"_s, u"100001"_s}, {u"RRANDDICKE"_s, 99.99}, {u"RMITTENDIC"_s, 6.0}},
+         {u"Modus=1"_s, u"kb=0 set="_s, u"pieces=6"_s, u"digi=0 shape=0 edging=0"_s, u"R0=-1"_s, u"import=0"_s}},
+        {"a DigiShape only", {{u"DIGISHAPEXML_R"_s, digi}},
+         {u"Modus=1"_s, u"kb=0 set="_s, u"pieces=0"_s, u"digi=1 shape=0 edging=1"_s, u"R0=21.5"_s, u"import=0"_s}},
+        {"a DigiShape and a tracer record", {{u"DIGISHAPEXML_R"_s, digi}, {u"TRACERBIN"_s, record}},
+         {u"Modus=1"_s, u"kb=0 set="_s, u"pieces=0"_s, u"digi=1 shape=1 edging=1"_s, u"R0=26"_s, u"import=0"_s}},
+        {"complete spectacles", {{u"SF6ID"_s, u"CF2"_s}, {u"KBNUMMER"_s, u"KB-1"_s}, {u"STATUS"_s, u"P"_s}},
+         {u"Modus=1"_s, u"kb=1 set=CF2"_s, u"pieces=0"_s, u"digi=0 shape=0 edging=0"_s, u"R0=-1"_s,
+          u"import=0"_s}},
+        {"an imported order", {{u"SENDEDATEI"_s, u"IMPORTED"_s}, {u"STATUS"_s, u"S"_s}},
+         {u"Modus=2"_s, u"kb=0 set="_s, u"pieces=0"_s, u"digi=0 shape=0 edging=0"_s, u"R0=-1"_s, u"import=1"_s}},
+        {"a sent and printed order", {{u"STATUS"_s, u"X"_s}},
+         {u"Modus=2"_s, u"kb=0 set="_s, u"pieces=0"_s, u"digi=0 shape=0 edging=0"_s, u"R0=-1"_s, u"import=0"_s}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadingEntry e(GetParam());
+        e.h.setIni(u"MAIN"_s, u"BLOCKIMPORTEDLENS"_s, u"YES"_s);
+        e.load(With(PlainLensOrder(), c.changes));
+        const OrderEntryState &s = e.state();
+        const QStringList summary = {
+            u"Modus=%1"_s.arg(s.Modus),
+            u"kb=%1 set=%2"_s.arg(s.IsKomplettbrille).arg(s.CFSF6id),
+            u"pieces=%1"_s.arg(s.pieceCountMode() ? e.c().text(u"Stueckzahl"_s) : u"0"_s),
+            u"digi=%1 shape=%2 edging=%3"_s.arg(s.DigiShape).arg(s.hasShape()).arg(e.c().checked(u"CBEdging"_s)),
+            u"R0=%1"_s.arg(s.Shape_R[0].Radius),
+            u"import=%1"_s.arg(s.EditFromImport)};
+        EXPECT_EQ(lines(summary), lines(c.expected));
+        EXPECT_EQ(e.cursorShape, Qt::ArrowCursor);
+    }
+}
+
 ZK_ON_BOTH_ENGINES(StoredOrderOnEngines);
 
 // The operations the loading runs, in their order, with the values the
