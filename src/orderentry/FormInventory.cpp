@@ -257,6 +257,9 @@ void addCalculation(QList<ControlSpec> &c)
     add(c, u"CalcMDOCB_R"_s, K::CheckBox, p, u"bottom"_s, u"R"_s);
     add(c, u"CalcMDOCB_L"_s, K::CheckBox, p, u"bottom"_s, u"L"_s);
     add(c, u"CBDarstellung"_s, K::ComboBox, p, u"bottom"_s);
+    // the centration the calculation uses: PD and fitting height of each eye
+    for (const QString &name : {u"EDPD_R"_s, u"EDPD_L"_s, u"EDH_R"_s, u"EDH_L"_s})
+        add(c, name, K::Edit, p, u"bottom"_s);
 }
 
 void addStock(QList<ControlSpec> &c)

@@ -39,6 +39,14 @@ struct OrderEntryContext
     std::function<bool()> ArchiveMode;
     // The form asks to be closed (its window does it).
     std::function<void()> closeForm;
+    // The program's wait window of long steps: shown with its two lines and
+    // painted before the step, hidden after it. Unset: nothing is shown.
+    std::function<void(const QString &line1, const QString &line2)> showWait;
+    std::function<void()> hideWait;
+    // The mouse cursor shown now, and showing another. Unset: the
+    // application's override cursor (none in a program without windows).
+    std::function<Qt::CursorShape()> cursor;
+    std::function<void(Qt::CursorShape shape)> setCursor;
 
     FramePageOps *frame = nullptr;
     CalcControls *calc = nullptr;

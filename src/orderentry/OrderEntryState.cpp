@@ -24,6 +24,8 @@ QString OrderRowSource::statement() const
 void OrderRowSource::open(DbConnection &orders)
 {
     row.clear();
+    engine = orders.engine();
+    textTag = orders.textTag();
     QSqlQuery query = auftnr < 0 ? orders.exec(statement()) : orders.exec(statement(), {auftnr});
     if (!query.next())
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ControlStore.h"
+#include "DbProvider.h"
 #include "DrillHoles.h"
 #include "ShapeTypes.h"
 
@@ -26,6 +27,9 @@ struct OrderRowSource
     QString table = QStringLiteral("AUFTRAEGE");
     int auftnr = -1; // -1: "limit 1"
     QVariantMap row;
+    // The engine and text tag of the connection the row was read from.
+    DbEngine engine = DbEngine::SQLite;
+    int textTag = 0;
 
     // The statement that reads the row (the order number is bound).
     QString statement() const;
@@ -88,6 +92,10 @@ struct OrderEntryState
     QString RefOrder;
     QString SF6Type;
     bool EditFromImport = false;
+    // The drawing state of the tracing page: which sides have a lens, a
+    // pending change of the drawing, and the ordered diameters.
+    bool hasRight = false, hasLeft = false, DoAlter = false;
+    int R_Dia = 0, L_Dia = 0, R_Dia2 = 0, L_Dia2 = 0;
 
     // The form's documents: the shape database's, the complete-frame
     // catalogue structure and the chosen frame's configuration.

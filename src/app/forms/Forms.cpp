@@ -27,6 +27,7 @@
 #include "TWebConfig.h"
 #include "TanList.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 #include <memory>
@@ -123,8 +124,15 @@ void CreateForms(const MainWindowOptions &options)
     orderEntry.ReCalc = [](bool theEnd) { Hauptform->ReCalc(theEnd); };
     orderEntry.ArchiveMode = [] { return Init::ArchiveMode; };
     orderEntry.dialogs = s_orderEntryDialogs.get();
+    orderEntry.showWait = [](const QString &line1, const QString &line2) {
+        WaitSplash->Panel1->setText(line1);
+        WaitSplash->Panel2->setText(line2);
+        WaitSplash->show();
+    };
+    orderEntry.hideWait = [] { WaitSplash->hide(); };
     Eingabemaske = new TEingabemaske(orderEntry, Hauptform);
     Hauptform->modules.orderEntryVisible = [] { return Eingabemaske->isVisible(); };
+    Hauptform->modules.startEdit = [] { Eingabemaske->StartEdit(); };
     Hauptform->modules.archiveModeChanged = [](bool archive) {
         Eingabemaske->entry().state().QAuftrag.table = archive ? Schema::ArchiveTable : Schema::OrdersTable;
     };

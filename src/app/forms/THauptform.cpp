@@ -671,6 +671,12 @@ OrderList &THauptform::QOrderlist()
     return *m_orderList;
 }
 
+void THauptform::StartEdit()
+{
+    if (modules.startEdit)
+        modules.startEdit();
+}
+
 void THauptform::LoadDecDB()
 {
     LoadDecentrationTable(ASQLite3DB3());

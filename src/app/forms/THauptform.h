@@ -46,6 +46,8 @@ struct MainWindowModules
     std::function<void(int modus)> runXmlImport;
     // The archive view was switched on or off.
     std::function<void(bool archive)> archiveModeChanged;
+    // Loads the order opened in the order entry's row source and shows it.
+    std::function<void()> startEdit;
 };
 
 // The main window: the tool bar that opens every module, the filter bar
@@ -77,6 +79,9 @@ public:
     QString ShowStat(const QString &StatusCode) const;
     // Refills the decentration table from the lens catalogue.
     void LoadDecDB();
+    // The stored lens order opened in the order entry's row source into the
+    // order entry, which is then shown modally; returns when it is closed.
+    void StartEdit();
 
     // The connections, open from the start-up to the end of the program.
     DbConnection &ASQLite3DB1();

@@ -5,7 +5,10 @@
 #include "FormInventory.h"
 #include "FormSetup.h"
 #include "HeaderLists.h"
+#include "MessageBox.h"
 #include "NewOrder.h"
+#include "CompleteFrameDataCheck.h"
+#include "StoredOrderLoader.h"
 #include "WaitCursor.h"
 
 #include <QCheckBox>
@@ -297,6 +300,19 @@ void TEingabemaske::NeuEingabemaske(bool KBModus, bool StockModus)
         m_entry->newOrder().prepare(KBModus, StockModus);
     }
     exec();
+}
+
+bool TEingabemaske::StartEdit()
+{
+    try {
+        StoredOrderLoader(*m_entry).load();
+    } catch (const StoredOrderLoadError &error) {
+        SetOrderEntryCursor(m_entry->context(), Qt::ArrowCursor);
+        MessageBox::error(m_entry->tr(u"INPUT_CAPTION"_s), error.message());
+        return false;
+    }
+    exec();
+    return true;
 }
 
 void TEingabemaske::showEvent(QShowEvent *event)

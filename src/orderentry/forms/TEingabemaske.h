@@ -33,6 +33,10 @@ public:
     // The tool bar's new order: prepares the form and shows it modally;
     // returns when it is closed.
     void NeuEingabemaske(bool KBModus, bool StockModus);
+    // The list's edit action: loads the stored order of the form's row
+    // source and shows the form modally; returns when it is closed. A
+    // loading that fails shows why, and the form is not shown (false).
+    bool StartEdit();
 
     // The scale buttons: the whole form by 90/100 and 110/100, each press again.
     void Button1Click();
