@@ -39,12 +39,20 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         ASSERT_TRUE(UsbEmulationAvailable()) << "run this program under umockdev-wrapper";
+        writeIni();
+        const HostRun registered = tqvhost({u"register"_s, QString::fromLocal8Bit(ZK_QINTRA_LIBRARY)});
+        ASSERT_EQ(registered.exitCode, 0) << registered.err.toStdString();
+    }
+
+    // The control's settings: the emulated port-95 device, and COM5 when a
+    // serial line is given.
+    void writeIni(const QString &com5 = {})
+    {
         QFile ini(m_dir.filePath(u"TqvQintra.ini"_s));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write(QByteArray("[TqvQintra]\r\nUsbDevice95=") + UsbDevice95Setting + "\r\n");
-        ini.close();
-        const HostRun registered = tqvhost({u"register"_s, QString::fromLocal8Bit(ZK_QINTRA_LIBRARY)});
-        ASSERT_EQ(registered.exitCode, 0) << registered.err.toStdString();
+        if (!com5.isEmpty())
+            ini.write("COM5=" + com5.toLocal8Bit() + "\r\n");
     }
 
     HostRun tqvhost(QStringList args, const QString &discovery = {})
@@ -84,6 +92,19 @@ QString eventLine(int number, const char *text)
     return u"event TraceEvent #1(%1, \"%2\")"_s.arg(number).arg(QLatin1StringView(text));
 }
 
+// The values the host printed for GetData, in order.
+QStringList getDataValues(const QString &out)
+{
+    QStringList values;
+    for (const QString &line : out.split(u'\n'))
+        if (line.startsWith(u"GetData = "_s))
+            values << line.mid(10);
+    return values;
+}
+
+// GetData by dispatch id: the shape128 text and the OMA record.
+const QStringList GetDataLines = {u"call #10 0"_s, u"call #10 100"_s};
+
 TEST_F(TqvHostUsb, UsbSessionFromStartToEventNine)
 {
     for (const OmaUsbTracer &t : OmaUsbTracers) {
@@ -92,8 +113,10 @@ TEST_F(TqvHostUsb, UsbSessionFromStartToEventNine)
         TracerSim sim;
         // the operator presses the key a second after Start
         ASSERT_TRUE(connectDeviceToSim(device, sim, omaUsbSession(t, 1.0))) << device.error().toStdString();
-        const HostRun run = tqvhost({u"run"_s, u"TqvQintra.QintraCtrl.1"_s, u"set TracerTyp=%1"_s.arg(t.tracerType),
-            u"set #7=%1"_s.arg(t.port), u"call Start"_s, u"wait 6000"_s, u"events"_s, u"call Stop"_s});
+        const HostRun run = tqvhost(QStringList{u"run"_s, u"TqvQintra.QintraCtrl.1"_s,
+                                        u"set TracerTyp=%1"_s.arg(t.tracerType), u"set #7=%1"_s.arg(t.port),
+                                        u"call Start"_s, u"wait 6000"_s, u"events"_s}
+            + GetDataLines + QStringList{u"call Stop"_s});
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         EXPECT_TRUE(sim.finish()) << sim.errors().toStdString();
         EXPECT_TRUE(run.out.contains(u"Start = 0"_s)) << run.out.toStdString();
@@ -116,6 +139,27 @@ TEST_F(TqvHostUsb, UsbSessionFromStartToEventNine)
         EXPECT_TRUE(dataFile(u"QintraIN.bin"_s).startsWith('\x1c' + answer)) << dataFile(u"QintraIN.bin"_s).constData();
         EXPECT_EQ(dataFile(u"USB_LastError.log"_s), "<none>");
         EXPECT_EQ(device.claimedInterfaces(), 0) << "device given back";
+        QFile::remove(m_dir.filePath(u"QintraIN.bin"_s));
+
+        // the host gets the shape it gets from the same tracer over a serial
+        // line: the same shape128 text and the same OMA record
+        const QStringList overUsb = getDataValues(run.out);
+        ASSERT_EQ(overUsb.size(), 2) << run.out.toStdString();
+        // quoted: box, bridge, then the first of the traced radii
+        EXPECT_EQ(overUsb[0].size(), 2 + 12 + 4 * 128) << overUsb[0].toStdString();
+        EXPECT_EQ(overUsb[0].mid(1 + 12, 4), u"2500"_s) << overUsb[0].toStdString();
+        TracerSim ptySim;
+        ASSERT_TRUE(ptySim.startPty(omaUsbSession(t, 1.0)));
+        writeIni(ptySim.hostDevice());
+        const HostRun pty = tqvhost(QStringList{u"run"_s, u"TqvQintra.QintraCtrl.1"_s,
+                                        u"set TracerTyp=%1"_s.arg(t.tracerType), u"set Port=5"_s,
+                                        u"set Rate=9600"_s, u"call Start"_s, u"waitfor 9 30000"_s, u"events"_s}
+            + GetDataLines + QStringList{u"call Stop"_s});
+        writeIni();
+        EXPECT_EQ(pty.exitCode, 0) << pty.err.toStdString();
+        EXPECT_TRUE(ptySim.finish()) << ptySim.errors().toStdString();
+        EXPECT_TRUE(pty.out.contains(eventLine(9, "Data successfully received."))) << pty.out.toStdString();
+        EXPECT_EQ(overUsb, getDataValues(pty.out));
         QFile::remove(m_dir.filePath(u"QintraIN.bin"_s));
     }
 }

@@ -2,6 +2,7 @@
 
 #include "ComLoader.h"
 #include "ControlSite.h"
+#include "QVBsio.h"
 #include "QVBsioError.h"
 #include "RegistryFile.h"
 #include "TracerSim.h"
@@ -11,6 +12,8 @@
 #include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <cerrno>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -643,10 +646,13 @@ TEST_F(TracerControlSession, StartDuringASessionStopsItFirstAndASecondControlSee
 
 TEST_F(TracerControlSession, DestroyingTheControlEndsItsSessionWithoutEvents)
 {
+    // type 13 waits up to 30 s for the tracer's first byte, so a control
+    // that did not cancel the read would wait for it; the bound leaves a
+    // loaded machine room
     ASSERT_TRUE(startSim(SimScript().sleep(30)));
     EventSink sink;
     {
-        ComPtr<IDispatch> c = sessionControl(sink, 11);
+        ComPtr<IDispatch> c = sessionControl(sink, 13);
         EXPECT_TRUE(sessionThreadsGone());
         EXPECT_EQ(call(c.get(), qintra::dispid::Start), 0);
         ASSERT_TRUE(waitFor(sink, 5));
@@ -655,7 +661,7 @@ TEST_F(TracerControlSession, DestroyingTheControlEndsItsSessionWithoutEvents)
         QElapsedTimer t;
         t.start();
         c.reset();
-        EXPECT_LT(t.elapsed(), 1000);
+        EXPECT_LT(t.elapsed(), 5000);
     }
     EXPECT_TRUE(sessionThreadsGone()) << threadNames().join(u' ').toStdString();
     settle(300);
@@ -745,6 +751,61 @@ TEST_F(TracerControlWorker, WorkerResultsAndExceptionsBecomeItsLastEvent)
         EXPECT_EQ(call(control.get(), qintra::dispid::Stop), 0);
         // the worker had ended by itself, so Stop did not give up on it
         EXPECT_EQ(plain(sink).count(qMakePair(98, u"Thread still active."_s)), 0);
+    }
+}
+
+// A Stop or the end of the control that comes while the driver is still
+// opening its port finds no port to close. The port the driver opens after
+// it must be cancelled all the same, or the session waits out its read
+// (30 s here) and Stop gives up on it.
+TEST_F(TracerControlWorker, CancelThatComesWhileThePortOpensReachesThePortOpenedAfterIt)
+{
+    TracerSim sim;
+    ASSERT_TRUE(sim.startPty(SimScript().sleep(40)));
+    writeIni(u"COM5="_s + sim.hostDevice() + u"\r\n"_s);
+    driverTraces([](ScriptedDriver &d) {
+        d.Message(21, "tracing");
+        // the port opens only once the cancel has looked for it
+        for (int i = 0; i < 1000 && !d.CancelRequested; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        d.OpenPort();
+        const std::shared_ptr<QVBsio> line = d.port();
+        if (!line)
+            return -9;
+        line->SetTimeouts(0, 300);
+        unsigned char byte = 0;
+        try {
+            line->ReadByte(&byte);
+            d.Message(20, "read ended");
+        } catch (const QVBsioError &e) {
+            d.Message(20, "read failed " + QByteArray::number(e.code));
+        }
+        d.ClosePort();
+        return -9;
+    });
+    for (const bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "control destroyed" : "Stop");
+        EventSink sink;
+        ComPtr<IDispatch> c = localControl(sink);
+        put(c.get(), qintra::dispid::Port, 5);
+        put(c.get(), qintra::dispid::Rate, 9600);
+        EXPECT_EQ(call(c.get(), qintra::dispid::Start), 0);
+        ASSERT_TRUE(waitFor(sink, 21));
+        sink.events.clear();
+        QElapsedTimer t;
+        t.start();
+        if (destroy) {
+            c.reset();
+        } else {
+            EXPECT_EQ(call(c.get(), qintra::dispid::Stop), 0);
+            EXPECT_TRUE(plain(sink).contains(qMakePair(98, u"Thread ended."_s))) << plain(sink).size();
+            ASSERT_TRUE(waitFor(sink, -9));
+            EXPECT_TRUE(plain(sink).contains(qMakePair(20, u"read failed %1"_s.arg(-ECANCELED))))
+                << ::testing::PrintToString(plain(sink));
+        }
+        EXPECT_LT(t.elapsed(), 5000) << "the read was cancelled";
+        EXPECT_TRUE(sessionThreadsGone());
     }
 }
 
