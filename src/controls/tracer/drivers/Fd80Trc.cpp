@@ -44,8 +44,7 @@ const unsigned char FD80Trc::ReadCommand[CommandSize] = {
 
 void FD80Trc::session()
 {
-    OpenPort();
-    const auto line = port();
+    const auto line = OpenPort();
     line->SetTimeouts(0, ReadTenths);
 
     Message(10, "Sending INI command.");

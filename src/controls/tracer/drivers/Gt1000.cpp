@@ -83,8 +83,7 @@ bool GT1000::session()
 {
     unsigned char byte = 0;
 
-    OpenPort();
-    const auto line = port();
+    const auto line = OpenPort();
     line->Purge();
     line->SetTimeouts(0, LongReadTenths);
 

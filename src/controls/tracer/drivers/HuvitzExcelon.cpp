@@ -52,8 +52,7 @@ int Huvitz_Excelon::Trace()
 {
     try {
         if (!TestMode) {
-            OpenPort();
-            m_line = port();
+            m_line = OpenPort();
             m_line->SetTimeouts(0, ReadTenths);
         }
         const QByteArray text = RunHuvitzDialogue();

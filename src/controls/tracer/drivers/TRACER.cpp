@@ -54,13 +54,20 @@ void TRACER::Setup(std::int32_t port, std::int32_t rate, std::int32_t charLength
         TestMode = true;
 }
 
-void TRACER::OpenPort()
+std::shared_ptr<QVBsio> TRACER::OpenPort()
 {
     Message(5, "Opening serial port.");
     auto opened = std::make_shared<QVBsio>(PortNumber, Rate, CharLength, std::uint8_t(Parity), std::uint8_t(StopLength),
         std::uint8_t(FlowCtrl), IPAddress, IPPort, TracerTyp, DebugLevel, Settings);
     std::lock_guard lock(m_portMutex);
-    m_port = std::move(opened);
+    m_port = opened;
+    // A stop sets CancelRequested, then closes the port under this lock:
+    // either it finds this port, or it found none while this was opening it
+    // and the port is cancelled here.
+    if (m_closedBeforeOpen && CancelRequested)
+        opened->Cancel();
+    m_closedBeforeOpen = false;
+    return opened;
 }
 
 void TRACER::ClosePort()
@@ -69,6 +76,7 @@ void TRACER::ClosePort()
     {
         std::lock_guard lock(m_portMutex);
         closing.swap(m_port);
+        m_closedBeforeOpen = !closing;
     }
     if (!closing)
         return;

@@ -51,8 +51,11 @@ public:
     void Setup(std::int32_t port, std::int32_t rate, std::int32_t charLength, std::int32_t parity,
         std::int32_t stopLength, std::int32_t flowCtrl, std::uint32_t ipAddress, std::uint32_t ipPort);
     // Reports event 5 and opens the port of the settings; the port's errors
-    // pass through.
-    void OpenPort();
+    // pass through. Returns the port, which the session keeps even when a
+    // stop closes it meanwhile; a port that a stop's close missed because it
+    // was still being opened is cancelled at once, so its first call fails
+    // instead of waiting.
+    std::shared_ptr<QVBsio> OpenPort();
     // Cancels and releases the port; never throws.
     void ClosePort();
     // Called from a session's catch (...): the usual event and result of
@@ -99,4 +102,6 @@ public:
 private:
     mutable std::mutex m_portMutex;
     std::shared_ptr<QVBsio> m_port;
+    // A close found no port: one being opened then is cancelled at once.
+    bool m_closedBeforeOpen = false;
 };

@@ -5,7 +5,6 @@
 #include "DataExchange.h"
 #include "MarkerFiles.h"
 #include "NidekTrc.h"
-#include "QVBsio.h"
 #include "QVBsioError.h"
 #include "TracerDiscovery.h"
 #include "TracerOMA.h"
@@ -139,33 +138,6 @@ void runSession(const SessionPlan &plan)
     sessionRunning() = false;
 }
 
-// A driver makes its port known only once the port is open, so a stop that
-// comes while the port is being opened finds none to close, and the session
-// would wait out its first read (up to 30 s for some tracers, without end
-// for others). While its worker runs, a port the cancelled driver made known
-// since is cancelled too; the driver keeps it, and its next call on it fails
-// as cancelled.
-class LatePortCanceller
-{
-public:
-    explicit LatePortCanceller(std::shared_ptr<TRACER> driver) : m_driver(std::move(driver)) {}
-
-    void poll()
-    {
-        if (!m_driver || !m_driver->CancelRequested)
-            return;
-        const std::shared_ptr<QVBsio> port = m_driver->port();
-        if (port && port != m_cancelled) {
-            port->Cancel();
-            m_cancelled = port;
-        }
-    }
-
-private:
-    std::shared_ptr<TRACER> m_driver;
-    std::shared_ptr<QVBsio> m_cancelled;
-};
-
 } // namespace
 
 void SessionChannel::post(int event, const QString &text)
@@ -234,11 +206,6 @@ QintraControl::~QintraControl()
         if (driver) {
             driver->CancelRequested = true;
             driver->ClosePort();
-        }
-        LatePortCanceller late(driver);
-        while (m_slot->workerAlive) {
-            late.poll();
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         m_worker.join();
     }
@@ -350,11 +317,8 @@ short QintraControl::stop(bool withEvents)
             driver->CancelRequested = true;
             driver->ClosePort();
         }
-        LatePortCanceller late(driver);
-        for (int i = 0; i < 27 && sessionRunning(); ++i) {
+        for (int i = 0; i < 27 && sessionRunning(); ++i)
             QThread::msleep(200);
-            late.poll();
-        }
         if (sessionRunning()) {
             logAndFire(98, QStringLiteral("Thread still active."));
             sessionRunning() = false;
