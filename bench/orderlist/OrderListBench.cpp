@@ -8,7 +8,8 @@
 //   build/ci/bin/orderlist_bench
 //
 // A child process is measured from its start until its window is usable
-// (it then writes a line with its peak resident memory and ends).
+// (it then writes a line with its peak resident memory and ends): shown,
+// with the list's first screen, and answering input.
 #include "DemoOrders.h"
 #include "Init.h"
 #include "Initialization.h"
@@ -37,6 +38,24 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Fills an empty program folder with that many demo orders.
+void fillProgramFolder(const QString &path, int orders)
+{
+    const QDir folder(path);
+    QFile::copy(QStringLiteral(ZK_LANGUAGE_DB), folder.filePath(u"LANGUAGE.SQB"_s));
+    Init::ProgramDir = path;
+    Init::IniFile = std::make_unique<TIniFile>(folder.filePath(u"ZK4.INI"_s));
+    Init::ConfigName = u"NORVA"_s;
+    Init::DbProvider = u"SQLITE"_s;
+    folder.mkpath(u"NORVA"_s);
+    {
+        MainDatabases databases;
+        databases.openAndCheck();
+        InsertDemoOrders(databases.orders, ManyDemoOrders(orders, QDate::currentDate()));
+    }
+    Init::IniFile.reset();
+}
+
 // A program folder with that many demo orders, made once per run.
 QString programFolder(int orders)
 {
@@ -45,18 +64,7 @@ QString programFolder(int orders)
     if (folder)
         return folder->path();
     folder = std::make_unique<QTemporaryDir>();
-    QFile::copy(QStringLiteral(ZK_LANGUAGE_DB), folder->filePath(u"LANGUAGE.SQB"_s));
-    Init::ProgramDir = folder->path();
-    Init::IniFile = std::make_unique<TIniFile>(folder->filePath(u"ZK4.INI"_s));
-    Init::ConfigName = u"NORVA"_s;
-    Init::DbProvider = u"SQLITE"_s;
-    QDir(folder->path()).mkpath(u"NORVA"_s);
-    {
-        MainDatabases databases;
-        databases.openAndCheck();
-        InsertDemoOrders(databases.orders, ManyDemoOrders(orders, QDate::currentDate()));
-    }
-    Init::IniFile.reset();
+    fillProgramFolder(folder->path(), orders);
     return folder->path();
 }
 
@@ -90,7 +98,13 @@ std::unique_ptr<THauptform> startWindow()
         QCoreApplication::processEvents();
         window = std::move(bare);
     } else {
-        window = startWindow();
+        std::unique_ptr<THauptform> main = startWindow();
+        if (what == u"whole"_s) {
+            // the rest of the list, read after its first screen was shown
+            while (main->QOrderlist().isReading())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        window = std::move(main);
     }
     benchmark::DoNotOptimize(window.get());
     // the peak of this program alone (the kernel's account of a child also
@@ -176,6 +190,18 @@ void BM_StartUpToTheUsableList(benchmark::State &state)
 BENCHMARK(BM_StartUpToTheUsableList)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
+// The same start until the list has been read whole (the window answers
+// meanwhile: the rest is read a few milliseconds at a time on its event
+// loop after the first screen was shown).
+void BM_StartUpToTheWholeList(benchmark::State &state)
+{
+    useProgramFolder(programFolder(int(state.range(0))));
+    measureChild(state, "whole");
+    state.counters["orders"] = double(state.range(0));
+}
+BENCHMARK(BM_StartUpToTheWholeList)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
 // One step of typing in the search box, once SEEKTIMER has run out: the
 // filter over the rows in memory and the list's grid drawn again.
 void BM_FilterStep(benchmark::State &state)
@@ -245,6 +271,13 @@ int main(int argc, char **argv)
     if (argc == 3 && qstrcmp(argv[1], "--child") == 0)
         runChild(QString::fromLatin1(argv[2]), 1, argv);
     QApplication app(argc, argv);
+    if (argc == 4 && qstrcmp(argv[1], "--make-folder") == 0) {
+        // a lasting folder for profiling one child by hand:
+        //   ZK4_PROGRAM_DIR=<folder> XDG_RUNTIME_DIR=<folder> orderlist_bench --child startup
+        QDir().mkpath(QFile::decodeName(argv[2]));
+        fillProgramFolder(QFile::decodeName(argv[2]), QByteArray(argv[3]).toInt());
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
