@@ -249,7 +249,9 @@ void OrderList::setSort(Sort sort)
 std::uint32_t OrderList::store(const std::u16string &texts)
 {
     if (m_chunks.empty() || m_chunkUsed + texts.size() > kChunkSize) {
-        m_chunks.push_back(std::make_unique<char16_t[]>(kChunkSize));
+        // not cleared: only what is stored is ever read, and a block's pages
+        // are then touched only as far as it is filled
+        m_chunks.push_back(std::make_unique_for_overwrite<char16_t[]>(kChunkSize));
         m_chunkUsed = 0;
     }
     const std::uint32_t at = (std::uint32_t(m_chunks.size() - 1) << kChunkBits) | m_chunkUsed;

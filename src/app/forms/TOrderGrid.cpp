@@ -56,6 +56,8 @@ constexpr int kOrderX = 4;
 constexpr int kLensX = 100;
 // the space between two values, so that they never touch
 constexpr int kGap = 10;
+// the panels of a grid shown before anyone set their number
+constexpr int kDefaultRows = 12;
 
 QString lensName(int side, int column)
 {
@@ -257,7 +259,8 @@ TOrderGrid::TOrderGrid(QWidget *parent)
         else
             refresh();
     });
-    setRowCount(12);
+    // the panels are made when the list is first shown, in the number the
+    // window has room for then
 }
 
 QColor TOrderGrid::colour(StatusColour colour)
@@ -416,6 +419,10 @@ void TOrderGrid::resizeEvent(QResizeEvent *event)
 
 void TOrderGrid::refresh()
 {
+    if (m_panels.isEmpty()) {
+        setRowCount(kDefaultRows); // shows the list
+        return;
+    }
     // what the list shows without waiting for a reading that goes on
     const int count = m_list && m_list->isOpen() ? m_list->shownCount() : 0;
     const int current = m_list ? m_list->shownCurrent() : -1;
