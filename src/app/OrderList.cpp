@@ -358,7 +358,7 @@ void OrderList::readSqlite()
     sqlite3 *db = sqliteHandle(m_orders);
     if (!db)
         throw DbError(m_orders.description() + u": no SQLite handle"_s);
-    startSqliteRead(db);
+    startSqliteRead(db, true);
     const Statement query = prepareOn(db, m_orders, u"select rowid, "_s + statement().mid(7));
     RowReader reader(*this);
     int result;
@@ -379,11 +379,11 @@ void OrderList::readSqlite()
 
 // What a read of the whole table starts with: what changes from here on is
 // seen by the next reopen().
-void OrderList::startSqliteRead(sqlite3 *db)
+void OrderList::startSqliteRead(sqlite3 *db, bool countNow)
 {
     watchChanges(db);
     m_dataVersion = singleNumber(db, m_orders, u"PRAGMA data_version"_s);
-    m_tableRows = singleNumber(db, m_orders, u"select count(*) from "_s + m_table);
+    m_tableRows = countNow ? singleNumber(db, m_orders, u"select count(*) from "_s + m_table) : 0;
     m_readTable = m_table;
     m_changedRows.clear();
     m_changesLost = false;
@@ -403,7 +403,8 @@ void OrderList::openInSteps(int firstScreenRows)
         return;
     }
     try {
-        startSqliteRead(db);
+        // the table's rows are counted when the reading ends
+        startSqliteRead(db, false);
         readFirstScreen(db, firstScreenRows);
     } catch (...) {
         close();
@@ -470,6 +471,9 @@ bool OrderList::readMore(std::chrono::milliseconds budget)
         }
         if (result != SQLITE_DONE)
             throw DbError(m_orders.description() + u": "_s + QString::fromUtf8(sqlite3_errmsg(db)));
+        // what the changes seen from here on are counted from (a change
+        // that another connection made meanwhile changed data_version)
+        m_tableRows = singleNumber(db, m_orders, u"select count(*) from "_s + m_table);
     } catch (const DbError &error) {
         failReading(error.message());
         return false;

@@ -159,7 +159,7 @@ private:
     class RowReader;
 
     void readSqlite();
-    void startSqliteRead(sqlite3 *db);
+    void startSqliteRead(sqlite3 *db, bool countNow);
     void readFirstScreen(sqlite3 *db, int rows);
     void endReading();
     void failReading(const QString &message);
