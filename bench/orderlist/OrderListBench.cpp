@@ -86,6 +86,15 @@ std::unique_ptr<THauptform> startWindow()
     return window;
 }
 
+// The started window once its list has been read whole.
+std::unique_ptr<THauptform> startWindowAndReadList()
+{
+    std::unique_ptr<THauptform> window = startWindow();
+    while (window->QOrderlist().isReading())
+        QCoreApplication::processEvents();
+    return window;
+}
+
 // The child's part: start, show, say so, end at once.
 [[noreturn]] void runChild(const QString &what, int argc, char **argv)
 {
@@ -98,13 +107,8 @@ std::unique_ptr<THauptform> startWindow()
         QCoreApplication::processEvents();
         window = std::move(bare);
     } else {
-        std::unique_ptr<THauptform> main = startWindow();
-        if (what == u"whole"_s) {
-            // the rest of the list, read after its first screen was shown
-            while (main->QOrderlist().isReading())
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        }
-        window = std::move(main);
+        // "whole": the rest of the list too, read after its first screen was shown
+        window = what == u"whole"_s ? startWindowAndReadList() : startWindow();
     }
     benchmark::DoNotOptimize(window.get());
     // the peak of this program alone (the kernel's account of a child also
@@ -207,7 +211,7 @@ BENCHMARK(BM_StartUpToTheWholeList)->Arg(10000)->Arg(100000)->UseManualTime()->U
 void BM_FilterStep(benchmark::State &state)
 {
     useProgramFolder(programFolder(int(state.range(0))));
-    std::unique_ptr<THauptform> window = startWindow();
+    std::unique_ptr<THauptform> window = startWindowAndReadList();
     window->resize(1100, 700);
     QCoreApplication::processEvents();
     auto *search = window->findChild<QLineEdit *>(u"SeekBarEditKomm"_s);
@@ -228,7 +232,7 @@ BENCHMARK(BM_FilterStep)->Arg(100000)->Unit(benchmark::kMillisecond);
 void BM_FilterInMemory(benchmark::State &state)
 {
     useProgramFolder(programFolder(int(state.range(0))));
-    std::unique_ptr<THauptform> window = startWindow();
+    std::unique_ptr<THauptform> window = startWindowAndReadList();
     OrderList &list = window->QOrderlist();
     const QString steps[] = {u"M"_s, u"Mü"_s, u"Mül"_s, u"Müll"_s, u"Mül"_s, u"Mü"_s, u"K-15"_s, QString()};
     size_t step = 0;
@@ -245,7 +249,7 @@ BENCHMARK(BM_FilterInMemory)->Arg(100000)->Unit(benchmark::kMillisecond);
 void BM_ReCalcAfterSavingOneOrder(benchmark::State &state)
 {
     useProgramFolder(programFolder(int(state.range(0))));
-    std::unique_ptr<THauptform> window = startWindow();
+    std::unique_ptr<THauptform> window = startWindowAndReadList();
     window->resize(1100, 700);
     QCoreApplication::processEvents();
     int saved = 0;
