@@ -1,9 +1,11 @@
+#include "DbConnection.h"
 #include "DemoOrders.h"
 #include "Initialization.h"
 #include "MainDatabases.h"
 #include "MainWindowFixture.h"
 #include "OrderList.h"
 #include "TOrderGrid.h"
+#include "Translations.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -163,4 +165,31 @@ TEST_F(ListInSteps, ClosingTheWindowMeanwhile)
     window.reset();
     QCoreApplication::processEvents();
     SUCCEED();
+}
+
+// A reading that cannot go on tells the operator, shows the list empty and
+// leaves it to be read again.
+TEST_F(ListInSteps, AReadingThatFailsIsShownAndTheListReadAgain)
+{
+    THauptform &w = start();
+    ASSERT_TRUE(w.QOrderlist().isReading());
+    DbConnection other(w.databases().orders.settings());
+    other.open();
+    other.exec(u"ALTER TABLE AUFTRAEGE RENAME TO AUFTRAEGE_WEG"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !box.shown().isEmpty(); }, 20000));
+    EXPECT_FALSE(w.QOrderlist().isOpen());
+    EXPECT_EQ(w.QOrderlist().count(), 0);
+    EXPECT_TRUE(display(0, u"DBAuftragNr"_s).isEmpty()) << "the grid shows no rows";
+    ASSERT_EQ(box.shown().size(), 1);
+    EXPECT_TRUE(box.shown().first().text.startsWith(GetTranslation(u"MAIN_MSGLISTREAD"_s)))
+        << box.shown().first().text.toStdString();
+    EXPECT_TRUE(box.shown().first().text.contains(u"AUFTRAEGE"_s));
+    EXPECT_TRUE(logLines().join(u'\n').contains(u"The order list could not be read"_s));
+
+    other.exec(u"ALTER TABLE AUFTRAEGE_WEG RENAME TO AUFTRAEGE"_s);
+    w.findChild<QToolButton *>(u"BitBtn1"_s)->click(); // refresh
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.QOrderlist().isOpen(); }, 5000));
+    EXPECT_EQ(w.QOrderlist().count(), kOrders);
+    ASSERT_NE(w.QOrderlist().currentRow(), nullptr);
+    EXPECT_EQ(w.QOrderlist().currentRow()->orderNumber, kOrders);
 }
