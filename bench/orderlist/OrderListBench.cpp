@@ -31,6 +31,7 @@
 #include <map>
 #include <memory>
 
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -139,15 +140,25 @@ ChildRun startChild(const char *role)
     if (pipe(pipeEnds) != 0)
         return {};
     const QByteArray self = QFile::encodeName(QCoreApplication::applicationFilePath());
+    // spawned, not forked: a fork's copy of this process's memory (the
+    // folders made for the larger runs) would be counted in the child's start
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
+    char childFlag[] = "--child";
+    QByteArray roleName(role);
+    char *const arguments[] = {const_cast<char *>(self.constData()), childFlag, roleName.data(), nullptr};
     struct timespec start;
     clock_gettime(CLOCK_MONOTONIC, &start);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipeEnds[1], STDOUT_FILENO);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, self.constData(), &actions, nullptr, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
         close(pipeEnds[0]);
         close(pipeEnds[1]);
-        execl(self.constData(), self.constData(), "--child", role, static_cast<char *>(nullptr));
-        _exit(127);
+        return {};
     }
     close(pipeEnds[1]);
     char buffer[64] = {};
