@@ -8,7 +8,8 @@
 //   build/ci/bin/orderlist_bench
 //
 // A child process is measured from its start until its window is usable
-// (it then writes a line with its peak resident memory and ends).
+// (it then writes a line with its peak resident memory and ends): shown,
+// with the list's first screen, and answering input.
 #include "DemoOrders.h"
 #include "Init.h"
 #include "Initialization.h"
@@ -30,12 +31,31 @@
 #include <map>
 #include <memory>
 
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Fills an empty program folder with that many demo orders.
+void fillProgramFolder(const QString &path, int orders)
+{
+    const QDir folder(path);
+    QFile::copy(QStringLiteral(ZK_LANGUAGE_DB), folder.filePath(u"LANGUAGE.SQB"_s));
+    Init::ProgramDir = path;
+    Init::IniFile = std::make_unique<TIniFile>(folder.filePath(u"ZK4.INI"_s));
+    Init::ConfigName = u"NORVA"_s;
+    Init::DbProvider = u"SQLITE"_s;
+    folder.mkpath(u"NORVA"_s);
+    {
+        MainDatabases databases;
+        databases.openAndCheck();
+        InsertDemoOrders(databases.orders, ManyDemoOrders(orders, QDate::currentDate()));
+    }
+    Init::IniFile.reset();
+}
 
 // A program folder with that many demo orders, made once per run.
 QString programFolder(int orders)
@@ -45,18 +65,7 @@ QString programFolder(int orders)
     if (folder)
         return folder->path();
     folder = std::make_unique<QTemporaryDir>();
-    QFile::copy(QStringLiteral(ZK_LANGUAGE_DB), folder->filePath(u"LANGUAGE.SQB"_s));
-    Init::ProgramDir = folder->path();
-    Init::IniFile = std::make_unique<TIniFile>(folder->filePath(u"ZK4.INI"_s));
-    Init::ConfigName = u"NORVA"_s;
-    Init::DbProvider = u"SQLITE"_s;
-    QDir(folder->path()).mkpath(u"NORVA"_s);
-    {
-        MainDatabases databases;
-        databases.openAndCheck();
-        InsertDemoOrders(databases.orders, ManyDemoOrders(orders, QDate::currentDate()));
-    }
-    Init::IniFile.reset();
+    fillProgramFolder(folder->path(), orders);
     return folder->path();
 }
 
@@ -78,6 +87,15 @@ std::unique_ptr<THauptform> startWindow()
     return window;
 }
 
+// The started window once its list has been read whole.
+std::unique_ptr<THauptform> startWindowAndReadList()
+{
+    std::unique_ptr<THauptform> window = startWindow();
+    while (window->QOrderlist().isReading())
+        QCoreApplication::processEvents();
+    return window;
+}
+
 // The child's part: start, show, say so, end at once.
 [[noreturn]] void runChild(const QString &what, int argc, char **argv)
 {
@@ -90,7 +108,8 @@ std::unique_ptr<THauptform> startWindow()
         QCoreApplication::processEvents();
         window = std::move(bare);
     } else {
-        window = startWindow();
+        // "whole": the rest of the list too, read after its first screen was shown
+        window = what == u"whole"_s ? startWindowAndReadList() : startWindow();
     }
     benchmark::DoNotOptimize(window.get());
     // the peak of this program alone (the kernel's account of a child also
@@ -121,15 +140,25 @@ ChildRun startChild(const char *role)
     if (pipe(pipeEnds) != 0)
         return {};
     const QByteArray self = QFile::encodeName(QCoreApplication::applicationFilePath());
+    // spawned, not forked: a fork's copy of this process's memory (the
+    // folders made for the larger runs) would be counted in the child's start
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
+    char childFlag[] = "--child";
+    QByteArray roleName(role);
+    char *const arguments[] = {const_cast<char *>(self.constData()), childFlag, roleName.data(), nullptr};
     struct timespec start;
     clock_gettime(CLOCK_MONOTONIC, &start);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipeEnds[1], STDOUT_FILENO);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, self.constData(), &actions, nullptr, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
         close(pipeEnds[0]);
         close(pipeEnds[1]);
-        execl(self.constData(), self.constData(), "--child", role, static_cast<char *>(nullptr));
-        _exit(127);
+        return {};
     }
     close(pipeEnds[1]);
     char buffer[64] = {};
@@ -176,12 +205,24 @@ void BM_StartUpToTheUsableList(benchmark::State &state)
 BENCHMARK(BM_StartUpToTheUsableList)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
+// The same start until the list has been read whole (the window answers
+// meanwhile: the rest is read a few milliseconds at a time on its event
+// loop after the first screen was shown).
+void BM_StartUpToTheWholeList(benchmark::State &state)
+{
+    useProgramFolder(programFolder(int(state.range(0))));
+    measureChild(state, "whole");
+    state.counters["orders"] = double(state.range(0));
+}
+BENCHMARK(BM_StartUpToTheWholeList)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
 // One step of typing in the search box, once SEEKTIMER has run out: the
 // filter over the rows in memory and the list's grid drawn again.
 void BM_FilterStep(benchmark::State &state)
 {
     useProgramFolder(programFolder(int(state.range(0))));
-    std::unique_ptr<THauptform> window = startWindow();
+    std::unique_ptr<THauptform> window = startWindowAndReadList();
     window->resize(1100, 700);
     QCoreApplication::processEvents();
     auto *search = window->findChild<QLineEdit *>(u"SeekBarEditKomm"_s);
@@ -202,7 +243,7 @@ BENCHMARK(BM_FilterStep)->Arg(100000)->Unit(benchmark::kMillisecond);
 void BM_FilterInMemory(benchmark::State &state)
 {
     useProgramFolder(programFolder(int(state.range(0))));
-    std::unique_ptr<THauptform> window = startWindow();
+    std::unique_ptr<THauptform> window = startWindowAndReadList();
     OrderList &list = window->QOrderlist();
     const QString steps[] = {u"M"_s, u"Mü"_s, u"Mül"_s, u"Müll"_s, u"Mül"_s, u"Mü"_s, u"K-15"_s, QString()};
     size_t step = 0;
@@ -219,7 +260,7 @@ BENCHMARK(BM_FilterInMemory)->Arg(100000)->Unit(benchmark::kMillisecond);
 void BM_ReCalcAfterSavingOneOrder(benchmark::State &state)
 {
     useProgramFolder(programFolder(int(state.range(0))));
-    std::unique_ptr<THauptform> window = startWindow();
+    std::unique_ptr<THauptform> window = startWindowAndReadList();
     window->resize(1100, 700);
     QCoreApplication::processEvents();
     int saved = 0;
@@ -245,6 +286,13 @@ int main(int argc, char **argv)
     if (argc == 3 && qstrcmp(argv[1], "--child") == 0)
         runChild(QString::fromLatin1(argv[2]), 1, argv);
     QApplication app(argc, argv);
+    if (argc == 4 && qstrcmp(argv[1], "--make-folder") == 0) {
+        // a lasting folder for profiling one child by hand:
+        //   ZK4_PROGRAM_DIR=<folder> XDG_RUNTIME_DIR=<folder> orderlist_bench --child startup
+        QDir().mkpath(QFile::decodeName(argv[2]));
+        fillProgramFolder(QFile::decodeName(argv[2]), QByteArray(argv[3]).toInt());
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -86,13 +86,17 @@ QStringList SharedOrderColumns(DbConnection &orders)
 int ArchiveOrders(DbConnection &orders, int days, const QString &status, const QDate &today)
 {
     const DbEngine engine = orders.engine();
-    const QString columns = SharedOrderColumns(orders).join(u',');
     QString where = u" WHERE STATUS = ?"_s;
     if (engine == DbEngine::MySQL)
         where += u" AND ISDELETED=0"_s;
     where += u" AND "_s + oldOrderCondition(engine);
     QVariantList values{status};
     values.append(oldOrderValues(days, today));
+    // most starts find nothing to move: then neither the tables' columns
+    // nor a transaction are needed
+    if (!orders.exec(u"SELECT 1 FROM AUFTRAEGE"_s + where + u" LIMIT 1"_s, values).next())
+        return 0;
+    const QString columns = SharedOrderColumns(orders).join(u',');
 
     DbTransaction transaction(orders);
     QSqlQuery copy = orders.exec(

@@ -14,9 +14,12 @@
 
 #include <sqlite3.h>
 
+#include <QElapsedTimer>
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <limits>
 #include <numeric>
 
 using namespace Qt::StringLiterals;
@@ -237,6 +240,7 @@ QString OrderList::statement() const
 
 void OrderList::setSort(Sort sort)
 {
+    ensureRead();
     m_sort = sort;
     resort();
     rebuildVisible();
@@ -245,7 +249,9 @@ void OrderList::setSort(Sort sort)
 std::uint32_t OrderList::store(const std::u16string &texts)
 {
     if (m_chunks.empty() || m_chunkUsed + texts.size() > kChunkSize) {
-        m_chunks.push_back(std::make_unique<char16_t[]>(kChunkSize));
+        // not cleared: only what is stored is ever read, and a block's pages
+        // are then touched only as far as it is filled
+        m_chunks.push_back(std::make_unique_for_overwrite<char16_t[]>(kChunkSize));
         m_chunkUsed = 0;
     }
     const std::uint32_t at = (std::uint32_t(m_chunks.size() - 1) << kChunkBits) | m_chunkUsed;
@@ -261,6 +267,7 @@ const char16_t *OrderList::textOf(const CompactRow &row) const
 
 void OrderList::open()
 {
+    ensureRead();
     if (m_open)
         return;
     close();
@@ -351,10 +358,7 @@ void OrderList::readSqlite()
     sqlite3 *db = sqliteHandle(m_orders);
     if (!db)
         throw DbError(m_orders.description() + u": no SQLite handle"_s);
-    // what changes from here on is seen by the next reopen()
-    watchChanges(db);
-    m_dataVersion = singleNumber(db, m_orders, u"PRAGMA data_version"_s);
-    m_tableRows = singleNumber(db, m_orders, u"select count(*) from "_s + m_table);
+    startSqliteRead(db, true);
     const Statement query = prepareOn(db, m_orders, u"select rowid, "_s + statement().mid(7));
     RowReader reader(*this);
     int result;
@@ -371,10 +375,180 @@ void OrderList::readSqlite()
     if (!inRowidOrder)
         std::stable_sort(m_rows.begin(), m_rows.end(),
                          [](const CompactRow &a, const CompactRow &b) { return a.rowid < b.rowid; });
+}
+
+// What a read of the whole table starts with: what changes from here on is
+// seen by the next reopen().
+void OrderList::startSqliteRead(sqlite3 *db, bool countNow)
+{
+    watchChanges(db);
+    m_dataVersion = singleNumber(db, m_orders, u"PRAGMA data_version"_s);
+    m_tableRows = countNow ? singleNumber(db, m_orders, u"select count(*) from "_s + m_table) : 0;
     m_readTable = m_table;
     m_changedRows.clear();
     m_changesLost = false;
     m_rowsRereadSinceFullRead = 0;
+}
+
+void OrderList::openInSteps(int firstScreenRows)
+{
+    ensureRead();
+    if (m_open)
+        return;
+    close();
+    sqlite3 *db = m_orders.engine() == DbEngine::SQLite ? sqliteHandle(m_orders) : nullptr;
+    if (!db || firstScreenRows <= 0 || isFiltered()) {
+        open();
+        m_current = count() == 0 ? -1 : m_sort == Sort::Ascending ? count() - 1 : 0;
+        return;
+    }
+    try {
+        // the table's rows are counted when the reading ends
+        startSqliteRead(db, false);
+        readFirstScreen(db, firstScreenRows);
+    } catch (...) {
+        close();
+        throw;
+    }
+    m_open = true;
+    m_reading = true;
+    m_readAfter = std::numeric_limits<qint64>::min();
+    m_readError.clear();
+}
+
+// The rows at the newest end of the sort order, as the whole list will
+// show them: by AUFTNR, rows of the same number in the order of reading.
+void OrderList::readFirstScreen(sqlite3 *db, int rows)
+{
+    const bool ascending = m_sort == Sort::Ascending;
+    const Statement query = prepareOn(db, m_orders,
+                                      u"select rowid, "_s + statement().mid(7) + u" order by AUFTNR desc, rowid "_s
+                                          + (ascending ? u"desc"_s : u"asc"_s) + u" limit ?"_s);
+    sqlite3_bind_int(query.get(), 1, rows);
+    RowReader reader(*this);
+    int result;
+    while ((result = sqlite3_step(query.get())) == SQLITE_ROW) {
+        readSqliteRow(query.get(), reader);
+        m_rows.push_back(reader.finish());
+        m_firstScreen.push_back(rowAt(int(m_rows.size()) - 1));
+    }
+    if (result != SQLITE_DONE)
+        throw DbError(m_orders.description() + u": "_s + QString::fromUtf8(sqlite3_errmsg(db)));
+    if (ascending)
+        std::reverse(m_firstScreen.begin(), m_firstScreen.end());
+    // the whole read stores these rows again, in their place
+    m_rows.clear();
+    m_chunks.clear();
+    m_chunkUsed = 0;
+    m_long.clear();
+}
+
+bool OrderList::readMore(std::chrono::milliseconds budget)
+{
+    if (!m_reading)
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        sqlite3 *db = sqliteHandle(m_orders);
+        if (!db || db != m_watched)
+            throw DbError(m_orders.description() + u": the connection changed while the order list was read"_s);
+        // each step ends its statement, so that no read stays open on the
+        // file while the window waits for the operator
+        const Statement query = prepareOn(db, m_orders,
+                                          u"select rowid, "_s + statement().mid(7)
+                                              + u" and rowid > ? order by rowid"_s);
+        sqlite3_bind_int64(query.get(), 1, m_readAfter);
+        RowReader reader(*this);
+        int result;
+        int rows = 0;
+        while ((result = sqlite3_step(query.get())) == SQLITE_ROW) {
+            readSqliteRow(query.get(), reader);
+            m_rows.push_back(reader.finish());
+            m_readAfter = m_rows.back().rowid;
+            if (++rows % 256 == 0 && clock.elapsed() >= budget.count())
+                return true;
+        }
+        if (result != SQLITE_DONE)
+            throw DbError(m_orders.description() + u": "_s + QString::fromUtf8(sqlite3_errmsg(db)));
+        // what the changes seen from here on are counted from (a change
+        // that another connection made meanwhile changed data_version)
+        m_tableRows = singleNumber(db, m_orders, u"select count(*) from "_s + m_table);
+    } catch (const DbError &error) {
+        failReading(error.message());
+        return false;
+    }
+    endReading();
+    return false;
+}
+
+void OrderList::endReading()
+{
+    m_reading = false;
+    m_firstScreen.clear();
+    resort();
+    rebuildVisible();
+    // nothing can have moved the current row while the first screen was
+    // shown: any use of the list read the rest first
+    m_current = count() == 0 ? -1 : m_sort == Sort::Ascending ? count() - 1 : 0;
+    if (m_readingEnded)
+        m_readingEnded();
+}
+
+void OrderList::failReading(const QString &message)
+{
+    close();
+    m_readError = message;
+    if (m_readingEnded)
+        m_readingEnded();
+}
+
+void OrderList::ensureRead() const
+{
+    if (!m_reading)
+        return;
+    // the list's contents are only complete once the reading is over; the
+    // rest is read now rather than shown half read
+    auto *self = const_cast<OrderList *>(this);
+    while (self->readMore(std::chrono::hours(1))) {
+    }
+}
+
+int OrderList::shownCount() const
+{
+    return m_reading ? int(m_firstScreen.size()) : count();
+}
+
+OrderListRow OrderList::shownRow(int index) const
+{
+    return m_reading ? m_firstScreen.at(size_t(index)) : row(index);
+}
+
+int OrderList::shownCurrent() const
+{
+    if (!m_reading)
+        return current();
+    if (m_firstScreen.empty())
+        return -1;
+    return m_sort == Sort::Ascending ? int(m_firstScreen.size()) - 1 : 0;
+}
+
+int OrderList::count() const
+{
+    ensureRead();
+    return int(m_visible.size());
+}
+
+int OrderList::current() const
+{
+    ensureRead();
+    return m_current;
+}
+
+int OrderList::loadedCount() const
+{
+    ensureRead();
+    return int(m_rows.size());
 }
 
 // The lists that watch one connection's changes: SQLite has one change
@@ -457,6 +631,7 @@ void OrderList::rowChanged(void *data, int operation, const char *database, cons
 
 void OrderList::reopen()
 {
+    ensureRead();
     if (!rereadChangedRows()) {
         close();
         open();
@@ -547,6 +722,9 @@ void OrderList::readWithQuery()
 void OrderList::close()
 {
     m_open = false;
+    m_reading = false;
+    m_firstScreen.clear();
+    m_readError.clear();
     m_readTable.clear();
     m_changedRows.clear();
     m_rows.clear();
@@ -560,6 +738,7 @@ void OrderList::close()
 
 void OrderList::setFilter(const QString &searchText)
 {
+    ensureRead();
     // A text that only grows the one before matches a part of its rows:
     // every part of the shorter pattern is found where the longer one's is.
     const bool narrowing = m_open && !m_filter.isEmpty() && searchText.startsWith(m_filter);
@@ -667,21 +846,25 @@ void OrderList::rebuildVisible()
 
 OrderListRow OrderList::row(int index) const
 {
+    ensureRead();
     return rowAt(m_visible.at(size_t(index)));
 }
 
 int OrderList::orderNumber(int index) const
 {
+    ensureRead();
     return m_rows[size_t(m_visible.at(size_t(index)))].orderNumber;
 }
 
 void OrderList::setCurrent(int index)
 {
+    ensureRead();
     m_current = count() == 0 ? -1 : std::clamp(index, 0, count() - 1);
 }
 
 const OrderListRow *OrderList::currentRow() const
 {
+    ensureRead();
     if (m_current < 0)
         return nullptr;
     m_currentRow = row(m_current);

@@ -5,8 +5,10 @@
 #include <QStringList>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -85,6 +87,31 @@ public:
     void reopen();
     bool isOpen() const { return m_open; }
 
+    // Opens the list with the first screen read at once: the given number
+    // of rows at the newest end of the sort order, the newest current. The
+    // rest is read by readMore(), and any other use of the list (its rows,
+    // count, current row, filter, sorting, reopen()) reads the rest first,
+    // so that it sees the whole list. Between two readMore() calls the
+    // table is not held. With a filter set, on MySQL, or for no rows, the
+    // whole list is read at once (the newest current all the same).
+    // Throws DbError when the first screen cannot be read.
+    void openInSteps(int firstScreenRows);
+    // Whether openInSteps() is still reading.
+    bool isReading() const { return m_reading; }
+    // Reads on for about the given time; false once the reading is over.
+    bool readMore(std::chrono::milliseconds budget);
+    // Called when a reading by openInSteps() is over: the whole list read,
+    // or it failed (readError() then says why and the list is closed).
+    void setReadingEnded(std::function<void()> ended) { m_readingEnded = std::move(ended); }
+    QString readError() const { return m_readError; }
+
+    // What a view shows without waiting for the reading: while
+    // openInSteps() reads, its first screen (in sort order, the newest
+    // current); otherwise the list itself.
+    int shownCount() const;
+    OrderListRow shownRow(int index) const;
+    int shownCurrent() const;
+
     // A prefix match of the search text ("*" standing for any rest, the
     // rest of the text taken as it stands, letter case ignored) against
     // KOMMTEXT, KOMMNR and BEMERKUNG, and on SQLite also KOMMTEXT2. An empty
@@ -95,13 +122,13 @@ public:
     QString filter() const { return m_filter; }
 
     // The rows shown (after the filter), in sort order.
-    int count() const { return int(m_visible.size()); }
+    int count() const;
     // The texts of the row shown at the index.
     OrderListRow row(int index) const;
     int orderNumber(int index) const;
 
     // The current row; -1 when the list is closed or shows no rows.
-    int current() const { return m_current; }
+    int current() const;
     void setCurrent(int index);
     void first() { setCurrent(0); }
     void last() { setCurrent(count() - 1); }
@@ -110,7 +137,7 @@ public:
     const OrderListRow *currentRow() const;
 
     // Rows read by the last open() (before the filter).
-    int loadedCount() const { return int(m_rows.size()); }
+    int loadedCount() const;
 
     // Every column of the order of that number in the list's table, read
     // now (throws DbError); an empty record when there is none.
@@ -132,6 +159,12 @@ private:
     class RowReader;
 
     void readSqlite();
+    void startSqliteRead(sqlite3 *db, bool countNow);
+    void readFirstScreen(sqlite3 *db, int rows);
+    void endReading();
+    void failReading(const QString &message);
+    // The rest of a reading in steps, when one is going on.
+    void ensureRead() const;
     void readWithQuery();
     bool rereadChangedRows();
     struct Watchers;
@@ -171,6 +204,12 @@ private:
     std::vector<qint64> m_changedRows;
     bool m_changesLost = false;
     int m_rowsRereadSinceFullRead = 0;
+    // a reading in steps: the rows shown meanwhile, and the last rowid read
+    bool m_reading = false;
+    std::vector<OrderListRow> m_firstScreen;
+    qint64 m_readAfter = 0;
+    QString m_readError;
+    std::function<void()> m_readingEnded;
     std::vector<int> m_sorted;  // row indexes in sort order
     std::vector<int> m_visible; // the rows of m_sorted that pass the filter
     int m_current = -1;

@@ -3,6 +3,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 
 using namespace Qt::StringLiterals;
 
@@ -11,13 +12,27 @@ namespace {
 constexpr int kSize = 16;
 
 template <typename Draw>
-QPixmap drawn(Draw draw)
+QPixmap drawnNow(Draw draw)
 {
     QPixmap pixmap(kSize, kSize);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     draw(p);
+    return pixmap;
+}
+
+// Each picture is drawn once and then taken from Qt's pixmap cache: every
+// row panel of the order list shows the same ones.
+template <typename Draw>
+QPixmap drawn(const QString &name, Draw draw)
+{
+    const QString key = u"zk-picture-"_s + name;
+    QPixmap cached;
+    if (QPixmapCache::find(key, &cached))
+        return cached;
+    QPixmap pixmap = drawnNow(draw);
+    QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
 
@@ -34,7 +49,7 @@ namespace Pictures {
 
 QPixmap completeSpectacles()
 {
-    return drawn([](QPainter &p) {
+    return drawn(u"completeSpectacles"_s, [](QPainter &p) {
         p.setPen(QPen(QColor(40, 40, 40), 1.5));
         p.drawEllipse(QRectF(1, 5, 6, 6));
         p.drawEllipse(QRectF(9, 5, 6, 6));
@@ -44,7 +59,7 @@ QPixmap completeSpectacles()
 
 QPixmap shapeWithEdging()
 {
-    return drawn([](QPainter &p) {
+    return drawn(u"shapeWithEdging"_s, [](QPainter &p) {
         p.setPen(QPen(QColor(0, 90, 170), 1.5));
         p.setBrush(QColor(170, 210, 240));
         p.drawPath(lensShape(QRectF(2, 4, 12, 8)));
@@ -53,7 +68,7 @@ QPixmap shapeWithEdging()
 
 QPixmap shapeWithoutEdging()
 {
-    return drawn([](QPainter &p) {
+    return drawn(u"shapeWithoutEdging"_s, [](QPainter &p) {
         p.setPen(QPen(QColor(0, 90, 170), 1.2, Qt::DashLine));
         p.setBrush(Qt::NoBrush);
         p.drawPath(lensShape(QRectF(2, 4, 12, 8)));
@@ -62,7 +77,7 @@ QPixmap shapeWithoutEdging()
 
 QPixmap stock()
 {
-    return drawn([](QPainter &p) {
+    return drawn(u"stock"_s, [](QPainter &p) {
         p.setPen(QPen(QColor(120, 80, 20), 1));
         p.setBrush(QColor(230, 190, 120));
         p.drawRect(QRectF(2.5, 4.5, 11, 9));
@@ -72,7 +87,7 @@ QPixmap stock()
 
 QPixmap digitizedShape()
 {
-    return drawn([](QPainter &p) {
+    return drawn(u"digitizedShape"_s, [](QPainter &p) {
         p.setPen(QPen(QColor(0, 130, 60), 1.2));
         p.setBrush(Qt::NoBrush);
         p.drawPath(lensShape(QRectF(2, 4, 12, 8)));
@@ -84,7 +99,7 @@ QPixmap digitizedShape()
 
 QPixmap calculation()
 {
-    return drawn([](QPainter &p) {
+    return drawn(u"calculation"_s, [](QPainter &p) {
         p.setPen(QPen(QColor(90, 90, 90), 1));
         p.setBrush(QColor(250, 250, 220));
         p.drawRect(QRectF(3.5, 1.5, 9, 13));
@@ -97,7 +112,7 @@ QPixmap calculation()
 
 QPixmap info()
 {
-    return drawn([](QPainter &p) {
+    return drawn(u"info"_s, [](QPainter &p) {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(30, 100, 200));
         p.drawEllipse(QRectF(1, 1, 14, 14));

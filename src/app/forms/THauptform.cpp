@@ -12,6 +12,7 @@
 #include "IoError.h"
 #include "MainDatabases.h"
 #include "MainWindowRules.h"
+#include "MessageBox.h"
 #include "OrderAgeing.h"
 #include "OrderNumbers.h"
 #include "OrderRowDisplay.h"
@@ -197,6 +198,13 @@ THauptform::THauptform(const MainWindowOptions &options, QWidget *parent)
     connect(m_statusTimer, &QTimer::timeout, this, &THauptform::StatusUpdateTimerTimer);
     connect(m_timer2, &QTimer::timeout, this, &THauptform::Timer2Timer);
     connect(m_resizeTimer, &QTimer::timeout, this, [this] { showRowsAgain(); });
+    // the rest of the order list after its first screen, a few milliseconds
+    // at a time, so that the window answers meanwhile
+    m_listReadTimer = addTimer(u"OrderListReadTimer"_s, 0);
+    connect(m_listReadTimer, &QTimer::timeout, this, [this] {
+        if (!m_orderList || !m_orderList->readMore(std::chrono::milliseconds(8)))
+            m_listReadTimer->stop();
+    });
 
     connect(m_grid, &TOrderGrid::rowChosen, this, [this](int row) {
         if (!m_orderList)
@@ -486,7 +494,8 @@ void THauptform::startUp()
     TIniFile &ini = *Init::IniFile;
     WriteLog(kLog, u"Trying to get translations..."_s);
     GetTranslations();
-    {
+    // a splash without a wait would not be seen
+    if (m_options.splashMilliseconds > 0) {
         TSplashNorva splash(this);
         splash.Timer1->setInterval(m_options.splashMilliseconds);
         splash.Timer1->start();
@@ -525,9 +534,13 @@ void THauptform::startUp()
     m_orderList->close();
     m_orderList->setTable(Schema::OrdersTable);
     m_orderList->setSort(settings.ascending ? OrderList::Sort::Ascending : OrderList::Sort::Descending);
-    m_orderList->open();
-    // the list was read just now: ReCalc without reading it a second time
-    showRowsAgain();
+    if (m_mysql) {
+        m_orderList->open();
+        // the list was read just now: ReCalc without reading it a second time
+        showRowsAgain();
+    } else {
+        openListInSteps();
+    }
     const bool kolbrant = IsKolbrantGroup(ini, Init::ConfigName);
     ApplyCustomerGroupPresets(ini, kolbrant);
     // the presets may have set it just now
@@ -563,6 +576,7 @@ void THauptform::openDatabases()
         WriteLog(kLog, u"AutoCommit : YES"_s);
     if (GetLensDataKind(ASQLite3DB3()) == u"QXD"_s)
         Init::UseOrderOptionsTable = true;
+    m_orderList->setReadingEnded([this] { listReadingEnded(); });
     m_grid->setList(m_orderList.get());
     OrderRowContext context;
     context.translate = [](const QString &key) { return GetTranslation(key); };
@@ -718,6 +732,34 @@ void THauptform::showRowsAgain()
             moveToNewest();
     }
     showListChanged();
+}
+
+// The list's first screen at once, the rest on the event loop: the window
+// is usable before a large table is read whole.
+void THauptform::openListInSteps()
+{
+    m_grid->setRowCount(m_panel0->height() / 55);
+    m_orderList->openInSteps(m_grid->rowCount());
+    showListChanged();
+    // the first screen is painted before the reading goes on: the timer is
+    // started by an event queued behind the window's first paint
+    if (m_orderList->isReading())
+        QMetaObject::invokeMethod(m_listReadTimer, qOverload<>(&QTimer::start), Qt::QueuedConnection);
+}
+
+void THauptform::listReadingEnded()
+{
+    m_listReadTimer->stop();
+    showListChanged();
+    const QString error = m_orderList->readError();
+    if (error.isEmpty())
+        return;
+    WriteLogAlways(kLog, u"The order list could not be read: "_s + error);
+    // shown from the event loop: the reading may have ended inside any use
+    // of the list
+    QTimer::singleShot(0, this, [this, error] {
+        MessageBox::error(windowTitle(), tr(u"MAIN_MSGLISTREAD"_s) + u"\n\n"_s + error);
+    });
 }
 
 void THauptform::SeekBarEditKommChange()

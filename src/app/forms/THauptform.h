@@ -151,6 +151,8 @@ private:
     void setupImportAndStatus();
     void showListChanged();
     void showRowsAgain();
+    void openListInSteps();
+    void listReadingEnded();
     void moveToNewest();
     void sortList(OrderList::Sort sort);
     bool orderingBlocked() const;
@@ -186,6 +188,7 @@ private:
     QTimer *m_statusTimer = nullptr;
     QTimer *m_timer2 = nullptr;
     QTimer *m_resizeTimer = nullptr;
+    QTimer *m_listReadTimer = nullptr;
 
     ImportCountdown m_import;
     StatusCountdown m_status;

@@ -56,6 +56,8 @@ constexpr int kOrderX = 4;
 constexpr int kLensX = 100;
 // the space between two values, so that they never touch
 constexpr int kGap = 10;
+// the panels of a grid shown before anyone set their number
+constexpr int kDefaultRows = 12;
 
 QString lensName(int side, int column)
 {
@@ -247,9 +249,9 @@ TOrderGrid::TOrderGrid(QWidget *parent)
     connect(m_scrollBar, &QScrollBar::valueChanged, this, [this](int value) {
         if (!m_list || value == m_top)
             return;
+        const int current = m_list->current();
         m_top = value;
         // the current row stays in view, as the grid's cursor
-        const int current = m_list->current();
         if (current < m_top)
             emit rowChosen(m_top);
         else if (current >= m_top + rowCount())
@@ -257,7 +259,8 @@ TOrderGrid::TOrderGrid(QWidget *parent)
         else
             refresh();
     });
-    setRowCount(12);
+    // the panels are made when the list is first shown, in the number the
+    // window has room for then
 }
 
 QColor TOrderGrid::colour(StatusColour colour)
@@ -285,13 +288,22 @@ void TOrderGrid::setRowCount(int rows)
         panel->setColumnWidths(m_orderWidths, m_lensWidths);
         panel->setObjectName(u"DBCtrlGrid1Panel%1"_s.arg(rowCount()));
         const int index = rowCount();
+        // the list's count first: a list still being read reads the rest,
+        // and the grid is shown again with the whole list before the row
+        // under the panel is taken
         connect(panel, &TOrderRowPanel::pressed, this, [this, index] {
             setFocus(Qt::MouseFocusReason);
-            if (m_list && m_top + index < m_list->count())
+            if (!m_list)
+                return;
+            const int count = m_list->count();
+            if (m_top + index < count)
                 emit rowChosen(m_top + index);
         });
         connect(panel, &TOrderRowPanel::doubleClicked, this, [this, index](const QPoint &pos) {
-            if (m_list && m_top + index < m_list->count())
+            if (!m_list)
+                return;
+            const int count = m_list->count();
+            if (m_top + index < count)
                 emit rowDoubleClicked(pos);
         });
         m_panels.append(panel);
@@ -407,8 +419,13 @@ void TOrderGrid::resizeEvent(QResizeEvent *event)
 
 void TOrderGrid::refresh()
 {
-    const int count = m_list && m_list->isOpen() ? m_list->count() : 0;
-    const int current = m_list ? m_list->current() : -1;
+    if (m_panels.isEmpty()) {
+        setRowCount(kDefaultRows); // shows the list
+        return;
+    }
+    // what the list shows without waiting for a reading that goes on
+    const int count = m_list && m_list->isOpen() ? m_list->shownCount() : 0;
+    const int current = m_list ? m_list->shownCurrent() : -1;
     const int maxTop = std::max(0, count - rowCount());
     if (current >= 0 && current < m_top)
         m_top = current;
@@ -423,7 +440,7 @@ void TOrderGrid::refresh()
     }
     QList<OrderRowDisplay> displays;
     for (int row = m_top; row < std::min(count, m_top + rowCount()); ++row)
-        displays.append(PaintOrderRow(m_list->row(row), m_context));
+        displays.append(PaintOrderRow(m_list->shownRow(row), m_context));
     fitColumns(displays);
     for (int i = 0; i < rowCount(); ++i) {
         const int row = m_top + i;

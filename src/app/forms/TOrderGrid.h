@@ -59,7 +59,8 @@ public:
     void setList(const OrderList *list) { m_list = list; }
     void setContext(const OrderRowContext &context) { m_context = context; }
 
-    // Kept between 1 and 100.
+    // Kept between 1 and 100; 12 when the list is shown before it was set
+    // (no panels before that).
     void setRowCount(int rows);
     int rowCount() const { return int(m_panels.size()); }
     int topRow() const { return m_top; }

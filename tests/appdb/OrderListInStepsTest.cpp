@@ -1,0 +1,251 @@
+#include "DbConnection.h"
+#include "DbError.h"
+#include "DemoOrders.h"
+#include "EnginesParam.h"
+#include "Init.h"
+#include "OrderList.h"
+#include "OrdersFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QDate kToday(2024, 3, 15);
+constexpr int kScreen = 6;
+
+// Every text of every row, one line per row, in the list's order.
+QStringList texts(const OrderList &list, bool shown = false)
+{
+    QStringList lines;
+    const int count = shown ? list.shownCount() : list.count();
+    for (int i = 0; i < count; ++i) {
+        const OrderListRow row = shown ? list.shownRow(i) : list.row(i);
+        lines.append(QStringList(row.values.begin(), row.values.end()).join(u'|'));
+    }
+    return lines;
+}
+
+int newest(const OrderList &list)
+{
+    return list.count() == 0 ? -1 : list.sort() == OrderList::Sort::Ascending ? list.count() - 1 : 0;
+}
+
+} // namespace
+
+// The list opened with its first screen at once and the rest read in
+// steps ends as the list read whole; the first screen shows meanwhile what
+// the whole list shows at its newest end.
+class OrderListInSteps : public ::testing::TestWithParam<DbEngine>
+{
+protected:
+    OrdersDatabase db{GetParam()};
+
+    void SetUp() override
+    {
+        Init::ProgramDir = db.folder();
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    }
+    void TearDown() override { Init::ProgramDir.clear(); }
+
+    bool sqlite() const { return GetParam() == DbEngine::SQLite; }
+
+    // Enough orders for several steps, some of them out of the order of
+    // their numbers, two of the same number, some marked deleted, one row
+    // with a very long text.
+    void storeOrders()
+    {
+        DbConnection &orders = db.orders();
+        InsertDemoOrders(orders, ManyDemoOrders(1500, kToday));
+        orders.exec(u"UPDATE AUFTRAEGE SET AUFTNR = 5000 WHERE AUFTNR = 10"_s);
+        orders.exec(u"UPDATE AUFTRAEGE SET AUFTNR = 1499 WHERE AUFTNR = 20"_s);
+        orders.exec(u"UPDATE AUFTRAEGE SET ISDELETED = 1 WHERE AUFTNR IN (1500, 30, 31)"_s);
+        if (sqlite())
+            db.insert({{u"KOMMNR"_s, u"LANG"_s}, {u"BEMERKUNG"_s, QString(70000, u'y')}});
+    }
+};
+
+TEST_P(OrderListInSteps, EndsAsTheListReadWhole)
+{
+    storeOrders();
+    const std::pair<OrderList::Sort, int> cases[] = {
+        {OrderList::Sort::Ascending, 0},  {OrderList::Sort::Descending, 0},
+        {OrderList::Sort::Ascending, 50}, {OrderList::Sort::Descending, 1000},
+    };
+    for (const auto &[sort, budget] : cases) {
+        SCOPED_TRACE(sort == OrderList::Sort::Ascending ? "ascending" : "descending");
+        SCOPED_TRACE(budget);
+        OrderList whole(db.orders());
+        whole.setSort(sort);
+        whole.open();
+        whole.setCurrent(newest(whole));
+        const QStringList all = texts(whole);
+        ASSERT_GT(all.size(), kScreen);
+        const QStringList newestEnd =
+            sort == OrderList::Sort::Ascending ? all.mid(all.size() - kScreen) : all.mid(0, kScreen);
+
+        OrderList stepped(db.orders());
+        stepped.setSort(sort);
+        int ended = 0;
+        stepped.setReadingEnded([&] { ++ended; });
+        stepped.openInSteps(kScreen);
+        EXPECT_TRUE(stepped.isOpen());
+        EXPECT_EQ(stepped.isReading(), sqlite()) << "MySQL reads the whole list at once";
+        EXPECT_EQ(texts(stepped, true), stepped.isReading() ? newestEnd : all);
+        EXPECT_EQ(stepped.shownCurrent(), sort == OrderList::Sort::Ascending ? stepped.shownCount() - 1 : 0);
+        int steps = 0;
+        while (stepped.readMore(std::chrono::milliseconds(budget)))
+            ++steps;
+        if (sqlite() && budget == 0) {
+            EXPECT_GE(steps, 4) << "a step without time reads a few hundred rows";
+        }
+        EXPECT_FALSE(stepped.isReading());
+        EXPECT_EQ(ended, sqlite() ? 1 : 0);
+        EXPECT_TRUE(stepped.readError().isEmpty());
+        EXPECT_EQ(texts(stepped), all);
+        EXPECT_EQ(texts(stepped, true), all);
+        EXPECT_EQ(stepped.loadedCount(), whole.loadedCount());
+        EXPECT_EQ(stepped.current(), whole.current());
+        EXPECT_FALSE(stepped.readMore(std::chrono::milliseconds(0)));
+    }
+}
+
+// Whatever uses the list while it is read sees the whole list: the rest
+// is read first, and the reading ends once.
+TEST_P(OrderListInSteps, UsingTheListWhileItIsReadSeesTheWholeList)
+{
+    storeOrders();
+    const std::pair<const char *, std::function<void(OrderList &)>> uses[] = {
+        {"the count", [](OrderList &list) { EXPECT_GT(list.count(), 1000); }},
+        {"the filter", [](OrderList &list) { list.setFilter(u"K-1*4"_s); }},
+        {"the other sort", [](OrderList &list) { list.setSort(OrderList::Sort::Descending); }},
+        {"a row chosen", [](OrderList &list) { list.setCurrent(list.count() - 3); }},
+        {"one up from the newest", [](OrderList &list) { list.setCurrent(list.current() - 1); }},
+        {"the first row", [](OrderList &list) { list.first(); }},
+        {"read again", [](OrderList &list) { list.reopen(); }},
+        {"opened again", [](OrderList &list) { list.open(); }},
+    };
+    for (const auto &[what, use] : uses) {
+        SCOPED_TRACE(what);
+        OrderList whole(db.orders());
+        whole.open();
+        whole.last();
+        use(whole);
+
+        OrderList stepped(db.orders());
+        int ended = 0;
+        stepped.setReadingEnded([&] { ++ended; });
+        stepped.openInSteps(kScreen);
+        if (sqlite()) {
+            ASSERT_TRUE(stepped.readMore(std::chrono::milliseconds(0))) << "one step, not the last";
+        }
+        use(stepped);
+        EXPECT_FALSE(stepped.isReading());
+        EXPECT_EQ(ended, sqlite() ? 1 : 0);
+        EXPECT_EQ(texts(stepped), texts(whole));
+        EXPECT_EQ(stepped.current(), whole.current());
+        ASSERT_NE(stepped.currentRow(), nullptr);
+        EXPECT_EQ(stepped.currentRow()->orderNumber, whole.currentRow()->orderNumber);
+    }
+}
+
+// Between two steps the table is free for other connections, and what
+// changed while the list was read comes into it with the next reopen().
+TEST_P(OrderListInSteps, ChangesWhileTheListIsReadComeWithTheNextReading)
+{
+    storeOrders();
+    DbConnection &orders = db.orders();
+    DbConnection other(orders.settings());
+    other.open();
+    const std::pair<const char *, std::function<void()>> changes[] = {
+        {"a row already read saved", [&] { orders.exec(u"UPDATE AUFTRAEGE SET KOMMTEXT = 'neu' WHERE AUFTNR = 2"_s); }},
+        {"a row not yet read saved",
+         [&] { orders.exec(u"UPDATE AUFTRAEGE SET KOMMTEXT = 'neu' WHERE AUFTNR = 1400"_s); }},
+        {"a new order", [&] { db.insert({{u"KOMMNR"_s, u"NEU"_s}}); }},
+        {"an order deleted", [&] { orders.exec(u"DELETE FROM AUFTRAEGE WHERE AUFTNR = 3"_s); }},
+        {"another connection's order",
+         [&] {
+             other.exec(u"INSERT INTO AUFTRAEGE (AUFTNR, KOMMNR, ISDELETED) VALUES (7000, 'ANDERS', 0)"_s);
+         }},
+        {"another connection's change",
+         [&] { other.exec(u"UPDATE AUFTRAEGE SET KOMMTEXT = 'anders' WHERE AUFTNR = 4"_s); }},
+    };
+    for (const auto &[what, change] : changes) {
+        SCOPED_TRACE(what);
+        OrderList list(orders);
+        list.openInSteps(kScreen);
+        if (sqlite()) {
+            ASSERT_TRUE(list.readMore(std::chrono::milliseconds(0)));
+        }
+        EXPECT_NO_THROW(change());
+        while (list.readMore(std::chrono::milliseconds(0))) {
+        }
+        list.reopen();
+        OrderList fresh(orders);
+        fresh.open();
+        EXPECT_EQ(texts(list), texts(fresh));
+        EXPECT_EQ(list.loadedCount(), fresh.loadedCount());
+    }
+}
+
+TEST_P(OrderListInSteps, AnEmptyTableAndAFilterSet)
+{
+    OrderList empty(db.orders());
+    empty.openInSteps(kScreen);
+    while (empty.readMore(std::chrono::milliseconds(0))) {
+    }
+    EXPECT_TRUE(empty.isOpen());
+    EXPECT_EQ(empty.count(), 0);
+    EXPECT_EQ(empty.current(), -1);
+    EXPECT_EQ(empty.shownCurrent(), -1);
+    empty.close();
+
+    storeOrders();
+    OrderList filtered(db.orders());
+    filtered.setFilter(u"K-10*"_s);
+    filtered.openInSteps(kScreen);
+    EXPECT_FALSE(filtered.isReading()) << "a filtered list is read whole";
+    OrderList whole(db.orders());
+    whole.open();
+    whole.setFilter(u"K-10*"_s);
+    whole.last();
+    EXPECT_EQ(texts(filtered, true), texts(whole));
+    EXPECT_EQ(filtered.current(), whole.current());
+}
+
+// A reading that cannot go on closes the list and says why; the list
+// opens again as before.
+TEST(OrderListInStepsFailure, AReadingThatCannotGoOnClosesTheListAndSaysWhy)
+{
+    OrdersDatabase db(DbEngine::SQLite);
+    Init::ProgramDir = db.folder();
+    InsertDemoOrders(db.orders(), ManyDemoOrders(800, kToday));
+    OrderList list(db.orders());
+    int ended = 0;
+    list.setReadingEnded([&] { ++ended; });
+    list.openInSteps(kScreen);
+    ASSERT_TRUE(list.readMore(std::chrono::milliseconds(0)));
+    // another program takes the table away while the list is read
+    DbConnection other(db.orders().settings());
+    other.open();
+    other.exec(u"ALTER TABLE AUFTRAEGE RENAME TO AUFTRAEGE_WEG"_s);
+    EXPECT_FALSE(list.readMore(std::chrono::milliseconds(0)));
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(list.isOpen());
+    EXPECT_FALSE(list.isReading());
+    EXPECT_EQ(list.count(), 0);
+    EXPECT_EQ(list.shownCount(), 0);
+    EXPECT_TRUE(list.readError().contains(u"AUFTRAEGE"_s)) << list.readError().toStdString();
+    other.exec(u"ALTER TABLE AUFTRAEGE_WEG RENAME TO AUFTRAEGE"_s);
+    list.open();
+    EXPECT_EQ(list.count(), 800);
+    EXPECT_TRUE(list.readError().isEmpty());
+    Init::ProgramDir.clear();
+}
+
+ZK_ON_BOTH_ENGINES(OrderListInSteps);
