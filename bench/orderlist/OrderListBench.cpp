@@ -217,6 +217,25 @@ void BM_StartUpToTheWholeList(benchmark::State &state)
 BENCHMARK(BM_StartUpToTheWholeList)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
+// The databases opened and their structure checked, as every start does
+// before the window is built (the tables already exist: a shop's usual
+// start).
+void BM_OpenAndCheckDatabases(benchmark::State &state)
+{
+    const QString folder = programFolder(int(state.range(0)));
+    Init::ProgramDir = folder;
+    Init::IniFile = std::make_unique<TIniFile>(QDir(folder).filePath(u"ZK4.INI"_s));
+    Init::ConfigName = u"NORVA"_s;
+    Init::DbProvider = u"SQLITE"_s;
+    for (auto _ : state) {
+        MainDatabases databases;
+        databases.openAndCheck();
+        benchmark::DoNotOptimize(databases.orders.isOpen());
+    }
+    Init::IniFile.reset();
+}
+BENCHMARK(BM_OpenAndCheckDatabases)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 // One step of typing in the search box, once SEEKTIMER has run out: the
 // filter over the rows in memory and the list's grid drawn again.
 void BM_FilterStep(benchmark::State &state)

@@ -110,8 +110,14 @@ std::optional<QStringList> openTable(DbConnection &connection, const QString &ta
 // schema's name exactly.
 bool hasColumn(const QStringList &fields, const TStrucDBRecord &column)
 {
+    const QStringView name(column.Feldname);
+    if (name.size() < 2 || !name.startsWith(u'[') || !name.endsWith(u']'))
+        return false;
+    // compared in place: the check runs at every start, over every column
+    // of every table
+    const QStringView bare = name.sliced(1, name.size() - 2);
     for (const QString &field : fields) {
-        if (u'[' + field + u']' == column.Feldname)
+        if (field == bare)
             return true;
     }
     return false;
