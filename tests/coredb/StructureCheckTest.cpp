@@ -192,3 +192,67 @@ TEST_P(StructureCheck, OnlyOrderColumnsMakeTheResultTrue)
 }
 
 ZK_ON_BOTH_ENGINES(StructureCheck);
+
+// SQLite finds a table whatever the case of its name, and a file may hold
+// objects of its own that the check has no business with.
+class SqliteStructureCheck : public ::testing::Test
+{
+protected:
+    ScratchDatabases scratch{DbEngine::SQLite};
+
+    void SetUp() override
+    {
+        Init::ProgramDir = scratch.folder();
+        Init::DebugMode = false;
+    }
+    void TearDown() override { Init::ProgramDir.clear(); }
+};
+
+TEST_F(SqliteStructureCheck, TablesNamedInAnotherCaseAreCheckedNotMadeAgain)
+{
+    auto orders = scratch.open(u"ZK4CONNECT"_s);
+    auto lensData = scratch.open(u"LENSDATA"_s);
+    auto lens = scratch.open(u"LENSDATA6"_s);
+    auto frame = scratch.open(u"LENSDATAKB6"_s);
+    const TableSchema older = Schema::OrderColumns().mid(0, 185);
+    orders->exec(CreateTableStatement(DbEngine::SQLite, u"auftraege"_s, older));
+    orders->exec(CreateTableStatement(DbEngine::SQLite, u"Archiv"_s, Schema::OrderColumns()));
+    orders->exec(u"insert into auftraege (AUFTNR, LIEFERANT) values (7, 'NORVA')"_s);
+    lens->exec(CreateTableStatement(DbEngine::SQLite, u"head"_s,
+                                    Schema::Columns(SchemaDatabase::LensCatalogue, u"HEAD"_s).mid(0, 1)));
+
+    EXPECT_TRUE(CheckDBStruct(*orders, *lensData, *lens, *frame));
+    EXPECT_EQ(columnNames(*orders, u"AUFTRAEGE"_s), schemaNames(Schema::OrderColumns()));
+    EXPECT_EQ(columnNames(*orders, u"ARCHIV"_s), schemaNames(Schema::OrderColumns()));
+    EXPECT_EQ(columnNames(*lens, u"HEAD"_s), (QStringList{u"FELDNAME"_s, u"FELDWERT"_s}));
+    EXPECT_EQ(scalar(*orders, u"select LIEFERANT from AUFTRAEGE where AUFTNR = 7"_s).toString(), u"NORVA"_s);
+    const QStringList log = logLinesOf(Init::LogPath(), u"CheckDBStruct"_s);
+    EXPECT_FALSE(log.join(u'\n').contains(u"Creating table"_s)) << log.join(u'\n').toStdString();
+    EXPECT_EQ(log.size(), Schema::OrderColumns().size() - 185) << "one line per added order column";
+}
+
+TEST_F(SqliteStructureCheck, ObjectsOfTheFilesOwnAreLeftAlone)
+{
+    auto orders = scratch.open(u"ZK4CONNECT"_s);
+    auto lensData = scratch.open(u"LENSDATA"_s);
+    auto lens = scratch.open(u"LENSDATA6"_s);
+    auto frame = scratch.open(u"LENSDATAKB6"_s);
+    // a view whose table is gone cannot be read, an index of the shop's own
+    orders->exec(u"create table NOTES (TEXT varchar(20))"_s);
+    orders->exec(u"create index IDX_NOTES on NOTES (TEXT)"_s);
+    orders->exec(u"create table GONE (TEXT varchar(20))"_s);
+    orders->exec(u"create view OLDNOTES as select TEXT from GONE"_s);
+    orders->exec(u"drop table GONE"_s);
+    lens->exec(u"create table SCRATCH (A integer)"_s);
+    lens->exec(u"create view BROKEN as select A from SCRATCH"_s);
+    lens->exec(u"drop table SCRATCH"_s);
+
+    EXPECT_TRUE(CheckDBStruct(*orders, *lensData, *lens, *frame));
+    EXPECT_EQ(columnNames(*orders, u"AUFTRAEGE"_s), schemaNames(Schema::OrderColumns()));
+    for (const TIndexDBRecord &index : Schema::OrderIndexes())
+        EXPECT_TRUE(hasIndex(*orders, index.Tablename, index.IndexName)) << index.IndexName.toStdString();
+    EXPECT_EQ(columnNames(*lens, u"HEAD"_s), (QStringList{u"FELDNAME"_s, u"FELDWERT"_s}));
+    EXPECT_TRUE(hasIndex(*orders, u"NOTES"_s, u"IDX_NOTES"_s));
+    EXPECT_EQ(scalar(*orders, u"select count(*) from sqlite_master where name = 'OLDNOTES'"_s).toInt(), 1);
+    EXPECT_EQ(scalar(*lens, u"select count(*) from sqlite_master where name = 'BROKEN'"_s).toInt(), 1);
+}
