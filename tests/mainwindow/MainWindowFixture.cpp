@@ -3,6 +3,7 @@
 #include "DbConnection.h"
 #include "DemoCatalogue.h"
 #include "DemoOrders.h"
+#include "Forms.h"
 #include "Init.h"
 #include "Initialization.h"
 #include "MainDatabases.h"
@@ -93,4 +94,20 @@ QStringList MainWindowFixture::logLines() const
     for (const QString &line : QString::fromLatin1(readFileBytes(path(u"ZK4.LOG"_s))).split(u"\r\n"_s, Qt::SkipEmptyParts))
         lines.append(line.mid(line.indexOf(u"] "_s) + 2));
     return lines;
+}
+
+void FormsFixture::SetUp()
+{
+    MainWindowFixture::SetUp();
+    createOrders(DemoOrders(QDate::currentDate()));
+    InitInitialization();
+    MainWindowOptions options;
+    options.splashMilliseconds = 0;
+    CreateForms(options);
+}
+
+void FormsFixture::TearDown()
+{
+    FreeForms();
+    MainWindowFixture::TearDown();
 }

@@ -40,3 +40,12 @@ protected:
     QString display(int panelIndex, const QString &name) const;
     QStringList logLines() const;
 };
+
+// The demo orders in the folder and every form made as CreateForms makes
+// them, without the splash's wait.
+class FormsFixture : public MainWindowFixture
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+};

@@ -21,24 +21,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class MeasurementsWindow : public MainWindowFixture
+class MeasurementsWindow : public FormsFixture
 {
 protected:
-    void SetUp() override
-    {
-        MainWindowFixture::SetUp();
-        createOrders(DemoOrders(QDate::currentDate()));
-        InitInitialization();
-        MainWindowOptions options;
-        options.splashMilliseconds = 0;
-        CreateForms(options);
-    }
-    void TearDown() override
-    {
-        FreeForms();
-        MainWindowFixture::TearDown();
-    }
-
     struct Seen
     {
         bool shown = false;

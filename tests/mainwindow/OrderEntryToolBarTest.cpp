@@ -17,24 +17,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class OrderEntryFromToolBar : public MainWindowFixture
+class OrderEntryFromToolBar : public FormsFixture
 {
 protected:
-    void SetUp() override
-    {
-        MainWindowFixture::SetUp();
-        createOrders(DemoOrders(QDate::currentDate()));
-        InitInitialization();
-        MainWindowOptions options;
-        options.splashMilliseconds = 0;
-        CreateForms(options);
-    }
-    void TearDown() override
-    {
-        FreeForms();
-        MainWindowFixture::TearDown();
-    }
-
     QStringList catalogueNames()
     {
         QStringList names;

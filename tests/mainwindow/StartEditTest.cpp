@@ -15,24 +15,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class StartEditFromMainWindow : public MainWindowFixture
-{
-protected:
-    void SetUp() override
-    {
-        MainWindowFixture::SetUp();
-        createOrders(DemoOrders(QDate::currentDate()));
-        InitInitialization();
-        MainWindowOptions options;
-        options.splashMilliseconds = 0;
-        CreateForms(options);
-    }
-    void TearDown() override
-    {
-        FreeForms();
-        MainWindowFixture::TearDown();
-    }
-};
+using StartEditFromMainWindow = FormsFixture;
 
 // The main window's edit entry loads the order opened in the order entry's
 // row source and shows the form modally in the mode of the order's status.
