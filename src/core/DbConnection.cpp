@@ -156,6 +156,8 @@ void DbConnection::open()
 
 void DbConnection::close()
 {
+    // kept statements end before their connection does
+    m_kept.clear();
     if (!QSqlDatabase::contains(m_connectionName))
         return;
     QSqlDatabase db = database();
@@ -185,6 +187,37 @@ QSqlQuery DbConnection::exec(const QString &sql, const QVariantList &values)
         fail(u"statement \"%1\" failed"_s.arg(statementForMessage(sql)), query.lastError().text(),
              query.lastError().nativeErrorCode());
     return query;
+}
+
+QSqlQuery &DbConnection::keptQuery(const QString &sql, const QVariantList &values)
+{
+    const auto kept = m_kept.find(sql);
+    if (kept != m_kept.end()) {
+        QSqlQuery &query = kept->second;
+        for (qsizetype i = 0; i < values.size(); ++i)
+            query.bindValue(int(i), values[i]);
+        if (query.exec())
+            return query;
+        // the statement may have ended with its connection (closed and
+        // opened again past close()): prepared anew below, and a real fault
+        // is reported from there
+        m_kept.erase(kept);
+    }
+    QSqlDatabase db = database();
+    if (!db.isOpen())
+        fail(u"not open"_s, QString());
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    bool ok = query.prepare(sql);
+    if (ok) {
+        for (const QVariant &value : values)
+            query.addBindValue(value);
+        ok = query.exec();
+    }
+    if (!ok)
+        fail(u"statement \"%1\" failed"_s.arg(statementForMessage(sql)), query.lastError().text(),
+             query.lastError().nativeErrorCode());
+    return m_kept.insert_or_assign(sql, std::move(query)).first->second;
 }
 
 void DbConnection::beginTransaction(Transaction kind)

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <map>
+
 // Where a connection goes. SQLite uses the file name; MySQL the host, the
 // user, the password and the database name.
 struct DbSettings
@@ -69,6 +71,23 @@ public:
     // returns rows is positioned before its first row.
     QSqlQuery exec(const QString &sql, const QVariantList &values = {});
 
+    // Runs a read that this connection runs many times with other values
+    // (a text looked up for every caption): the statement is prepared once
+    // and kept until the connection closes. `read` takes what it needs from
+    // the rows; the statement is reset afterwards, so that no read stays
+    // open between two runs. Throws DbError as exec() does.
+    template <typename Read>
+    auto execKept(const QString &sql, const QVariantList &values, Read read)
+    {
+        QSqlQuery &query = keptQuery(sql, values);
+        struct Reset
+        {
+            QSqlQuery &query;
+            ~Reset() { query.finish(); }
+        } reset{query};
+        return read(query);
+    }
+
     // A bracketed schema name in this engine's form.
     QString sqlName(const QString &bracketedName) const { return SqlName(engine(), bracketedName); }
 
@@ -90,11 +109,14 @@ private:
                            const QString &nativeCode = QString()) const;
     QString withoutPassword(const QString &text) const;
     void releaseNamedLocks();
+    QSqlQuery &keptQuery(const QString &sql, const QVariantList &values);
 
     DbSettings m_settings;
     QString m_connectionName;
     bool m_inTransaction = false;
     QStringList m_heldLocks;
+    // the statements of execKept, by their text
+    std::map<QString, QSqlQuery> m_kept;
 };
 
 // One unit of work in a transaction. The constructor begins it, unless the

@@ -280,7 +280,12 @@ void TIniFile::WriteString(const QString &rawSection, const QString &rawKey, con
     const qsizetype line = ini.findKey(header, key);
     if (line >= 0) {
         const QString existingKey = *ini.keyOf(ini.lines[line]);
-        ini.lines[line].content = ini.encode(existingKey + u'=' + singleLine(value));
+        const auto content = ini.encode(existingKey + u'=' + singleLine(value));
+        // the same line again: the file is left as it is (every start
+        // writes the program folder, which seldom changes)
+        if (content == ini.lines[line].content)
+            return;
+        ini.lines[line].content = content;
     } else {
         // after the last line of the section that is not blank
         qsizetype after = ini.sectionEnd(header) - 1;

@@ -48,19 +48,20 @@ std::optional<QString> readTranslation(DbConnection &connection, const QString &
         ? u"select translation from translations where itemid = ? and languageid = ?"_s
         : u"select translationUTF8, translation from translations where itemid = ? and languageid = ?"_s;
     ++cache().queries;
-    QSqlQuery query;
     try {
-        query = connection.exec(sql, {itemId, languageId});
+        // one statement for every text: the window looks up a hundred at its start
+        return connection.execKept(sql, {itemId, languageId}, [&](QSqlQuery &query) -> QString {
+            if (!query.next())
+                return NoTranslation;
+            const QVariant stored = query.value(mysql ? 0 : 1);
+            const QString text = mysql ? DecodeMySqlText(stored, connection.textTag()) : utf8Text(query.value(0));
+            return text.isEmpty() ? stored.toString() : text;
+        });
     } catch (const DbError &) {
         if (mysql && connection.isOpen() && !TableExists(connection, u"translations"_s))
             return std::nullopt;
         throw;
     }
-    if (!query.next())
-        return NoTranslation;
-    const QVariant stored = query.value(mysql ? 0 : 1);
-    const QString text = mysql ? DecodeMySqlText(stored, connection.textTag()) : utf8Text(query.value(0));
-    return text.isEmpty() ? stored.toString() : text;
 }
 
 QString firstValue(DbConnection &connection, const QString &sql, const QString &argument, const QString &fallback)

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -48,6 +49,29 @@ TEST_F(IniFileTest, WritingOneKeyLeavesEveryOtherLineAlone)
     ini.WriteString(u"MAIN"_s, u"language"_s, u"DE"_s);
     QByteArray expected = fixture;
     expected.replace("Language=AT", "Language=DE");
+    EXPECT_EQ(readFileBytes(path), expected);
+}
+
+// Every start writes the program folder back: the file is written only
+// when a line changes, and a changed line still is.
+TEST_F(IniFileTest, WritingTheValueAlreadyThereLeavesTheFileAlone)
+{
+    const auto inode = [this] {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : ino_t(0);
+    };
+    TIniFile ini(path);
+    const ino_t before = inode();
+    ASSERT_NE(before, ino_t(0));
+    ini.WriteString(u"main"_s, u"LANGUAGE"_s, u"AT"_s);
+    ini.WriteString(u"NORVA"_s, u"Name"_s, u"Müller"_s);
+    EXPECT_EQ(inode(), before) << "the same lines: not written again";
+    EXPECT_EQ(readFileBytes(path), fixture);
+
+    ini.WriteString(u"MAIN"_s, u"Language"_s, u"at"_s);
+    EXPECT_NE(inode(), before) << "another value, if only in case, is written";
+    QByteArray expected = fixture;
+    expected.replace("Language=AT", "Language=at");
     EXPECT_EQ(readFileBytes(path), expected);
 }
 
