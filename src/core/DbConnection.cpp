@@ -87,6 +87,16 @@ QSqlDatabase DbConnection::database() const
     return QSqlDatabase::database(m_connectionName, false);
 }
 
+sqlite3 *DbConnection::sqliteHandle() const
+{
+    if (m_settings.engine != DbEngine::SQLite || !isOpen())
+        return nullptr;
+    const QVariant handle = database().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
 bool DbConnection::isOpen() const
 {
     return QSqlDatabase::contains(m_connectionName) && database().isOpen();

@@ -10,6 +10,8 @@
 
 #include <map>
 
+struct sqlite3;
+
 // Where a connection goes. SQLite uses the file name; MySQL the host, the
 // user, the password and the database name.
 struct DbSettings
@@ -66,6 +68,9 @@ public:
     // "SQLite file /x/ZK4CONNECT.SQB" or "MySQL database ZK4CONNECT on localhost (user root)".
     QString description() const;
     QSqlDatabase database() const;
+    // The SQLite library's own handle of an open SQLite connection, for the
+    // few readers that need no QtSql values; nullptr otherwise.
+    sqlite3 *sqliteHandle() const;
 
     // Runs one statement with its values bound in order; a query that
     // returns rows is positioned before its first row.

@@ -8,6 +8,8 @@
 
 #include <QSqlRecord>
 
+#include <sqlite3.h>
+
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -49,6 +51,26 @@ private:
 
 QStringList fieldNames(DbConnection &connection, const QString &table)
 {
+    // SQLite names the columns of a statement once it is prepared: no row
+    // is read and no field values are made (the check runs at every start,
+    // over every table of four files)
+    if (sqlite3 *db = connection.sqliteHandle()) {
+        const QByteArray sql = (u"select * from "_s + table).toUtf8();
+        sqlite3_stmt *statement = nullptr;
+        const bool prepared = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &statement, nullptr) == SQLITE_OK;
+        QStringList names;
+        if (prepared) {
+            const int count = sqlite3_column_count(statement);
+            names.reserve(count);
+            // as QtSql names them: without double quotes
+            for (int i = 0; i < count; ++i)
+                names.append(QString::fromUtf8(sqlite3_column_name(statement, i)).remove(u'"'));
+        }
+        sqlite3_finalize(statement);
+        if (prepared)
+            return names;
+        // a missing table is reported as below
+    }
     QSqlQuery query = connection.exec(u"select * from "_s + table + u" limit 1"_s);
     const QSqlRecord record = query.record();
     QStringList names;

@@ -52,6 +52,9 @@ constexpr Column kLensColumns[] = {
 
 constexpr int kOrderCount = int(std::size(kOrderColumns));
 constexpr int kLensCount = int(std::size(kLensColumns));
+static_assert(kOrderCount + 2 * kLensCount == TOrderRowPanel::TextCount);
+// DBStatus, whose colour follows the status
+constexpr int kStatusText = 6;
 constexpr int kOrderX = 4;
 constexpr int kLensX = 100;
 // the space between two values, so that they never touch
@@ -159,37 +162,39 @@ QLabel *TOrderRowPanel::display(const QString &name) const
     return nullptr;
 }
 
-void TOrderRowPanel::showRow(const OrderRowDisplay &d, const QColor &statusColour, bool selected)
+std::array<const QString *, TOrderRowPanel::TextCount> TOrderRowPanel::texts(const OrderRowDisplay &d)
 {
-    const std::pair<const char16_t *, const QString *> texts[] = {
-        {u"DBAuftragNr", &d.DBAuftragNr}, {u"DBKommNr", &d.DBKommNr}, {u"DBKommText", &d.DBKommText},
-        {u"DBEndKundenname", &d.DBEndKundenname}, {u"DBDatum", &d.DBDatum}, {u"DBBemerkung", &d.DBBemerkung},
-        {u"DBStatus", &d.DBStatus}, {u"DBTANCode", &d.DBTANCode}, {u"DBLieferdatum", &d.DBLieferdatum},
-        {u"DBLiefStatus", &d.DBLiefStatus}, {u"DBLieferkunde", &d.DBLieferkunde},
-        {u"DBRGlasbez", &d.DBRGlasbez}, {u"DBRDurchm", &d.DBRDurchm}, {u"DBRSphaere", &d.DBRSphaere},
-        {u"DBRZylinder", &d.DBRZylinder}, {u"DBRAchse", &d.DBRAchse}, {u"DBRAddition", &d.DBRAddition},
-        {u"DBRZusaetze", &d.DBRZusaetze}, {u"DBRFarbCap", &d.DBRFarbCap}, {u"DBRSpez", &d.DBRSpez},
-        {u"DBLGlasbez", &d.DBLGlasbez}, {u"DBLDurchm", &d.DBLDurchm}, {u"DBLSphaere", &d.DBLSphaere},
-        {u"DBLZylinder", &d.DBLZylinder}, {u"DBLAchse", &d.DBLAchse}, {u"DBLAddition", &d.DBLAddition},
-        {u"DBLZusaetze", &d.DBLZusaetze}, {u"DBLFarbCap", &d.DBLFarbCap}, {u"DBLSpez", &d.DBLSpez},
+    return {
+        &d.DBAuftragNr, &d.DBKommNr,  &d.DBKommText,   &d.DBEndKundenname, &d.DBDatum,      &d.DBBemerkung,
+        &d.DBStatus,    &d.DBTANCode, &d.DBLieferdatum, &d.DBLiefStatus,   &d.DBLieferkunde,
+        &d.DBRGlasbez,  &d.DBRDurchm, &d.DBRSphaere,   &d.DBRZylinder,     &d.DBRAchse,     &d.DBRAddition,
+        &d.DBRZusaetze, &d.DBRFarbCap, &d.DBRSpez,
+        &d.DBLGlasbez,  &d.DBLDurchm, &d.DBLSphaere,   &d.DBLZylinder,     &d.DBLAchse,     &d.DBLAddition,
+        &d.DBLZusaetze, &d.DBLFarbCap, &d.DBLSpez,
     };
-    for (const auto &[name, text] : texts) {
-        QLabel *label = display(QString::fromUtf16(name));
-        const QFontMetrics metrics = label->fontMetrics();
-        const bool cut = textWidth(metrics, *text) > label->width();
-        label->setText(cut ? metrics.elidedText(*text, Qt::ElideRight, label->width() - 2) : *text);
-        label->setToolTip(cut ? *text : QString());
+}
+
+void TOrderRowPanel::showRow(const OrderRowDisplay &d, const TextWidths &widths, const QColor &statusColour,
+                             bool selected)
+{
+    // the text displays come first, in the order of texts()
+    const std::array<const QString *, TextCount> rowTexts = texts(d);
+    for (int i = 0; i < TextCount; ++i) {
+        QLabel *label = m_labels[i];
+        const QString &text = *rowTexts[size_t(i)];
+        const bool cut = widths[size_t(i)] > label->width();
+        label->setText(cut ? label->fontMetrics().elidedText(text, Qt::ElideRight, label->width() - 2) : text);
+        label->setToolTip(cut ? text : QString());
     }
-    const std::pair<const char16_t *, bool> pictures[] = {
-        {u"Image1", d.Image1}, {u"ImgCF", d.ImgCF}, {u"ImgShapeWRE", d.ImgShapeWRE},
-        {u"ImgShapeWORE", d.ImgShapeWORE}, {u"ImgDigitizedShape", d.ImgDigitizedShape},
-        {u"ImgCalc", d.ImgCalc}, {u"ImageStock", d.ImageStock},
-    };
-    for (const auto &[name, shown] : pictures)
-        display(QString::fromUtf16(name))->setVisible(shown);
-    QPalette status = display(u"DBStatus"_s)->palette();
+    // then the pictures, in the order they were added
+    const bool pictures[] = {d.Image1, d.ImgCF, d.ImgShapeWRE, d.ImgShapeWORE, d.ImgDigitizedShape, d.ImgCalc,
+                             d.ImageStock};
+    for (int i = 0; i < int(std::size(pictures)); ++i)
+        m_labels[TextCount + i]->setVisible(pictures[i]);
+    QLabel *statusDisplay = m_labels[kStatusText];
+    QPalette status = statusDisplay->palette();
     status.setColor(QPalette::WindowText, statusColour);
-    display(u"DBStatus"_s)->setPalette(status);
+    statusDisplay->setPalette(status);
     QPalette background = palette();
     background.setColor(QPalette::Window, selected ? QColor(204, 228, 247) : QColor(Qt::white));
     setPalette(background);
@@ -342,13 +347,34 @@ int TOrderGrid::contentWidth() const
     return std::max(order, lens);
 }
 
+// The widths the texts of the rows take in the panels' displays, each text
+// measured once for fitting the columns and for cutting it.
+QList<TOrderRowPanel::TextWidths> TOrderGrid::measure(const QList<OrderRowDisplay> &rows) const
+{
+    QList<TOrderRowPanel::TextWidths> widths;
+    if (m_panels.isEmpty() || rows.isEmpty())
+        return widths;
+    const TOrderRowPanel *sample = m_panels.first();
+    std::vector<QFontMetrics> metrics;
+    metrics.reserve(TOrderRowPanel::TextCount);
+    for (int i = 0; i < TOrderRowPanel::TextCount; ++i)
+        metrics.push_back(sample->textDisplay(i)->fontMetrics());
+    widths.reserve(rows.size());
+    for (const OrderRowDisplay &row : rows) {
+        const std::array<const QString *, TOrderRowPanel::TextCount> texts = TOrderRowPanel::texts(row);
+        TOrderRowPanel::TextWidths &measured = widths.emplace_back();
+        for (int i = 0; i < TOrderRowPanel::TextCount; ++i)
+            measured[size_t(i)] = textWidth(metrics[size_t(i)], *texts[size_t(i)]);
+    }
+    return widths;
+}
+
 // The columns grow to the widest text shown in them (up to their most) and
 // do not shrink again, so that they do not jump while the list scrolls.
-void TOrderGrid::fitColumns(const QList<OrderRowDisplay> &rows)
+void TOrderGrid::fitColumns(const QList<TOrderRowPanel::TextWidths> &rows)
 {
     if (m_panels.isEmpty())
         return;
-    const TOrderRowPanel *sample = m_panels.first();
     bool changed = false;
     const auto grow = [&changed](int &width, int needed, const Column &column) {
         const int fitted = std::clamp(needed, column.least, column.most);
@@ -357,25 +383,12 @@ void TOrderGrid::fitColumns(const QList<OrderRowDisplay> &rows)
             changed = true;
         }
     };
-    for (const OrderRowDisplay &row : rows) {
-        const QString order[] = {row.DBAuftragNr, row.DBKommNr,     row.DBKommText,     row.DBEndKundenname,
-                                 row.DBDatum,     row.DBBemerkung,  row.DBStatus,       row.DBTANCode,
-                                 row.DBLieferdatum, row.DBLiefStatus, row.DBLieferkunde};
-        for (int i = 0; i < kOrderCount; ++i) {
-            const QFontMetrics metrics = sample->display(QString::fromUtf16(kOrderColumns[i].name))->fontMetrics();
-            grow(m_orderWidths[i], textWidth(metrics, order[i]), kOrderColumns[i]);
-        }
-        const QString lens[2][kLensCount] = {
-            {row.DBRGlasbez, row.DBRDurchm, row.DBRSphaere, row.DBRZylinder, row.DBRAchse, row.DBRAddition,
-             row.DBRZusaetze, row.DBRFarbCap, row.DBRSpez},
-            {row.DBLGlasbez, row.DBLDurchm, row.DBLSphaere, row.DBLZylinder, row.DBLAchse, row.DBLAddition,
-             row.DBLZusaetze, row.DBLFarbCap, row.DBLSpez},
-        };
+    for (const TOrderRowPanel::TextWidths &row : rows) {
+        for (int i = 0; i < kOrderCount; ++i)
+            grow(m_orderWidths[i], row[size_t(i)], kOrderColumns[i]);
         for (int side = 0; side < 2; ++side) {
-            for (int i = 0; i < kLensCount; ++i) {
-                const QFontMetrics metrics = sample->display(lensName(side, i))->fontMetrics();
-                grow(m_lensWidths[i], textWidth(metrics, lens[side][i]), kLensColumns[i]);
-            }
+            for (int i = 0; i < kLensCount; ++i)
+                grow(m_lensWidths[i], row[size_t(kOrderCount + side * kLensCount + i)], kLensColumns[i]);
         }
     }
     if (!changed)
@@ -441,7 +454,8 @@ void TOrderGrid::refresh()
     QList<OrderRowDisplay> displays;
     for (int row = m_top; row < std::min(count, m_top + rowCount()); ++row)
         displays.append(PaintOrderRow(m_list->shownRow(row), m_context));
-    fitColumns(displays);
+    const QList<TOrderRowPanel::TextWidths> widths = measure(displays);
+    fitColumns(widths);
     for (int i = 0; i < rowCount(); ++i) {
         const int row = m_top + i;
         if (i >= displays.size()) {
@@ -451,7 +465,7 @@ void TOrderGrid::refresh()
         const OrderRowDisplay &display = displays[i];
         if (display.statusColour)
             m_statusColour = colour(*display.statusColour);
-        m_panels[i]->showRow(display, m_statusColour, row == current);
+        m_panels[i]->showRow(display, widths[i], m_statusColour, row == current);
     }
 }
 

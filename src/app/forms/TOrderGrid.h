@@ -6,6 +6,8 @@
 #include <QFrame>
 #include <QList>
 
+#include <array>
+
 class OrderList;
 class QLabel;
 class QScrollBar;
@@ -17,15 +19,26 @@ class TOrderRowPanel : public QFrame
     Q_OBJECT
 
 public:
+    // The texts of a row: the order line, then the right and the left lens.
+    static constexpr int TextCount = 29;
+    using TextWidths = std::array<int, TextCount>;
+    // A row's texts in that order.
+    static std::array<const QString *, TextCount> texts(const OrderRowDisplay &display);
+
     explicit TOrderRowPanel(QWidget *parent = nullptr);
 
-    // Shows the row; the status colour is the one in effect for it.
-    void showRow(const OrderRowDisplay &display, const QColor &statusColour, bool selected);
+    // Shows the row, whose texts take these widths in their displays' fonts
+    // (a text wider than its display is cut); the status colour is the one
+    // in effect for it.
+    void showRow(const OrderRowDisplay &display, const TextWidths &widths, const QColor &statusColour,
+                 bool selected);
     void showEmpty();
 
     QLabel *display(const QString &name) const;
     // The widths of the order line's columns and of the lens lines' columns.
     void setColumnWidths(const QList<int> &order, const QList<int> &lens);
+    // The display of the row's text of that number (in the order of texts()).
+    QLabel *textDisplay(int index) const { return m_labels[index]; }
 
 signals:
     void pressed();
@@ -88,7 +101,8 @@ protected:
 
 private:
     void layoutPanels();
-    void fitColumns(const QList<OrderRowDisplay> &rows);
+    QList<TOrderRowPanel::TextWidths> measure(const QList<OrderRowDisplay> &rows) const;
+    void fitColumns(const QList<TOrderRowPanel::TextWidths> &rows);
     void moveCurrent(int row);
 
     const OrderList *m_list = nullptr;
