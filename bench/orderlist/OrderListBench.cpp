@@ -24,12 +24,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -101,9 +104,12 @@ std::unique_ptr<THauptform> startWindowAndReadList()
 {
     QApplication app(argc, argv);
     std::unique_ptr<QWidget> window;
-    if (what == u"bare"_s) {
+    if (what == u"bare"_s || what == u"text"_s) {
         auto bare = std::make_unique<QMainWindow>();
         bare->resize(772, 461);
+        // "text": one line of text, so that the font system starts as well
+        if (what == u"text"_s)
+            bare->setCentralWidget(new QLabel(u"Aufträge"_s, bare.get()));
         bare->show();
         QCoreApplication::processEvents();
         window = std::move(bare);
@@ -196,6 +202,14 @@ void BM_BareQtWindow(benchmark::State &state)
 }
 BENCHMARK(BM_BareQtWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// A bare window that shows one line of text: what the font system's start
+// and the first text take of any window with text.
+void BM_QtWindowWithOneLineOfText(benchmark::State &state)
+{
+    measureChild(state, "text");
+}
+BENCHMARK(BM_QtWindowWithOneLineOfText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
 void BM_StartUpToTheUsableList(benchmark::State &state)
 {
     useProgramFolder(programFolder(int(state.range(0))));
@@ -204,6 +218,38 @@ void BM_StartUpToTheUsableList(benchmark::State &state)
 }
 BENCHMARK(BM_StartUpToTheUsableList)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+
+// The same start and the bare window, one after the other in each
+// iteration, so that both meet the same load of the machine; the counters
+// give the medians of both and their ratio.
+void BM_StartUpBesideTheBareWindow(benchmark::State &state)
+{
+    useProgramFolder(programFolder(int(state.range(0))));
+    std::vector<double> bare;
+    std::vector<double> started;
+    for (auto _ : state) {
+        const ChildRun reference = startChild("bare");
+        const ChildRun run = startChild("startup");
+        if (!reference.ok || !run.ok) {
+            state.SkipWithError("the child did not start");
+            return;
+        }
+        bare.push_back(reference.seconds);
+        started.push_back(run.seconds);
+        state.SetIterationTime(run.seconds);
+    }
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        const size_t middle = values.size() / 2;
+        return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+    };
+    state.counters["bare_ms"] = median(bare) * 1e3;
+    state.counters["startup_ms"] = median(started) * 1e3;
+    state.counters["ratio"] = median(started) / median(bare);
+    state.counters["orders"] = double(state.range(0));
+}
+BENCHMARK(BM_StartUpBesideTheBareWindow)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)
+    ->Iterations(21);
 
 // The same start until the list has been read whole (the window answers
 // meanwhile: the rest is read a few milliseconds at a time on its event
