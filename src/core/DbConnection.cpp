@@ -177,13 +177,20 @@ void DbConnection::close()
 
 QSqlQuery DbConnection::exec(const QString &sql, const QVariantList &values)
 {
+    return runNew(sql, values, !values.isEmpty());
+}
+
+// A new statement on the open connection, run with its values bound:
+// prepared first when it has values or is kept, else run as it is.
+QSqlQuery DbConnection::runNew(const QString &sql, const QVariantList &values, bool prepared)
+{
     QSqlDatabase db = database();
     if (!db.isOpen())
         fail(u"not open"_s, QString());
     QSqlQuery query(db);
     query.setForwardOnly(true);
     bool ok;
-    if (values.isEmpty()) {
+    if (!prepared) {
         ok = query.exec(sql);
     } else {
         ok = query.prepare(sql);
@@ -213,21 +220,7 @@ QSqlQuery &DbConnection::keptQuery(const QString &sql, const QVariantList &value
         // is reported from there
         m_kept.erase(kept);
     }
-    QSqlDatabase db = database();
-    if (!db.isOpen())
-        fail(u"not open"_s, QString());
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    bool ok = query.prepare(sql);
-    if (ok) {
-        for (const QVariant &value : values)
-            query.addBindValue(value);
-        ok = query.exec();
-    }
-    if (!ok)
-        fail(u"statement \"%1\" failed"_s.arg(statementForMessage(sql)), query.lastError().text(),
-             query.lastError().nativeErrorCode());
-    return m_kept.insert_or_assign(sql, std::move(query)).first->second;
+    return m_kept.insert_or_assign(sql, runNew(sql, values, true)).first->second;
 }
 
 void DbConnection::beginTransaction(Transaction kind)

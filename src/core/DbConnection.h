@@ -114,6 +114,7 @@ private:
                            const QString &nativeCode = QString()) const;
     QString withoutPassword(const QString &text) const;
     void releaseNamedLocks();
+    QSqlQuery runNew(const QString &sql, const QVariantList &values, bool prepared);
     QSqlQuery &keptQuery(const QString &sql, const QVariantList &values);
 
     DbSettings m_settings;
