@@ -57,7 +57,8 @@ QStringList fieldNames(DbConnection &connection, const QString &table)
     if (sqlite3 *db = connection.sqliteHandle()) {
         const QByteArray sql = (u"select * from "_s + table).toUtf8();
         sqlite3_stmt *statement = nullptr;
-        const bool prepared = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &statement, nullptr) == SQLITE_OK;
+        const bool prepared =
+            sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &statement, nullptr) == SQLITE_OK;
         QStringList names;
         if (prepared) {
             const int count = sqlite3_column_count(statement);
