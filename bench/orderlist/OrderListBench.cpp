@@ -11,6 +11,7 @@
 // (it then writes a line with its peak resident memory and ends): shown,
 // with the list's first screen, and answering input.
 #include "DemoOrders.h"
+#include "Forms.h"
 #include "Init.h"
 #include "Initialization.h"
 #include "MainDatabases.h"
@@ -113,6 +114,14 @@ std::unique_ptr<THauptform> startWindowAndReadList()
         bare->show();
         QCoreApplication::processEvents();
         window = std::move(bare);
+    } else if (what == u"program"_s) {
+        // as the program starts, the splash's fixed wait left out
+        InitInitialization();
+        MainWindowOptions options;
+        options.splashMilliseconds = 0;
+        CreateForms(options);
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(Hauptform);
     } else {
         // "whole": the rest of the list too, read after its first screen was shown
         window = what == u"whole"_s ? startWindowAndReadList() : startWindow();
@@ -219,17 +228,17 @@ void BM_StartUpToTheUsableList(benchmark::State &state)
 BENCHMARK(BM_StartUpToTheUsableList)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
-// The same start and the bare window, one after the other in each
-// iteration, so that both meet the same load of the machine; the counters
-// give the medians of both and their ratio.
-void BM_StartUpBesideTheBareWindow(benchmark::State &state)
+// A start and the bare window, one after the other in each iteration, so
+// that both meet the same load of the machine; the counters give the
+// medians of both and their ratio.
+void measureBesideTheBareWindow(benchmark::State &state, const char *role)
 {
     useProgramFolder(programFolder(int(state.range(0))));
     std::vector<double> bare;
     std::vector<double> started;
     for (auto _ : state) {
         const ChildRun reference = startChild("bare");
-        const ChildRun run = startChild("startup");
+        const ChildRun run = startChild(role);
         if (!reference.ok || !run.ok) {
             state.SkipWithError("the child did not start");
             return;
@@ -248,7 +257,22 @@ void BM_StartUpBesideTheBareWindow(benchmark::State &state)
     state.counters["ratio"] = median(started) / median(bare);
     state.counters["orders"] = double(state.range(0));
 }
+
+// The main window's start (as BM_StartUpToTheUsableList).
+void BM_StartUpBesideTheBareWindow(benchmark::State &state)
+{
+    measureBesideTheBareWindow(state, "startup");
+}
 BENCHMARK(BM_StartUpBesideTheBareWindow)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)
+    ->Iterations(21);
+
+// The program's whole start as it runs it: every form is made (the main
+// window first, with its start-up) before the event loop paints the list.
+void BM_ProgramStartBesideTheBareWindow(benchmark::State &state)
+{
+    measureBesideTheBareWindow(state, "program");
+}
+BENCHMARK(BM_ProgramStartBesideTheBareWindow)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)
     ->Iterations(21);
 
 // The same start until the list has been read whole (the window answers

@@ -122,6 +122,35 @@ TEST_F(TImportTest, OperatorPicksTheArchiveFile)
     EXPECT_EQ(fixture.lensCodes(), (QStringList { u"000123"_s, u"000457"_s }));
 }
 
+// The form is made at every start; its file dialog only when the operator
+// first picks a file, with the caption the form's texts give it.
+TEST_F(TImportTest, TheFileDialogIsMadeWhenAFileIsFirstPicked)
+{
+    const QStringList catalogue = fixture.lensCodes();
+    EXPECT_EQ(window.findChild<QFileDialog *>(u"OpenDialog1"_s), nullptr);
+    window.show();
+    EXPECT_EQ(window.findChild<QFileDialog *>(u"OpenDialog1"_s), nullptr) << "showing the form makes no dialog";
+    int shown = 0;
+    QString caption;
+    const auto pickNothing = [&] {
+        QTimer::singleShot(0, [&] {
+            auto *dialog = window.findChild<QFileDialog *>(u"OpenDialog1"_s);
+            ASSERT_NE(dialog, nullptr);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }, 5000));
+            ++shown;
+            caption = dialog->windowTitle();
+            dialog->reject();
+        });
+        QTest::mouseClick(child<QPushButton>("BtUpfromFile"), Qt::LeftButton);
+    };
+    pickNothing();
+    pickNothing();
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(caption, GetTranslation(u"IMPORT_BT06"_s));
+    EXPECT_EQ(window.findChildren<QFileDialog *>().size(), 1) << "made once";
+    EXPECT_EQ(fixture.lensCodes(), catalogue) << "nothing picked: nothing imported";
+}
+
 TEST_F(TImportTest, CaptionsFollowTheSettings)
 {
     window.show();

@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHash>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -95,13 +96,20 @@ QWidget *TEingabemaske::control(const QString &name) const
 
 void TEingabemaske::buildControls()
 {
+    // the designer file's controls by name, collected once: searching the
+    // whole form for each of its thousand controls took longer than making
+    // them (the form is made at every start of the program)
+    QHash<QString, QWidget *> named;
+    for (QWidget *child : findChildren<QWidget *>()) {
+        if (!child->objectName().isEmpty() && !named.contains(child->objectName()))
+            named.insert(child->objectName(), child);
+    }
     for (const ControlSpec &spec : FormInventory::Controls()) {
-        QWidget *widget = findChild<QWidget *>(spec.name);
-        if (spec.name == objectName())
-            widget = this;
+        QWidget *widget = spec.name == objectName() ? this : named.value(spec.name);
         if (!widget) {
             widget = makeWidget(spec);
             place(spec, widget);
+            named.insert(spec.name, widget);
         }
         m_binder->bind(spec.name, widget);
     }

@@ -32,16 +32,11 @@ TImport::TImport(DbConnection &orders, DbConnection &lensCatalogue, DbConnection
     , ui(std::make_unique<Ui::TImport>())
     , m_update(orders, lensCatalogue, completeFrame, *this)
     , m_autoImport(new QTimer(this))
-    , m_openDialog(new QFileDialog(this))
 {
     ui->setupUi(this);
     m_autoImport->setObjectName(u"AutoImport"_s);
     m_autoImport->setInterval(200);
     m_autoImport->setSingleShot(true);
-    m_openDialog->setObjectName(u"OpenDialog1"_s);
-    m_openDialog->setOption(QFileDialog::DontUseNativeDialog);
-    m_openDialog->setFileMode(QFileDialog::ExistingFile);
-    m_openDialog->setNameFilter(u"ZIP (*.ZIP *.zip)"_s);
     connect(m_autoImport, &QTimer::timeout, this, &TImport::AutoImportTimer);
     connect(ui->BTUpStandardOnline, &QPushButton::clicked, this, &TImport::BTUpStandardOnlineClick);
     connect(ui->BtUpfromFile, &QPushButton::clicked, this, &TImport::BtUpfromFileClick);
@@ -66,7 +61,9 @@ void TImport::GetTranslations()
     ui->Label007->setText(GetTranslation(u"IMPORT_LBL007"_s));
     ui->Label008->setText(GetTranslation(u"IMPORT_LBL008"_s));
     ui->Label010->setText(GetTranslation(u"IMPORT_LBL010"_s));
-    m_openDialog->setWindowTitle(GetTranslation(u"IMPORT_BT06"_s));
+    m_openDialogTitle = GetTranslation(u"IMPORT_BT06"_s);
+    if (m_openDialog)
+        m_openDialog->setWindowTitle(m_openDialogTitle);
 }
 
 void TImport::showEvent(QShowEvent *event)
@@ -159,9 +156,27 @@ void TImport::showNewCatalogue(const CatalogueInfo &info)
     ui->Hersteller->setText(info.name);
 }
 
+// Made when first needed, not with the form: a file dialog reads the
+// folder it showed last, which may be slow to reach (a network drive), and
+// the form is made at every start of the program.
+QFileDialog *TImport::openDialog()
+{
+    if (!m_openDialog) {
+        m_openDialog = new QFileDialog(this);
+        m_openDialog->setObjectName(u"OpenDialog1"_s);
+        m_openDialog->setOption(QFileDialog::DontUseNativeDialog);
+        m_openDialog->setFileMode(QFileDialog::ExistingFile);
+        m_openDialog->setNameFilter(u"ZIP (*.ZIP *.zip)"_s);
+        if (!m_openDialogTitle.isEmpty())
+            m_openDialog->setWindowTitle(m_openDialogTitle);
+    }
+    return m_openDialog;
+}
+
 QString TImport::chooseArchiveFile()
 {
-    if (m_openDialog->exec() != QDialog::Accepted || m_openDialog->selectedFiles().isEmpty())
+    QFileDialog *dialog = openDialog();
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return QString();
-    return m_openDialog->selectedFiles().first();
+    return dialog->selectedFiles().first();
 }

@@ -56,11 +56,14 @@ private:
     void setTableProgress(qint64 position, qint64 maximum) override;
     void showNewCatalogue(const CatalogueInfo &info) override;
     QString chooseArchiveFile() override;
+    QFileDialog *openDialog();
 
     std::unique_ptr<Ui::TImport> ui;
     CatalogueUpdate m_update;
     QTimer *m_autoImport;
-    QFileDialog *m_openDialog;
+    // made when the operator first picks a file
+    QFileDialog *m_openDialog = nullptr;
+    QString m_openDialogTitle;
     bool m_running = false;
     QElapsedTimer m_sinceEvents;
 };
