@@ -230,6 +230,11 @@ TEST_F(MainWindow, ADoubleClickShowsTheActionsThatFitTheRow)
     createOrders(DemoOrders(QDate::currentDate()));
     THauptform &w = start();
     w.resize(1100, 560);
+    // the resize shows the list again (on the newest order) once its timer
+    // has run out: the clicks below choose rows after that
+    auto *resizeTimer = w.findChild<QTimer *>(u"ResizeTimer"_s);
+    ASSERT_TRUE(resizeTimer);
+    ASSERT_TRUE(waitFor([&] { return !resizeTimer->isActive(); }));
     QCoreApplication::processEvents();
     w.ReCalc(false);
     QMenu *menu = w.popupMenu();
