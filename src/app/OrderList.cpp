@@ -288,14 +288,6 @@ void OrderList::open()
 
 namespace {
 
-sqlite3 *sqliteHandle(DbConnection &connection)
-{
-    const QVariant handle = connection.database().driver()->handle();
-    return handle.isValid() && qstrcmp(handle.typeName(), "sqlite3*") == 0
-        ? *static_cast<sqlite3 *const *>(handle.constData())
-        : nullptr;
-}
-
 using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt *)>;
 
 Statement prepareOn(sqlite3 *db, DbConnection &connection, const QString &sql)
@@ -355,7 +347,7 @@ static void readSqliteRow(sqlite3_stmt *query, auto &reader)
 // SQLite: the values straight from the connection's own handle.
 void OrderList::readSqlite()
 {
-    sqlite3 *db = sqliteHandle(m_orders);
+    sqlite3 *db = m_orders.sqliteHandle();
     if (!db)
         throw DbError(m_orders.description() + u": no SQLite handle"_s);
     startSqliteRead(db, true);
@@ -396,7 +388,7 @@ void OrderList::openInSteps(int firstScreenRows)
     if (m_open)
         return;
     close();
-    sqlite3 *db = m_orders.engine() == DbEngine::SQLite ? sqliteHandle(m_orders) : nullptr;
+    sqlite3 *db = m_orders.sqliteHandle();
     if (!db || firstScreenRows <= 0 || isFiltered()) {
         open();
         m_current = count() == 0 ? -1 : m_sort == Sort::Ascending ? count() - 1 : 0;
@@ -450,7 +442,7 @@ bool OrderList::readMore(std::chrono::milliseconds budget)
     QElapsedTimer clock;
     clock.start();
     try {
-        sqlite3 *db = sqliteHandle(m_orders);
+        sqlite3 *db = m_orders.sqliteHandle();
         if (!db || db != m_watched)
             throw DbError(m_orders.description() + u": the connection changed while the order list was read"_s);
         // each step ends its statement, so that no read stays open on the
@@ -586,7 +578,7 @@ void OrderList::stopWatching()
         if (found->second.lists.empty()) {
             // only while the connection still has that handle (a closed one
             // took its hook with it)
-            if (m_orders.isOpen() && sqliteHandle(m_orders) == m_watched)
+            if (m_orders.sqliteHandle() == m_watched)
                 sqlite3_update_hook(m_watched, nullptr, nullptr);
             watchers().erase(found);
         }
@@ -649,7 +641,7 @@ bool OrderList::rereadChangedRows()
     if (!m_open || m_orders.engine() != DbEngine::SQLite || !m_watched || m_changesLost || m_readTable != m_table
         || m_rowsRereadSinceFullRead > 20000)
         return false;
-    sqlite3 *db = sqliteHandle(m_orders);
+    sqlite3 *db = m_orders.sqliteHandle();
     if (db != m_watched || !stillWatching(db) || m_changesLost)
         return false;
     try {
