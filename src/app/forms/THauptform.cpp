@@ -5,6 +5,7 @@
 #include "DbConnection.h"
 #include "DbError.h"
 #include "DbProvider.h"
+#include "FlatScrollBarStyle.h"
 #include "Decentration.h"
 #include "Forms.h"
 #include "Init.h"
@@ -40,6 +41,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTimer>
@@ -249,6 +251,7 @@ void THauptform::buildToolBar()
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        FlatScrollBarStyle::apply(scroll->horizontalScrollBar());
         auto *widget = new QWidget(scroll);
         widget->setObjectName(u"AdvPage%1"_s.arg(page + 1));
         auto *pageLayout = new QHBoxLayout(widget);

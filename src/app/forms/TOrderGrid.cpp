@@ -1,5 +1,6 @@
 #include "TOrderGrid.h"
 
+#include "FlatScrollBarStyle.h"
 #include "OrderList.h"
 #include "Pictures.h"
 
@@ -243,6 +244,8 @@ TOrderGrid::TOrderGrid(QWidget *parent)
     m_viewport->setObjectName(u"DBCtrlGrid1Viewport"_s);
     m_sideBar->setObjectName(u"DBCtrlGrid1SideBar"_s);
     m_sideBar->hide();
+    FlatScrollBarStyle::apply(m_scrollBar);
+    FlatScrollBarStyle::apply(m_sideBar);
     connect(m_sideBar, &QScrollBar::valueChanged, this, [this] { layoutPanels(); });
     setObjectName(u"DBCtrlGrid1"_s);
     setFocusPolicy(Qt::StrongFocus);
