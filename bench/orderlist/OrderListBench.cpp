@@ -19,6 +19,7 @@
 #include "THauptform.h"
 #include "TOrderGrid.h"
 #include "TIniFile.h"
+#include "ZkApplication.h"
 
 #include <benchmark/benchmark.h>
 
@@ -103,9 +104,12 @@ std::unique_ptr<THauptform> startWindowAndReadList()
 // The child's part: start, show, say so, end at once.
 [[noreturn]] void runChild(const QString &what, int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    const bool reference = what == u"bare"_s || what == u"text"_s;
+    // the program's own application object for the program's roles
+    const std::unique_ptr<QApplication> app =
+        reference ? std::make_unique<QApplication>(argc, argv) : std::make_unique<ZkApplication>(argc, argv);
     std::unique_ptr<QWidget> window;
-    if (what == u"bare"_s || what == u"text"_s) {
+    if (reference) {
         auto bare = std::make_unique<QMainWindow>();
         bare->resize(772, 461);
         // "text": one line of text, so that the font system starts as well

@@ -100,6 +100,17 @@ QString GetTranslation(const QString &itemId)
     return GetTranslation(*Init::LanguageConnection, itemId, Init::LanguageId);
 }
 
+TranslationBatch::TranslationBatch()
+{
+    DbConnection *connection = Init::LanguageConnection.get();
+    if (!connection || !connection->isOpen() || connection->inTransaction())
+        return;
+    try {
+        m_reading.emplace(*connection, DbConnection::Transaction::Deferred);
+    } catch (const DbError &) {
+    }
+}
+
 int TranslationCacheCount()
 {
     return int(cache().entries.size());

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "DbConnection.h"
+
 #include <QString>
 
-class DbConnection;
+#include <optional>
 
 // The texts of the program's windows and messages, looked up by item id
 // (such as "MAIN_MSGSEND") and language id (MAIN/Language, "AT" by
@@ -36,6 +38,23 @@ QString GetTranslation(const QString &itemId);
 
 inline const QString NoTranslation = QStringLiteral("no translation");
 constexpr int TranslationCacheCapacity = 2000;
+
+// The texts a window looks up together, read in one read transaction of
+// the program's translation connection for the object's lifetime: SQLite
+// would otherwise take its lock and check its file anew for every text.
+// Does nothing without an open translation connection, or inside a
+// transaction of that connection; a transaction that cannot be begun is
+// left out (each text is then read on its own, as without it).
+class TranslationBatch
+{
+public:
+    TranslationBatch();
+    TranslationBatch(const TranslationBatch &) = delete;
+    TranslationBatch &operator=(const TranslationBatch &) = delete;
+
+private:
+    std::optional<DbTransaction> m_reading;
+};
 
 // How many entries the cache holds, and how many queries the lookup has run
 // in this process.

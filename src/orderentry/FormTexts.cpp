@@ -6,6 +6,7 @@
 #include "Init.h"
 #include "OrderEntry.h"
 #include "TIniFile.h"
+#include "Translations.h"
 
 using namespace Qt::StringLiterals;
 
@@ -309,6 +310,7 @@ QStringList FormTexts::Keys()
 
 void FormTexts::GetTranslations()
 {
+    const TranslationBatch texts;
     for (const Target &target : Targets()) {
         const QString text = m_entry.tr(target.key);
         for (const QString &control : target.controls) {

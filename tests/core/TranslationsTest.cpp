@@ -1,5 +1,6 @@
 #include "DbConnection.h"
 #include "DbError.h"
+#include "Init.h"
 #include "SqliteFixture.h"
 #include "Translations.h"
 
@@ -128,6 +129,53 @@ TEST_F(TranslationLookup, ADatabaseErrorReachesTheCallerAndCachesNothing)
         EXPECT_TRUE(error.message().contains(u"MISSING.SQB: the file does not exist"_s)) << error.what();
     }
     EXPECT_FALSE(QFile::exists(missing.fileName));
+}
+
+// A window's texts are read in one read transaction of the program's
+// translation connection, which ends with the batch and leaves the
+// connection free for writing; inside a transaction of the caller, or
+// without an open connection, the batch does nothing.
+TEST_F(TranslationLookup, ABatchReadsInOneTransactionAndEndsIt)
+{
+    db->open();
+    std::unique_ptr<DbConnection> kept = std::exchange(Init::LanguageConnection, std::move(db));
+    const QString keptLanguage = std::exchange(Init::LanguageId, u"AT"_s);
+    DbConnection &connection = *Init::LanguageConnection;
+    {
+        const TranslationBatch texts;
+        EXPECT_TRUE(connection.inTransaction());
+        EXPECT_EQ(GetTranslation(u"MSG_DEL"_s), u"Löschen"_s);
+        EXPECT_EQ(GetTranslation(u"NO_SUCH_KEY"_s), u"no translation"_s);
+    }
+    EXPECT_FALSE(connection.inTransaction());
+    {
+        DbTransaction write(connection);
+        connection.exec(u"insert into translations values ('MSG_NEW', 'AT', 'Neu', 'Neu')"_s);
+        {
+            const TranslationBatch texts;
+            EXPECT_EQ(GetTranslation(u"MSG_NEW"_s), u"Neu"_s);
+        }
+        EXPECT_TRUE(connection.inTransaction()) << "the caller's transaction goes on";
+        write.commit();
+    }
+    EXPECT_FALSE(connection.inTransaction());
+    // an error inside the batch reaches the caller, and the batch still ends
+    ClearTranslationCache();
+    try {
+        const TranslationBatch texts;
+        connection.exec(u"drop table translations"_s);
+        GetTranslation(u"MSG_DEL"_s);
+        ADD_FAILURE() << "no error";
+    } catch (const DbError &) {
+    }
+    EXPECT_FALSE(connection.inTransaction());
+
+    connection.close();
+    EXPECT_NO_THROW({ const TranslationBatch texts; });
+    Init::LanguageConnection.reset();
+    EXPECT_NO_THROW({ const TranslationBatch texts; });
+    Init::LanguageConnection = std::move(kept);
+    Init::LanguageId = keptLanguage;
 }
 
 TEST_F(TranslationLookup, LanguageNamesAndIds)

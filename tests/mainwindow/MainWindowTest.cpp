@@ -91,24 +91,24 @@ TEST_F(MainWindow, StartsOnAFolderWithOrdersInSeveralStatuses)
     TOrderRowPanel *open = panelOf(1);
     ASSERT_TRUE(open);
     EXPECT_EQ(open->display(u"DBStatus"_s)->text(), u"Offen"_s);
-    EXPECT_EQ(open->display(u"DBStatus"_s)->palette().color(QPalette::WindowText), QColor(0, 255, 0));
+    EXPECT_EQ(open->display(u"DBStatus"_s)->colour(), QColor(0, 255, 0));
     EXPECT_EQ(open->display(u"DBKommText"_s)->text(), u"Müller, Anna"_s);
     EXPECT_EQ(open->display(u"DBRSphaere"_s)->text(), u"+1,25"_s);
     EXPECT_EQ(open->display(u"DBRZusaetze"_s)->text(), u"Superentspiegelung,Hartschicht,"_s);
-    EXPECT_TRUE(open->display(u"ImgShapeWRE"_s)->isVisibleTo(open));
-    EXPECT_TRUE(open->display(u"ImgCalc"_s)->isVisibleTo(open));
-    EXPECT_FALSE(open->display(u"ImgCF"_s)->isVisibleTo(open));
+    EXPECT_TRUE(open->display(u"ImgShapeWRE"_s)->isShown());
+    EXPECT_TRUE(open->display(u"ImgCalc"_s)->isShown());
+    EXPECT_FALSE(open->display(u"ImgCF"_s)->isShown());
     TOrderRowPanel *draft = panelOf(3);
     ASSERT_TRUE(draft);
     EXPECT_EQ(draft->display(u"DBStatus"_s)->text(), u"Entwurf"_s);
-    EXPECT_EQ(draft->display(u"DBStatus"_s)->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+    EXPECT_EQ(draft->display(u"DBStatus"_s)->colour(), QColor(255, 0, 0));
     EXPECT_EQ(draft->display(u"DBLSphaere"_s)->text(), u"Planglas"_s);
-    EXPECT_TRUE(draft->display(u"ImgDigitizedShape"_s)->isVisibleTo(draft));
+    EXPECT_TRUE(draft->display(u"ImgDigitizedShape"_s)->isShown());
     EXPECT_EQ(panelOf(4)->display(u"DBLSphaere"_s)->text(), u"Ausgleichsglas"_s);
-    EXPECT_TRUE(panelOf(4)->display(u"ImgShapeWORE"_s)->isVisibleTo(panelOf(4))) << "shape without edging";
-    EXPECT_TRUE(panelOf(5)->display(u"ImgCF"_s)->isVisibleTo(panelOf(5)));
+    EXPECT_TRUE(panelOf(4)->display(u"ImgShapeWORE"_s)->isShown()) << "shape without edging";
+    EXPECT_TRUE(panelOf(5)->display(u"ImgCF"_s)->isShown());
     EXPECT_EQ(panelOf(6)->display(u"DBRSpez"_s)->text(), u" Stück 6"_s);
-    EXPECT_TRUE(panelOf(6)->display(u"ImageStock"_s)->isVisibleTo(panelOf(6)));
+    EXPECT_TRUE(panelOf(6)->display(u"ImageStock"_s)->isShown());
     EXPECT_EQ(panelOf(7)->display(u"DBRGlasbez"_s)->text(), u"Handelswarenauftrag"_s);
 
     // texts from the translation database
@@ -240,7 +240,7 @@ TEST_F(MainWindow, ADoubleClickShowsTheActionsThatFitTheRow)
     QMenu *menu = w.popupMenu();
     auto action = [menu](const QString &name) { return menu->findChild<QAction *>(name); };
 
-    QTest::mouseDClick(panelOf(1)->display(u"DBDatum"_s), Qt::LeftButton);
+    QTest::mouseDClick(panelOf(1), Qt::LeftButton, {}, panelOf(1)->display(u"DBDatum"_s)->geometry().center());
     ASSERT_TRUE(waitFor([&] { return menu->isVisible(); }));
     EXPECT_EQ(w.QOrderlist().currentRow()->orderNumber, 1);
     EXPECT_TRUE(action(u"PopupParking"_s)->property("ruleEnabled").toBool());
@@ -261,7 +261,7 @@ TEST_F(MainWindow, ADoubleClickShowsTheActionsThatFitTheRow)
     menu->close();
 
     // the name and commission displays open nothing
-    QTest::mouseDClick(panelOf(2)->display(u"DBKommText"_s), Qt::LeftButton);
+    QTest::mouseDClick(panelOf(2), Qt::LeftButton, {}, panelOf(2)->display(u"DBKommText"_s)->geometry().center());
     QTest::qWait(50);
     EXPECT_FALSE(menu->isVisible());
     EXPECT_EQ(w.QOrderlist().currentRow()->orderNumber, 2) << "but the row is chosen";

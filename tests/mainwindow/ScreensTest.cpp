@@ -75,10 +75,10 @@ void screenshot(QWidget *window, const QString &name)
     EXPECT_GT(QFileInfo(file).size(), 3000) << file.toStdString();
 }
 
-// A label's text as far as it is drawn.
-int drawnRight(const QLabel *label)
+// A value's text as far as it is drawn.
+int drawnRight(const TOrderRowCell *value)
 {
-    return label->x() + label->fontMetrics().horizontalAdvance(label->text());
+    return value->x() + QFontMetrics(value->font()).horizontalAdvance(value->text());
 }
 
 } // namespace
@@ -127,17 +127,18 @@ TEST_F(Screens, TheOrderListCutsNothingAndLetsNoValuesTouch)
         if (panel->display(u"DBAuftragNr"_s)->text().isEmpty())
             continue;
         ++rows;
-        QMap<int, QList<QLabel *>> lines;
-        for (QLabel *label : panel->findChildren<QLabel *>()) {
-            if (label->pixmap().isNull())
-                lines[label->y()].append(label);
+        QMap<int, QList<const TOrderRowCell *>> lines;
+        for (const TOrderRowCell &value : panel->cells()) {
+            if (!value.isPicture())
+                lines[value.y()].append(&value);
         }
-        for (QList<QLabel *> &line : lines) {
-            std::sort(line.begin(), line.end(), [](QLabel *a, QLabel *b) { return a->x() < b->x(); });
+        for (QList<const TOrderRowCell *> &line : lines) {
+            std::sort(line.begin(), line.end(),
+                      [](const TOrderRowCell *a, const TOrderRowCell *b) { return a->x() < b->x(); });
             for (int k = 0; k < line.size(); ++k) {
-                QLabel *label = line[k];
+                const TOrderRowCell *label = line[k];
                 const std::string where = label->objectName().toStdString() + " of row " + std::to_string(i);
-                const int needed = label->fontMetrics().horizontalAdvance(label->text());
+                const int needed = QFontMetrics(label->font()).horizontalAdvance(label->text());
                 // a text fits its column whole, or ends in "…" with the whole text as tool tip
                 if (label->toolTip().isEmpty()) {
                     EXPECT_LE(needed, label->width()) << where;

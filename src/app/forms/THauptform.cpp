@@ -423,6 +423,7 @@ void THauptform::GetTranslations()
 {
     // the standard dialogs and buttons speak the program's language
     InstallQtTranslations(Init::LanguageId);
+    const TranslationBatch texts;
     for (int page = 0; page < 4; ++page)
         m_pager->setTabText(page, tr(u"MAIN_PAGE%1CAP"_s.arg(page + 1)));
     for (const GroupDef &group : toolBarGroups()) {

@@ -5,11 +5,15 @@
 #include "Pictures.h"
 
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QKeyEvent>
-#include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 
 using namespace Qt::StringLiterals;
@@ -79,10 +83,10 @@ QList<int> positions(int start, const QList<int> &widths)
     return x;
 }
 
-// What a text needs in a label of that font (a label draws no margin).
-int textWidth(const QFontMetrics &metrics, const QString &text)
+// What a cell's text needs, with a pixel to spare on either side.
+int textWidth(const TOrderRowCell &cell)
 {
-    return metrics.horizontalAdvance(text) + 2;
+    return cell.text().isEmpty() ? 2 : int(std::ceil(cell.drawnWidth())) + 2;
 }
 
 } // namespace
@@ -95,11 +99,15 @@ TOrderRowPanel::TOrderRowPanel(QWidget *parent)
     QFont small = font();
     small.setPointSize(8);
     setFont(small);
+    m_regular = font();
+    m_bold = m_regular;
+    m_bold.setBold(true);
+    m_cells.reserve(TextCount + 7);
     for (const Column &column : kOrderColumns)
-        addLabel(QString::fromUtf16(column.name), 0, 0, column.least, true);
+        addText(QString::fromUtf16(column.name), 0, column.least, true);
     for (int side = 0; side < 2; ++side) {
         for (int column = 0; column < kLensCount; ++column)
-            addLabel(lensName(side, column), side + 1, 0, kLensColumns[column].least, false);
+            addText(lensName(side, column), side + 1, kLensColumns[column].least, false);
     }
     setColumnWidths(TOrderGrid::leastOrderWidths(), TOrderGrid::leastLensWidths());
     addPicture(u"Image1"_s, kPictureX, Pictures::info());
@@ -112,53 +120,68 @@ TOrderRowPanel::TOrderRowPanel(QWidget *parent)
     showEmpty();
 }
 
-QLabel *TOrderRowPanel::addLabel(const QString &name, int line, int x, int width, bool bold)
+void TOrderRowPanel::addText(const QString &name, int line, int width, bool bold)
 {
-    auto *label = new QLabel(this);
-    label->setObjectName(name);
-    label->setGeometry(x, kLineY[line], width, kLineHeight);
-    if (bold) {
-        QFont f = label->font();
-        f.setBold(true);
-        label->setFont(f);
-    }
-    label->setTextFormat(Qt::PlainText);
-    if (kNoMenuDisplays.contains(name))
-        label->installEventFilter(this);
-    m_labels.append(label);
-    return label;
+    TOrderRowCell &cell = m_cells.emplace_back();
+    cell.m_name = name;
+    cell.m_rect = QRect(0, kLineY[line], width, kLineHeight);
+    cell.m_font = bold ? m_bold : m_regular;
+    cell.m_colour = palette().color(QPalette::WindowText);
+    cell.m_drawn.setTextFormat(Qt::PlainText);
+    cell.m_noMenu = kNoMenuDisplays.contains(name);
 }
 
-QLabel *TOrderRowPanel::addPicture(const QString &name, int x, const QPixmap &picture)
+void TOrderRowPanel::addPicture(const QString &name, int x, const QPixmap &picture)
 {
-    auto *label = new QLabel(this);
-    label->setObjectName(name);
-    label->setGeometry(x, kLineY[1], 16, 16);
-    label->setPixmap(picture);
-    if (kNoMenuDisplays.contains(name))
-        label->installEventFilter(this);
-    m_labels.append(label);
-    return label;
+    TOrderRowCell &cell = m_cells.emplace_back();
+    cell.m_name = name;
+    cell.m_rect = QRect(x, kLineY[1], 16, 16);
+    cell.m_picture = picture;
+    cell.m_shown = false;
+    cell.m_noMenu = kNoMenuDisplays.contains(name);
+}
+
+void TOrderRowPanel::setText(TOrderRowCell &cell, const QString &text)
+{
+    if (cell.m_text == text)
+        return;
+    cell.m_text = text;
+    cell.m_drawn.setText(text);
+    // laid out now, once: for its width and for every painting after
+    cell.m_drawn.prepare(QTransform(), cell.m_font);
+}
+
+TOrderRowPanel::TextWidths TOrderRowPanel::takeTexts(const OrderRowDisplay &d)
+{
+    TextWidths widths{};
+    const std::array<const QString *, TextCount> rowTexts = texts(d);
+    for (int i = 0; i < TextCount; ++i) {
+        TOrderRowCell &cell = m_cells[size_t(i)];
+        setText(cell, *rowTexts[size_t(i)]);
+        widths[size_t(i)] = textWidth(cell);
+    }
+    return widths;
 }
 
 void TOrderRowPanel::setColumnWidths(const QList<int> &order, const QList<int> &lens)
 {
     const QList<int> orderX = positions(kOrderX, order);
     for (int i = 0; i < kOrderCount; ++i)
-        m_labels[i]->setGeometry(orderX[i], kLineY[0], order[i], kLineHeight);
+        m_cells[size_t(i)].m_rect = QRect(orderX[i], kLineY[0], order[i], kLineHeight);
     const QList<int> lensX = positions(kLensX, lens);
     for (int side = 0; side < 2; ++side) {
         for (int i = 0; i < kLensCount; ++i)
-            m_labels[kOrderCount + side * kLensCount + i]->setGeometry(lensX[i], kLineY[side + 1], lens[i],
-                                                                        kLineHeight);
+            m_cells[size_t(kOrderCount + side * kLensCount + i)].m_rect =
+                QRect(lensX[i], kLineY[side + 1], lens[i], kLineHeight);
     }
+    update();
 }
 
-QLabel *TOrderRowPanel::display(const QString &name) const
+const TOrderRowCell *TOrderRowPanel::display(const QString &name) const
 {
-    for (QLabel *label : m_labels) {
-        if (label->objectName() == name)
-            return label;
+    for (const TOrderRowCell &cell : m_cells) {
+        if (cell.m_name == name)
+            return &cell;
     }
     return nullptr;
 }
@@ -175,43 +198,96 @@ std::array<const QString *, TOrderRowPanel::TextCount> TOrderRowPanel::texts(con
     };
 }
 
-void TOrderRowPanel::showRow(const OrderRowDisplay &d, const TextWidths &widths, const QColor &statusColour,
-                             bool selected)
+void TOrderRowPanel::showRow(
+    const OrderRowDisplay &d, const TextWidths &widths, const QColor &statusColour, bool selected)
 {
-    // the text displays come first, in the order of texts()
+    // the texts come first, in the order of texts(); a text that fits is
+    // there already, from takeTexts()
     const std::array<const QString *, TextCount> rowTexts = texts(d);
     for (int i = 0; i < TextCount; ++i) {
-        QLabel *label = m_labels[i];
+        TOrderRowCell &cell = m_cells[size_t(i)];
         const QString &text = *rowTexts[size_t(i)];
-        const bool cut = widths[size_t(i)] > label->width();
-        label->setText(cut ? label->fontMetrics().elidedText(text, Qt::ElideRight, label->width() - 2) : text);
-        label->setToolTip(cut ? text : QString());
+        const bool cut = widths[size_t(i)] > cell.width();
+        setText(cell, cut ? QFontMetrics(cell.m_font).elidedText(text, Qt::ElideRight, cell.width() - 2) : text);
+        cell.m_toolTip = cut ? text : QString();
     }
     // then the pictures, in the order they were added
     const bool pictures[] = {d.Image1, d.ImgCF, d.ImgShapeWRE, d.ImgShapeWORE, d.ImgDigitizedShape, d.ImgCalc,
                              d.ImageStock};
     for (int i = 0; i < int(std::size(pictures)); ++i)
-        m_labels[TextCount + i]->setVisible(pictures[i]);
-    QLabel *statusDisplay = m_labels[kStatusText];
-    QPalette status = statusDisplay->palette();
-    status.setColor(QPalette::WindowText, statusColour);
-    statusDisplay->setPalette(status);
+        m_cells[size_t(TextCount + i)].m_shown = pictures[i];
+    m_cells[kStatusText].m_colour = statusColour;
     QPalette background = palette();
     background.setColor(QPalette::Window, selected ? QColor(204, 228, 247) : QColor(Qt::white));
     setPalette(background);
+    update();
 }
 
 void TOrderRowPanel::showEmpty()
 {
-    for (QLabel *label : m_labels) {
-        if (label->pixmap().isNull())
-            label->clear();
-        else
-            label->hide();
+    for (TOrderRowCell &cell : m_cells) {
+        if (cell.isPicture()) {
+            cell.m_shown = false;
+        } else {
+            setText(cell, QString());
+            cell.m_toolTip.clear();
+        }
     }
     QPalette background = palette();
     background.setColor(QPalette::Window, Qt::white);
     setPalette(background);
+    update();
+}
+
+void TOrderRowPanel::paintEvent(QPaintEvent *event)
+{
+    QFrame::paintEvent(event);
+    QPainter painter(this);
+    const QRect area = event->rect();
+    // a value stands in the middle of its line's height, as a label puts it
+    const qreal regularTop = (kLineHeight - QFontMetricsF(m_regular).height()) / 2;
+    const qreal boldTop = (kLineHeight - QFontMetricsF(m_bold).height()) / 2;
+    for (const TOrderRowCell &cell : m_cells) {
+        if (!cell.m_rect.intersects(area))
+            continue;
+        if (cell.isPicture()) {
+            if (cell.m_shown)
+                painter.drawPixmap(cell.m_rect.topLeft(), cell.m_picture);
+            continue;
+        }
+        if (cell.m_text.isEmpty())
+            continue;
+        painter.setFont(cell.m_font);
+        painter.setPen(cell.m_colour);
+        const qreal top = cell.m_font.bold() ? boldTop : regularTop;
+        painter.drawStaticText(QPointF(cell.m_rect.x(), cell.m_rect.y() + top), cell.m_drawn);
+    }
+}
+
+const TOrderRowCell *TOrderRowPanel::cellAt(const QPoint &point) const
+{
+    // the pictures lie over the values, as they were added after them
+    for (auto cell = m_cells.rbegin(); cell != m_cells.rend(); ++cell) {
+        if (cell->m_shown && cell->m_rect.contains(point))
+            return &*cell;
+    }
+    return nullptr;
+}
+
+bool TOrderRowPanel::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const TOrderRowCell *cell = cellAt(help->pos());
+        if (cell && !cell->m_toolTip.isEmpty()) {
+            QToolTip::showText(help->globalPos(), cell->m_toolTip, this, cell->m_rect);
+        } else {
+            QToolTip::hideText();
+            event->ignore();
+        }
+        return true;
+    }
+    return QFrame::event(event);
 }
 
 void TOrderRowPanel::mousePressEvent(QMouseEvent *event)
@@ -224,16 +300,11 @@ void TOrderRowPanel::mousePressEvent(QMouseEvent *event)
 void TOrderRowPanel::mouseDoubleClickEvent(QMouseEvent *event)
 {
     emit pressed();
+    // the name, commission and remark values and their pictures open no menu
+    const TOrderRowCell *cell = cellAt(event->position().toPoint());
+    if (cell && cell->m_noMenu)
+        return;
     emit doubleClicked(event->globalPosition().toPoint());
-}
-
-bool TOrderRowPanel::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::MouseButtonDblClick) {
-        emit pressed();
-        return true;
-    }
-    return QFrame::eventFilter(watched, event);
 }
 
 TOrderGrid::TOrderGrid(QWidget *parent)
@@ -350,28 +421,6 @@ int TOrderGrid::contentWidth() const
     return std::max(order, lens);
 }
 
-// The widths the texts of the rows take in the panels' displays, each text
-// measured once for fitting the columns and for cutting it.
-QList<TOrderRowPanel::TextWidths> TOrderGrid::measure(const QList<OrderRowDisplay> &rows) const
-{
-    QList<TOrderRowPanel::TextWidths> widths;
-    if (m_panels.isEmpty() || rows.isEmpty())
-        return widths;
-    const TOrderRowPanel *sample = m_panels.first();
-    std::vector<QFontMetrics> metrics;
-    metrics.reserve(TOrderRowPanel::TextCount);
-    for (int i = 0; i < TOrderRowPanel::TextCount; ++i)
-        metrics.push_back(sample->textDisplay(i)->fontMetrics());
-    widths.reserve(rows.size());
-    for (const OrderRowDisplay &row : rows) {
-        const std::array<const QString *, TOrderRowPanel::TextCount> texts = TOrderRowPanel::texts(row);
-        TOrderRowPanel::TextWidths &measured = widths.emplace_back();
-        for (int i = 0; i < TOrderRowPanel::TextCount; ++i)
-            measured[size_t(i)] = textWidth(metrics[size_t(i)], *texts[size_t(i)]);
-    }
-    return widths;
-}
-
 // The columns grow to the widest text shown in them (up to their most) and
 // do not shrink again, so that they do not jump while the list scrolls.
 void TOrderGrid::fitColumns(const QList<TOrderRowPanel::TextWidths> &rows)
@@ -455,9 +504,11 @@ void TOrderGrid::refresh()
         m_scrollBar->setValue(m_top);
     }
     QList<OrderRowDisplay> displays;
-    for (int row = m_top; row < std::min(count, m_top + rowCount()); ++row)
+    QList<TOrderRowPanel::TextWidths> widths;
+    for (int row = m_top; row < std::min(count, m_top + rowCount()); ++row) {
         displays.append(PaintOrderRow(m_list->shownRow(row), m_context));
-    const QList<TOrderRowPanel::TextWidths> widths = measure(displays);
+        widths.append(m_panels[widths.size()]->takeTexts(displays.last()));
+    }
     fitColumns(widths);
     for (int i = 0; i < rowCount(); ++i) {
         const int row = m_top + i;

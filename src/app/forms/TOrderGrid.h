@@ -3,17 +3,60 @@
 #include "OrderRowDisplay.h"
 
 #include <QColor>
+#include <QFont>
 #include <QFrame>
 #include <QList>
+#include <QPixmap>
+#include <QRect>
+#include <QStaticText>
+#include <QString>
 
 #include <array>
+#include <vector>
 
 class OrderList;
-class QLabel;
 class QScrollBar;
 
-// One row panel of the order list: three lines of displays and the
-// pictures, each named as the list's controls.
+// One display of a row panel, a value or a picture, named as the list's
+// control it stands for. The panel draws it.
+class TOrderRowCell
+{
+public:
+    const QString &objectName() const { return m_name; }
+    const QString &text() const { return m_text; }
+    // The whole text of a value cut to its column.
+    const QString &toolTip() const { return m_toolTip; }
+    const QRect &geometry() const { return m_rect; }
+    int x() const { return m_rect.x(); }
+    int y() const { return m_rect.y(); }
+    int width() const { return m_rect.width(); }
+    const QFont &font() const { return m_font; }
+    const QColor &colour() const { return m_colour; }
+    bool isPicture() const { return !m_picture.isNull(); }
+    // A picture shows only for a row that has it; a value is always there,
+    // empty or not.
+    bool isShown() const { return m_shown; }
+    // The width of the text as it is drawn.
+    qreal drawnWidth() const { return m_drawn.size().width(); }
+
+private:
+    friend class TOrderRowPanel;
+
+    QString m_name;
+    QRect m_rect;
+    QString m_text;
+    QString m_toolTip;
+    QStaticText m_drawn;
+    QFont m_font;
+    QColor m_colour;
+    QPixmap m_picture;
+    bool m_shown = true;
+    bool m_noMenu = false; // a double click on it chooses the row and opens no menu
+};
+
+// One row panel of the order list: three lines of values and the pictures.
+// The panel draws them itself; a list of many rows would otherwise be some
+// thirty widgets a row.
 class TOrderRowPanel : public QFrame
 {
     Q_OBJECT
@@ -27,33 +70,44 @@ public:
 
     explicit TOrderRowPanel(QWidget *parent = nullptr);
 
-    // Shows the row, whose texts take these widths in their displays' fonts
-    // (a text wider than its display is cut); the status colour is the one
-    // in effect for it.
+    // Puts the row's texts into the cells whole and gives the widths they
+    // take there.
+    TextWidths takeTexts(const OrderRowDisplay &display);
+    // Shows the row, whose texts take these widths in their cells' fonts
+    // (a text wider than its cell is cut); the status colour is the one in
+    // effect for it.
     void showRow(const OrderRowDisplay &display, const TextWidths &widths, const QColor &statusColour,
                  bool selected);
     void showEmpty();
 
-    QLabel *display(const QString &name) const;
+    const TOrderRowCell *display(const QString &name) const;
     // The widths of the order line's columns and of the lens lines' columns.
     void setColumnWidths(const QList<int> &order, const QList<int> &lens);
-    // The display of the row's text of that number (in the order of texts()).
-    QLabel *textDisplay(int index) const { return m_labels[index]; }
+    // The cell of the row's text of that number (in the order of texts()).
+    const TOrderRowCell &textDisplay(int index) const { return m_cells[size_t(index)]; }
+    // Every cell: the texts, then the pictures.
+    const std::vector<TOrderRowCell> &cells() const { return m_cells; }
 
 signals:
     void pressed();
     void doubleClicked(const QPoint &globalPos);
 
 protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QLabel *addLabel(const QString &name, int line, int x, int width, bool bold);
-    QLabel *addPicture(const QString &name, int x, const QPixmap &picture);
+    void addText(const QString &name, int line, int width, bool bold);
+    void addPicture(const QString &name, int x, const QPixmap &picture);
+    void setText(TOrderRowCell &cell, const QString &text);
+    // The cell a point falls on: a value, or a picture that shows.
+    const TOrderRowCell *cellAt(const QPoint &point) const;
 
-    QList<QLabel *> m_labels;
+    std::vector<TOrderRowCell> m_cells;
+    QFont m_regular;
+    QFont m_bold;
 };
 
 // The order list's grid of row panels (DBCtrlGrid1): as many panels as
@@ -101,7 +155,6 @@ protected:
 
 private:
     void layoutPanels();
-    QList<TOrderRowPanel::TextWidths> measure(const QList<OrderRowDisplay> &rows) const;
     void fitColumns(const QList<TOrderRowPanel::TextWidths> &rows);
     void moveCurrent(int row);
 

@@ -4,6 +4,12 @@
 #include "IoError.h"
 #include "MessageBox.h"
 
+#include <QBuffer>
+#include <QFontDatabase>
+#include <QImage>
+#include <QImageReader>
+#include <QThreadPool>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -18,6 +24,21 @@ void report(const QString &text)
 ZkApplication::ZkApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
+    // Qt reads the font database (fontconfig's settings and every installed
+    // font) when the first widget measures its text, and loads its image
+    // format plugins when it first reads a picture (the style's frame of a
+    // group box), which makes the main window wait for both. Started here on
+    // a pool thread, they are read while the settings and the databases are
+    // opened; a text measured before the fonts are done waits for them under
+    // the font database's own lock.
+    QThreadPool::globalInstance()->start([] {
+        QFontDatabase::families();
+        QBuffer picture;
+        picture.open(QIODevice::ReadWrite);
+        QImage(1, 1, QImage::Format_ARGB32).save(&picture, "PNG");
+        picture.seek(0);
+        QImageReader(&picture, "png").read();
+    });
 }
 
 bool ZkApplication::notify(QObject *receiver, QEvent *event)
