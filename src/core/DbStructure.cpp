@@ -130,7 +130,8 @@ std::optional<QStringList> openTable(DbConnection &connection, const QString &ta
 }
 
 // The column exists when a field of the table, put in brackets, is the
-// schema's name exactly.
+// schema's name, without regard to case: neither engine tells column names
+// apart by case, and would refuse to add the column a second time.
 bool hasColumn(const QStringList &fields, const TStrucDBRecord &column)
 {
     const QStringView name(column.Feldname);
@@ -140,10 +141,37 @@ bool hasColumn(const QStringList &fields, const TStrucDBRecord &column)
     // of every table
     const QStringView bare = name.sliced(1, name.size() - 2);
     for (const QString &field : fields) {
-        if (field == bare)
+        if (field.compare(bare, Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;
+}
+
+// SQLite: the table exists and has every column of the schema, asked of
+// the schema SQLite keeps parsed (column names match there without regard
+// to case, as SQLite's own). Preparing a statement on each table instead
+// costs more than all the rest of the check, which runs at every start
+// over every table of four files. False also when it cannot be told: the
+// table is then read and checked in full.
+bool sqliteHasAllColumns(DbConnection &connection, const QString &table, const TableSchema &schema)
+{
+    sqlite3 *db = connection.sqliteHandle();
+    if (!db)
+        return false;
+    const QByteArray tableName = table.toUtf8();
+    if (sqlite3_table_column_metadata(db, "main", tableName.constData(), nullptr, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr) != SQLITE_OK)
+        return false;
+    for (const TStrucDBRecord &column : schema) {
+        const QStringView name(column.Feldname);
+        if (name.size() < 2 || !name.startsWith(u'[') || !name.endsWith(u']'))
+            return false;
+        const QByteArray bare = name.sliced(1, name.size() - 2).toUtf8();
+        if (sqlite3_table_column_metadata(db, "main", tableName.constData(), bare.constData(), nullptr, nullptr,
+                                          nullptr, nullptr, nullptr) != SQLITE_OK)
+            return false;
+    }
+    return true;
 }
 
 // MySQL: the leading auto-increment key that the program's MySQL tables
@@ -156,6 +184,8 @@ void addMySqlId(DbConnection &connection, const QString &table)
 bool checkOrderTable(DbConnection &connection, const QString &table, CreatedTables &created)
 {
     const TableSchema &schema = Schema::Columns(SchemaDatabase::Orders, table);
+    if (sqliteHasAllColumns(connection, table, schema))
+        return false;
     const std::optional<QStringList> fields = openTable(connection, table);
     if (!fields) {
         WriteLogAlways(kLogModule, u"Creating table "_s + table);
@@ -191,6 +221,8 @@ void checkCatalogue(DbConnection &connection, SchemaDatabase database, CreatedTa
 {
     for (const QString &table : Schema::Tables(database)) {
         const TableSchema &schema = Schema::Columns(database, table);
+        if (sqliteHasAllColumns(connection, table, schema))
+            continue;
         std::optional<QStringList> fields = openTable(connection, table);
         if (!fields) {
             connection.exec(CreateTableStatement(connection.engine(), table, schema));

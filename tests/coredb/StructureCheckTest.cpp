@@ -191,6 +191,26 @@ TEST_P(StructureCheck, OnlyOrderColumnsMakeTheResultTrue)
     EXPECT_TRUE(logLines().isEmpty());
 }
 
+// Neither engine tells column names apart by case: a table whose columns
+// are written in small letters has them all, and none is added a second
+// time (which the engine would refuse as a duplicate).
+TEST_P(StructureCheck, ColumnsNamedInAnotherCaseAreThere)
+{
+    TableSchema lower = Schema::OrderColumns();
+    for (TStrucDBRecord &column : lower)
+        column.Feldname = column.Feldname.toLower();
+    createTable(*orders, u"AUFTRAEGE"_s, lower);
+    createTable(*orders, u"ARCHIV"_s, lower.mid(0, 185));
+
+    EXPECT_TRUE(check()) << "the archive gains its missing columns";
+    EXPECT_EQ(columnNames(*orders, u"AUFTRAEGE"_s), schemaNames(lower));
+    QStringList expectedLog;
+    for (qsizetype i = 185; i < lower.size(); ++i)
+        expectedLog.append(u"Adding one field to table ARCHIV :"_s + Schema::OrderColumns().at(i).Feldname);
+    EXPECT_EQ(logLines(), expectedLog);
+    EXPECT_FALSE(check()) << "the next start finds everything there";
+}
+
 ZK_ON_BOTH_ENGINES(StructureCheck);
 
 // SQLite finds a table whatever the case of its name, and a file may hold

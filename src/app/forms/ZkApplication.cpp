@@ -8,7 +8,6 @@
 #include <QFontDatabase>
 #include <QImage>
 #include <QImageReader>
-#include <QThreadPool>
 
 using namespace Qt::StringLiterals;
 
@@ -28,10 +27,10 @@ ZkApplication::ZkApplication(int &argc, char **argv)
     // font) when the first widget measures its text, and loads its image
     // format plugins when it first reads a picture (the style's frame of a
     // group box), which makes the main window wait for both. Started here on
-    // a pool thread, they are read while the settings and the databases are
-    // opened; a text measured before the fonts are done waits for them under
-    // the font database's own lock.
-    QThreadPool::globalInstance()->start([] {
+    // a thread of their own, they are read while the settings and the
+    // databases are opened; a text measured before the fonts are done waits
+    // for them under the font database's own lock.
+    m_warmUp = std::async(std::launch::async, [] {
         QFontDatabase::families();
         QBuffer picture;
         picture.open(QIODevice::ReadWrite);
@@ -39,6 +38,11 @@ ZkApplication::ZkApplication(int &argc, char **argv)
         picture.seek(0);
         QImageReader(&picture, "png").read();
     });
+}
+
+ZkApplication::~ZkApplication()
+{
+    m_warmUp.wait();
 }
 
 bool ZkApplication::notify(QObject *receiver, QEvent *event)
