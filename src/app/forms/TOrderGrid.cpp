@@ -198,8 +198,8 @@ std::array<const QString *, TOrderRowPanel::TextCount> TOrderRowPanel::texts(con
     };
 }
 
-void TOrderRowPanel::showRow(
-    const OrderRowDisplay &d, const TextWidths &widths, const QColor &statusColour, bool selected)
+void TOrderRowPanel::showRow(const OrderRowDisplay &d, const TextWidths &widths, const QColor &statusColour,
+                             bool selected)
 {
     // the texts come first, in the order of texts(); a text that fits is
     // there already, from takeTexts()
