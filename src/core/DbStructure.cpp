@@ -129,19 +129,27 @@ std::optional<QStringList> openTable(DbConnection &connection, const QString &ta
     }
 }
 
+// The schema's name of the column without its brackets, as a view of it
+// (the check runs at every start, over every column of every table); none
+// for a name not in brackets, which no table has.
+std::optional<QStringView> bareName(const TStrucDBRecord &column)
+{
+    const QStringView name(column.Feldname);
+    if (name.size() < 2 || !name.startsWith(u'[') || !name.endsWith(u']'))
+        return std::nullopt;
+    return name.sliced(1, name.size() - 2);
+}
+
 // The column exists when a field of the table, put in brackets, is the
 // schema's name, without regard to case: neither engine tells column names
 // apart by case, and would refuse to add the column a second time.
 bool hasColumn(const QStringList &fields, const TStrucDBRecord &column)
 {
-    const QStringView name(column.Feldname);
-    if (name.size() < 2 || !name.startsWith(u'[') || !name.endsWith(u']'))
+    const std::optional<QStringView> bare = bareName(column);
+    if (!bare)
         return false;
-    // compared in place: the check runs at every start, over every column
-    // of every table
-    const QStringView bare = name.sliced(1, name.size() - 2);
     for (const QString &field : fields) {
-        if (field.compare(bare, Qt::CaseInsensitive) == 0)
+        if (field.compare(*bare, Qt::CaseInsensitive) == 0)
             return true;
     }
     return false;
@@ -163,12 +171,11 @@ bool sqliteHasAllColumns(DbConnection &connection, const QString &table, const T
                                       nullptr, nullptr) != SQLITE_OK)
         return false;
     for (const TStrucDBRecord &column : schema) {
-        const QStringView name(column.Feldname);
-        if (name.size() < 2 || !name.startsWith(u'[') || !name.endsWith(u']'))
+        const std::optional<QStringView> bare = bareName(column);
+        if (!bare)
             return false;
-        const QByteArray bare = name.sliced(1, name.size() - 2).toUtf8();
-        if (sqlite3_table_column_metadata(db, "main", tableName.constData(), bare.constData(), nullptr, nullptr,
-                                          nullptr, nullptr, nullptr) != SQLITE_OK)
+        if (sqlite3_table_column_metadata(db, "main", tableName.constData(), bare->toUtf8().constData(), nullptr,
+                                          nullptr, nullptr, nullptr, nullptr) != SQLITE_OK)
             return false;
     }
     return true;
