@@ -23,6 +23,7 @@
 #include "TIniFile.h"
 #include "TConvert.h"
 #include "TOrderGrid.h"
+#include "ZkApplication.h"
 #include "TSplashNorva.h"
 #include "TWaitSplash.h"
 #include "Helpers.h"
@@ -241,6 +242,8 @@ QTimer *THauptform::addTimer(const QString &name, int interval)
 
 void THauptform::buildToolBar()
 {
+    // the tabs measure their captions at once: the window's first text
+    ZkApplication::waitForFontConfiguration();
     m_pager = new QTabWidget(this);
     m_pager->setObjectName(u"AdvToolBarPager1"_s);
     m_pager->setDocumentMode(true);

@@ -3,11 +3,7 @@
 #include "DbError.h"
 #include "IoError.h"
 #include "MessageBox.h"
-
-#include <QBuffer>
-#include <QFontDatabase>
-#include <QImage>
-#include <QImageReader>
+#include "StartUpReading.h"
 
 using namespace Qt::StringLiterals;
 
@@ -21,28 +17,25 @@ void report(const QString &text)
 } // namespace
 
 ZkApplication::ZkApplication(int &argc, char **argv)
-    : QApplication(argc, argv)
+    : ZkApplication(argc, argv, std::make_unique<StartUpReading>())
 {
-    // Qt reads the font database (fontconfig's settings and every installed
-    // font) when the first widget measures its text, and loads its image
-    // format plugins when it first reads a picture (the style's frame of a
-    // group box), which makes the main window wait for both. Started here on
-    // a thread of their own, they are read while the settings and the
-    // databases are opened; a text measured before the fonts are done waits
-    // for them under the font database's own lock.
-    m_warmUp = std::async(std::launch::async, [] {
-        QFontDatabase::families();
-        QBuffer picture;
-        picture.open(QIODevice::ReadWrite);
-        QImage(1, 1, QImage::Format_ARGB32).save(&picture, "PNG");
-        picture.seek(0);
-        QImageReader(&picture, "png").read();
-    });
+}
+
+ZkApplication::ZkApplication(int &argc, char **argv, std::unique_ptr<StartUpReading> reading)
+    : QApplication(argc, argv), m_reading(std::move(reading))
+{
+    m_reading->applicationMade();
 }
 
 ZkApplication::~ZkApplication()
 {
-    m_warmUp.wait();
+    m_reading.reset();
+}
+
+void ZkApplication::waitForFontConfiguration()
+{
+    if (const auto *application = qobject_cast<ZkApplication *>(QCoreApplication::instance()))
+        application->m_reading->waitForFontConfiguration();
 }
 
 bool ZkApplication::notify(QObject *receiver, QEvent *event)

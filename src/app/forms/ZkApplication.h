@@ -2,7 +2,9 @@
 
 #include <QApplication>
 
-#include <future>
+#include <memory>
+
+class StartUpReading;
 
 // The program's application object. An error that escapes an event handler
 // (a database or file error) is shown to the operator in a message box, and
@@ -19,6 +21,14 @@ public:
 
     bool notify(QObject *receiver, QEvent *event) override;
 
+    // Waits until fontconfig's configuration has been read at the start (no
+    // wait without a program's application object). A window's first text
+    // would otherwise read it a second time beside the start-up thread.
+    static void waitForFontConfiguration();
+
 private:
-    std::future<void> m_warmUp;
+    // the reading begins before the application object is made
+    ZkApplication(int &argc, char **argv, std::unique_ptr<StartUpReading> reading);
+
+    std::unique_ptr<StartUpReading> m_reading;
 };
