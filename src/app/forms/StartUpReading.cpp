@@ -13,17 +13,18 @@
 // which makes the main window wait for both. Most of the font database is
 // fontconfig parsing its configuration files, which it does once per
 // process; begun before the application object, it runs while Qt loads its
-// platform plugin and the program opens its settings and databases. A text
-// measured before the fonts are done waits for them under the font
-// database's own lock.
+// platform plugin and the program reads its settings. Qt's part, every
+// installed font registered, follows once the application object is there;
+// a text measured before it is done waits for it under the font database's
+// own lock.
 StartUpReading::StartUpReading()
     : m_configurationRead(m_configuration.get_future())
 {
     m_applicationFuture = m_application.get_future();
-    // A new thread is queued on the processor of the thread that makes it,
-    // and there it waits until that thread's time slice ends (several
-    // milliseconds, which is most of the reading's head start). Begun on
-    // another processor, it runs at once; it may then go anywhere again.
+    // Linux may queue a new thread on the processor of the thread that
+    // makes it, where it waits until that thread's time slice ends (up to
+    // 4 ms here, most of the reading's head start). Begun on another
+    // processor, it runs at once; it may then go anywhere again.
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
     cpu_set_t everywhere;
@@ -57,13 +58,8 @@ void StartUpReading::read()
         pthread_setaffinity_np(pthread_self(), sizeof m_processors, &m_processors);
     FcInit();
     m_configuration.set_value();
-    // a promise broken: the application object was never made
-    bool made = false;
-    try {
-        made = m_applicationFuture.get();
-    } catch (const std::future_error &) {
-    }
-    if (!made)
+    // false: the reading ended before an application object was made
+    if (!m_applicationFuture.get())
         return;
     QFontDatabase::families();
     QBuffer picture;
