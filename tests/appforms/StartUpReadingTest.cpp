@@ -14,7 +14,9 @@ TEST(StartUpReading, EndsWithoutAnApplicationObject)
         reading.waitForFontConfiguration();
     }
     // gone before its thread may even have begun
-    { StartUpReading reading; }
+    {
+        StartUpReading reading;
+    }
     // the program's own wait, asked where the application object is not the program's
     ZkApplication::waitForFontConfiguration();
 }
