@@ -88,6 +88,10 @@ TEST_F(MainWindow, StartsOnAFolderWithOrdersInSeveralStatuses)
     EXPECT_EQ(listed(), QList<int>({1, 2, 3, 4, 5, 6, 7})) << "8 archived, 9 aged at start";
     EXPECT_EQ(w.QOrderlist().currentRow()->orderNumber, 7) << "ascending: the newest order is selected";
 
+    // On an X server the answers to the start's own geometry requests can
+    // still arrive and give the window an earlier, smaller size for a moment;
+    // the grid shows the rows again when the last one has brought it back.
+    ASSERT_TRUE(waitFor([&] { return panelOf(1) != nullptr; }));
     TOrderRowPanel *open = panelOf(1);
     ASSERT_TRUE(open);
     EXPECT_EQ(open->display(u"DBStatus"_s)->text(), u"Offen"_s);
