@@ -81,17 +81,16 @@ TEST_F(MainWindow, StartsOnAFolderWithOrdersInSeveralStatuses)
     createOrders(ordersWithOldOnes());
     THauptform &w = start();
     w.resize(1100, 560);
-    QCoreApplication::processEvents();
+    // On an X server the answers to the start's own geometry requests can
+    // still be on their way and give the window its earlier, smaller size
+    // for a moment: all of them are taken in before the list is shown again.
+    QGuiApplication::sync();
     w.ReCalc(false);
 
     EXPECT_EQ(w.windowTitle(), u"Quarvex 3 : CONNECT"_s);
     EXPECT_EQ(listed(), QList<int>({1, 2, 3, 4, 5, 6, 7})) << "8 archived, 9 aged at start";
     EXPECT_EQ(w.QOrderlist().currentRow()->orderNumber, 7) << "ascending: the newest order is selected";
 
-    // On an X server the answers to the start's own geometry requests can
-    // still arrive and give the window an earlier, smaller size for a moment;
-    // the grid shows the rows again when the last one has brought it back.
-    ASSERT_TRUE(waitFor([&] { return panelOf(1) != nullptr; }));
     TOrderRowPanel *open = panelOf(1);
     ASSERT_TRUE(open);
     EXPECT_EQ(open->display(u"DBStatus"_s)->text(), u"Offen"_s);
