@@ -82,6 +82,23 @@ set(ZK_TEST_ENV
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
   "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp")
 
+# The environment of the test programs that run under umockdev-wrapper.
+# umockdev's test bed answers the device's calls on a GLib worker thread of
+# its own, wholly inside libraries that are not built with ThreadSanitizer
+# (umockdev, GLib): its hand-overs with the test's thread have no function
+# of ours to name, so for these programs ThreadSanitizer leaves out what
+# those libraries do among themselves. The report that made it necessary:
+#   data race (libumockdev.so.0)
+#   Atomic read of size 1 by thread T1 'umockdev-testbed-worker':
+#     #0 pthread_mutex_lock  #1 <null> (libumockdev.so.0)
+#   Previous write of size 8 by main thread:
+#     #0 malloc  #1 TestBody tests/tqvhostusb/TqvHostUsbTest.cpp:112
+# The test bed's worker is running when a test starts tqvhost, whose child
+# execs at once: ThreadSanitizer would end the child ("starting new threads
+# after multi-threaded fork is not supported").
+set(ZK_USB_EMULATOR_ENV ASAN_OPTIONS=detect_leaks=0:abort_on_error=0:verify_asan_link_order=0
+  TSAN_OPTIONS=ignore_noninstrumented_modules=1:die_after_fork=0)
+
 # The test programs set this environment themselves (tests/common/TestEnv.h),
 # so a test program runs the same under ctest and when started by hand.
 set(_zk_env_lines "")

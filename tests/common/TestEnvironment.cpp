@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <cstddef>
+
 void applyTestEnvironment()
 {
     for (const char *const *entry = kTestEnvironment; *entry; ++entry) {
@@ -16,3 +18,22 @@ void applyTestEnvironment()
         qputenv(name.constData(), pair.mid(eq + 1));
     }
 }
+
+#if defined(__SANITIZE_THREAD__)
+// ThreadSanitizer reads its options before main(), so the test environment
+// above comes too late for the test program itself (the programs it starts
+// inherit it): the same options, built in.
+extern "C" __attribute__((no_sanitize("thread"))) const char *__tsan_default_options()
+{
+    // called while the runtime starts: no library function yet
+    static const char prefix[] = "TSAN_OPTIONS=";
+    for (const char *const *entry = kTestEnvironment; *entry; ++entry) {
+        std::size_t i = 0;
+        while (prefix[i] && (*entry)[i] == prefix[i])
+            ++i;
+        if (!prefix[i])
+            return *entry + i;
+    }
+    return "";
+}
+#endif

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -104,6 +105,12 @@ void FormsFixture::SetUp()
     MainWindowOptions options;
     options.splashMilliseconds = 0;
     CreateForms(options);
+    // A second after the start the main window opens the daily update check
+    // or loads the TAN list: on a slow machine that would come in the middle
+    // of a test of another window, as a modal window of its own on top
+    auto *startTimer = Hauptform->findChild<QTimer *>(u"Timer2"_s);
+    ASSERT_TRUE(startTimer);
+    startTimer->stop();
 }
 
 void FormsFixture::TearDown()

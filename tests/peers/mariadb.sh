@@ -26,16 +26,18 @@ stop_server() {
 case $cmd in
 start)
     stop_server
-    mkdir -p "$dir"
+    # a temporary folder of its own: a server at its start removes the
+    # temporary files it finds there, which may be another server's
+    mkdir -p "$dir/tmp"
     user_args=()
     [ "$(id -u)" = 0 ] && user_args=(--user=root)
-    if ! mariadb-install-db --no-defaults --datadir="$dir/data" "${user_args[@]}" \
+    if ! mariadb-install-db --no-defaults --datadir="$dir/data" --tmpdir="$dir/tmp" "${user_args[@]}" \
             --auth-root-authentication-method=normal --skip-test-db --skip-name-resolve --force \
             >"$dir/install.log" 2>&1; then
         cat "$dir/install.log" >&2
         exit 1
     fi
-    setsid mariadbd --no-defaults --datadir="$dir/data" --socket="$sock" --skip-networking \
+    setsid mariadbd --no-defaults --datadir="$dir/data" --tmpdir="$dir/tmp" --socket="$sock" --skip-networking \
         --pid-file="$pidfile" --log-error="$dir/error.log" "${user_args[@]}" --skip-name-resolve \
         --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci \
         --innodb-buffer-pool-size=64M --innodb-flush-log-at-trx-commit=0 --skip-log-bin \
