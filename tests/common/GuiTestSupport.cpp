@@ -46,8 +46,11 @@ void whenModal(QWidget *dialog, std::function<void()> step)
     QObject::connect(poll, &QTimer::timeout, dialog, [poll, dialog, waited, step = std::move(step)] {
         if (QApplication::activeModalWidget() == dialog) {
             poll->stop();
+            // the step may run event loops of its own, in which the timer
+            // and this functor may go: it runs from a copy
+            const std::function<void()> run = step;
             poll->deleteLater();
-            step();
+            run();
         } else if (waited->elapsed() > waitCeilingMs()) {
             poll->stop();
             poll->deleteLater();
