@@ -111,3 +111,12 @@ INSTANTIATE_TEST_SUITE_P(CLibraryLocales, NumberWriters, ::testing::Values("C.UT
                          [](const ::testing::TestParamInfo<const char *> &info) {
                              return info.index == 0 ? std::string("C") : std::string("de_AT");
                          });
+
+// scripts/test-locale's choice reaches the C library of every test program.
+TEST(TestLocale, TheCLibraryRunsUnderTheChosenLocale)
+{
+    const QByteArray chosen = qgetenv("ZK_TEST_LOCALE");
+    const char *numeric = std::setlocale(LC_NUMERIC, nullptr);
+    ASSERT_TRUE(numeric);
+    EXPECT_EQ(std::string(numeric), chosen.isEmpty() ? std::string("C.UTF-8") : chosen.toStdString());
+}

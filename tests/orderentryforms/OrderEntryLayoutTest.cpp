@@ -22,6 +22,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <string_view>
+
 using namespace Qt::StringLiterals;
 
 // The order-entry form as a shop's user sees it at its client area of 902 x
@@ -149,8 +151,9 @@ protected:
         s.IsKomplettbrille = k.setUp == SetUp::CompleteSpectacles;
         s.IsStock = k.setUp == SetUp::Stock;
         form->resize(902, 646);
-        form->show();
+        // as the list's edit does for a stored order before showing it
         form->entry().texts().GetTranslations();
+        form->show();
         if (k.setUp == SetUp::PieceCount)
             QTest::mouseDClick(form->control(u"Label1"_s), Qt::LeftButton);
         if (k.setUp != SetUp::CompleteSpectacles && k.setUp != SetUp::Stock)
@@ -284,6 +287,47 @@ TEST_P(OrderEntryLayout, EveryPageReadsAtAGlance)
         EXPECT_TRUE(form->grab().save(path)) << path.toStdString();
     }
     EXPECT_GE(pagesSeen, 1);
+}
+
+// The calculation page's right-lens and left-lens columns as MAIN/FLIPSIDES
+// places them, again at every showing of the one form.
+TEST(OrderEntryCalculationPage, SideColumnsFollowTheFlipSetting)
+{
+    OrderEntryHarness h;
+    TEingabemaske form(h.makeContext());
+    form.resize(902, 646);
+    auto *pager = qobject_cast<QTabWidget *>(form.control(FormInventory::Pager));
+    for (const char *flip : {"1", "0", "1"}) {
+        SCOPED_TRACE(flip);
+        h.setIni(u"MAIN"_s, u"FLIPSIDES"_s, QString::fromLatin1(flip));
+        form.entry().state().Modus = 0;
+        form.show();
+        pager->setCurrentWidget(form.control(FormInventory::PGCalculation));
+        for (const QString &box : {u"CalcMDOCB_R"_s, u"CalcMDOCB_L"_s})
+            form.entry().controls().setVisible(box, true); // as the lens choice shows them
+        QApplication::processEvents();
+        const bool rightFirst = std::string_view(flip) == "1";
+        QStringList pairs = {u"Label173 Label174"_s, u"Label175 Label176"_s, u"Label177 Label178"_s,
+                             u"CalcMDOCB_L CalcMDOCB_R"_s};
+        for (int v = 0; v < 3; ++v) {
+            for (const QString &stem : {u"MD"_s, u"RDMIN"_s, u"RDMAX"_s})
+                pairs.append(u"LB_L_%1%2 LB_R_%1%2"_s.arg(stem).arg(v));
+        }
+        for (const QString &pair : pairs) {
+            const QStringList names = pair.split(u' ');
+            if (!form.control(names[0])->isVisibleTo(&form) || !form.control(names[1])->isVisibleTo(&form))
+                continue;
+            const int leftLens = form.control(names[0])->mapTo(&form, QPoint()).x();
+            const int rightLens = form.control(names[1])->mapTo(&form, QPoint()).x();
+            EXPECT_EQ(rightLens < leftLens, rightFirst) << pair.toStdString();
+        }
+        if (rightFirst) {
+            pager->setCurrentWidget(form.control(FormInventory::PGCalculation));
+            QApplication::processEvents();
+            EXPECT_TRUE(form.grab().save(artifactPath(u"orderentry-calculation-flipsides.png"_s)));
+        }
+        form.hide();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -15,6 +15,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyleOptionComboBox>
+#include <QStyle>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTabWidget>
@@ -42,6 +44,22 @@ void focusNextControl(QWidget *from)
 {
     QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
     QApplication::sendEvent(from, &tab);
+}
+
+// A list's text that is longer than the list shows whole as its tool tip,
+// unless the list has a hint of its own.
+void showWholeTextAsHint(QComboBox *combo, const QString &hint)
+{
+    if (!hint.isEmpty())
+        return;
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    const QRect field =
+        combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+    const QString text = combo->currentText();
+    const bool cut = combo->fontMetrics().horizontalAdvance(text) > field.width();
+    combo->setToolTip(cut ? text : QString());
 }
 
 QList<QRadioButton *> radios(QWidget *group)
@@ -156,6 +174,7 @@ void ControlBinder::applyValue(const QString &name, QWidget *widget)
             const QSignalBlocker blockEdit(combo->lineEdit());
             combo->setEditText(e.text);
         }
+        showWholeTextAsHint(combo, e.hint);
     } else if (auto *box = qobject_cast<QCheckBox *>(widget)) {
         box->setChecked(e.checked);
         if (!e.text.isEmpty())
@@ -225,6 +244,8 @@ void ControlBinder::applyState(const QString &name, QWidget *widget)
         widget->setEnabled(e.enabled);
     }
     widget->setToolTip(e.hint);
+    if (auto *combo = qobject_cast<QComboBox *>(widget))
+        showWholeTextAsHint(combo, e.hint);
     if (auto *edit = qobject_cast<QLineEdit *>(widget); edit && !e.placeholder.isEmpty())
         edit->setPlaceholderText(e.placeholder);
     if (auto *label = qobject_cast<QLabel *>(widget); label && e.alignment)

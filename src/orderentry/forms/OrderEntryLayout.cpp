@@ -200,6 +200,54 @@ void addDrillGroup(Cells &cells)
     cells.insert(u"BTLtoR"_s, Cell{{}, 17, 8});
 }
 
+// Calculation results: a column pair per variant, the left lens's column
+// first as the texts place them when the sides are not swapped (the form
+// swaps each pair when they are).
+void addCalculationPage(Cells &cells)
+{
+    const QStringList heads = {u"Label9"_s, u"Label10"_s, u"Label12"_s};
+    const QStringList leftLetters = {u"Label173"_s, u"Label175"_s, u"Label177"_s};
+    const QStringList rightLetters = {u"Label174"_s, u"Label176"_s, u"Label178"_s};
+    const QStringList stems = {u"MD"_s, u"RDMIN"_s, u"RDMAX"_s, u"ERROR"_s, u"MESSAGE"_s};
+    for (int v = 0; v < 3; ++v) {
+        const int first = 1 + 2 * v;
+        cells.insert(heads[v], Cell{{}, 0, first, 1, 2, Head});
+        cells.insert(leftLetters[v], Cell{{}, 1, first, 1, 1, Head});
+        cells.insert(rightLetters[v], Cell{{}, 1, first + 1, 1, 1, Head});
+        for (int row = 0; row < stems.size(); ++row) {
+            const QString n = stems[row] + QString::number(v);
+            cells.insert(u"LB_L_"_s + n, Cell{{}, 2 + row, first});
+            cells.insert(u"LB_R_"_s + n, Cell{{}, 2 + row, first + 1});
+        }
+    }
+    cells.insert(u"Label3"_s, Cell{{}, 2, 0, 1, 1, Qt::AlignLeft | Qt::AlignVCenter});
+    cells.insert(u"Label4"_s, Cell{{}, 3, 0, 1, 1, Qt::AlignLeft | Qt::AlignVCenter});
+    cells.insert(u"Label5"_s, Cell{{}, 4, 0, 1, 1, Qt::AlignLeft | Qt::AlignVCenter});
+
+    const QString b = u"bottom"_s;
+    cells.insert(u"AdvPB"_s, Cell{b, 0, 0, 1, 6});
+    cells.insert(u"Label21"_s, Cell{b, 1, 0, 1, 1, CaptionBeside});
+    cells.insert(u"CBDarstellung"_s, Cell{b, 1, 1});
+    cells.insert(u"Label22"_s, Cell{b, 1, 2, 1, 1, CaptionBeside});
+    cells.insert(u"CalculateIt"_s, Cell{b, 1, 5});
+    cells.insert(u"CB_R_PROD"_s, Cell{b, 2, 0, 1, 2});
+    cells.insert(u"CB_R_DM"_s, Cell{b, 2, 2});
+    cells.insert(u"CB_L_DM"_s, Cell{b, 2, 3});
+    cells.insert(u"CB_AltOpti"_s, Cell{b, 2, 4});
+    cells.insert(u"BTActivateMDM"_s, Cell{b, 2, 5});
+    cells.insert(u"CalcMDOCB_L"_s, Cell{b, 3, 0});
+    cells.insert(u"CalcMDOCB_R"_s, Cell{b, 3, 1});
+    // the centration the calculation uses, under the side letters
+    cells.insert(u"Label20"_s, Cell{b, 4, 1, 1, 1, Head});
+    cells.insert(u"Label17"_s, Cell{b, 4, 2, 1, 1, Head});
+    cells.insert(u"Label39"_s, Cell{b, 4, 3, 1, 1, Head});
+    cells.insert(u"Label41"_s, Cell{b, 4, 4, 1, 1, Head});
+    cells.insert(u"EDPD_R"_s, Cell{b, 5, 1});
+    cells.insert(u"EDPD_L"_s, Cell{b, 5, 2});
+    cells.insert(u"EDH_R"_s, Cell{b, 6, 1});
+    cells.insert(u"EDH_L"_s, Cell{b, 6, 2});
+}
+
 const Cells &cells()
 {
     static const Cells table = [] {
@@ -207,12 +255,27 @@ const Cells &cells()
         addLensPage(c);
         addTracingGroups(c);
         addDrillGroup(c);
+        addCalculationPage(c);
         return c;
     }();
     return table;
 }
 
 } // namespace
+
+QList<std::pair<QString, QString>> SidePairs()
+{
+    QList<std::pair<QString, QString>> pairs = {
+        {u"Label173"_s, u"Label174"_s}, {u"Label175"_s, u"Label176"_s}, {u"Label177"_s, u"Label178"_s},
+        {u"CalcMDOCB_L"_s, u"CalcMDOCB_R"_s}};
+    for (int v = 0; v < 3; ++v) {
+        for (const QString &stem : {u"MD"_s, u"RDMIN"_s, u"RDMAX"_s, u"ERROR"_s, u"MESSAGE"_s}) {
+            const QString n = stem + QString::number(v);
+            pairs.append({u"LB_L_"_s + n, u"LB_R_"_s + n});
+        }
+    }
+    return pairs;
+}
 
 std::optional<Cell> CellOf(const QString &name)
 {

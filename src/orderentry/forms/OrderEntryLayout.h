@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <Qt>
 
 #include <optional>
+#include <utility>
 
 // Where the order-entry form puts a control that has a fixed place: a cell
 // of a grid. The lens page is one grid (right side above left, the
@@ -26,6 +28,11 @@ struct Cell
 };
 
 std::optional<Cell> CellOf(const QString &name);
+
+// The calculation page's left-lens and right-lens controls that share a
+// place: the left one's cell lies first; the form swaps a pair when the
+// texts put the right one further left (MAIN/FLIPSIDES).
+QList<std::pair<QString, QString>> SidePairs();
 
 // The lens page's one area; the page stacks its areas from top to bottom.
 inline const QString LensArea = QStringLiteral("grid");

@@ -133,7 +133,7 @@ QWidget *TEingabemaske::makeWidget(const ControlSpec &spec)
     switch (spec.kind) {
     case ControlKind::Edit: {
         auto *edit = new QLineEdit;
-        edit->setMinimumWidth(60);
+        edit->setMinimumWidth(50);
         if (spec.name == u"Auftnr")
             edit->setFocusPolicy(Qt::NoFocus);
         if (spec.name == u"Stueckzahl") {
@@ -154,6 +154,9 @@ QWidget *TEingabemaske::makeWidget(const ControlSpec &spec)
     case ControlKind::ComboBox: {
         auto *combo = new QComboBox;
         combo->setEditable(!isFixedList(spec.name));
+        // the items never widen the page; a longer text shows whole as tool tip
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(4);
         combo->setMinimumWidth(70);
         if (spec.parent == u"GBEdgingInfo")
             combo->setMinimumWidth(170); // the edging choices are long words
@@ -382,6 +385,39 @@ void TEingabemaske::showEvent(QShowEvent *event)
         move(main->geometry().center() - rect().center());
     m_entry->setup().FormShow();
     m_binder->applyAll();
+    placeSides();
+    // a page not shown yet keeps the minimum size of its first texts and
+    // controls until asked again: the page control then asks too wide
+    for (int index = 0; index < ui->AdvOfficePager1->count(); ++index) {
+        QWidget *page = ui->AdvOfficePager1->widget(index);
+        for (QWidget *area : page->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            area->updateGeometry();
+        page->updateGeometry();
+    }
+}
+
+void TEingabemaske::placeSides()
+{
+    const ControlStore &store = m_entry->controls();
+    for (const auto &[leftLens, rightLens] : OrderEntryLayout::SidePairs()) {
+        QWidget *left = control(leftLens);
+        QWidget *right = control(rightLens);
+        auto *grid = qobject_cast<QGridLayout *>(left->parentWidget()->layout());
+        if (!grid || right->parentWidget() != left->parentWidget())
+            continue;
+        int leftRow, leftColumn, rightRow, rightColumn, rowSpan, columnSpan;
+        grid->getItemPosition(grid->indexOf(left), &leftRow, &leftColumn, &rowSpan, &columnSpan);
+        grid->getItemPosition(grid->indexOf(right), &rightRow, &rightColumn, &rowSpan, &columnSpan);
+        const int leftEdge = store.entry(leftLens).left;
+        const int rightEdge = store.entry(rightLens).left;
+        const bool rightFirst = leftEdge >= 0 && rightEdge >= 0 && rightEdge < leftEdge;
+        if (rightFirst == (rightColumn < leftColumn))
+            continue;
+        grid->removeWidget(left);
+        grid->removeWidget(right);
+        grid->addWidget(left, rightRow, rightColumn);
+        grid->addWidget(right, leftRow, leftColumn);
+    }
 }
 
 void TEingabemaske::closeEvent(QCloseEvent *event)
