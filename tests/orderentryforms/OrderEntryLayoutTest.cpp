@@ -1,3 +1,4 @@
+#include "ElidingLabel.h"
 #include "FormInventory.h"
 #include "FormTexts.h"
 #include "OrderEntryHarness.h"
@@ -117,7 +118,10 @@ QStringList shownTexts(const QWidget *w)
 // its text when the whole text is its tool tip).
 std::optional<QString> cutText(const QWidget *w)
 {
-    if (auto *label = qobject_cast<const QLabel *>(w)) {
+    if (auto *caption = qobject_cast<const ElidingLabel *>(w)) {
+        if (caption->isElided() && caption->toolTip() != caption->text())
+            return caption->text();
+    } else if (auto *label = qobject_cast<const QLabel *>(w)) {
         if (!label->wordWrap() && !label->text().isEmpty() && label->sizeHint().width() > label->width() + 1)
             return label->text();
     } else if (auto *button = qobject_cast<const QAbstractButton *>(w)) {
@@ -131,7 +135,7 @@ std::optional<QString> cutText(const QWidget *w)
                                                            QStyle::SC_ComboBoxEditField, combo);
         const QString text = combo->currentText();
         if (!text.isEmpty() && combo->fontMetrics().horizontalAdvance(text) > field.width() + 1
-            && combo->toolTip() != text)
+            && !combo->toolTip().endsWith(text))
             return text;
     }
     return std::nullopt;
@@ -287,6 +291,45 @@ TEST_P(OrderEntryLayout, EveryPageReadsAtAGlance)
         EXPECT_TRUE(form->grab().save(path)) << path.toStdString();
     }
     EXPECT_GE(pagesSeen, 1);
+}
+
+// A translation far longer than its caption's room: cut with the whole
+// text as tool tip, the columns as wide as before, nothing overlapping.
+TEST(OrderEntryLensPage, ALongTranslationIsElidedWithTheWholeTextAsToolTip)
+{
+    OrderEntryHarness h;
+    TEingabemaske form(h.makeContext());
+    form.resize(902, 646);
+    form.show();
+    QApplication::processEvents();
+    const int sphereLeft = form.control(u"RSphaere"_s)->mapTo(&form, QPoint()).x();
+    const QString longText = u"Sphärischer Wert in Dioptrien laut Refraktion des Augenarzts"_s; // 60 characters
+    ASSERT_EQ(longText.size(), 60);
+    form.entry().controls().setText(u"Label004"_s, longText);
+    form.entry().controls().setText(u"RGlascode"_s, u"Gleitsicht Individual Komfort Plus 1.67 Superentspiegelt"_s);
+    QApplication::processEvents();
+    form.grab(); // paints, so the captions know whether they are cut
+    auto *caption = qobject_cast<ElidingLabel *>(form.control(u"Label004"_s));
+    ASSERT_TRUE(caption);
+    EXPECT_TRUE(caption->isElided());
+    EXPECT_EQ(caption->toolTip(), longText);
+    EXPECT_TRUE(form.control(u"RGlascode"_s)->toolTip().endsWith(u"\nGleitsicht Individual Komfort Plus 1.67 Superentspiegelt"_s))
+        << "below the list's hint";
+    EXPECT_EQ(qobject_cast<QComboBox *>(form.control(u"RGlascode"_s))->lineEdit()->cursorPosition(), 0)
+        << "the name shows from its start";
+    auto *scroll = form.findChild<QScrollArea *>(u"ScrollBox1"_s);
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+    const QRect r = QRect(caption->mapTo(&form, QPoint()), caption->size());
+    for (const QString &neighbour : {u"Label008"_s, u"Label005"_s, u"Label006"_s, u"Label007"_s}) {
+        QWidget *w = form.control(neighbour);
+        if (w->isVisible()) {
+            EXPECT_FALSE(r.intersects(QRect(w->mapTo(&form, QPoint()), w->size()))) << neighbour.toStdString();
+        }
+    }
+    EXPECT_LE(std::abs(form.control(u"RSphaere"_s)->mapTo(&form, QPoint()).x() - sphereLeft), 60)
+        << "the column keeps near its width";
+    EXPECT_TRUE(form.grab().save(artifactPath(u"orderentry-long-translation.png"_s)));
+    form.hide();
 }
 
 // The calculation page's right-lens and left-lens columns as MAIN/FLIPSIDES

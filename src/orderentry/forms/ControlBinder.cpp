@@ -46,12 +46,10 @@ void focusNextControl(QWidget *from)
     QApplication::sendEvent(from, &tab);
 }
 
-// A list's text that is longer than the list shows whole as its tool tip,
-// unless the list has a hint of its own.
+// A list's text that is longer than the list shows whole in its tool tip,
+// below the list's own hint.
 void showWholeTextAsHint(QComboBox *combo, const QString &hint)
 {
-    if (!hint.isEmpty())
-        return;
     QStyleOptionComboBox option;
     option.initFrom(combo);
     option.editable = combo->isEditable();
@@ -59,7 +57,7 @@ void showWholeTextAsHint(QComboBox *combo, const QString &hint)
         combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
     const QString text = combo->currentText();
     const bool cut = combo->fontMetrics().horizontalAdvance(text) > field.width();
-    combo->setToolTip(cut ? text : QString());
+    combo->setToolTip(!cut ? hint : hint.isEmpty() ? text : hint + u'\n' + text);
 }
 
 QList<QRadioButton *> radios(QWidget *group)
@@ -172,7 +170,11 @@ void ControlBinder::applyValue(const QString &name, QWidget *widget)
         combo->setCurrentIndex(e.index);
         if (combo->isEditable()) {
             const QSignalBlocker blockEdit(combo->lineEdit());
-            combo->setEditText(e.text);
+            if (combo->currentText() != e.text) {
+                combo->setEditText(e.text);
+                // a name longer than the list shows its start, not its end
+                combo->lineEdit()->setCursorPosition(0);
+            }
         }
         showWholeTextAsHint(combo, e.hint);
     } else if (auto *box = qobject_cast<QCheckBox *>(widget)) {

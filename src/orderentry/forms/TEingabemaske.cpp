@@ -9,6 +9,7 @@
 #include "NewOrder.h"
 #include "OrderEntryLayout.h"
 #include "CompleteFrameDataCheck.h"
+#include "ElidingLabel.h"
 #include "StoredOrderLoader.h"
 #include "WaitCursor.h"
 
@@ -189,7 +190,7 @@ QWidget *TEingabemaske::makeWidget(const ControlSpec &spec)
         break;
     }
     case ControlKind::Label: {
-        auto *label = new QLabel(spec.designText);
+        auto *label = new ElidingLabel(spec.designText);
         if (spec.name == u"Label1" || spec.name == u"Label2") {
             // the side letters in large type at their side's row start
             QFont font = label->font();
