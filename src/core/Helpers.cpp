@@ -17,9 +17,8 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstring>
-#include <system_error>
 #include <limits>
+#include <system_error>
 #include <utility>
 #include <vector>
 

@@ -1,15 +1,15 @@
 #include "TEingabemaske.h"
 #include "ui_TEingabemaske.h"
 
+#include "CompleteFrameDataCheck.h"
 #include "ControlBinder.h"
+#include "ElidingLabel.h"
 #include "FormInventory.h"
 #include "FormSetup.h"
 #include "HeaderLists.h"
 #include "MessageBox.h"
 #include "NewOrder.h"
 #include "OrderEntryLayout.h"
-#include "CompleteFrameDataCheck.h"
-#include "ElidingLabel.h"
 #include "StoredOrderLoader.h"
 #include "WaitCursor.h"
 
