@@ -286,8 +286,9 @@ TEST_P(OrderEntryLayout, EveryPageReadsAtAGlance)
                 }
             }
         }
-        const QString path = artifactPath(u"orderentry-layout-%1-%2-%3.png"_s.arg(
-            QString::fromLatin1(k.name), QString::fromLatin1(k.language).toLower(), page->objectName()));
+        const QString path = artifactPath(u"orderentry-layout-%1-%2-%3%4.png"_s.arg(
+            QString::fromLatin1(k.name), QString::fromLatin1(k.language).toLower(), page->objectName(),
+            qEnvironmentVariable("ZK_SCREENSHOT_SUFFIX")));
         EXPECT_TRUE(form->grab().save(path)) << path.toStdString();
     }
     EXPECT_GE(pagesSeen, 1);
