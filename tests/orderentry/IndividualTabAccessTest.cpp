@@ -292,6 +292,12 @@ TEST(FreeSheet, TheLensConfiguresEveryRowOfBothSides)
         EXPECT_EQ(f.c().text(Row99Name(side, u"DATA"_s, u"PL"_s)), u"110;Progressionslänge;5;1400;2200;100"_s);
         EXPECT_TRUE(f.ticked(side, u"HSA"_s) && f.ticked(side, u"PL"_s)) << "mandatory";
         EXPECT_FALSE(f.ticked(side, u"PD"_s) || f.editable(side, u"PD"_s)) << "optional";
+        // every control of a row carries the panel's field type
+        for (const Row99 &row : IndividualTabs::Rows99()) {
+            for (const QString &stem : {u"CB"_s, u"ED"_s, u"LB"_s, u"DATA"_s, u"LN"_s})
+                EXPECT_EQ(f.c()[Row99Name(side, stem, row.key)].tag.toInt(), row.fieldType)
+                    << Row99Name(side, stem, row.key).toStdString();
+        }
     }
 }
 
