@@ -15,10 +15,10 @@
 #include <QThread>
 #include <QTimer>
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <limits>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -99,7 +99,9 @@ Int toSigned(quint64 magnitude, bool negative, bool hex)
     return magnitude > quint64(Lim::max()) ? Lim::max() : Int(magnitude);
 }
 
-// Fixed-point text of the value, '.' as decimal mark, rounded to nearest with
+// Fixed-point text of the value, '.' as decimal mark whatever the process
+// locale (the digits never come from the C library's locale, which the
+// application object sets from the environment), rounded to nearest with
 // exact ties away from zero (so 0.125 with 2 decimals is 0.13).
 QString fixedText(double value, int decimals)
 {
@@ -108,16 +110,20 @@ QString fixedText(double value, int decimals)
     if (std::isinf(value))
         return value < 0 ? u"-INF"_s : u"INF"_s;
     decimals = qBound(0, decimals, 30);
-    char probe[400];
-    std::snprintf(probe, sizeof probe, "%.*f", decimals + 1, value);
+    // 1e308 with 31 decimals has 340 characters
+    char text[400];
+    const auto probe = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals + 1);
     double v = value;
-    const qsizetype len = qsizetype(std::strlen(probe));
-    if (len > 0 && probe[len - 1] == '5' && std::strtod(probe, nullptr) == value)
-        v = std::nextafter(value, value < 0 ? -HUGE_VAL : HUGE_VAL);
-    QByteArray buf(int(std::snprintf(nullptr, 0, "%.*f", decimals, v)) + 1, '\0');
-    std::snprintf(buf.data(), size_t(buf.size()), "%.*f", decimals, v);
-    buf.chop(1);
-    return QString::fromLatin1(buf);
+    if (probe.ec == std::errc() && probe.ptr > text && probe.ptr[-1] == '5') {
+        double read = 0;
+        const auto back = std::from_chars(text, probe.ptr, read);
+        if (back.ec == std::errc() && read == value)
+            v = std::nextafter(value, value < 0 ? -HUGE_VAL : HUGE_VAL);
+    }
+    const auto result = std::to_chars(text, text + sizeof text, v, std::chars_format::fixed, decimals);
+    if (result.ec != std::errc())
+        return QString();
+    return QString::fromLatin1(text, result.ptr - text);
 }
 
 QString decimalSeparator()

@@ -2,6 +2,7 @@
 
 #include "CalcServiceFailover.h"
 #include "ControlNames.h"
+#include "CustomerPassword.h"
 #include "DataHelpers.h"
 #include "Helpers.h"
 #include "Init.h"
@@ -120,7 +121,7 @@ void BaseCurves::CBBaseChange()
     const TIniFile *ini = m_entry.context().ini;
     const QString section = Init::ConfigName;
     const int customer = StrToIntSafe(ini ? ini->ReadString(section, u"KundenNr"_s, u"0"_s) : u"0"_s);
-    const QString password = ini ? ini->ReadString(section, u"KundenID"_s, u"0"_s) : u"0"_s;
+    const QString password = CustomerPassword(ini, section, u"0"_s);
     try {
         const auto service = GetCalcService(Init::ServiceTimeout * 10);
         if (!service)

@@ -1,6 +1,7 @@
 #include "CompleteFrameDataCheck.h"
 
 #include "CalcServiceFailover.h"
+#include "CustomerPassword.h"
 #include "DataHelpers.h"
 #include "DbConnection.h"
 #include "DbError.h"
@@ -145,9 +146,7 @@ QString CompleteFrameDataCheck::askService(const QString &rowSF6ID, QString &bas
 {
     const TIniFile *ini = m_entry.context().ini;
     const QString section = Init::ConfigName;
-    const QString password = ini
-        ? ini->ReadString(section, u"KundenID"_s, InstallSettings::value(u"DefaultCustomerPassword"_s))
-        : InstallSettings::value(u"DefaultCustomerPassword"_s);
+    const QString password = CustomerPassword(ini, section, InstallSettings::value(u"DefaultCustomerPassword"_s));
     if (password.isEmpty()) {
         WriteLogAlways(kLog, u"No customer password is set (KundenID, or DefaultCustomerPassword of install.ini); "
                              "the current data set of the complete frame is not asked for."_s);

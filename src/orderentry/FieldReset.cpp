@@ -12,6 +12,8 @@
 #include "OrderEntry.h"
 #include "TIniFile.h"
 
+#include <QHash>
+
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -310,10 +312,21 @@ void FieldReset::resetIndividual(bool completeFrame)
                                  Row99Name(side, u"CB"_s, row), Row99Name(side, u"DATA"_s, row));
         }
     }
+    // Unticking a box puts the row's standard value into its edit (PD 32);
+    // the reset's own values stay, so the edits show what the reset wrote.
+    QHash<QString, QString> written;
+    for (Side side : {Side::R, Side::L}) {
+        for (const Row99 &row : IndividualTabs::Rows99()) {
+            const QString edit = Row99Name(side, u"ED"_s, row.key);
+            written.insert(edit, m_c.text(edit));
+        }
+    }
     for (Side side : {Side::R, Side::L}) {
         for (const Row99 &row : IndividualTabs::Rows99())
             m_c.setChecked(Row99Name(side, u"CB"_s, row.key), false);
     }
+    for (auto it = written.cbegin(); it != written.cend(); ++it)
+        m_c.setText(it.key(), it.value());
 
     for (Side side : {Side::R, Side::L}) {
         m_c.setVisible(IndividualTabs::PageControlName(side), false);

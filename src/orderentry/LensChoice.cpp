@@ -397,6 +397,9 @@ void LensChoice::showOrderOptions(Side side)
         const QString panel = Row99Name(side, u"PA"_s, key);
         const QString box = Row99Name(side, u"CB"_s, key);
         const QString edit = Row99Name(side, u"ED"_s, key);
+        // the row's controls carry the panel's field type as their tag
+        for (const QString &stem : {u"CB"_s, u"ED"_s, u"LB"_s, u"DATA"_s, u"LN"_s})
+            m_c.setTag(Row99Name(side, stem, key), m_c[panel].tag);
         const QString info = GetOrderOptionInfo(*context.lensCatalogue, *context.completeFrame, code,
                                                 m_c[panel].tag.toInt(), m_state.CFSF6id);
         m_c.setText(Row99Name(side, u"DATA"_s, key), info);

@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <span>
@@ -257,11 +258,13 @@ bool MeasurementTakeover::takeStandardShape(const OrvexResult &result)
     QFile file(path);
     QString error;
     if (!file.open(QIODevice::ReadOnly))
-        error = path + u": "_s + file.errorString();
+        error = file.errorString();
     else if (!ParseXmlSafely(file.readAll(), m_state.XMLShapeDB, &error))
-        error = path + u": "_s + error;
+        error = error.isEmpty() ? u"-"_s : error;
     if (!error.isEmpty()) {
-        MessageBox::error(m_entry.tr(u"INPUT_CAPTION"_s), error);
+        // the operator reads the file's name; the log keeps where it was looked for
+        WriteLog(u"Eingabemaske"_s, path + u": "_s + error);
+        MessageBox::error(m_entry.tr(u"INPUT_CAPTION"_s), QFileInfo(path).fileName() + u": "_s + error);
         return false;
     }
 

@@ -158,7 +158,14 @@ void PieceCount::fillLensLists(bool on)
     const QString clause = LensLists::SortClause(m_entry.context().ini, m_entry.context().translate);
     if (DbConnection *catalogue = m_entry.catalogue()) {
         try {
-            QSqlQuery query = catalogue->exec(u"SELECT * FROM LENSTYPE "_s + clause);
+            // a complete-frame catalogue holds every lens once per data set
+            QVariantList values;
+            QString where;
+            if (!m_state.CFSF6id.isEmpty()) {
+                where = u"WHERE SF6ID = ? "_s;
+                values.append(m_state.CFSF6id);
+            }
+            QSqlQuery query = catalogue->exec(u"SELECT * FROM LENSTYPE "_s + where + clause, values);
             while (query.next()) {
                 const QString name = FieldAsText(query, u"BEZEICHNUNG"_s);
                 const bool isStock = IsStockLens(FieldAsText(query, u"CODEGRUNDGLAS"_s));

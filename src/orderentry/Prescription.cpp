@@ -111,14 +111,17 @@ void Prescription::sendBack(const QString &field)
     m_c.requestFocus(field);
 }
 
-bool Prescription::OnGrid(double value, int stepCode)
+bool Prescription::OnGrid(double value, int stepCode, int decimals)
 {
     const int steps = stepsPerDioptre(stepCode);
     if (steps == 0)
         return true;
-    // in whole hundredths, so binary rounding never decides
-    const qint64 hundredths = qRound64(std::fabs(value) * 100);
-    return (steps * hundredths) % 100 == 0;
+    // in whole units of the last decimal, so binary rounding never decides
+    qint64 unit = 1;
+    for (int i = 0; i < decimals; ++i)
+        unit *= 10;
+    const qint64 units = qRound64(std::fabs(value) * double(unit));
+    return (steps * units) % unit == 0;
 }
 
 // Sphere and cylinder leave their field alike; false when the value was not
@@ -163,7 +166,9 @@ void Prescription::AdditionExit(Side side)
         return;
     if (m_c.text(field).isEmpty())
         m_c.setText(field, u"0"_s);
-    if (!OnGrid(StrToFloatSafe(m_c.text(field)), 4))
+    // the value as typed, every decimal the reader takes (six), not the
+    // two the field shows afterwards: 2.251 is off the quarter grid
+    if (!OnGrid(StrToFloatSafe(m_c.text(field)), 4, 6))
         sendBack(field);
     m_c.setText(field, unsignedText(m_c.text(field)));
 }

@@ -41,8 +41,9 @@ public:
     // The degrees of a prism base name for the side; any other text as it is.
     QString GetPrismAxis(const QString &Axistext, const QString &Side) const;
 
-    // Whether a value lies on the grid of a step code (whole hundredths).
-    static bool OnGrid(double value, int stepCode);
+    // Whether a value lies on the grid of a step code, in whole units of its
+    // last decimal (hundredths unless told).
+    static bool OnGrid(double value, int stepCode, int decimals = 2);
 
 private:
     bool validating() const;

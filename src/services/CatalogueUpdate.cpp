@@ -684,7 +684,9 @@ void CatalogueUpdate::finish()
 {
     hangUp();
     m_staging.reset();
-    m_view.setProgress(kProgressMaximum, kProgressMaximum);
+    // a full bar says the catalogue was imported; a run that stopped (a
+    // cancelled file choice among them) leaves it empty
+    m_view.setProgress(m_status == Success ? kProgressMaximum : 0, kProgressMaximum);
     try {
         LoadStartupLists();
     } catch (const std::exception &e) {

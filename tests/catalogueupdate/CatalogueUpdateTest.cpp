@@ -333,8 +333,11 @@ TEST_F(CatalogueUpdateTest, FromAFileOutsideOrInsideTheBrandFolder)
     EXPECT_EQ(run(0, CatalogueUpdate::FromFile), CatalogueUpdate::NotZipName);
     expectResult(CatalogueUpdate::NotZipName);
     view.chosenFile.clear();
+    view.progress.clear();
     EXPECT_EQ(run(0, CatalogueUpdate::FromFile), CatalogueUpdate::NoFileChosen);
     expectResult(CatalogueUpdate::NoFileChosen);
+    ASSERT_FALSE(view.progress.isEmpty());
+    EXPECT_EQ(view.progress.last().first, 0) << "a cancelled choice leaves the bar empty, not full";
 }
 
 TEST_F(CatalogueUpdateTest, ListingWithAPathIsRefused)

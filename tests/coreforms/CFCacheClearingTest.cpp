@@ -94,6 +94,16 @@ TEST_P(ClearCFCacheTest, TheCompleteFrameCatalogueIsEmptiedButItsOrderOptionRang
     EXPECT_FALSE(frames().inTransaction());
 }
 
+// The title bar shows the whole caption: the window is at least as wide.
+TEST_P(ClearCFCacheTest, TheWindowIsWideEnoughForItsTitle)
+{
+    dialog->show();
+    const QString title = GetTranslation(u"CLEARCACHE_CAPTION"_s);
+    EXPECT_EQ(dialog->windowTitle(), title);
+    EXPECT_GE(dialog->width(), dialog->TitleWidth(title));
+    EXPECT_GT(dialog->TitleWidth(title), dialog->fontMetrics().horizontalAdvance(title));
+}
+
 TEST_P(ClearCFCacheTest, AFailingTableLeavesTheWholeCatalogueAsItWas)
 {
     fillEveryTable();

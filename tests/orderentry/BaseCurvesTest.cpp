@@ -9,6 +9,8 @@
 
 #include <QDomDocument>
 
+#include <string_view>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -79,6 +81,24 @@ QStringList childNames(const QDomElement &e)
     for (QDomElement c = e.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
         names.append(c.tagName());
     return names;
+}
+
+// A missing or empty KundenID asks with the default "0", never with no password.
+TEST_F(BaseCurvesTest, AnEmptyCustomerPasswordAsksWithTheDefault)
+{
+    sim.setAnswer(u"GetBaseCurveList"_s, u"<x/>"_s);
+    for (const char *stored : {"missing", "", " "}) {
+        SCOPED_TRACE(stored);
+        sim.clearRequests();
+        if (std::string_view(stored) == "missing")
+            h.ini->DeleteKey(u"NORVA"_s, u"KundenID"_s);
+        else
+            h.setIni(u"NORVA"_s, u"KundenID"_s, QString::fromLatin1(stored));
+        h.c().operatorEvent(ControlStore::Event::Enter, u"CBBaseL"_s);
+        const QList<SimRequest> requests = sim.soapRequests(u"GetBaseCurveList"_s);
+        ASSERT_EQ(requests.size(), 1);
+        EXPECT_EQ(requests[0].param(u"password"_s), u"0"_s);
+    }
 }
 
 TEST_F(BaseCurvesTest, TheRequestCarriesBothEyesInTheServicesForm)

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <string_view>
+
 using namespace Qt::StringLiterals;
 using StoredOrderRows::PlainLensOrder;
 using StoredOrderRows::With;
@@ -199,17 +201,25 @@ TEST_F(CompleteFrameDataCheckTest, AnswersAndFailuresEndSilently)
     Init::CalcServiceUrls[1] = sim.wsdlUrl();
 }
 
-// No customer password at all: no call, a log line that says why.
+// No customer password at all: no call, a log line that says why. A key
+// that is there but empty is no password either.
 TEST_F(CompleteFrameDataCheckTest, NoCustomerPasswordNoCall)
 {
-    e->h.ini->DeleteKey(u"NORVA"_s, u"KundenID"_s);
-    sim.setAnswer(u"GetCFSF6ID"_s, u"CF2;"_s + server.url(u"/files"_s));
-    load();
-    EXPECT_TRUE(asked().isEmpty());
-    EXPECT_TRUE(sim.soapRequests(u"CheckStatus"_s).isEmpty());
-    EXPECT_EQ(e->state().CFSF6id, u"CF0"_s);
-    EXPECT_TRUE(log().contains(u"No customer password"_s)) << log().toStdString();
-    EXPECT_TRUE(e->h.box.shown().isEmpty());
+    for (const char *stored : {"missing", "", "  "}) {
+        SCOPED_TRACE(stored);
+        sim.clearRequests();
+        if (std::string_view(stored) == "missing")
+            e->h.ini->DeleteKey(u"NORVA"_s, u"KundenID"_s);
+        else
+            e->h.setIni(u"NORVA"_s, u"KundenID"_s, QString::fromLatin1(stored));
+        sim.setAnswer(u"GetCFSF6ID"_s, u"CF2;"_s + server.url(u"/files"_s));
+        load();
+        EXPECT_TRUE(asked().isEmpty());
+        EXPECT_TRUE(sim.soapRequests(u"CheckStatus"_s).isEmpty());
+        EXPECT_EQ(e->state().CFSF6id, u"CF0"_s);
+        EXPECT_TRUE(log().contains(u"No customer password"_s)) << log().toStdString();
+        EXPECT_TRUE(e->h.box.shown().isEmpty());
+    }
 }
 
 // The customer number as the service expects it.

@@ -172,10 +172,12 @@ QList<Expect> afterResetFields(OrderEntryHarness &h, bool completeFrame)
                     u"0"_s);
         }
     }
-    const std::map<QString, QString> standard = {{u"HSA"_s, u"14"_s}, {u"PD"_s, u"32"_s},   {u"VNW"_s, u"8"_s},
-                                                 {u"PL"_s, u"0"_s},   {u"FSW"_s, u"5"_s},   {u"OBJ"_s, u"380"_s},
-                                                 {u"INS"_s, u"2.5"_s}};
-    for (const auto &[row, value] : standard) {
+    // the reset's own values as the free sheet shows them, kept when the
+    // boxes are unticked afterwards (PD stays 0, not the standard 32)
+    const std::map<QString, QString> written = {{u"HSA"_s, u"14.00"_s}, {u"PD"_s, u"0.00"_s},   {u"VNW"_s, u"8.00"_s},
+                                                {u"PL"_s, u"0.00"_s},   {u"FSW"_s, u"5.00"_s},  {u"OBJ"_s, u"380.00"_s},
+                                                {u"INS"_s, u"2.50"_s}};
+    for (const auto &[row, value] : written) {
         for (const QString &side : {u"R"_s, u"L"_s}) {
             e.append({u"ED_"_s + side + u'_' + row + u"_99"_s, u"text"_s, value});
             e.append({u"ED_"_s + side + u'_' + row + u"_99"_s, u"enabled"_s, u"0"_s});
@@ -443,7 +445,8 @@ TEST(ResetFields, ANewOrderIsResetWhenShownAStoredOneIsNot)
     h.openNew();
     EXPECT_EQ(h.c().text(u"kommtext"_s), QString());
     EXPECT_EQ(h.c().text(u"RHSA3"_s), u"0.0"_s);
-    EXPECT_EQ(h.c().text(u"ED_R_HSA_99"_s), u"14"_s);
+    EXPECT_EQ(h.c().text(u"ED_R_HSA_99"_s), u"14.0"_s); // in the decimals of the row's step
+    EXPECT_EQ(h.c().text(u"ED_L_PD_99"_s), u"0.00"_s) << "what the reset writes, not the standard";
 }
 
 } // namespace

@@ -89,9 +89,10 @@ void showOnly(ControlStore &c, Side side, const QList<int> &sheets)
 // Both boxes of a sheet as given. Their click handlers would keep the two
 // exclusive on some sheets and the sides alike; reading the items must not
 // depend on that, so they are taken off here.
-void setBoxes(ControlStore &c, Side side, int sheet, bool ticked)
+// The object-distance box (near point) and the inset box (intermediate point).
+void setBoxes(ControlStore &c, Side side, int sheet, bool objectDistance, bool inset)
 {
-    for (const QString &stem : {u"CBObj"_s, u"CBInset"_s}) {
+    for (const auto &[stem, ticked] : {std::pair{u"CBObj"_s, objectDistance}, std::pair{u"CBInset"_s, inset}}) {
         const QString box = SuffixName(side, stem, sheet);
         c.on(ControlStore::Event::Click, box, QString());
         c.setChecked(box, ticked);
@@ -111,12 +112,15 @@ TEST(GetIGDataItem, EveryItemOnEveryNumberedSheetOfBothSides)
     fillEverySheet(c);
     for (const auto &[sheet, expected] : expectedTable()) {
         for (Side side : {Side::R, Side::L}) {
-            for (bool ticked : {true, false}) {
+            // both boxes, neither, and each one alone
+            for (const auto &[objectDistance, inset] : {std::pair{true, true}, std::pair{false, false},
+                                                       std::pair{true, false}, std::pair{false, true}}) {
                 SCOPED_TRACE("sheet " + std::to_string(sheet) + (side == Side::R ? " right" : " left")
-                             + (ticked ? " boxes ticked" : " boxes unticked"));
+                             + (objectDistance ? " object distance ticked" : " object distance unticked")
+                             + (inset ? ", inset ticked" : ", inset unticked"));
                 showOnly(c, side, {sheet});
                 if (sheet == 11 || sheet == 19 || sheet == 24 || sheet == 29)
-                    setBoxes(c, side, sheet, ticked);
+                    setBoxes(c, side, sheet, objectDistance, inset);
                 for (int i = 0; i < kItems.size(); ++i) {
                     QString cell = expected[i];
                     double want = -99;
@@ -124,6 +128,7 @@ TEST(GetIGDataItem, EveryItemOnEveryNumberedSheetOfBothSides)
                         want = 0;
                     } else if (cell.endsWith(u'*')) {
                         cell.chop(1);
+                        const bool ticked = cell == u"Naehe" ? objectDistance : inset;
                         want = ticked ? familyValue(side, cell) : -1;
                     } else if (cell != u"n/a") {
                         want = familyValue(side, cell);
@@ -287,6 +292,12 @@ TEST(FreeSheet, TheLensConfiguresEveryRowOfBothSides)
         EXPECT_EQ(f.c().text(Row99Name(side, u"DATA"_s, u"PL"_s)), u"110;Progressionslänge;5;1400;2200;100"_s);
         EXPECT_TRUE(f.ticked(side, u"HSA"_s) && f.ticked(side, u"PL"_s)) << "mandatory";
         EXPECT_FALSE(f.ticked(side, u"PD"_s) || f.editable(side, u"PD"_s)) << "optional";
+        // every control of a row carries the panel's field type
+        for (const Row99 &row : IndividualTabs::Rows99()) {
+            for (const QString &stem : {u"CB"_s, u"ED"_s, u"LB"_s, u"DATA"_s, u"LN"_s})
+                EXPECT_EQ(f.c()[Row99Name(side, stem, row.key)].tag.toInt(), row.fieldType)
+                    << Row99Name(side, stem, row.key).toStdString();
+        }
     }
 }
 
@@ -493,7 +504,7 @@ TEST(IndivCBClick, BothSidesOfARowFollowTheBox)
     EXPECT_EQ(f.ed(Side::R, u"PD"_s), u"31.00"_s) << "the shape page's PD";
     EXPECT_TRUE(f.ticked(Side::L, u"PD"_s));
     EXPECT_TRUE(f.editable(Side::L, u"PD"_s));
-    EXPECT_EQ(f.ed(Side::L, u"PD"_s), u"32"_s) << "the left shape page's PD is 0";
+    EXPECT_EQ(f.ed(Side::L, u"PD"_s), u"0.00"_s) << "the left shape page's PD is 0: the reset's value stays";
 
     c.setChecked(u"CB_L_VNW_99"_s, true);
     c.setText(u"ED_R_VNW_99"_s, u"12.0"_s);

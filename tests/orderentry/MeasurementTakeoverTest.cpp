@@ -468,6 +468,9 @@ TEST_F(MeasurementTakeoverTest, ShapesThatCannotBeTakenLeaveTheOrdersShape)
         EXPECT_EQ(h.box.shown().size(), c.message ? 1 : 0) << c.what;
         if (c.message && !h.box.shown().isEmpty()) {
             EXPECT_EQ(h.box.shown().first().icon, MessageBox::Icon::Critical) << c.what;
+            const QString text = h.box.shown().first().text;
+            EXPECT_TRUE(text.startsWith(u"FrameDB_SUP.xml: "_s)) << c.what << ": " << text.toStdString();
+            EXPECT_FALSE(text.contains(h.dir.path())) << c.what << ": no whole path on screen";
         }
     }
 }

@@ -136,3 +136,25 @@ TEST(PieceCount, LensListsFollowTheSortSettingInTheLanguageInUse)
 }
 
 } // namespace
+
+namespace {
+
+// A complete-frame catalogue holds every lens once per data set: the lists
+// offer each name of the data set in use once.
+TEST(PieceCount, LensListsKeepToTheDataSetInUse)
+{
+    OrderEntryHarness h;
+    h.openNew(true);
+    ASSERT_EQ(h.state().queries, OrderEntryState::Catalogue::CompleteFrame);
+    h.state().CFSF6id = u"CF1"_s;
+    h.entry->pieceCount().StueckzahlDeactivate();
+    EXPECT_EQ(h.c().items(u"RGlascode"_s), OrderEntryCatalogue::namesByName());
+    h.entry->pieceCount().Label1DblClick();
+    EXPECT_EQ(h.c().items(u"RGlascode"_s), (QStringList{u"Aktion Einstärken Lager"_s, u"Einstärken 1.5"_s}));
+    EXPECT_EQ(h.c().items(u"SGlascode"_s), (QStringList{u"Aktion Einstärken Lager"_s, u"Einstärken 1.5"_s}));
+    h.state().CFSF6id = u"CF9"_s;
+    h.entry->pieceCount().StueckzahlDeactivate();
+    EXPECT_TRUE(h.c().items(u"RGlascode"_s).isEmpty()) << "no such data set: no lens";
+}
+
+} // namespace

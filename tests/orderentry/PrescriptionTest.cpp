@@ -90,6 +90,10 @@ TEST(Prescription, ExitsFormatAndKeepTheGrid)
         {"cylinder off", u"RZylinder"_s, 2, false, true, u"-0.75"_s, u"-0,75"_s, false},
         {"addition quarters", u"RAddition"_s, 9, true, true, u"2.125"_s, {}, true},
         {"addition", u"RAddition"_s, 9, true, true, u"2"_s, u"2,00"_s, false},
+        // the addition's grid takes the value as typed, not the two decimals shown
+        {"addition just past a quarter", u"RAddition"_s, 9, true, true, u"2.251"_s, u"2,25"_s, true},
+        {"addition just below a quarter", u"RAddition"_s, 4, true, true, u"1,7499"_s, u"1,75"_s, true},
+        {"addition on a quarter, more decimals", u"RAddition"_s, 2, true, true, u"0.750000"_s, u"0,75"_s, false},
         {"addition off", u"RAddition"_s, 9, false, false, u"1.5"_s, u"1,50"_s, false},
     };
     for (const ExitCase &c : cases) {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -167,6 +169,14 @@ TEST(LensAdvisorWindow, SearchesAndHandsBackADoubleClickedDiameter)
         advisor.ListBox2->setCurrentRow(0);
         advisor.ListBox2Click();
         EXPECT_EQ(advisor.RVK->text(), u"   59.00"_s);
+        QApplication::processEvents();
+        for (QListWidget *list : {advisor.ListBox1, advisor.ListBox2}) {
+            for (int row = 0; row < list->count(); ++row) {
+                const QListWidgetItem *line = list->item(row);
+                EXPECT_LE(list->fontMetrics().horizontalAdvance(line->text()), list->viewport()->width())
+                    << "the line is shown whole: " << line->text().toStdString();
+            }
+        }
         advisor.grab().toImage().save(artifactPath(u"orderentry-lensadvisor.png"_s));
         advisor.ListBox2DblClick();
     });

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -363,6 +364,17 @@ TEST(OrderEntryLensPage, ScreenshotAfterALensWithOrderOptions)
     EXPECT_TRUE(form.control(u"PA_R_HSA_99"_s)->isVisible());
     EXPECT_FALSE(form.control(u"PA_R_VNW_99"_s)->isVisibleTo(&form));
     EXPECT_EQ(qobject_cast<QTabWidget *>(form.control(u"IndPC_R"_s))->currentWidget(), form.control(u"IndPCR_TS99"_s));
+    // no box or field of the free sheet shows its own name
+    for (QWidget *w : form.control(u"IndPCR_TS99"_s)->findChildren<QWidget *>()) {
+        QStringList shown;
+        if (auto *button = qobject_cast<QAbstractButton *>(w))
+            shown << button->text();
+        if (auto *label = qobject_cast<QLabel *>(w))
+            shown << label->text();
+        if (auto *edit = qobject_cast<QLineEdit *>(w))
+            shown << edit->text() << edit->placeholderText();
+        EXPECT_FALSE(!w->objectName().isEmpty() && shown.contains(w->objectName())) << w->objectName().toStdString();
+    }
     EXPECT_TRUE(form.grab().toImage().save(artifactPath(u"orderentry-lens-tab99.png"_s)));
     form.hide();
 }

@@ -14,6 +14,8 @@
 #include <zip.h>
 
 #include <stdexcept>
+#include <tuple>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -81,22 +83,49 @@ QMap<QString, QByteArray> tableFiles()
                            {u"ABST_VERT_FERN"_s, progressive ? u"400"_s : u"0"_s},
                            {u"ABST_HORI_FERN"_s, u"0"_s}, {u"ABST_VERT_Z_FERN"_s, progressive ? u"200"_s : u"0"_s},
                            {u"BREITE_NAH"_s, u"0"_s}});
-        add(u"LENSPRICE"_s, {{u"CODEGRUNDGLAS"_s, lens.code}, {u"DURCHMESSER"_s, u"65"_s},
-                             {u"SPH_GRUPPE"_s, u"1"_s}, {u"ZYL_GRUPPE"_s, u"1"_s},
-                             {u"PREIS1"_s, progressive ? u"9900"_s : u"2900"_s},
-                             {u"PREIS2"_s, progressive ? u"19800"_s : u"5800"_s}});
+        // price groups by the highest sphere and cylinder they cover, so
+        // that every prescription of the range has its price on both eyes
+        for (const auto &[sphereGroup, cylinderGroup, step] :
+             {std::tuple{4, 2, 0}, std::tuple{4, 4, 1}, std::tuple{8, 2, 2}, std::tuple{8, 4, 3}}) {
+            const int purchase = (progressive ? 9900 : 2900) + step * 1000;
+            add(u"LENSPRICE"_s, {{u"CODEGRUNDGLAS"_s, lens.code}, {u"DURCHMESSER"_s, u"65"_s},
+                                 {u"SPH_GRUPPE"_s, QString::number(sphereGroup)},
+                                 {u"ZYL_GRUPPE"_s, QString::number(cylinderGroup)},
+                                 {u"PREIS1"_s, QString::number(purchase)}, {u"PREIS2"_s, QString::number(purchase * 2)}});
+        }
         add(u"COMBINATION"_s, {{u"CODEGRUNDGLAS"_s, lens.code}, {u"LIEFERBARKEIT"_s, u"1"_s},
                                {u"CODESCH1"_s, u"******"_s}, {u"CODESCH2"_s, u"******"_s}});
     }
-    add(u"OPTIONS"_s, {{u"CODESCHICHT"_s, u"SET001"_s}, {u"BEZEICHNUNG"_s, u"Superentspiegelung"_s},
-                       {u"KUNSTSTOFF"_s, u"1"_s}, {u"ET"_s, u"1"_s}});
-    add(u"OPTIONS"_s, {{u"CODESCHICHT"_s, u"HC0001"_s}, {u"BEZEICHNUNG"_s, u"Hartschicht"_s},
-                       {u"KUNSTSTOFF"_s, u"1"_s}, {u"HARTSCHICHT"_s, u"1"_s}});
-    add(u"OPTIONS"_s, {{u"CODESCHICHT"_s, u"FA0001"_s}, {u"BEZEICHNUNG"_s, u"Tönung"_s},
-                       {u"KUNSTSTOFF"_s, u"1"_s}, {u"FARBE"_s, u"1"_s}});
-    add(u"OPTIONSCOLOR"_s, {{u"CODEFARBE"_s, u"BR"_s}, {u"CODESCHICHT"_s, u"FA0001"_s},
-                            {u"BEZEICHNUNG"_s, u"Braun"_s}});
-    add(u"OPTIONSPRICE"_s, {{u"CODESCHICHT"_s, u"SET001"_s}, {u"PREIS1"_s, u"1500"_s}, {u"PREIS2"_s, u"3000"_s}});
+    // every flag an option list reads is written, 0 where it does not
+    // apply: an empty flag reads as no value and matches no rule
+    struct Option
+    {
+        QString code, name, kind, thickness;
+    };
+    const QList<Option> options = {
+        {u"SET001"_s, u"Superentspiegelung"_s, u"ET"_s, u"0"_s},
+        {u"HC0001"_s, u"Hartschicht"_s, u"HARTSCHICHT"_s, u"0"_s},
+        {u"CL0001"_s, u"Clean-Beschichtung"_s, u"CLEANSCHICHT"_s, u"0"_s},
+        {u"PH0001"_s, u"Phototrop grau"_s, u"PHOTOTROP"_s, u"0"_s},
+        {u"FA0001"_s, u"Tönung"_s, u"FARBE"_s, u"0"_s},
+        {u"MDM001"_s, u"Dickenoptimierung"_s, {}, u"2"_s},
+    };
+    for (const Option &option : options) {
+        Fields fields = {{u"CODESCHICHT"_s, option.code}, {u"BEZEICHNUNG"_s, option.name},
+                         {u"DICKENAENDERUNG"_s, option.thickness}};
+        for (const QString &flag : {u"SILIKAT"_s, u"POLYCARBONAT"_s, u"TRIVEX"_s, u"ET"_s, u"FARBE"_s,
+                                    u"PHOTOTROP"_s, u"HARTSCHICHT"_s, u"CLEANSCHICHT"_s})
+            fields.insert(flag, flag == option.kind ? u"1"_s : u"0"_s);
+        fields.insert(u"KUNSTSTOFF"_s, u"1"_s);
+        add(u"OPTIONS"_s, fields);
+        add(u"OPTIONSPRICE"_s, {{u"CODESCHICHT"_s, option.code}, {u"CODEGRUNDGLAS"_s, u"******"_s},
+                                {u"SPHAERISCH"_s, u"0"_s}, {u"EINMEHRSTAERKEN"_s, u"0"_s}, {u"SILIKAT"_s, u"0"_s},
+                                {u"KUNSTSTOFF"_s, u"1"_s}, {u"POLYCARBONAT"_s, u"0"_s}, {u"TRIVEX"_s, u"0"_s},
+                                {u"PREIS1"_s, u"1500"_s}, {u"PREIS2"_s, u"3000"_s}});
+    }
+    for (const auto &[code, name] : {std::pair{u"BR"_s, u"Braun 25 %"_s}, std::pair{u"GR"_s, u"Grau 15 %"_s},
+                                     std::pair{u"GN"_s, u"Grün 50 %"_s}})
+        add(u"OPTIONSCOLOR"_s, {{u"CODEFARBE"_s, code}, {u"CODESCHICHT"_s, u"FA0001"_s}, {u"BEZEICHNUNG"_s, name}});
     return files;
 }
 

@@ -5,9 +5,11 @@
 // a small lens catalogue when the lens catalogue is empty and, when
 // AUFTRAEGE is empty, stores the demo orders (or ORDERS generated ones).
 // With --supplier-answers, writes the supplier stand-in's demo answers
-// (the status changes of the sent demo orders) into DIR.
+// (the status changes of the sent demo orders) into DIR. Writes the supplier
+// frame database with its standard shapes into the brand's folder.
 #include "DbError.h"
 #include "DemoCatalogue.h"
+#include "DemoFrameDatabase.h"
 #include "DemoOrders.h"
 #include "DemoSupplierAnswers.h"
 #include "Init.h"
@@ -61,6 +63,7 @@ int main(int argc, char *argv[])
         }
         if (!answers.isEmpty())
             WriteDemoSupplierAnswers(answers, QDate::currentDate());
+        WriteDemoFrameDatabase(QDir(folder).filePath(Init::ConfigName));
     } catch (const DbError &error) {
         QTextStream(stderr) << error.message() << '\n';
         return 1;

@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStyle>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -237,9 +238,20 @@ void TGlasberatung::BitBtn1Click()
     try {
         RangeList = LensAdvisor::FindRanges(m_catalogue, eye(true), eye(false), Durchmesser->text());
         ListBox1->addItems(LensAdvisor::ProductLines(m_catalogue, RangeList, filters));
+        fitToLines(ListBox1);
     } catch (const DbError &error) {
         showError(error.message());
     }
+}
+
+// A product or range line is read whole: the list is as wide as its longest
+// line, and the window grows with it.
+void TGlasberatung::fitToLines(QListWidget *list)
+{
+    const int lines = list->sizeHintForColumn(0);
+    if (lines > 0)
+        list->setMinimumWidth(lines + 2 * list->frameWidth() + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent)
+                              + 4);
 }
 
 void TGlasberatung::ListBox1Click()
@@ -250,6 +262,7 @@ void TGlasberatung::ListBox1Click()
     const QString code = LensAdvisor::CodeOfLine(item->text());
     ListBox2->clear();
     ListBox2->addItems(LensAdvisor::RangeLines(RangeList, code, tr_));
+    fitToLines(ListBox2);
     try {
         const LensAdvisor::Properties p = LensAdvisor::PropertiesOf(m_catalogue, code, tr_);
         IGlastyp->setText(p.glastyp);

@@ -47,6 +47,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void fitToLines(QListWidget *list);
     LensAdvisor::Eye eye(bool right) const;
     void showError(const QString &message);
 

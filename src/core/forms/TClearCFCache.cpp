@@ -8,6 +8,9 @@
 #include "Translations.h"
 #include "WaitCursor.h"
 
+#include <QFontMetrics>
+#include <QStyle>
+
 using namespace Qt::StringLiterals;
 
 TClearCFCache::TClearCFCache(DbConnection &completeFrame, QWidget *parent)
@@ -21,6 +24,13 @@ TClearCFCache::TClearCFCache(DbConnection &completeFrame, QWidget *parent)
 
 TClearCFCache::~TClearCFCache() = default;
 
+int TClearCFCache::TitleWidth(const QString &title) const
+{
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    return QFontMetrics(titleFont).horizontalAdvance(title) + 4 * style()->pixelMetric(QStyle::PM_TitleBarHeight);
+}
+
 void TClearCFCache::showEvent(QShowEvent *event)
 {
     GetTranslations();
@@ -29,7 +39,10 @@ void TClearCFCache::showEvent(QShowEvent *event)
 
 void TClearCFCache::GetTranslations()
 {
-    setWindowTitle(GetTranslation(u"CLEARCACHE_CAPTION"_s));
+    const QString title = GetTranslation(u"CLEARCACHE_CAPTION"_s);
+    setWindowTitle(title);
+    // the window is as wide as its title, with room for the title bar's buttons
+    setMinimumWidth(TitleWidth(title));
     SetTranslatedTexts(this,
         {
             { u"CBClearFrames"_s, u"CLEARCACHE_CB01"_s },

@@ -23,6 +23,8 @@ public:
 
     void GetTranslations();
     void BTDoClearClick();
+    // The width that shows the whole title in the window's title bar.
+    int TitleWidth(const QString &title) const;
 
 protected:
     void showEvent(QShowEvent *event) override;

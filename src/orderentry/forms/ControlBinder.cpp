@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTimer>
@@ -42,6 +44,20 @@ void focusNextControl(QWidget *from)
 {
     QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
     QApplication::sendEvent(from, &tab);
+}
+
+// A list's text that is longer than the list shows whole in its tool tip,
+// below the list's own hint.
+void showWholeTextAsHint(QComboBox *combo, const QString &hint)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    const QRect field =
+        combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+    const QString text = combo->currentText();
+    const bool cut = combo->fontMetrics().horizontalAdvance(text) > field.width();
+    combo->setToolTip(!cut ? hint : hint.isEmpty() ? text : hint + u'\n' + text);
 }
 
 QList<QRadioButton *> radios(QWidget *group)
@@ -154,8 +170,13 @@ void ControlBinder::applyValue(const QString &name, QWidget *widget)
         combo->setCurrentIndex(e.index);
         if (combo->isEditable()) {
             const QSignalBlocker blockEdit(combo->lineEdit());
-            combo->setEditText(e.text);
+            if (combo->currentText() != e.text) {
+                combo->setEditText(e.text);
+                // a name longer than the list shows its start, not its end
+                combo->lineEdit()->setCursorPosition(0);
+            }
         }
+        showWholeTextAsHint(combo, e.hint);
     } else if (auto *box = qobject_cast<QCheckBox *>(widget)) {
         box->setChecked(e.checked);
         if (!e.text.isEmpty())
@@ -225,6 +246,8 @@ void ControlBinder::applyState(const QString &name, QWidget *widget)
         widget->setEnabled(e.enabled);
     }
     widget->setToolTip(e.hint);
+    if (auto *combo = qobject_cast<QComboBox *>(widget))
+        showWholeTextAsHint(combo, e.hint);
     if (auto *edit = qobject_cast<QLineEdit *>(widget); edit && !e.placeholder.isEmpty())
         edit->setPlaceholderText(e.placeholder);
     if (auto *label = qobject_cast<QLabel *>(widget); label && e.alignment)

@@ -1,13 +1,15 @@
 #include "TEingabemaske.h"
 #include "ui_TEingabemaske.h"
 
+#include "CompleteFrameDataCheck.h"
 #include "ControlBinder.h"
+#include "ElidingLabel.h"
 #include "FormInventory.h"
 #include "FormSetup.h"
 #include "HeaderLists.h"
 #include "MessageBox.h"
 #include "NewOrder.h"
-#include "CompleteFrameDataCheck.h"
+#include "OrderEntryLayout.h"
 #include "StoredOrderLoader.h"
 #include "WaitCursor.h"
 
@@ -68,6 +70,8 @@ TEingabemaske::TEingabemaske(OrderEntryContext context, QWidget *parent)
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     ui->ScrollBox1->setFocusPolicy(Qt::NoFocus);
+    // the pages fill the window's width: no sideways scroll at 902 pixels
+    ui->area_scrollLayout->setContentsMargins(4, 4, 4, 4);
     context.closeForm = [this] {
         m_closing = true;
         done(QDialog::Rejected);
@@ -130,10 +134,14 @@ QWidget *TEingabemaske::makeWidget(const ControlSpec &spec)
     switch (spec.kind) {
     case ControlKind::Edit: {
         auto *edit = new QLineEdit;
-        edit->setPlaceholderText(spec.name);
-        edit->setMinimumWidth(60);
+        edit->setMinimumWidth(50);
         if (spec.name == u"Auftnr")
             edit->setFocusPolicy(Qt::NoFocus);
+        if (spec.name == u"Stueckzahl") {
+            // in the place of the side letter "R"
+            edit->setMinimumWidth(0);
+            edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(u"0000"_s) + 16);
+        }
         if (spec.maxLength > 0) {
             edit->setMaxLength(spec.maxLength);
             edit->setProperty("zkTypingLimit", spec.maxLength);
@@ -147,34 +155,54 @@ QWidget *TEingabemaske::makeWidget(const ControlSpec &spec)
     case ControlKind::ComboBox: {
         auto *combo = new QComboBox;
         combo->setEditable(!isFixedList(spec.name));
-        if (combo->lineEdit())
-            combo->lineEdit()->setPlaceholderText(spec.name);
+        // the items never widen the page; a longer text shows whole as tool tip
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        combo->setMinimumContentsLength(4);
         combo->setMinimumWidth(70);
-        if (spec.name == u"RGlascode" || spec.name == u"LGlascode")
-            combo->view()->setMinimumWidth(250); // the names are longer than the box
+        if (spec.parent == u"GBEdgingInfo")
+            combo->setMinimumWidth(170); // the edging choices are long words
+        if (spec.name == u"RGlascode" || spec.name == u"LGlascode") {
+            combo->setMinimumWidth(180);
+            combo->view()->setMinimumWidth(300); // the names are longer than the box
+        }
         widget = combo;
         break;
     }
     case ControlKind::CheckBox:
-        widget = new QCheckBox(spec.designText.isEmpty() ? spec.name : spec.designText);
+        widget = new QCheckBox(spec.designText);
         break;
     case ControlKind::RadioGroup: {
         auto *group = new QGroupBox(spec.designText);
-        new QHBoxLayout(group);
+        // the prism-or-decentration choice stands beside two rows of prisms
+        if (spec.name.endsWith(u"P1_Code"))
+            new QVBoxLayout(group);
+        else
+            new QHBoxLayout(group);
         widget = group;
         break;
     }
     case ControlKind::Button: {
         auto *button = new QPushButton(spec.designText);
         button->setAutoDefault(false);
+        if (spec.name == u"Button1" || spec.name == u"Button2") // "-" and "+" on the tab row
+            button->setMaximumWidth(button->fontMetrics().horizontalAdvance(u"+"_s) * 4 + 16);
         widget = button;
         break;
     }
-    case ControlKind::Label:
-        widget = new QLabel(spec.designText);
+    case ControlKind::Label: {
+        auto *label = new ElidingLabel(spec.designText);
+        if (spec.name == u"Label1" || spec.name == u"Label2") {
+            // the side letters in large type at their side's row start
+            QFont font = label->font();
+            font.setPointSizeF(font.pointSizeF() * 2.5);
+            font.setBold(true);
+            label->setFont(font);
+        }
+        widget = label;
         break;
+    }
     case ControlKind::Panel:
-        if (spec.name.startsWith(u"PA_")) {
+        if (spec.name.startsWith(u"PA")) {
             auto *frame = new QFrame;
             frame->setFrameShape(QFrame::NoFrame);
             widget = frame;
@@ -233,16 +261,30 @@ QWidget *TEingabemaske::areaOf(const QString &parent, const QString &area)
     if (QWidget *existing = m_areas.value(key))
         return existing;
     QWidget *page = findChild<QWidget *>(parent);
-    if (!page->layout()) {
-        if (parent == FormInventory::PGLens)
-            new QHBoxLayout(page);
-        else
-            new QVBoxLayout(page);
-    }
     auto *widget = new QWidget(page);
     widget->setObjectName(key);
     new QGridLayout(widget);
-    page->layout()->addWidget(widget);
+    if (parent == FormInventory::PGTracing) {
+        // the shape and its tools at the left, the frame and edging groups
+        // at the right, the drill holes and the shape buttons below both
+        auto *grid = qobject_cast<QGridLayout *>(page->layout());
+        if (!grid) {
+            delete page->layout();
+            grid = new QGridLayout(page);
+        }
+        if (area == u"left")
+            grid->addWidget(widget, 0, 0, Qt::AlignTop);
+        else if (area == u"right")
+            grid->addWidget(widget, 0, 1, Qt::AlignTop);
+        else
+            grid->addWidget(widget, grid->rowCount(), 0, 1, 2);
+    } else {
+        if (!page->layout()) {
+            auto *box = new QVBoxLayout(page);
+            box->setContentsMargins(4, 4, 4, 4);
+        }
+        page->layout()->addWidget(widget);
+    }
     m_areas.insert(key, widget);
     return widget;
 }
@@ -269,6 +311,15 @@ void TEingabemaske::place(const ControlSpec &spec, QWidget *widget)
         corner->layout()->addWidget(widget);
         return;
     }
+    if (const auto cell = OrderEntryLayout::CellOf(spec.name)) {
+        QWidget *container = cell->area.isEmpty() ? parent : areaOf(spec.parent, cell->area);
+        if (!container->layout())
+            new QGridLayout(container);
+        auto *grid = qobject_cast<QGridLayout *>(container->layout());
+        grid->addWidget(widget, cell->row, cell->column, cell->rowSpan, cell->columnSpan, cell->alignment);
+        container->setProperty("zkPlanned", true);
+        return;
+    }
     QWidget *container = placesByArea(spec.parent) ? areaOf(spec.parent, spec.area) : parent;
     if (container == ui->area_header || container == ui->area_bottom) {
         if (!container->layout())
@@ -284,6 +335,11 @@ void TEingabemaske::place(const ControlSpec &spec, QWidget *widget)
                       || spec.kind == ControlKind::Other || spec.kind == ControlKind::Picture
                       || spec.kind == ControlKind::Panel;
     const int count = container->property("zkPlaced").toInt();
+    if (container->property("zkPlanned").toBool()) {
+        // a control without a fixed place in a planned grid: a row of its own below
+        grid->addWidget(widget, grid->rowCount(), 0, 1, -1);
+        return;
+    }
     if (wide) {
         const int row = grid->rowCount();
         grid->addWidget(widget, row, 0, 1, -1);
@@ -330,6 +386,39 @@ void TEingabemaske::showEvent(QShowEvent *event)
         move(main->geometry().center() - rect().center());
     m_entry->setup().FormShow();
     m_binder->applyAll();
+    placeSides();
+    // a page not shown yet keeps the minimum size of its first texts and
+    // controls until asked again: the page control then asks too wide
+    for (int index = 0; index < ui->AdvOfficePager1->count(); ++index) {
+        QWidget *page = ui->AdvOfficePager1->widget(index);
+        for (QWidget *area : page->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            area->updateGeometry();
+        page->updateGeometry();
+    }
+}
+
+void TEingabemaske::placeSides()
+{
+    const ControlStore &store = m_entry->controls();
+    for (const auto &[leftLens, rightLens] : OrderEntryLayout::SidePairs()) {
+        QWidget *left = control(leftLens);
+        QWidget *right = control(rightLens);
+        auto *grid = qobject_cast<QGridLayout *>(left->parentWidget()->layout());
+        if (!grid || right->parentWidget() != left->parentWidget())
+            continue;
+        int leftRow, leftColumn, rightRow, rightColumn, rowSpan, columnSpan;
+        grid->getItemPosition(grid->indexOf(left), &leftRow, &leftColumn, &rowSpan, &columnSpan);
+        grid->getItemPosition(grid->indexOf(right), &rightRow, &rightColumn, &rowSpan, &columnSpan);
+        const int leftEdge = store.entry(leftLens).left;
+        const int rightEdge = store.entry(rightLens).left;
+        const bool rightFirst = leftEdge >= 0 && rightEdge >= 0 && rightEdge < leftEdge;
+        if (rightFirst == (rightColumn < leftColumn))
+            continue;
+        grid->removeWidget(left);
+        grid->removeWidget(right);
+        grid->addWidget(left, rightRow, rightColumn);
+        grid->addWidget(right, leftRow, leftColumn);
+    }
 }
 
 void TEingabemaske::closeEvent(QCloseEvent *event)
@@ -360,10 +449,19 @@ void TEingabemaske::Button2Click()
 void TEingabemaske::rescale(double factor)
 {
     m_scale *= factor;
-    QFont font = ui->area_scrollContent->font();
-    font.setPointSizeF(qMax(1.0, font.pointSizeF() * factor));
-    ui->area_scrollContent->setFont(font);
-    for (QWidget *child : ui->area_scrollContent->findChildren<QWidget *>()) {
+    for (QWidget *part : {ui->area_scrollContent, ui->area_bottom}) {
+        QFont font = part->font();
+        font.setPointSizeF(qMax(1.0, font.pointSizeF() * factor));
+        part->setFont(font);
+    }
+    QList<QWidget *> children = ui->area_scrollContent->findChildren<QWidget *>();
+    children += ui->area_bottom->findChildren<QWidget *>();
+    for (QWidget *child : children) {
+        if (child->testAttribute(Qt::WA_SetFont)) {
+            QFont own = child->font();
+            own.setPointSizeF(qMax(1.0, own.pointSizeF() * factor));
+            child->setFont(own);
+        }
         if (child->minimumWidth() > 0)
             child->setMinimumWidth(qMax(1, int(child->minimumWidth() * factor)));
         if (child->minimumHeight() > 0)

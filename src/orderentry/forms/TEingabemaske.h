@@ -57,6 +57,8 @@ private:
     void place(const struct ControlSpec &spec, QWidget *widget);
     QWidget *areaOf(const QString &parent, const QString &area);
     void rescale(double factor);
+    // The calculation page's side columns in the order the texts place them.
+    void placeSides();
 
     std::unique_ptr<Ui::TEingabemaske> ui;
     std::unique_ptr<OrderEntry> m_entry;
