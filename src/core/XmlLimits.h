@@ -22,8 +22,9 @@ bool XmlDepthWithin(const QString &xml, int maxDepth = MaxXmlDepth, QString *err
 // declaration is refused, so no entity of the sender's is ever expanded and
 // nothing outside the text is fetched; elements nested deeper than
 // MaxXmlDepth refuse the text before any tree is built. On failure *error
-// (when given) says where and why, without quoting the text. The byte form honours the text's encoding
-// declaration; the text form reads the characters as they are.
+// (when given) says where and why, without quoting the text. The byte form
+// honours the text's encoding declaration; the text form reads the
+// characters as they are.
 enum class XmlNamespaces { Ignored, Processed };
 bool ParseXmlLimited(const QByteArray &xml, QDomDocument &document, XmlNamespaces namespaces, QString *error);
 bool ParseXmlLimited(const QString &xml, QDomDocument &document, XmlNamespaces namespaces, QString *error);
