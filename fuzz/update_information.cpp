@@ -7,6 +7,7 @@
 #include "FuzzSupport.h"
 #include "Helpers.h"
 #include "IoError.h"
+#include "Paths.h"
 #include "UpdateBanners.h"
 #include "UpdateHelpers.h"
 
@@ -47,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     case 2: {
         QString refused;
         const QString name = ArchiveNameFromListing(text.split(QLatin1Char('\n')), &refused);
-        if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QStringLiteral("..")))
+        // a name that is no bare file name refuses the listing
+        if (!name.isEmpty() && !IsBareFileName(name))
             std::abort();
         break;
     }
