@@ -84,7 +84,8 @@ struct IniText
         const QString text = TrimControl(decode(line.content));
         if (!text.startsWith(u'['))
             return std::nullopt;
-        const qsizetype close = text.indexOf(u']');
+        // up to the last bracket, so that a "]" in a name reads back
+        const qsizetype close = text.lastIndexOf(u']');
         if (close < 0)
             return std::nullopt;
         return TrimControl(text.mid(1, close - 1));
@@ -232,10 +233,26 @@ QString singleLine(const QString &value)
 
 // Section and key names can come from outside (the workstation section is
 // named after the computer): a line break in one is a blank, as in a value,
-// so that a name never adds lines; reads and writes use the same name.
+// so that a name never adds lines; blanks around a name are not kept, as the
+// reader trims them. Reads and writes use the same name.
 QString iniName(const QString &name)
 {
-    return singleLine(name);
+    return TrimControl(singleLine(name));
+}
+
+// A key line is split at its first "=", and a line that starts with ";" or
+// "[" is no key line: such a key name could never be read back as itself.
+void checkKeyName(const QString &fileName, const QString &key)
+{
+    QString why;
+    if (key.isEmpty())
+        why = u"a key needs a name"_s;
+    else if (key.contains(u'='))
+        why = u"the key name \"%1\" holds \"=\""_s.arg(key);
+    else if (key.startsWith(u';') || key.startsWith(u'['))
+        why = u"the key name \"%1\" starts with \"%2\""_s.arg(key, key.left(1));
+    if (!why.isEmpty())
+        throw IoError(u"Cannot write %1: %2"_s.arg(fileName, why));
 }
 
 } // namespace
@@ -262,6 +279,7 @@ void TIniFile::WriteString(const QString &rawSection, const QString &rawKey, con
 {
     const QString section = iniName(rawSection);
     const QString key = iniName(rawKey);
+    checkKeyName(m_fileName, key);
     IniText ini;
     if (QFile::exists(m_fileName)) {
         auto loaded = load(m_fileName);

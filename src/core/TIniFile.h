@@ -32,8 +32,11 @@ public:
 
     // Throw IoError naming the file when it cannot be written. Line breaks in
     // a value, a section or a key name are written as blanks (and names read
-    // so), so that nothing written can add lines. Other characters, a NUL
-    // included, are kept.
+    // so), so that nothing written can add lines; blanks around a name are
+    // dropped. A "]" in a section name reads back as written. A key name that
+    // could not be read back as itself (empty, holding "=", starting with
+    // ";" or "[") is refused with IoError, and the file is left as it was.
+    // Other characters, a NUL included, are kept.
     void WriteString(const QString &section, const QString &key, const QString &value);
     void WriteInteger(const QString &section, const QString &key, int value);
     void DeleteKey(const QString &section, const QString &key);

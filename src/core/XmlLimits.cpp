@@ -30,7 +30,59 @@ bool depthWithin(QXmlStreamReader &reader, int maxDepth, QString *error)
     return true;
 }
 
+// A DTD can only stand before the document element.
+template<typename Text>
+bool hasDocumentType(const Text &xml, qint64 *line)
+{
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::DTD:
+            *line = reader.lineNumber();
+            return true;
+        case QXmlStreamReader::StartElement:
+        case QXmlStreamReader::Invalid:
+            return false;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+template<typename Text>
+bool parseLimited(const Text &xml, QDomDocument &document, XmlNamespaces namespaces, QString *error)
+{
+    qint64 dtdLine = 0;
+    if (hasDocumentType(xml, &dtdLine)) {
+        if (error)
+            *error = u"line %1: a document type declaration is not accepted"_s.arg(dtdLine);
+        return false;
+    }
+    if (!XmlDepthWithin(xml, MaxXmlDepth, error))
+        return false;
+    QString message;
+    int line = 0;
+    int column = 0;
+    if (!document.setContent(xml, namespaces == XmlNamespaces::Processed, &message, &line, &column)) {
+        if (error)
+            *error = u"line %1, column %2: %3"_s.arg(line).arg(column).arg(message);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
+
+bool ParseXmlLimited(const QByteArray &xml, QDomDocument &document, XmlNamespaces namespaces, QString *error)
+{
+    return parseLimited(xml, document, namespaces, error);
+}
+
+bool ParseXmlLimited(const QString &xml, QDomDocument &document, XmlNamespaces namespaces, QString *error)
+{
+    return parseLimited(xml, document, namespaces, error);
+}
 
 bool XmlDepthWithin(const QByteArray &xml, int maxDepth, QString *error)
 {

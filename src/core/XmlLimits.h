@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDomDocument>
 #include <QString>
 
 // Limits of XML that comes from outside, checked before a document tree is
@@ -16,3 +17,14 @@ inline constexpr int MaxXmlDepth = 256;
 // not well-formed passes here: the parser that builds the tree reports it.
 bool XmlDepthWithin(const QByteArray &xml, int maxDepth = MaxXmlDepth, QString *error = nullptr);
 bool XmlDepthWithin(const QString &xml, int maxDepth = MaxXmlDepth, QString *error = nullptr);
+
+// The one parse of XML from outside into a document tree. A document type
+// declaration is refused, so no entity of the sender's is ever expanded and
+// nothing outside the text is fetched; elements nested deeper than
+// MaxXmlDepth refuse the text before any tree is built. On failure *error
+// (when given) says where and why, without quoting the text. The byte form
+// honours the text's encoding declaration; the text form reads the
+// characters as they are.
+enum class XmlNamespaces { Ignored, Processed };
+bool ParseXmlLimited(const QByteArray &xml, QDomDocument &document, XmlNamespaces namespaces, QString *error);
+bool ParseXmlLimited(const QString &xml, QDomDocument &document, XmlNamespaces namespaces, QString *error);

@@ -4,7 +4,6 @@
 #include "XmlLimits.h"
 
 #include <QDomDocument>
-#include <QXmlStreamReader>
 
 using namespace Qt::StringLiterals;
 
@@ -29,25 +28,6 @@ QString textOf(const QDomElement &element)
 QString textBelow(const QDomNode &node, const QString &name)
 {
     return textOf(FindNodeByName(node, name));
-}
-
-// A document type declaration could define entities; the result never
-// has one, so a document that carries one is refused before parsing.
-bool hasDocumentType(const QString &xml)
-{
-    QXmlStreamReader reader(xml);
-    while (!reader.atEnd()) {
-        switch (reader.readNext()) {
-        case QXmlStreamReader::DTD:
-            return true;
-        case QXmlStreamReader::StartElement:
-        case QXmlStreamReader::Invalid:
-            return false;
-        default:
-            break;
-        }
-    }
-    return false;
 }
 
 TThickData edgePoint(const QDomElement &edges, const QString &name, QString &text, QString &raw)
@@ -121,21 +101,10 @@ CalcResult ReadCalcResult(const QString &xml)
     CalcResult result;
     if (xml.isEmpty())
         return result;
-    if (hasDocumentType(xml)) {
-        result.parseError = u"A document type declaration is not accepted."_s;
-        return result;
-    }
-    QString tooDeep;
-    if (!XmlDepthWithin(xml, MaxXmlDepth, &tooDeep)) {
-        result.parseError = tooDeep.left(1).toUpper() + tooDeep.mid(1) + u'.';
-        return result;
-    }
     QDomDocument doc;
-    QString message;
-    int line = 0;
-    int column = 0;
-    if (!doc.setContent(xml, false, &message, &line, &column)) {
-        result.parseError = u"Line %1, column %2: %3"_s.arg(line).arg(column).arg(message);
+    QString why;
+    if (!ParseXmlLimited(xml, doc, XmlNamespaces::Ignored, &why)) {
+        result.parseError = why.left(1).toUpper() + why.mid(1) + u'.';
         return result;
     }
     result.loaded = true;

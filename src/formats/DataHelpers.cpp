@@ -242,10 +242,17 @@ TransferResult DownloadFileWithSettings(const QString &url, const QString &targe
 
 qint64 IPAddressToInt(const QString &address)
 {
+    // The parts are not checked against 0 to 255; a part so large that its
+    // share of the number does not fit counts as invalid (0).
     const QStringList parts = SplitString(address, u"."_s);
     qint64 value = 0;
-    for (int i = 0; i < 4; ++i)
-        value = value * 256 + (i < parts.size() ? StrToInt64Safe(parts[i]) : 0);
+    for (int i = 0; i < 4 && i < parts.size(); ++i) {
+        qint64 share = 0;
+        qint64 sum = 0;
+        if (!__builtin_mul_overflow(StrToInt64Safe(parts[i]), qint64(1) << (8 * (3 - i)), &share)
+            && !__builtin_add_overflow(value, share, &sum))
+            value = sum;
+    }
     return value;
 }
 

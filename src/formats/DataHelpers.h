@@ -75,7 +75,8 @@ QString ExtractUrlFileName(const QString &url);
 [[nodiscard]] TransferResult DownloadFileWithSettings(const QString &url, const QString &target);
 
 // p1·2^24 + p2·2^16 + p3·2^8 + p4 of a dotted address; missing or invalid
-// parts count as 0, parts after the fourth are ignored.
+// parts count as 0, and so does a part whose share would not fit in 64 bits;
+// parts after the fourth are ignored.
 qint64 IPAddressToInt(const QString &address);
 
 // --- catalogue and settings --------------------------------------------------

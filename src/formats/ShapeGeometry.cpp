@@ -190,6 +190,11 @@ QByteArray ResampleTracerRecord(const QByteArray &record, int n)
         lines.removeLast();
     int countIn = 0;
     bool dropSide = false;
+    // the block whose first R= line is still to come, and the sides done
+    bool dataPending = false;
+    bool rightDone = false;
+    bool leftDone = false;
+    bool *doneFlag = nullptr;
     QByteArray out;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QByteArray line = lines[i];
@@ -197,15 +202,25 @@ QByteArray ResampleTracerRecord(const QByteArray &record, int n)
             continue;
         if (line.startsWith("TRCFMT=")) {
             const Oma::TrcfmtFields f = Oma::ParseTrcfmt(line);
-            // a side in a format without an outline keeps its lines as they
-            // stand; one that declares more points than any table has none
-            countIn = Oma::IsKnownFormat(f.format) ? f.count : 0;
-            dropSide = f.countBeyondTables;
+            doneFlag = f.side == "R" ? &rightDone : f.side == "L" ? &leftDone : nullptr;
+            // a side in a format without an outline, or of no side of a
+            // pair, keeps its lines as they stand; one that declares more
+            // points than any table has none, and a side that was already
+            // resampled has its one outline: a repeated block is left out
+            const bool resampled = Oma::IsKnownFormat(f.format) && doneFlag;
+            countIn = resampled ? f.count : 0;
+            dropSide = f.countBeyondTables || (resampled && *doneFlag);
+            dataPending = resampled && !dropSide;
             if (dropSide)
                 continue;
-            if (Oma::IsKnownFormat(f.format))
+            if (resampled)
                 line = "TRCFMT=3;" + QByteArray::number(n) + ";E;" + f.side + ";F";
-        } else if (line.startsWith("R=") && countIn > 0 && n > 0) {
+        } else if (line.startsWith("R=") && doneFlag && *doneFlag) {
+            // further R= lines of a resampled block held the old outline
+            continue;
+        } else if (line.startsWith("R=") && dataPending && countIn > 0 && n > 0) {
+            dataPending = false;
+            *doneFlag = true;
             const QByteArray own = line.mid(2);
             const QByteArray data = Oma::RepairRadiusLine(own, i + 1 < lines.size() ? lines[i + 1] : QByteArray());
             if (own.isEmpty() && i + 1 < lines.size())

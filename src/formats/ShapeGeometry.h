@@ -55,8 +55,12 @@ double ShapeRadiusAtAngle(std::span<const TShapeRecord> table, double angle);
 // away. Throws std::out_of_range for an index outside the table.
 double DrillHoleEdgeDistance(std::span<const TShapeRecord> shape, const DrillHoleTable &holes, std::size_t index);
 
-// The record (binary R= data) with every side resampled to n points by linear
-// interpolation. Every line of the result is followed by LF and then CR.
+// The record (binary R= data) with its right and its left side resampled to
+// n points by linear interpolation: the first R= line of the first block of
+// each side becomes the new outline, further R= lines of that block and a
+// later block of the same side are left out, so the result grows by at most
+// two outlines however the input is made. Blocks of other sides and formats
+// keep their lines. Every line of the result is followed by LF and then CR.
 QByteArray ResampleTracerRecord(const QByteArray &record, int n);
 
 // An ASCII side record (the first line its TRCFMT line, then R= lines) into

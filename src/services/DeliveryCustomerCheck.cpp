@@ -38,6 +38,11 @@ DeliveryCustomerCheck CheckDeliveryCustomer(qint32 number, const QString &passwo
         WriteLog(LogTag, u"Delivery customer %1 not checked: %2"_s.arg(QString::number(number), error.message()));
         return DeliveryCustomerCheck::Unreachable;
     }
+    return ReadDeliveryCustomerAnswer(answer, number);
+}
+
+DeliveryCustomerCheck ReadDeliveryCustomerAnswer(const QString &answer, qint32 number)
+{
     QDomDocument document;
     QString parseError;
     if (answer.isEmpty() || !ParseXmlSafely(answer.toUtf8(), document, &parseError)) {

@@ -18,3 +18,9 @@ enum class DeliveryCustomerCheck {
 // The service comes from GetCalcService with Init::ServiceTimeout. Nothing
 // is raised; a failure is logged without the passwords.
 DeliveryCustomerCheck CheckDeliveryCustomer(qint32 number, const QString &password);
+
+// The service's answer: Accepted when its ValidateCustomerId element (at any
+// depth) holds the error code 0, Refused for another code, BadAnswer when
+// the answer is empty, no XML the program reads or lacks that element (the
+// reason logged for the customer number).
+DeliveryCustomerCheck ReadDeliveryCustomerAnswer(const QString &answer, qint32 number);

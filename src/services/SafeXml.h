@@ -5,9 +5,6 @@
 #include <QString>
 
 // Reads XML that came from outside (a service answer, a service
-// description) into a document with namespaces processed. A document type
-// declaration is refused, so no entity of the sender's is ever expanded and
-// nothing outside the text is fetched. Elements nested deeper than
-// MaxXmlDepth (XmlLimits.h) refuse the text before any tree is built. On
-// failure the error says where and why, without quoting the text.
+// description) into a document with namespaces processed, through the one
+// limited parse of XmlLimits.h (no document type, bounded depth).
 bool ParseXmlSafely(const QByteArray &data, QDomDocument &document, QString *error);

@@ -82,14 +82,19 @@ void UpdateCheck::status(const QString &key)
     m_view.setStatus(key.isEmpty() ? QString() : GetTranslation(key));
 }
 
-void UpdateCheck::reportUnreachable(const char *memoKey, const QString &what, const QString &host)
+void UpdateCheck::reportUnreachable(const char *memoKey, const char *noneKey, const QString &what,
+                                    const QString &host)
 {
-    const QString shown = host.isEmpty() ? u"?"_s : host;
-    if (m_unreachable.contains(what + shown))
+    if (m_unreachable.contains(what + u'\n' + host))
         return;
-    m_unreachable.append(what + shown);
-    m_view.addLine(TranslatedText(memoKey).replace(u"[HOST]"_s, shown));
-    WriteLogAlways(kLogModule, u"The %1 %2 could not be reached"_s.arg(what, shown));
+    m_unreachable.append(what + u'\n' + host);
+    if (host.isEmpty()) {
+        m_view.addLine(TranslatedText(noneKey));
+        WriteLogAlways(kLogModule, u"The %1 could not be reached: no address is configured"_s.arg(what));
+        return;
+    }
+    m_view.addLine(TranslatedText(memoKey).replace(u"[HOST]"_s, host));
+    WriteLogAlways(kLogModule, u"The %1 %2 could not be reached"_s.arg(what, host));
 }
 
 void UpdateCheck::show(UpdateCheckView::Row which)
@@ -193,7 +198,7 @@ void UpdateCheck::run()
             log(QString::fromUtf8(e.what()));
         }
         if (!service)
-            reportUnreachable("UPDCHK_MSG22", u"web service"_s, serviceHosts());
+            reportUnreachable("UPDCHK_MSG22", "UPDCHK_MSG24", u"web service"_s, serviceHosts());
     }
     const bool tanListLoaded = LoadTanList();
 
@@ -298,7 +303,7 @@ QString UpdateCheck::onlineInfoFromServer()
     access.receiveTimeoutMs = timeouts.ftpReceiveMs;
     UpdateServer server(access);
     if (!server.connect(kConnectAttempts)) {
-        reportUnreachable("UPDCHK_MSG21", u"update server"_s, hostOnly(access.host));
+        reportUnreachable("UPDCHK_MSG21", "UPDCHK_MSG23", u"update server"_s, hostOnly(access.host));
         m_software.onlineDate.clear();
         show(UpdateCheckView::Software);
         return {};
@@ -361,7 +366,7 @@ QString UpdateCheck::onlineInfoFromService(ITQCalcService *service)
             AppendTextLine(ProgramFile(u"UPDATE.TXT"_s), information);
     } catch (const std::exception &e) {
         log(u"INFO_SWZK4C: "_s + QString::fromUtf8(e.what()));
-        reportUnreachable("UPDCHK_MSG22", u"web service"_s, serviceHosts());
+        reportUnreachable("UPDCHK_MSG22", "UPDCHK_MSG24", u"web service"_s, serviceHosts());
     }
     QString catalogue;
     try {
@@ -372,7 +377,7 @@ QString UpdateCheck::onlineInfoFromService(ITQCalcService *service)
                 = service->GetConnectUpdates(m_manufacturer, m_customerNumber, m_password, u"INFO_SF6"_s, QString());
     } catch (const std::exception &e) {
         log(u"INFO_SF6: "_s + QString::fromUtf8(e.what()));
-        reportUnreachable("UPDCHK_MSG22", u"web service"_s, serviceHosts());
+        reportUnreachable("UPDCHK_MSG22", "UPDCHK_MSG24", u"web service"_s, serviceHosts());
     }
     status(u"UPDCHK_MSG15"_s);
     return catalogue.startsWith(u"ERROR"_s) ? QString() : catalogue.trimmed();

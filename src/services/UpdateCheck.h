@@ -115,8 +115,9 @@ private:
         const char *outdatedKey, const char *upToDateKey, const char *lockKey);
     void status(const QString &key);
     // A memo line and an always-written log line naming the host (never
-    // an access) that did not answer; once per host and check.
-    void reportUnreachable(const char *memoKey, const QString &what, const QString &host);
+    // an access) that did not answer, or saying that none is configured
+    // (noneKey) when the host is empty; once per host and check.
+    void reportUnreachable(const char *memoKey, const char *noneKey, const QString &what, const QString &host);
     void show(UpdateCheckView::Row which);
     void log(const QString &text) const;
 

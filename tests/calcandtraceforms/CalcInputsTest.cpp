@@ -175,6 +175,11 @@ TEST_F(CalcControl, AShapeIsReadIntoAnEmptyTableAndBadTextLeavesNoShape)
         {"no items", u"<DigiShape/>"_s, S_OK},
         {"malformed", u"<DigiShape><items><item>"_s, E_FAIL},
         {"document type", u"<!DOCTYPE x [<!ENTITY a \"b\">]><DigiShape/>"_s, E_FAIL},
+        // a point, then elements nested 50,000 deep (once read after minutes)
+        {"nested too deep",
+         u"<DigiShape><items><item><radius>20</radius><angle>0</angle></item></items>"_s + u"<a>"_s.repeated(50000)
+             + u"</a>"_s.repeated(50000) + u"</DigiShape>"_s,
+         E_FAIL},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QDomDocument>
+#include <QFontMetrics>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -508,4 +509,46 @@ TEST_F(Calculate, TheStandInsRealPdfOfTheSheetReadsBackWithPdftotext)
     EXPECT_TRUE(content.contains(u"Berechnungsblatt"_s)) << content.left(400).toStdString();
     EXPECT_TRUE(content.contains(u"Kurve"_s));
     EXPECT_TRUE(content.contains(u"6.25 / 4.50"_s));
+}
+
+// The wait text is written where the error text and the marker values stand:
+// its upper left corner at half the picture's width less 100 and half its
+// height. A failed call leaves it on the picture, so the drawn form shows it.
+TEST_F(Calculate, TheWaitTextStandsWithItsUpperLeftCornerAtTheMiddleLess100)
+{
+    const struct
+    {
+        QString language;
+        QString text;
+    } cases[] = {
+        {u"DE"_s, u"Es wird berechnet, bitte warten...."_s},
+        {u"EN"_s, u"Calculating, please wait...."_s},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language.toStdString());
+        setAll({{"LanguageId", c.language}, {"CalcURL", SupplierSim::refusingUrl(u"/wsdl/ITQCalcService"_s)}});
+        ASSERT_EQ(calculate(), E_FAIL);
+        takeErrorInfo();
+        TQVCalcForm *form = control->form();
+        ASSERT_EQ(form->waitText(), c.text);
+        const QImage shot = form->grab().toImage();
+        shot.save(artifactPath(u"calc-waittext-"_s + c.language + u".png"_s));
+        const QRect picture = form->image()->geometry();
+        const int x0 = picture.width() / 2 - 100;
+        const int y0 = picture.height() / 2;
+        // what is drawn on the white picture below the version label
+        QRect drawn;
+        for (int y = 40; y < picture.bottom(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                if (qGray(shot.pixel(x, y)) < 200)
+                    drawn |= QRect(x, y, 1, 1);
+            }
+        const QFontMetrics metrics(form->font());
+        EXPECT_GE(drawn.left(), x0);
+        EXPECT_LE(drawn.left(), x0 + 3);
+        EXPECT_GE(drawn.top(), y0) << "the text hangs below the point, it does not stand on it";
+        EXPECT_LE(drawn.top(), y0 + metrics.ascent() - metrics.capHeight() + 2);
+        EXPECT_LE(drawn.bottom(), y0 + metrics.height() + 1);
+        EXPECT_NEAR(drawn.right(), x0 + metrics.tightBoundingRect(c.text).right(), 3);
+    }
 }

@@ -258,3 +258,54 @@ TEST(IniFile, ANulInAValueIsKept)
     EXPECT_EQ(ini.ReadString(u"MAIN"_s, u"After"_s, u""_s), u"x"_s);
     EXPECT_EQ(readFileBytes(path), QByteArray("[MAIN]\r\nValue=ab\0cd\r\nAfter=x\r\n", 30));
 }
+
+// A name is written so that it reads back as itself, or refused: a "]" in a
+// section name, blanks around a name; a key name with "=" (or one that
+// starts like a comment or a section) is refused and the file stays as it
+// was.
+TEST(IniFile, OddNamesReadBackOrAreRefused)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"ZK4.INI"_s);
+    const QByteArray start("[MAIN]\r\nConfig=NORVA\r\n");
+    writeFileBytes(path, start);
+    TIniFile ini(path);
+    const struct {
+        QString section;
+        QString key;
+    } kept[] = {
+        { u"WS]1"_s, u"TracerPort"_s },
+        { u"[WS2"_s, u"Port"_s },
+        { u"]"_s, u"A"_s },
+        { u" WS3 "_s, u" Key "_s },
+        { u"MAIN"_s, u"Käse€"_s },
+    };
+    for (const auto &k : kept) {
+        SCOPED_TRACE(k.section.toStdString() + "/" + k.key.toStdString());
+        ini.WriteString(k.section, k.key, u"v1"_s);
+        ini.WriteString(k.section, k.key, u"v2"_s);
+        EXPECT_EQ(ini.ReadString(k.section, k.key, u"-"_s), u"v2"_s);
+        EXPECT_EQ(readFileBytes(path).count("v2"), 1) << "one line, written over";
+        ini.DeleteKey(k.section, k.key);
+        EXPECT_EQ(ini.ReadString(k.section, k.key, u"-"_s), u"-"_s);
+    }
+    EXPECT_EQ(ini.ReadString(u"MAIN"_s, u"Config"_s, u"-"_s), u"NORVA"_s);
+
+    const QByteArray before = readFileBytes(path);
+    for (const QString &key : { u"Debug=JA"_s, u"="_s, u"  "_s, u";Comment"_s, u"[MAIN]"_s }) {
+        SCOPED_TRACE(key.toStdString());
+        try {
+            ini.WriteString(u"MAIN"_s, key, u"x"_s);
+            ADD_FAILURE() << "written";
+        } catch (const IoError &e) {
+            EXPECT_TRUE(e.message().startsWith(u"Cannot write "_s + path + u": "_s)) << e.message().toStdString();
+        }
+        EXPECT_EQ(readFileBytes(path), before);
+    }
+    try {
+        ini.WriteString(u"MAIN"_s, u"Debug=JA"_s, u"x"_s);
+    } catch (const IoError &e) {
+        EXPECT_EQ(e.message(), u"Cannot write %1: the key name \"Debug=JA\" holds \"=\""_s.arg(path));
+    }
+    EXPECT_EQ(ini.ReadString(u"MAIN"_s, u"Debug"_s, u"NEIN"_s), u"NEIN"_s);
+}

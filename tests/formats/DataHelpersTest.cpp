@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QTemporaryDir>
 
 using namespace Qt::StringLiterals;
@@ -208,6 +210,16 @@ TEST(IPAddressToInt, PartsAsBytesOfANumber)
         {u"1.2.3.4.5"_s, 16909060LL},
         {u"300.0.0.0"_s, 300LL * 16777216},
         {u""_s, 0},
+        {u"-1.0.0.0"_s, -16777216LL},
+        // a part whose share does not fit in 64 bits counts as 0 (the
+        // workstation's TracerIPAddress once held the first of these)
+        {u"99999999999999999.0.0.1"_s, 1},
+        {u"549755813887.255.255.255"_s, std::numeric_limits<qint64>::max()},
+        {u"549755813888.0.0.7"_s, 7},
+        {u"549755813887.256.0.0"_s, std::numeric_limits<qint64>::max() - 16777215},
+        {u"-549755813888.0.0.0"_s, std::numeric_limits<qint64>::min()},
+        {u"-549755813888.-1.0.0"_s, std::numeric_limits<qint64>::min()},
+        {u"-549755813889.0.0.2"_s, 2},
     };
     for (const Case &c : cases)
         EXPECT_EQ(IPAddressToInt(c.address), c.value) << c.address.toStdString();

@@ -146,6 +146,36 @@ TEST(ResampleTracerRecord, ResamplesEachSide)
     EXPECT_EQ(ResampleTracerRecord("DBL=18\rZTILT=0\r", 1024), "DBL=18\n\rZTILT=0\n\r");
 }
 
+// A record of many short R= lines or repeated side blocks once grew to tens
+// of megabytes: only the first block of each side is resampled, so the
+// result holds at most two outlines besides the lines of the input.
+TEST(ResampleTracerRecord, GrowsByAtMostTwoOutlines)
+{
+    const QByteArray shortData("R=\x01\x02\r");
+    const struct
+    {
+        const char *what;
+        QByteArray record;
+        int outlines;
+    } cases[] = {
+        {"many R= lines in one block", "TRCFMT=3;1000;E;R;F\r" + shortData.repeated(2000), 1},
+        {"one side repeated", QByteArray("TRCFMT=3;10;E;R;F\r" + shortData).repeated(300), 1},
+        {"both sides repeated",
+         QByteArray("TRCFMT=3;10;E;R;F\r" + shortData + "TRCFMT=1;10;E;L;F\r" + shortData).repeated(150), 2},
+        {"sides of no pair", QByteArray("TRCFMT=3;10;E;B;F\r" + shortData).repeated(300), 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray out = ResampleTracerRecord(c.record, 1024);
+        EXPECT_EQ(out.count("TRCFMT=3;1024;E;"), c.outlines);
+        // LF before every CR, and per outline its 1024 points of three bytes at most
+        EXPECT_LE(out.size(), c.record.size() + c.record.count('\r') + c.outlines * (3 * 1024 + 32));
+    }
+    // the first block of each side is the one resampled
+    const QByteArray record = BuildOmaRecord(EggTable(1000), EggTable(1000)).record;
+    EXPECT_EQ(ResampleTracerRecord(record + "\rTRCFMT=3;10;E;R;F\r" + shortData, 1024), ResampleTracerRecord(record, 1024));
+}
+
 TEST(ShapeReaders, AsciiAndHexRadii)
 {
     ShapeTable table(1001);

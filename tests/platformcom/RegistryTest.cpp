@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
+
 using namespace com;
 using namespace Qt::StringLiterals;
 
@@ -154,7 +156,7 @@ TEST(RegistryData, ParsesWhatItWritesAndNamesTheBadLine)
     EXPECT_EQ(back.value(u"a\\b"_s), u"path with = sign"_s);
     EXPECT_EQ(back.value(u"A\\B"_s, u"threadingmodel"_s), u"Apartment"_s);
     EXPECT_TRUE(back.hasKey(u"A\\B\\Control"_s));
-    EXPECT_EQ(back.value(u"A\\C"_s), u"line break"_s) << "a value stays on its line";
+    EXPECT_EQ(back.value(u"A\\C"_s), u"line\nbreak"_s) << "a value keeps its line break";
     EXPECT_EQ(back.subKeys(u"A"_s), (QStringList{u"A\\B"_s, u"A\\C"_s}));
     back.removeTree(u"a\\b"_s);
     EXPECT_FALSE(back.hasKey(u"A\\B\\Control"_s));
@@ -169,5 +171,81 @@ TEST(RegistryData, ParsesWhatItWritesAndNamesTheBadLine)
         RegistryData r;
         EXPECT_FALSE(r.parse(QString::fromLatin1(b.text), &error)) << b.text;
         EXPECT_TRUE(error.contains(QString::fromLatin1(b.line))) << error.toStdString();
+    }
+}
+
+// Whatever the writer writes, the reader reads back as it was set.
+TEST(RegistryData, OddPathsNamesAndValuesReadBackAsTheyWereSet)
+{
+    const QString odd[] = {
+        u" "_s, u" lead"_s, u"trail\t"_s, u"[bracketed]"_s, u"a]b[c"_s, u"a=b"_s, u"="_s, u";comment"_s,
+        u"line\nbreak"_s, u"cr\rlf\r\n"_s, u"50%"_s, u"%41"_s, u"Käse €"_s, u"\u00A0nbsp\u2003"_s,
+        u"nul\0"_s, u"CLSID\\{0A1B2C3D-0000-0000-0000-000000000001}\\InprocServer32"_s, u"@"_s,
+    };
+    RegistryData d;
+    for (const QString &text : odd) {
+        d.setDefault(text, text);
+        d.setValue(u"K"_s, text, text);
+    }
+    ASSERT_TRUE(d.check().isEmpty()) << d.check().toStdString();
+    const QString written = d.serialize();
+    RegistryData back;
+    QString error;
+    ASSERT_TRUE(back.parse(written, &error)) << error.toStdString();
+    ASSERT_EQ(back.keys().size(), d.keys().size());
+    for (qsizetype i = 0; i < d.keys().size(); ++i) {
+        SCOPED_TRACE(d.keys()[i].path.toStdString());
+        EXPECT_EQ(back.keys()[i].path, d.keys()[i].path);
+        EXPECT_EQ(back.keys()[i].values, d.keys()[i].values);
+    }
+    EXPECT_EQ(back.serialize(), written);
+    // one line per key, value and gap: nothing written adds a line
+    qsizetype lines = 0;
+    for (const auto &k : d.keys())
+        lines += 2 + k.values.size();
+    EXPECT_EQ(written.count(u'\n'), lines);
+}
+
+// A key line "[ ]" names no key: the reader refuses the file with the line,
+// and the next update leaves it as it is (it once turned into "[]", which no
+// reader takes, and every registration of the file was lost).
+TEST_F(Registry, ALineTheReaderCannotTakeIsRefusedAndNeverWrittenBack)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray text;
+        const char *line;
+    } files[] = {
+        {"blank key", "[CLSID\\{0A1B2C3D-0000-0000-0000-000000000001}\\InprocServer32]\n@=/opt/zk4/libTQVCalcAndTrace.so\n[ ]\n",
+         "line 3: a key line must name a path"},
+        {"empty key", "[A]\n@=x\n\n[]\n", "line 4"},
+        {"not UTF-8", "[A]\n@=x\n[B]\n@=\xFF\xFE\n", "line 4: the text is not UTF-8"},
+    };
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.name);
+        writeFileBytes(registryPath(), f.text);
+        RegistryData data;
+        QString error;
+        EXPECT_EQ(RegistryFile(registryPath()).read(&data, &error), REGDB_E_READREGDB);
+        EXPECT_TRUE(error.contains(QString::fromLatin1(f.line))) << error.toStdString();
+        EXPECT_EQ(library(ZK_TEST_DUAL_LIBRARY).registerServer(), SELFREG_E_TYPELIB);
+        EXPECT_TRUE(takeErrorInfo().contains(QString::fromLatin1(f.line)));
+        EXPECT_EQ(readFileBytes(registryPath()), f.text);
+    }
+
+    // a change that leaves what no reader takes is not written either
+    QFile::remove(registryPath());
+    ASSERT_EQ(library(ZK_TEST_DUAL_LIBRARY).registerServer(), S_OK);
+    const QByteArray registered = readFileBytes(registryPath());
+    const RegistryFile file(registryPath());
+    for (const auto &change : std::initializer_list<std::function<void(RegistryData &)>>{
+             [](RegistryData &d) { d.ensureKey(QString()); },
+             [](RegistryData &d) { d.setValue(u"A"_s, QString(), u"x"_s); },
+         }) {
+        QString error;
+        EXPECT_EQ(file.update(change, &error), REGDB_E_WRITEREGDB);
+        EXPECT_TRUE(error.contains(u"cannot be written"_s)) << error.toStdString();
+        EXPECT_EQ(readFileBytes(registryPath()), registered);
     }
 }

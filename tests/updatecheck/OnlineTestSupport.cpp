@@ -112,6 +112,12 @@ void OnlineFixture::useUnreachableService()
     FillCalcServiceUrls();
 }
 
+void OnlineFixture::useNoServiceAddress()
+{
+    writeInstallIni({});
+    FillCalcServiceUrls();
+}
+
 void OnlineFixture::useOwnFtpServer()
 {
     ftp = std::make_unique<OwnFtpServer>();

@@ -70,6 +70,8 @@ public:
     void setUpdaterKey(const QByteArray &pem);
     // install.ini without a service host that answers.
     void useUnreachableService();
+    // install.ini without any service host.
+    void useNoServiceAddress();
     QString programFile(const QString &relative) const { return base.programFile(relative); }
 
     UpdateFixture base;

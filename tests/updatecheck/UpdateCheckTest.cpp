@@ -290,6 +290,27 @@ TEST_F(UpdateCheckTest, NothingReachableIsNoSuccessAndNamesTheServers)
     EXPECT_EQ(lastUpdateCheck(), -1);
 }
 
+// With no address configured there is nothing to name: the memo says so in
+// the operator's language instead of showing a "?" for the host.
+TEST_F(UpdateCheckTest, WithoutAnAddressTheMemoSaysThatNoneIsConfigured)
+{
+    fixture.useNoServiceAddress();
+    fixture.base.useFtpServer(QString(), u"zk"_s, u"geheim"_s);
+    check.run();
+    const QString memo = view.lines.join(u'|');
+    EXPECT_TRUE(view.lines.contains(TranslatedText("UPDCHK_MSG23"))) << memo.toStdString();
+    EXPECT_TRUE(view.lines.contains(TranslatedText("UPDCHK_MSG24"))) << memo.toStdString();
+    EXPECT_EQ(TranslatedText("UPDCHK_MSG23"), u"Es ist kein Update-Server eingerichtet."_s);
+    EXPECT_EQ(TranslatedText("UPDCHK_MSG24"), u"Es ist keine Webservice-Adresse eingerichtet."_s);
+    EXPECT_FALSE(memo.contains(u'?')) << memo.toStdString();
+    EXPECT_EQ(memo.count(TranslatedText("UPDCHK_MSG24")), 1) << "once per check";
+    const QString log = QString::fromLatin1(readFileBytes(fixture.programFile(u"ZK4.LOG"_s)));
+    EXPECT_TRUE(log.contains(u"The update server could not be reached: no address is configured"_s));
+    EXPECT_TRUE(log.contains(u"The web service could not be reached: no address is configured"_s));
+    EXPECT_FALSE(log.contains(u" ? "_s));
+    EXPECT_EQ(row(UpdateCheckView::Software).state, UpdateRow::Open);
+}
+
 namespace {
 
 // The catalogue row against the installed catalogue of 01.01.2025.

@@ -1,6 +1,7 @@
 #include "CalcShapes.h"
 
 #include "Helpers.h"
+#include "XmlLimits.h"
 
 #include <QDomDocument>
 
@@ -17,16 +18,10 @@ bool ReadDigiShapeText(const QString &text, CalcSideShape &shape, QString *error
     shape.ok = false;
     if (text.isEmpty())
         return true;
-    if (text.contains(u"<!DOCTYPE"_s, Qt::CaseInsensitive)) {
-        *error = u"the shape text carries a document type declaration"_s;
-        return false;
-    }
     QDomDocument doc;
-    QString message;
-    int line = 0;
-    int column = 0;
-    if (!doc.setContent(text, false, &message, &line, &column)) {
-        *error = u"the shape text is no well-formed XML (line %1, column %2: %3)"_s.arg(line).arg(column).arg(message);
+    QString why;
+    if (!ParseXmlLimited(text, doc, XmlNamespaces::Ignored, &why)) {
+        *error = u"the shape text cannot be read (%1)"_s.arg(why);
         return false;
     }
     const QDomElement digiShape = FindNodeByName(doc, u"DigiShape"_s);

@@ -20,8 +20,8 @@ struct CalcSideShape
 // point of an earlier shape survives; a text that is empty, has no
 // DigiShape/items or no item leaves the side without shape. Items beyond the
 // table's 1001 points are ignored. False with *error for text that is not
-// well-formed XML (or carries a document type); the side is then without
-// shape as well.
+// well-formed XML, carries a document type or nests deeper than
+// MaxXmlDepth; the side is then without shape as well.
 bool ReadDigiShapeText(const QString &text, CalcSideShape &shape, QString *error);
 
 struct PolarBox

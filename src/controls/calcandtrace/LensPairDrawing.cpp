@@ -592,8 +592,15 @@ void DrawCalcErrorText(QImage &image, int rightCode, int leftCode, bool german)
     clearBrush(p);
     const QString text = (german ? u"Berechnungsfehler ("_s : u"Calculation error ("_s) + QString::number(rightCode) +
                          u" / "_s + QString::number(leftCode) + u")"_s;
-    p.drawText(QRect(image.width() / 2 - 100, image.height() / 2, 10000, 10000),
-               Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
+    DrawCalcPictureText(p, image.rect(), text);
+}
+
+void DrawCalcPictureText(QPainter &painter, QRect picture, const QString &text)
+{
+    painter.save();
+    painter.setPen(Qt::black);
+    textOut(painter, picture.x() + picture.width() / 2 - 100, picture.y() + picture.height() / 2, text);
+    painter.restore();
 }
 
 } // namespace calcandtrace

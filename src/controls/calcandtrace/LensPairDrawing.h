@@ -91,4 +91,9 @@ void DrawShapesOnly(QImage &image, const ShapeTable &right, const ShapeTable &le
 // The codes of a failed calculation, written at the centre of the image.
 void DrawCalcErrorText(QImage &image, int rightCode, int leftCode, bool german);
 
+// A text of the calculation picture (the wait text of a calculation, the
+// error text), black, its upper left corner at half the picture's width
+// less 100 and half its height (integer halves).
+void DrawCalcPictureText(QPainter &painter, QRect picture, const QString &text);
+
 } // namespace calcandtrace

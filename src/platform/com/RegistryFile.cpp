@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 namespace com {
 
@@ -19,11 +20,75 @@ bool samePath(const QString &a, const QString &b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-QString cleanValue(QString v)
+// What the file cannot hold as it stands is written as "%" and two hex
+// digits, so that every path, name and value reads back as it was set:
+// line breaks and other control characters anywhere, "%" itself, brackets
+// in a key path (a key line is [path]), "=" in a value name (the line is
+// split at its first "="), a first ";" or "[" of a name (a comment or a key
+// line), and blanks at either end of a path or name (the reader trims
+// them). Other characters, non-ASCII ones included, are written as UTF-8.
+enum class Part { Path, Name, Value };
+
+QString escaped(const QString &text, Part part)
 {
-    // one value per line: a line break would start a new entry
-    v.replace(u'\r', u' ').replace(u'\n', u' ');
-    return v;
+    QString out;
+    out.reserve(text.size());
+    qsizetype first = 0;
+    qsizetype last = text.size() - 1;
+    if (part != Part::Value) {
+        while (first <= last && text[first].isSpace())
+            ++first;
+        while (last >= first && text[last].isSpace())
+            --last;
+    }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const bool around = part != Part::Value && (i < first || i > last);
+        const bool special = c.unicode() < 0x20 || c.unicode() == 0x7F || c == u'%'
+                             || (part == Part::Path && (c == u'[' || c == u']'))
+                             || (part == Part::Name && (c == u'=' || (i == 0 && (c == u';' || c == u'['))));
+        if (around || special) {
+            for (const char byte : QString(c).toUtf8())
+                out += u'%' + QString::number(quint8(byte), 16).toUpper().rightJustified(2, u'0');
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+int hexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    return -1;
+}
+
+// A run of escapes is UTF-8; a "%" without two hex digits behind it stands
+// for itself.
+QString unescaped(const QString &text)
+{
+    if (!text.contains(u'%'))
+        return text;
+    QString out;
+    out.reserve(text.size());
+    QByteArray run;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'%' && i + 2 < text.size() && hexDigit(text[i + 1]) >= 0 && hexDigit(text[i + 2]) >= 0) {
+            run += char(hexDigit(text[i + 1]) * 16 + hexDigit(text[i + 2]));
+            i += 2;
+            continue;
+        }
+        out += QString::fromUtf8(run);
+        run.clear();
+        out += text[i];
+    }
+    return out + QString::fromUtf8(run);
 }
 
 } // namespace
@@ -76,11 +141,11 @@ void RegistryData::setValue(const QString &path, const QString &name, const QStr
     Key *k = find(path);
     for (auto &entry : k->values) {
         if (entry.first.compare(name, Qt::CaseInsensitive) == 0) {
-            entry.second = cleanValue(value);
+            entry.second = value;
             return;
         }
     }
-    k->values.append({name, cleanValue(value)});
+    k->values.append({name, value});
 }
 
 void RegistryData::removeTree(const QString &path)
@@ -116,7 +181,12 @@ bool RegistryData::parse(const QString &text, QString *error)
                 *error = u"line %1: a key line must be [path]"_s.arg(i + 1);
                 return false;
             }
-            keys.append(Key{t.mid(1, t.size() - 2).trimmed(), {}});
+            const QString path = unescaped(t.mid(1, t.size() - 2).trimmed());
+            if (path.isEmpty()) {
+                *error = u"line %1: a key line must name a path"_s.arg(i + 1);
+                return false;
+            }
+            keys.append(Key{path, {}});
             continue;
         }
         const qsizetype eq = line.indexOf(u'=');
@@ -128,19 +198,32 @@ bool RegistryData::parse(const QString &text, QString *error)
             *error = u"line %1: a value before the first key"_s.arg(i + 1);
             return false;
         }
-        keys.last().values.append({line.left(eq).trimmed(), line.mid(eq + 1)});
+        keys.last().values.append({unescaped(line.left(eq).trimmed()), unescaped(line.mid(eq + 1))});
     }
     m_keys = keys;
     return true;
+}
+
+QString RegistryData::check() const
+{
+    for (const Key &k : m_keys) {
+        if (k.path.isEmpty())
+            return u"a key without a path"_s;
+        for (const auto &[n, v] : k.values) {
+            if (n.isEmpty())
+                return u"a value without a name in the key %1"_s.arg(escaped(k.path, Part::Path));
+        }
+    }
+    return {};
 }
 
 QString RegistryData::serialize() const
 {
     QString out;
     for (const Key &k : m_keys) {
-        out += u'[' + k.path + u"]\n"_s;
+        out += u'[' + escaped(k.path, Part::Path) + u"]\n"_s;
         for (const auto &[n, v] : k.values)
-            out += n + u'=' + v + u'\n';
+            out += escaped(n, Part::Name) + u'=' + escaped(v, Part::Value) + u'\n';
         out += u'\n';
     }
     return out;
@@ -171,9 +254,24 @@ HRESULT RegistryFile::read(RegistryData *data, QString *error) const
         *error = u"the registry file %1 cannot be read%2"_s.arg(m_path, info.isDir() ? u" (it is a folder)"_s : QString());
         return REGDB_E_READREGDB;
     }
+    const QByteArray bytes = file.readAll();
+    // text that is not UTF-8 would be written back changed
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString text;
+    int line = 1;
+    for (const QByteArray &l : bytes.split('\n')) {
+        text += utf8.decode(l);
+        if (utf8.hasError()) {
+            *error = u"the registry file %1 is malformed: line %2: the text is not UTF-8"_s.arg(m_path).arg(line);
+            return REGDB_E_READREGDB;
+        }
+        text += u'\n';
+        ++line;
+    }
+    text.chop(1);
     QString parseError;
     RegistryData parsed;
-    if (!parsed.parse(QString::fromUtf8(file.readAll()), &parseError)) {
+    if (!parsed.parse(text, &parseError)) {
         *error = u"the registry file %1 is malformed: %2"_s.arg(m_path, parseError);
         return REGDB_E_READREGDB;
     }
@@ -205,6 +303,11 @@ HRESULT RegistryFile::update(const std::function<void(RegistryData &)> &change, 
     if (HRESULT h = read(&data, error); FAILED(h))
         return h;
     change(data);
+    if (const QString wrong = data.check(); !wrong.isEmpty()) {
+        // it could not be read back: the file stays as it is
+        *error = u"the registry file %1 cannot be written: %2"_s.arg(m_path, wrong);
+        return REGDB_E_WRITEREGDB;
+    }
     QSaveFile file(m_path);
     if (!file.open(QIODevice::WriteOnly) || file.write(data.serialize().toUtf8()) < 0 || !file.commit()) {
         *error = u"the registry file %1 cannot be written: %2"_s.arg(m_path, file.errorString());

@@ -36,10 +36,16 @@ public:
     QStringList subKeys(const QString &path) const;
     const QList<Key> &keys() const { return m_keys; }
 
-    // Parses the file's text; on a malformed line returns false with
-    // *error naming the line.
+    // Parses the file's text; on a malformed line (a key line without a
+    // path included) returns false with *error naming the line.
     bool parse(const QString &text, QString *error);
+    // The text of the file. Whatever paths, names and values hold (line
+    // breaks, brackets, "=", blanks at the ends, non-ASCII) parse back as
+    // they are.
     QString serialize() const;
+    // Empty when the content can be written and read back; else what is
+    // wrong (a key without a path, a value without a name).
+    QString check() const;
 
 private:
     Key *find(const QString &path);
@@ -62,7 +68,8 @@ public:
     // cannot be read or is malformed.
     HRESULT read(RegistryData *data, QString *error) const;
     // REGDB_E_WRITEREGDB (or the read failure) when the change could not
-    // land; then the file is as before.
+    // land or left content that could not be read back (see check()); then
+    // the file is as before. A file the reader refuses is never written.
     HRESULT update(const std::function<void(RegistryData &)> &change, QString *error) const;
 
 private:

@@ -1,5 +1,7 @@
 #include "ControlForms.h"
 
+#include "LensPairDrawing.h"
+
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -96,10 +98,8 @@ void TQVCalcForm::paintContent(QPainter &painter)
     else if (!m_image->picture().isNull())
         painter.drawImage(m_image->pos(), m_image->picture());
     ControlForm::paintContent(painter);
-    if (!m_waitText.isEmpty()) {
-        painter.setPen(Qt::black);
-        painter.drawText(QPoint(width() / 2 - 100, (height() - 18) / 2), m_waitText);
-    }
+    if (!m_waitText.isEmpty())
+        DrawCalcPictureText(painter, m_image->geometry(), m_waitText);
 }
 TQVTraceForm::TQVTraceForm()
     : ControlForm(u"TQVTrace"_s, QSize(741, 489), u"Version : 1.1.0.0"_s), m_picture(741, 483, QImage::Format_RGB32),

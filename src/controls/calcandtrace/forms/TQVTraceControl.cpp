@@ -6,6 +6,7 @@
 #include "Helpers.h"
 #include "MemoLog.h"
 #include "SheetPdf.h"
+#include "XmlLimits.h"
 
 #include <QDomDocument>
 
@@ -52,7 +53,7 @@ ShapeTable sheetShape(const QByteArray &record, char side)
         return table;
     }
     QDomDocument doc;
-    if (!doc.setContent(xml))
+    if (!ParseXmlLimited(xml, doc, XmlNamespaces::Ignored, nullptr))
         return table;
     const QDomElement shape = doc.documentElement().tagName() == u"DigiShape"_s
                                   ? doc.documentElement()
