@@ -10,6 +10,7 @@
 #include <QTcpServer>
 #include <QThread>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -351,4 +352,13 @@ QString compareWithGolden(const QByteArray &text, const QString &relative)
         return {};
     return u"differs from "_s + path + u":\n--- golden\n"_s + QString::fromLatin1(golden) + u"--- got\n"_s
         + QString::fromLatin1(text);
+}
+
+int scaledTimeoutMs(int ms)
+{
+    bool ok = false;
+    const double scale = qEnvironmentVariable("ZK_TEST_TIMEOUT_SCALE").toDouble(&ok);
+    if (!ok || !(scale > 0))
+        return ms;
+    return int(std::min(double(ms) * scale, 3600.0 * 1000));
 }

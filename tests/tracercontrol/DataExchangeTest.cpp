@@ -15,7 +15,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <condition_variable>
+#include <cstdio>
 #include <future>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <memory>
 
 using namespace tracercontrol;
@@ -780,3 +785,130 @@ TEST_F(DataExchange, TwoControlsAndAWorkerNeverMeetInADriverReplacement)
 }
 
 } // namespace
+
+namespace {
+
+// Ends the process with the case's name when a call has not returned within
+// the ceiling: a host's thread that waits forever would otherwise leave
+// only the suite's time-out.
+class Watchdog
+{
+public:
+    Watchdog(std::string what, int ms) : m_what(std::move(what))
+    {
+        m_thread = std::thread([this, ms] {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (!m_done.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_returned; })) {
+                std::fprintf(stderr, "no return within %d ms: %s\n", ms, m_what.c_str());
+                std::abort();
+            }
+        });
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_returned = true;
+        }
+        m_done.notify_all();
+        m_thread.join();
+    }
+
+private:
+    std::string m_what;
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_returned = false;
+    std::thread m_thread;
+};
+
+} // namespace
+
+TEST_F(DataExchange, CallsFromInsideTheEventsOfAnExchangeReturn)
+{
+    // The host's handler of an event raised during GetData or SetData calls
+    // the control again, while the exchange holds the driver lock. Every
+    // such call returns, a Stop ends the session with its own events, and
+    // the control runs the next session as always.
+    const auto shape = ovalShape();
+    const OmaBuildResult built = BuildOmaRecord(ellipseTable(400, 26.0, 17.5), ellipseTable(400, 25.0, 18.0));
+    const QString record = hexOf(built.record);
+    struct Exchange
+    {
+        const char *name;
+        std::function<void(IDispatch *)> run;
+        QList<int> events; // what the exchange raises during its call
+    };
+    const std::vector<Exchange> exchanges{
+        {"GetData of OMA", [](IDispatch *c) { getData(c, 100); }, {50, 51}},
+        {"GetData of test data", [](IDispatch *c) { getData(c, 102); }, {99}},
+        {"GetData of an unknown format", [](IDispatch *c) { getData(c, 7); }, {-2, -998}},
+        {"SetData of an OMA record", [&](IDispatch *c) { EXPECT_EQ(setData(c, 100, record), 0); }, {301, 302, 303, 9}},
+        {"SetData of a record without ANS",
+         [](IDispatch *c) { setData(c, 100, hexOf("\x1cREQ=TRC\r\nJOB=1\r\n\x1e\x1d")); }, {301, 302, 303, -305}},
+        {"SetData of an unknown format", [](IDispatch *c) { EXPECT_EQ(setData(c, 35, u"00"_s), -22); }, {-2}},
+    };
+    struct Action
+    {
+        const char *name;
+        std::function<void(IDispatch *)> call;
+        bool stops;
+    };
+    const std::vector<Action> actions{
+        {"Stop", [](IDispatch *c) { EXPECT_EQ(call(c, qintra::dispid::Stop), 0); }, true},
+        {"Start", [](IDispatch *c) { EXPECT_EQ(call(c, qintra::dispid::Start), 0); }, false},
+        {"Start and Stop",
+         [](IDispatch *c) {
+             EXPECT_EQ(call(c, qintra::dispid::Start), 0);
+             EXPECT_EQ(call(c, qintra::dispid::Stop), 0);
+         },
+         true},
+        {"GetData", [](IDispatch *c) { EXPECT_EQ(getData(c, 0).size(), 524); }, false},
+        {"SetData", [&](IDispatch *c) { EXPECT_EQ(setData(c, 100, record), 0); }, false},
+    };
+    const int ceiling = scaledTimeoutMs(60000);
+    for (const Exchange &exchange : exchanges) {
+        for (const int event : exchange.events) {
+            for (const Action &action : actions) {
+                const std::string what =
+                    std::string(action.name) + " from event " + std::to_string(event) + " of " + exchange.name;
+                SCOPED_TRACE(what);
+                EventSink sink;
+                ComPtr<IDispatch> control = tracedControl(sink, shape);
+                IDispatch *c = control.get();
+                bool called = false;
+                sink.onEvent = [&](int number) {
+                    if (number != event || called)
+                        return;
+                    called = true;
+                    action.call(c);
+                };
+                {
+                    const Watchdog watchdog(what, ceiling);
+                    exchange.run(c);
+                }
+                sink.onEvent = {};
+                EXPECT_TRUE(called);
+                const Events seen = plain(sink);
+                if (action.stops) {
+                    EXPECT_TRUE(seen.contains(qMakePair(98, u"Stop() called."_s)));
+                    EXPECT_TRUE(seen.contains(qMakePair(98, u"Thread ended."_s)));
+                    EXPECT_TRUE(seen.contains(qMakePair(-123, u"Tracer stopped ."_s)));
+                    EXPECT_FALSE(seen.contains(qMakePair(98, u"Thread still active."_s)));
+                }
+                // a session begun inside the handler runs once the exchange
+                // has let the lock go, unless a Stop came after it
+                if (action.name == std::string("Start"))
+                    EXPECT_TRUE(waitFor(sink, 9, ceiling));
+                EXPECT_TRUE(lockIsFree());
+                sink.events.clear();
+                EXPECT_EQ(call(c, qintra::dispid::Start), 0);
+                EXPECT_TRUE(waitFor(sink, 9, ceiling));
+                EXPECT_EQ(getData(c, 0).size(), 524);
+                EXPECT_EQ(call(c, qintra::dispid::Stop), 0);
+                control.reset();
+                EXPECT_TRUE(sessionThreadsGone());
+            }
+        }
+    }
+}

@@ -1,5 +1,7 @@
 #include "QintraSession.h"
 
+#include "TracerTiming.h"
+
 #include "BriotSFN2.h"
 #include "BriotSrv.h"
 #include "Cp1252.h"
@@ -21,6 +23,7 @@
 #include <QDateTime>
 #include <QFile>
 
+#include <chrono>
 #include <limits>
 #include <mutex>
 
@@ -217,10 +220,26 @@ std::atomic<bool> &sessionRunning()
     return running;
 }
 
-std::recursive_mutex &driverLock()
+std::recursive_timed_mutex &driverLock()
 {
-    static std::recursive_mutex lock;
+    static std::recursive_timed_mutex lock;
     return lock;
+}
+
+WorkerDriverLock::WorkerDriverLock()
+{
+    while (!TracerStopWanted()) {
+        if (driverLock().try_lock_for(std::chrono::milliseconds(20))) {
+            m_held = true;
+            return;
+        }
+    }
+}
+
+WorkerDriverLock::~WorkerDriverLock()
+{
+    if (m_held)
+        driverLock().unlock();
 }
 
 } // namespace qintra

@@ -3,7 +3,11 @@
 #include "NidekTrc.h"
 #include "TracerTiming.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -16,6 +20,27 @@ constexpr unsigned char KindFirstData = 8;
 int payloadLength(const unsigned char *header)
 {
     return int(header[7]) | int(header[8]) << 8;
+}
+
+// Reads and drops the count bytes a message announced that do not fit the
+// buffer, so that the next session on the line does not take them for its
+// answer. Ends when they are read, when the line stays quiet for the port's
+// time-outs, when a stop is wanted, or after at most DropMs.
+void dropAnnounced(QVBsio &port, int count, const std::atomic<bool> &cancelled)
+{
+    constexpr int DropMs = 30000;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(DropMs);
+    std::vector<unsigned char> scratch(4096);
+    try {
+        while (count > 0 && !cancelled && std::chrono::steady_clock::now() < deadline) {
+            const int n = port.Read(scratch.data(), std::min(count, int(scratch.size())));
+            if (n <= 0)
+                return;
+            count -= n;
+        }
+    } catch (const QVBsioError &) {
+        // a line that fails while being emptied has nothing more to drop
+    }
 }
 
 } // namespace
@@ -69,8 +94,10 @@ int NidekLAN::Trace()
         if (buf[1] != KindFirstData)
             throw -34;
         int expected = payloadLength(buf) + TrailerSize;
-        if (expected > BufferSize)
+        if (expected > BufferSize) {
+            dropAnnounced(p, expected, CancelRequested);
             throw -33;
+        }
         if (ReadWhole(p, buf, expected) < expected)
             throw -33;
 
@@ -84,8 +111,10 @@ int NidekLAN::Trace()
             throw -34;
         TracerTiming::sleepMs(10);
         expected = payloadLength(buf) + TrailerSize;
-        if (expected > BufferSize)
+        if (expected > BufferSize) {
+            dropAnnounced(p, expected, CancelRequested);
             throw -331;
+        }
         const int got = ReadWhole(p, buf, expected);
         if (got < expected && got < FullRecordSize)
             throw -331;
@@ -132,7 +161,7 @@ int NidekLAN::Trace()
 
 int NidekLAN::GetShape(TraceShape *shape)
 {
-    if (!ShapeValid)
+    if (!ShapeValid || BufferLength < MinRecordSize)
         return -99;
     const unsigned char *b = Buffer.get();
     const auto u16 = [b](int at) { return int(b[at]) | int(b[at + 1]) << 8; };

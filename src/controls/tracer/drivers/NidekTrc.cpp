@@ -152,7 +152,8 @@ int NidekTrc::Trace()
 
 int NidekTrc::GetShape(TraceShape *shape)
 {
-    if (!ShapeValid)
+    // an imported text shorter than the fields read below holds no record
+    if (!ShapeValid || BufferLength < DecodedSize)
         return -99;
     const unsigned char *b = Buffer.get();
     const auto u16 = [b](int at) { return int(b[at]) << 8 | int(b[at + 1]); };

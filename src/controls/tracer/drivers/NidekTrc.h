@@ -15,6 +15,8 @@ public:
     static constexpr int BlockSize = 128;
     static constexpr int BlockCount = 9;
     static constexpr int RecordSize = BlockSize * BlockCount;
+    // The bytes GetShape reads: up to the left circumference at 1014-1015.
+    static constexpr int DecodedSize = 1016;
 
     int GetShape(TraceShape *shape) override;
     int Trace() override;

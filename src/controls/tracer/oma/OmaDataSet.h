@@ -75,6 +75,10 @@ public:
     std::vector<std::int32_t> rightZ, leftZ;
     int zCount = 0;
     int largestTrcfmtCount = 0, largestZfmtCount = 0, largestTrcfmtFormat = 0, largestZfmtFormat = 0;
+    // Set by feed when a line of values in the message was left unread
+    // because its count or length did not fit the arrays or the data present:
+    // the message does not decode.
+    bool valuesRefused = false;
 
 private:
     int readTraceFormat(int kind);
