@@ -5,6 +5,7 @@
 // reported is from the simulator's last byte to GetData's return, both
 // taken from CLOCK_MONOTONIC (the simulator records its bytes with it);
 // line_time_ms is the exchange's bytes on a line of that baud rate.
+#include "SmokeRuns.h"
 #include "ComLoader.h"
 #include "ComPtr.h"
 #include "TqvQintraInterfaces.h"
@@ -281,8 +282,8 @@ void BM_GetDataShape128(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_GetDataShape128)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GenericOmaLastByteToGetData)->Arg(9600)->Arg(19200)->Arg(0)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EdgerLeadLastByteToGetData)->Arg(9600)->Arg(19200)->Arg(0)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GenericOmaLastByteToGetData)->Arg(9600)->Arg(19200)->Arg(0)->Iterations(benchRuns(3))->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EdgerLeadLastByteToGetData)->Arg(9600)->Arg(19200)->Arg(0)->Iterations(benchRuns(3))->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

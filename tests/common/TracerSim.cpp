@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <stdexcept>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -82,6 +83,11 @@ SimScript &SimScript::close()
 SimScript &SimScript::reset()
 {
     return add("reset", true);
+}
+
+SimScript &SimScript::waitFile(const QString &path, double timeout)
+{
+    return add("wait_file", path, timeout);
 }
 
 SimScript &SimScript::waitClosed(double seconds)
@@ -361,4 +367,11 @@ int scaledTimeoutMs(int ms)
     if (!ok || !(scale > 0))
         return ms;
     return int(std::min(double(ms) * scale, 3600.0 * 1000));
+}
+
+void TracerSim::makeGoFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot make " + path.toStdString());
 }

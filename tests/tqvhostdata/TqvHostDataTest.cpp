@@ -59,6 +59,13 @@ struct HostRun
     }
 };
 
+// The host's wait for the next event numbered number, with a ceiling that a
+// loaded machine never reaches.
+QString waitForEvent(int number)
+{
+    return u"waitfor %1 %2"_s.arg(number).arg(scaledTimeoutMs(60000));
+}
+
 QList<int> numbers(const QList<QPair<int, QString>> &events)
 {
     QList<int> out;
@@ -115,7 +122,7 @@ protected:
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(m_dir.path());
         p.start(QString::fromLocal8Bit(ZK_TQVHOST), args);
-        EXPECT_TRUE(p.waitForFinished(60000));
+        EXPECT_TRUE(p.waitForFinished(scaledTimeoutMs(180000)));
         HostRun r;
         r.exitCode = p.exitCode();
         r.out = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
@@ -172,7 +179,8 @@ TEST_F(TqvHostData, GetDataOfASimulatedSessionByDispatchId)
         u"call #10 0"_s,
         u"set #1=13"_s, u"set #7=5"_s, u"set #4=9600"_s,
         u"call #8"_s,
-        u"wait 6000"_s,
+        // the session's end: its event 9, however long a busy machine takes
+        waitForEvent(9),
         u"events"_s,
         u"call #10 0"_s, u"call #10 0"_s, u"call #10 1"_s, u"call #10 100"_s, u"call #10 2"_s,
         u"call #10 102"_s, u"call #10 50"_s,
@@ -284,7 +292,7 @@ TEST_F(TqvHostData, NidekRecordRoundTripAndFileTestModeByDispatchId)
 
     // SetData(10) imports into a new Nidek driver and posts its event
     writeFile(u"nidek.txt"_s, nidek.toHex());
-    const HostRun second = script({u"call #14 10 @"_s + file(u"nidek.txt"_s), u"wait 300"_s, u"events"_s,
+    const HostRun second = script({u"call #14 10 @"_s + file(u"nidek.txt"_s), waitForEvent(9), u"events"_s,
                                    u"call #10 0"_s});
     ASSERT_EQ(second.exitCode, 0) << second.err.toStdString();
     EXPECT_EQ(second.results(u"SetData"_s), QStringList{u"0"_s});
@@ -297,7 +305,7 @@ TEST_F(TqvHostData, NidekRecordRoundTripAndFileTestModeByDispatchId)
     // the file test mode: SetData.bin in UTF-16 through SetData(1010 - 1000)
     const QString text = QString::fromLatin1(nidek.toHex());
     writeFile(u"SetData.bin"_s, QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2));
-    const HostRun fromFile = script({u"set #1=1010"_s, u"call #8"_s, u"wait 300"_s, u"events"_s, u"call #10 0"_s});
+    const HostRun fromFile = script({u"set #1=1010"_s, u"call #8"_s, waitForEvent(9), u"events"_s, u"call #10 0"_s});
     ASSERT_EQ(fromFile.exitCode, 0) << fromFile.err.toStdString();
     EXPECT_EQ(fromFile.results(u"Start"_s), QStringList{u"0"_s});
     EXPECT_EQ(fromFile.events(), (QList<QPair<int, QString>>{{0, u"Tracer started"_s}, {0, u"Shape from file."_s},
@@ -305,7 +313,8 @@ TEST_F(TqvHostData, NidekRecordRoundTripAndFileTestModeByDispatchId)
     EXPECT_EQ(HostRun::text(fromFile.results(u"GetData"_s).value(0)).mid(12), back);
 
     QFile::remove(file(u"SetData.bin"_s));
-    const HostRun withoutFile = script({u"set #1=1010"_s, u"call #8"_s, u"wait 100"_s, u"events"_s, u"call #10 0"_s});
+    // without the file nothing is posted: the events are those of the call
+    const HostRun withoutFile = script({u"set #1=1010"_s, u"call #8"_s, u"events"_s, u"call #10 0"_s});
     EXPECT_EQ(withoutFile.events(), (QList<QPair<int, QString>>{{0, u"Tracer started"_s}}));
     EXPECT_EQ(HostRun::text(withoutFile.results(u"GetData"_s).value(0)), u"No valid tracer object"_s);
 }

@@ -35,13 +35,16 @@ void expectTheEllipse(NidekLAN &driver)
 // file, the same events, the second message's record in Buffer.
 TEST_F(NidekLanSession, HappyPathOverPtyAndBothTcpRolesIsTheGoldenExchange)
 {
-    const QJsonObject options = json(R"({"protocol": "lan", "delay": 0.3})");
+    // the tracer starts once the driver waits for its start byte
+    const QJsonObject options = json(R"({"protocol": "lan", "delay": 0})");
     for (const char *line : { "pty", "tcp client", "tcp server" }) {
         SCOPED_TRACE(line);
         RecordingSink sink;
         TracerSim sim;
         NidekLAN driver;
-        const SimScript script = SimScript().device("nidek_sim", options);
+        sink.goOn(30, sim.goFile());
+        const SimScript script
+            = SimScript().waitFile(sim.goFile(), scaledTimeoutMs(60000) / 1000.0).device("nidek_sim", options);
         if (line == std::string("pty")) {
             ASSERT_TRUE(sim.startPty(script));
             onPty(driver, sim, 14);
