@@ -320,3 +320,74 @@ TEST_F(TqvHostData, NidekRecordRoundTripAndFileTestModeByDispatchId)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TqvHostData, CallsFromInsideTheEventsOfAnExchangeReturn)
+{
+    // The host's handler of an event raised during GetData or SetData calls
+    // the control again ("on NUMBER COMMAND"), while the exchange holds the
+    // control's driver lock. The host's script runs to its end: every call
+    // returned, and a Stop ended the session with its own events.
+    const OmaBuildResult built = BuildOmaRecord(ellipseTable(400, 26.0, 17.5), {});
+    writeFile(u"record.hex"_s, built.record.toHex().toUpper());
+    const QString import = u"call #14 100 @"_s + file(u"record.hex"_s);
+    struct Exchange
+    {
+        const char *name;
+        QStringList before; // what gives the control a driver first
+        QString call;
+        QList<int> events;
+    };
+    const QList<Exchange> exchanges{
+        {"SetData of an OMA record", {}, import, {301, 302, 303, 9}},
+        {"GetData of OMA", {import}, u"call #10 100"_s, {50, 51}},
+        {"GetData of an unknown format", {import}, u"call #10 7"_s, {-2, -998}},
+    };
+    struct Action
+    {
+        const char *name;
+        QStringList calls;
+        bool stops;
+    };
+    const QList<Action> actions{
+        {"Stop", {u"call Stop"_s}, true},
+        {"Start", {u"call Start"_s}, false},
+        {"Start and Stop", {u"call Start"_s, u"call Stop"_s}, true},
+        {"GetData", {u"call #10 0"_s}, false},
+        {"SetData", {import}, false},
+    };
+    for (const Exchange &exchange : exchanges) {
+        for (const int event : exchange.events) {
+            for (const Action &action : actions) {
+                SCOPED_TRACE(std::string(action.name) + " from event " + std::to_string(event) + " of " +
+                             exchange.name);
+                QStringList lines = exchange.before;
+                for (const QString &call : action.calls)
+                    lines << u"on %1 %2"_s.arg(event).arg(call);
+                lines << exchange.call;
+                // a session begun in the handler (on COM1, a line that does
+                // not exist) ends with its failure
+                if (action.name == std::string("Start"))
+                    lines << waitForEvent(-999);
+                lines << u"events"_s << u"call Stop"_s;
+                const HostRun run = script(lines);
+                ASSERT_EQ(run.exitCode, 0) << run.err.toStdString() << run.out.join(u'\n').toStdString();
+                for (const QString &call : action.calls) {
+                    EXPECT_TRUE(run.out.contains(u"in event %1: %2"_s.arg(event).arg(call)))
+                        << run.out.join(u'\n').toStdString();
+                }
+                EXPECT_FALSE(run.out.join(u'\n').contains(u"in event %1: error"_s.arg(event)));
+                const QList<QPair<int, QString>> events = run.events();
+                if (action.stops) {
+                    const qsizetype stopped = events.indexOf(qMakePair(98, u"Stop() called."_s));
+                    EXPECT_GE(stopped, 0);
+                    EXPECT_FALSE(events.contains(qMakePair(98, u"Thread still active."_s)));
+                    EXPECT_TRUE(events.mid(stopped).contains(qMakePair(-123, u"Tracer stopped ."_s)));
+                }
+            }
+        }
+    }
+}
+
+} // namespace

@@ -176,26 +176,9 @@ int NidekLAN::GetShape(TraceShape *shape)
     const int circLeft = u16(1014);
     const float scale = circLeft > 50 && circRight > 50 ? float(circLeft) / float(circRight) : 1.0f;
 
-    const int start = u16(6);
-    shape->right128[0] = start;
-    int radius = start;
-    double minX = 0, maxX = 0, minY = 0, maxY = 0;
-    for (int i = 0; i < 1000; ++i) {
-        radius += static_cast<signed char>(b[8 + i]);
-        shape->rightRadii[i] = radius;
-        shape->leftRadii[(1500 - i) % 1000] = ScaledRadius(radius, scale);
-        int &slot = shape->right128[128 * i / 1000];
-        if (slot == 0)
-            slot = radius;
-        const double angle = i * 6.2831853076 / 1000;
-        const double x = radius * std::cos(angle);
-        const double y = radius * std::sin(angle);
-        minX = std::min(minX, x);
-        maxX = std::max(maxX, x);
-        minY = std::min(minY, y);
-        maxY = std::max(maxY, y);
-    }
-    shape->radiusCount = 1000;
+    // the start radius at bytes 6-7; byte 8 + i is added for radius i,
+    // radius 0 included
+    const auto [minX, maxX, minY, maxY] = DecodeNidekRadii(u16(6), b + 8, false, scale, shape);
 
     shape->vboxRight = shape->vboxLeft = float((maxY - minY) / 100);
     shape->hboxRight = shape->hboxLeft = float((maxX - minX) / 100);
