@@ -701,6 +701,13 @@ TEST_F(DataExchange, FileTestModeOfStart)
          {{0, u"Tracer started"_s}, {0, u"Shape from file."_s}, {301, u"Generate OMA Reader."_s},
           {302, u"OMA Reader."_s}, {303, u"Scanning OMA data ..."_s}, {9, u"Data successfully scanned."_s}},
          0},
+        // a byte-order mark in front is no character of the record
+        {"an OMA record behind a byte-order mark", 1100, true, QByteArray("\xFF\xFE", 2) + utf16(hexOf(oma.record)),
+         {{0, u"Tracer started"_s}, {0, u"Shape from file."_s}, {301, u"Generate OMA Reader."_s},
+          {302, u"OMA Reader."_s}, {303, u"Scanning OMA data ..."_s}, {9, u"Data successfully scanned."_s}},
+         0},
+        {"a Nidek record behind a byte-order mark", 1010, true, QByteArray("\xFF\xFE", 2) + utf16(hexOf(nidek)),
+         {{0, u"Tracer started"_s}, {0, u"Shape from file."_s}}, 9},
         {"no file", 1010, false, {}, {{0, u"Tracer started"_s}}, 0},
         {"a format SetData refuses", 1035, true, utf16(hexOf(nidek)),
          {{0, u"Tracer started"_s}, {0, u"Shape from file."_s}, {-2, u"Unsupported format type."_s}}, 0},
@@ -715,6 +722,10 @@ TEST_F(DataExchange, FileTestModeOfStart)
         put(control.get(), qintra::dispid::TracerTyp, c.tracerTyp);
         EXPECT_EQ(call(control.get(), qintra::dispid::Start), 0);
         EXPECT_EQ(plain(sink), c.direct);
+        // the file is read, never written
+        if (c.withFile) {
+            EXPECT_EQ(readFileBytes(file(u"SetData.bin"_s)), c.file);
+        }
         // no session runs in this mode (the events hold no "Tracer-thread
         // created.", and no session thread is left)
         EXPECT_TRUE(sessionThreadsGone());

@@ -342,14 +342,18 @@ TEST_F(SessionCases, TestModeRefusals)
 
 TEST_F(SessionCases, GenomaTestModeReadsTestOma)
 {
-    for (const bool withFile : {true, false}) {
-        SCOPED_TRACE(withFile ? "with test.oma" : "without test.oma");
+    // with the file, with the file behind a UTF-8 byte-order mark (which an
+    // editor may put in front; it is no byte of the message), without it
+    for (const int kind : {0, 1, 2}) {
+        const bool withFile = kind < 2;
+        SCOPED_TRACE(kind == 0 ? "with test.oma" : kind == 1 ? "with test.oma behind a mark" : "without test.oma");
         QTemporaryDir dir;
         TracerSettings settings = TracerSettings::load(dir.path());
         if (withFile) {
             QFile file(QDir(dir.path()).filePath(QStringLiteral("Test.OMA")));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(tracerFrame(TraceAnswer) + QByteArray("\0ignored", 8));
+            file.write((kind == 1 ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + tracerFrame(TraceAnswer)
+                + QByteArray("\0ignored", 8));
         }
         m_sink.clear();
         GENOMA driver;

@@ -24,11 +24,12 @@ int payloadLength(const unsigned char *header)
 
 // Reads and drops the count bytes a message announced that do not fit the
 // buffer, so that the next session on the line does not take them for its
-// answer. Ends when they are read, when the line stays quiet for the port's
-// time-outs, when a stop is wanted, or after at most DropMs.
+// answer. Ends when they are read, when no byte comes for a second, when a
+// stop is wanted, or after at most DropMs.
 void dropAnnounced(QVBsio &port, int count, const std::atomic<bool> &cancelled)
 {
     constexpr int DropMs = 30000;
+    port.SetTimeouts(20, 10);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(DropMs);
     std::vector<unsigned char> scratch(4096);
     try {
