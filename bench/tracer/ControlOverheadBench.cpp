@@ -5,9 +5,9 @@
 // reported is from the simulator's last byte to GetData's return, both
 // taken from CLOCK_MONOTONIC (the simulator records its bytes with it);
 // line_time_ms is the exchange's bytes on a line of that baud rate.
-#include "SmokeRuns.h"
 #include "ComLoader.h"
 #include "ComPtr.h"
+#include "SmokeRuns.h"
 #include "TqvQintraInterfaces.h"
 #include "TracerSim.h"
 
@@ -178,6 +178,7 @@ void runSession(benchmark::State &state, int tracerTyp)
     }
     qint64 bytesOnLine = 0;
     double sessionSeconds = 0;
+    double simSeconds = 0;
     for (auto _ : state) {
         TracerSim sim;
         const SimScript script = sessionScript(tracerTyp, baud);
@@ -228,12 +229,16 @@ void runSession(benchmark::State &state, int tracerTyp)
             break;
         }
         std::int64_t lastByte = 0;
+        std::int64_t firstByte = 0;
         bytesOnLine = 0;
         for (const SimChunk &c : sim.chunks()) {
             bytesOnLine += c.bytes.size();
+            if (firstByte == 0)
+                firstByte = c.t;
             if (c.dir == u"tx"_s)
                 lastByte = c.t;
         }
+        simSeconds += double(lastByte - firstByte) / 1e9;
         state.SetIterationTime(double(handler.returnedAt - lastByte) / 1e9);
         sessionSeconds += double(handler.returnedAt - started) / 1e9;
     }
@@ -242,6 +247,8 @@ void runSession(benchmark::State &state, int tracerTyp)
         state.counters["line_time_ms"] = bytesOnLine * 10.0 * 1000 / baud;
     state.counters["bytes"] = double(bytesOnLine);
     state.counters["session_ms"] = benchmark::Counter(sessionSeconds * 1000, benchmark::Counter::kAvgIterations);
+    // the exchange as the simulator saw it: its first byte to its last
+    state.counters["sim_ms"] = benchmark::Counter(simSeconds * 1000, benchmark::Counter::kAvgIterations);
 }
 
 void BM_GenericOmaLastByteToGetData(benchmark::State &state)

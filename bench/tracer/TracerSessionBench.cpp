@@ -1,9 +1,9 @@
 // Whole tracer sessions against the simulated tracers, the tracer's bytes
 // paced at the line's baud rate, beside the reference: the same number of
 // bytes paced the same way and only read.
-#include "SmokeRuns.h"
 #include "NidekLAN.h"
 #include "NidekTrc.h"
+#include "SmokeRuns.h"
 #include "TracerSim.h"
 #include "TracerTiming.h"
 #include "WecoTrc.h"
