@@ -25,6 +25,7 @@
 
 #include <chrono>
 #include <limits>
+#include <thread>
 #include <mutex>
 
 namespace qintra {
@@ -220,19 +221,22 @@ std::atomic<bool> &sessionRunning()
     return running;
 }
 
-std::recursive_timed_mutex &driverLock()
+std::recursive_mutex &driverLock()
 {
-    static std::recursive_timed_mutex lock;
+    static std::recursive_mutex lock;
     return lock;
 }
 
 WorkerDriverLock::WorkerDriverLock()
 {
+    // tried again every millisecond: a wait with a time-out on the lock
+    // (pthread_mutex_clocklock) is not followed by ThreadSanitizer
     while (!TracerStopWanted()) {
-        if (driverLock().try_lock_for(std::chrono::milliseconds(20))) {
+        if (driverLock().try_lock()) {
             m_held = true;
             return;
         }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 

@@ -67,7 +67,7 @@ void appendEventLog(const QString &path, int number, const QString &text);
 
 // What the sessions of all controls of the process share.
 std::atomic<bool> &sessionRunning();
-std::recursive_timed_mutex &driverLock();
+std::recursive_mutex &driverLock();
 
 // The driver lock for a session's worker: taken unless a stop is wanted
 // while it waits. The host's thread may hold the lock inside GetData or

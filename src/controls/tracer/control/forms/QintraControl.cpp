@@ -205,7 +205,7 @@ QintraControl::~QintraControl()
         TracerStopWanted() = true;
         std::shared_ptr<TRACER> driver;
         {
-            std::lock_guard<std::recursive_timed_mutex> guard(driverLock());
+            std::lock_guard<std::recursive_mutex> guard(driverLock());
             driver = m_slot->driver;
         }
         if (driver) {
@@ -214,7 +214,7 @@ QintraControl::~QintraControl()
         }
         m_worker.join();
     }
-    std::lock_guard<std::recursive_timed_mutex> guard(driverLock());
+    std::lock_guard<std::recursive_mutex> guard(driverLock());
     m_slot->driver.reset();
 }
 
@@ -311,7 +311,7 @@ short QintraControl::stop(bool withEvents)
     TracerStopWanted() = true;
     std::shared_ptr<TRACER> driver;
     {
-        std::lock_guard<std::recursive_timed_mutex> guard(driverLock());
+        std::lock_guard<std::recursive_mutex> guard(driverLock());
         driver = m_slot->driver;
     }
     // this control's worker may not have made its driver yet: it sees the
@@ -336,7 +336,7 @@ short QintraControl::stop(bool withEvents)
             m_worker.join();
     }
     {
-        std::lock_guard<std::recursive_timed_mutex> guard(driverLock());
+        std::lock_guard<std::recursive_mutex> guard(driverLock());
         if (m_slot->driver) {
             m_slot->driver.reset();
             logAndFire(98, QStringLiteral("Cleanup."));
@@ -354,7 +354,7 @@ HRESULT QintraControl::impl_Stop(std::int16_t *result)
 
 HRESULT QintraControl::impl_GetData(std::int16_t format, QString *result)
 {
-    std::lock_guard<std::recursive_timed_mutex> guard(driverLock());
+    std::lock_guard<std::recursive_mutex> guard(driverLock());
     const std::shared_ptr<TRACER> driver = m_slot->driver;
     if (!driver) {
         *result = QStringLiteral("No valid tracer object");
@@ -382,7 +382,7 @@ short QintraControl::setData(std::int16_t format, const QString &data)
 {
     const ImportKind kind = importKind(format);
     if (kind == ImportKind::Unsupported) {
-        std::lock_guard<std::recursive_timed_mutex> guard(driverLock());
+        std::lock_guard<std::recursive_mutex> guard(driverLock());
         logAndFire(-2, QStringLiteral("Unsupported format type."));
         return -22;
     }
@@ -392,7 +392,7 @@ short QintraControl::setData(std::int16_t format, const QString &data)
     // taken here.)
     if (m_slot->workerAlive)
         stop(true);
-    std::lock_guard<std::recursive_timed_mutex> guard(driverLock());
+    std::lock_guard<std::recursive_mutex> guard(driverLock());
     try {
         const QByteArray bytes = Cp1252::encode(data);
         if (kind == ImportKind::Oma) {
