@@ -1,7 +1,5 @@
 #include "QintraSession.h"
 
-#include "TracerTiming.h"
-
 #include "BriotSFN2.h"
 #include "BriotSrv.h"
 #include "Cp1252.h"
@@ -15,6 +13,7 @@
 #include "INDOOMA.h"
 #include "NidekTrc.h"
 #include "PhiOMA.h"
+#include "TracerTiming.h"
 #include "WECOTRC3.h"
 #include "WecoTrc.h"
 #include "X92Tracer.h"
@@ -25,8 +24,8 @@
 
 #include <chrono>
 #include <limits>
-#include <thread>
 #include <mutex>
+#include <thread>
 
 namespace qintra {
 
