@@ -57,7 +57,7 @@ TEST_F(Form, FormEventsOfEveryControlReachTheSinkWithTheirIdsButNeverCreate)
         QWidget *widget = nullptr;
         ASSERT_EQ(object.as<IControlWidget>()->GetWidget(&widget), S_OK);
         widget->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget, waitCeilingMs()));
         QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(20, 20));
         QTest::mouseDClick(widget, Qt::LeftButton, {}, QPoint(20, 20));
         QEnterEvent enter(QPointF(20, 20), QPointF(20, 20), QPointF(20, 20));
@@ -147,8 +147,7 @@ TEST_F(CalcAndTraceForm, AHostFormWithAllFourControls)
         site->setMinimumSize(380, 240);
     form.resize(780, 500);
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, waitCeilingMs()));
     const QImage shot = form.grab().toImage();
     ASSERT_TRUE(shot.save(artifactPath(u"calcandtrace-form"_s + qEnvironmentVariable("ZK_SCREENSHOT_SUFFIX") + u".png"_s)));
     const QPoint inCalc = calc->mapTo(&form, QPoint(200, 150)) * shot.devicePixelRatio();

@@ -3,6 +3,7 @@
 #include "Controls.h"
 #include "DataHelpers.h"
 #include "ErrorInfo.h"
+#include "FixedClock.h"
 #include "SoapTransport.h"
 #include "SupplierSim.h"
 #include "TestSupport.h"
@@ -406,6 +407,8 @@ TEST(PolarShapeBoxing, SumsTheAbsoluteExtremesAndGives198WithoutAPoint)
 
 TEST_F(Calculate, PDFCalcSendsTheControlsSheetToTheDefaultAddressAndKeepsTheContent)
 {
+    // the sheet names the minute it was made, and is made twice below
+    const FixedClock clock(QDateTime(QDate(2026, 3, 14), QTime(9, 41)));
     QTemporaryDir programDir;
     writeFileBytes(programDir.filePath(u"install.ini"_s), "[Install]\r\n" + sim.installIniEntries());
     qputenv("ZK4_PROGRAM_DIR", programDir.path().toLocal8Bit());

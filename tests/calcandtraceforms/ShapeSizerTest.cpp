@@ -203,13 +203,12 @@ TEST_F(ShapeSizer, OneScreenshotPerPage)
     TQVShapeSizerForm *form = control->form();
     form->resize(883, 431);
     form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form, waitCeilingMs()));
     const char *pageClicks[] = {"BTPlusAll", "BTPlusNasahl", "BT2PlusUpper", nullptr, "BTRotateCCW"};
     for (int page = 0; page < 5; ++page) {
         form->pages()->setCurrentIndex(page);
         for (int i = 0; i < 6 && pageClicks[page]; ++i)
             click(pageClicks[page]);
-        QTest::qWait(20);
         EXPECT_TRUE(form->grab().save(artifactPath(u"shapesizer-page%1.png"_s.arg(page + 1))));
     }
 }
@@ -228,7 +227,7 @@ TEST_F(ShapeSizer, EnterOrTabInABoxEditOnlyMovesTheFocusOn)
     QObject::connect(ok, &QPushButton::clicked, [&] { ++confirmed; });
     dialog.show();
     dialog.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, waitCeilingMs()));
 
     form->pages()->setCurrentIndex(3);
     QLineEdit *width = form->edit("EdNewWidth");

@@ -1,4 +1,5 @@
 #include "TImport.h"
+#include "TestSupport.h"
 #include "FakeMessageBox.h"
 #include "Init.h"
 #include "TIniFile.h"
@@ -75,7 +76,7 @@ TEST_F(TImportTest, UpdateCheckRunStartsByItselfAndShowsItsProgress)
     window.setModus(1);
     window.resize(620, 520);
     window.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return idle(); }, 30000)) << memo().join(u'\n').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return idle(); }, waitCeilingMs())) << memo().join(u'\n').toStdString();
     watch.stop();
 
     EXPECT_TRUE(shot) << "the download was not seen in progress";
@@ -108,12 +109,12 @@ TEST_F(TImportTest, OperatorPicksTheArchiveFile)
     QTimer::singleShot(0, [&] {
         auto *dialog = window.findChild<QFileDialog *>(u"OpenDialog1"_s);
         ASSERT_NE(dialog, nullptr);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }, waitCeilingMs()));
         dialog->selectFile(archive);
         QMetaObject::invokeMethod(dialog, "accept");
     });
     QTest::mouseClick(child<QPushButton>("BtUpfromFile"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return idle(); }, 30000)) << memo().join(u'\n').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return idle(); }, waitCeilingMs())) << memo().join(u'\n').toStdString();
     EXPECT_EQ(memo().last(), GetTranslation(u"IMPORT_ERR00"_s));
     EXPECT_EQ(label("Gueltigab"), u"01.03.2026"_s);
     // the operator was asked before anything was replaced
@@ -136,7 +137,7 @@ TEST_F(TImportTest, TheFileDialogIsMadeWhenAFileIsFirstPicked)
         QTimer::singleShot(0, [&] {
             auto *dialog = window.findChild<QFileDialog *>(u"OpenDialog1"_s);
             ASSERT_NE(dialog, nullptr);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }, waitCeilingMs()));
             ++shown;
             caption = dialog->windowTitle();
             dialog->reject();

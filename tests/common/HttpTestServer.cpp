@@ -1,4 +1,5 @@
 #include "HttpTestServer.h"
+#include "TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,9 +18,9 @@ HttpTestServer::HttpTestServer(const QString &filesRoot)
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(u"/usr/bin/python3"_s,
                     {script, filesRoot.isEmpty() ? QDir::tempPath() : filesRoot, u"--record"_s, m_record});
-    if (!m_process.waitForStarted(10000))
+    if (!m_process.waitForStarted(waitCeilingMs()))
         return;
-    if (m_process.waitForReadyRead(10000))
+    if (m_process.waitForReadyRead(waitCeilingMs()))
         m_port = m_process.readLine().trimmed().toInt();
 }
 

@@ -1,4 +1,5 @@
 #include "SupplierSim.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,9 +31,9 @@ SupplierSim::SupplierSim()
     const QString script = qEnvironmentVariable("ZK_TEST_SOURCE_DIR") + u"/tools/supplier-sim/supplier_sim.py"_s;
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(u"/usr/bin/python3"_s, {script, u"--folder"_s, m_folder.path(), u"--watch-stdin"_s});
-    if (!m_process.waitForStarted(10000))
+    if (!m_process.waitForStarted(waitCeilingMs()))
         return;
-    while (m_process.canReadLine() || m_process.waitForReadyRead(10000)) {
+    while (m_process.canReadLine() || m_process.waitForReadyRead(waitCeilingMs())) {
         if (m_process.canReadLine()) {
             m_port = m_process.readLine().trimmed().toInt();
             break;

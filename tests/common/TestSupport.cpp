@@ -20,6 +20,18 @@ QString artifactPath(const QString &name)
     return QDir(dir).filePath(name);
 }
 
+double testTimeoutScale()
+{
+    bool ok = false;
+    const double scale = qEnvironmentVariable("ZK_TEST_TIMEOUT_SCALE").toDouble(&ok);
+    return ok && scale >= 1 ? scale : 1.0;
+}
+
+int waitCeilingMs(int baseMs)
+{
+    return int(baseMs * testTimeoutScale());
+}
+
 QByteArray readFileBytes(const QString &path)
 {
     QFile file(path);

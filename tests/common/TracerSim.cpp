@@ -10,7 +10,6 @@
 #include <QTcpServer>
 #include <QThread>
 
-#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 #include <csignal>
@@ -358,15 +357,6 @@ QString compareWithGolden(const QByteArray &text, const QString &relative)
         return {};
     return u"differs from "_s + path + u":\n--- golden\n"_s + QString::fromLatin1(golden) + u"--- got\n"_s
         + QString::fromLatin1(text);
-}
-
-int scaledTimeoutMs(int ms)
-{
-    bool ok = false;
-    const double scale = qEnvironmentVariable("ZK_TEST_TIMEOUT_SCALE").toDouble(&ok);
-    if (!ok || !(scale > 0))
-        return ms;
-    return int(std::min(double(ms) * scale, 3600.0 * 1000));
 }
 
 void TracerSim::makeGoFile(const QString &path)

@@ -126,11 +126,6 @@ private:
     int m_exitCode = -1;
 };
 
-// A test's ceiling of ms milliseconds for a wait on an event, times the
-// number in ZK_TEST_TIMEOUT_SCALE (1 when unset or not a positive number),
-// so that a loaded machine can be given more time.
-int scaledTimeoutMs(int ms);
-
 // Compares text with tests/data/<relative>; with ZK_UPDATE_GOLDEN=1 in the
 // environment writes it there instead. Returns an empty text on a match,
 // else what differs.

@@ -1,4 +1,5 @@
 #include "DbConnection.h"
+#include "TestSupport.h"
 #include "DemoOrders.h"
 #include "MainDatabases.h"
 #include "MainWindowFixture.h"
@@ -6,6 +7,7 @@
 
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -46,13 +48,15 @@ TEST_F(ListInMemory, FilterSortAndResizeReadNothingAgain)
 
     auto *search = w.findChild<QLineEdit *>(u"SeekBarEditKomm"_s);
     search->setText(u"Mü"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.QOrderlist().isFiltered(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.QOrderlist().isFiltered(); }, waitCeilingMs()));
     EXPECT_EQ(listed(w), QList<int>({1}));
     EXPECT_EQ(w.QOrderlist().currentRow()->orderNumber, 1);
     w.findChild<QToolButton *>(u"SortListUp"_s)->click();
     EXPECT_EQ(listed(w), QList<int>({1}));
     w.resize(1000, 700);
-    QTest::qWait(300); // the resize timer
+    auto *resizeTimer = w.findChild<QTimer *>(u"ResizeTimer"_s);
+    ASSERT_TRUE(resizeTimer);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !resizeTimer->isActive(); }, waitCeilingMs()));
     EXPECT_EQ(w.QOrderlist().loadedCount(), 7);
 
     w.ReCalc(false);

@@ -1,4 +1,5 @@
 #include "DbConnection.h"
+#include "TestSupport.h"
 #include "DemoOrders.h"
 #include "Initialization.h"
 #include "MainDatabases.h"
@@ -85,7 +86,7 @@ TEST_F(ListInSteps, TheFirstScreenIsTheNewestEndOfTheWholeList)
     const QStringList first = panels();
     const int rows = w.grid()->rowCount();
     EXPECT_EQ(first.last().section(u' ', 0, 0), QString::number(kOrders)) << "ascending: the newest at the bottom";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !list.isReading(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list.isReading(); }, waitCeilingMs()));
     EXPECT_EQ(panels(), first) << "the same rows once the list is read";
     EXPECT_EQ(list.count(), kOrders);
     EXPECT_EQ(list.current(), kOrders - 1);
@@ -176,7 +177,7 @@ TEST_F(ListInSteps, AReadingThatFailsIsShownAndTheListReadAgain)
     DbConnection other(w.databases().orders.settings());
     other.open();
     other.exec(u"ALTER TABLE AUFTRAEGE RENAME TO AUFTRAEGE_WEG"_s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !box.shown().isEmpty(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !box.shown().isEmpty(); }, waitCeilingMs()));
     EXPECT_FALSE(w.QOrderlist().isOpen());
     EXPECT_EQ(w.QOrderlist().count(), 0);
     EXPECT_TRUE(display(0, u"DBAuftragNr"_s).isEmpty()) << "the grid shows no rows";
@@ -188,7 +189,7 @@ TEST_F(ListInSteps, AReadingThatFailsIsShownAndTheListReadAgain)
 
     other.exec(u"ALTER TABLE AUFTRAEGE_WEG RENAME TO AUFTRAEGE"_s);
     w.findChild<QToolButton *>(u"BitBtn1"_s)->click(); // refresh
-    ASSERT_TRUE(QTest::qWaitFor([&] { return w.QOrderlist().isOpen(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.QOrderlist().isOpen(); }, waitCeilingMs()));
     EXPECT_EQ(w.QOrderlist().count(), kOrders);
     ASSERT_NE(w.QOrderlist().currentRow(), nullptr);
     EXPECT_EQ(w.QOrderlist().currentRow()->orderNumber, kOrders);

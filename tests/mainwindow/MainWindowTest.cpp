@@ -1,6 +1,7 @@
 #include "Decentration.h"
 #include "DemoOrders.h"
 #include "Forms.h"
+#include "GuiTestSupport.h"
 #include "Init.h"
 #include "Initialization.h"
 #include "MainWindowFixture.h"
@@ -49,7 +50,7 @@ QList<QVariantMap> ordersWithOldOnes()
 
 bool waitFor(const std::function<bool()> &condition)
 {
-    return QTest::qWaitFor(condition, 5000);
+    return QTest::qWaitFor(condition, waitCeilingMs());
 }
 
 } // namespace
@@ -143,14 +144,7 @@ TEST_F(MainWindow, StartsOnAFolderWithOrdersInSeveralStatuses)
     EXPECT_DOUBLE_EQ(dx, 0.0);
 
     const QString shot = artifactPath(u"main-window"_s + qEnvironmentVariable("ZK_SCREENSHOT_SUFFIX") + u".png"_s);
-    if (QGuiApplication::platformName() == u"xcb"_s) {
-        // what the X server shows
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-        QTest::qWait(200);
-        ASSERT_TRUE(w.screen()->grabWindow(w.winId()).save(shot));
-    } else {
-        ASSERT_TRUE(w.grab().save(shot));
-    }
+    ASSERT_TRUE(saveScreenshot(&w, shot));
     EXPECT_GT(QFileInfo(shot).size(), 10000);
 }
 
@@ -264,8 +258,9 @@ TEST_F(MainWindow, ADoubleClickShowsTheActionsThatFitTheRow)
     menu->close();
 
     // the name and commission displays open nothing
+    // the menu would pop up within the double click's handling
     QTest::mouseDClick(panelOf(2), Qt::LeftButton, {}, panelOf(2)->display(u"DBKommText"_s)->geometry().center());
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     EXPECT_FALSE(menu->isVisible());
     EXPECT_EQ(w.QOrderlist().currentRow()->orderNumber, 2) << "but the row is chosen";
 
@@ -282,7 +277,7 @@ TEST_F(MainWindow, TheWheelAndTheKeysMoveTheSelection)
     createOrders(DemoOrders(QDate::currentDate()));
     THauptform &w = start();
     w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, waitCeilingMs()));
     w.grid()->setFocus();
     ASSERT_TRUE(waitFor([&] { return QApplication::focusWidget() == w.grid(); }));
     EXPECT_EQ(w.QOrderlist().current(), 6);

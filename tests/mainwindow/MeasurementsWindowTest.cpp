@@ -1,6 +1,7 @@
 #include "ControlNames.h"
 #include "DemoOrders.h"
 #include "Forms.h"
+#include "GuiTestSupport.h"
 #include "IndividualTabInventory.h"
 #include "Init.h"
 #include "Initialization.h"
@@ -38,7 +39,7 @@ TEST_F(MeasurementsWindow, TheToolBarButtonOpensItOnlyForLooking)
     ASSERT_TRUE(ORVEX);
     ORVEX->values.IndivTyp = 11;
     auto result = std::make_shared<Seen>();
-    QTimer::singleShot(0, ORVEX, [result] {
+    whenModal(ORVEX, [result] {
         result->shown = ORVEX->isVisible();
         result->indivTyp = ORVEX->values.IndivTyp;
         result->takeOverShown = ORVEX->BT_TakeData->isVisible();
@@ -62,7 +63,7 @@ TEST_F(MeasurementsWindow, TheOrderEntryOpensItForTheShownTab)
     }
     c.setText(u"FRPD_R"_s, u"kept"_s);
     auto seen = std::make_shared<Seen>();
-    QTimer::singleShot(0, ORVEX, [seen] {
+    whenModal(ORVEX, [seen] {
         seen->shown = ORVEX->isVisible();
         seen->indivTyp = ORVEX->values.IndivTyp;
         seen->takeOverShown = ORVEX->BT_TakeData->isVisible();
@@ -79,7 +80,7 @@ TEST_F(MeasurementsWindow, TheOrderEntryOpensItForTheShownTab)
     EXPECT_EQ(c.text(u"FRPD_R"_s), u"kept"_s) << "cancelled: nothing is taken";
 
     // taken over: the window's texts reach the order
-    QTimer::singleShot(0, ORVEX, [] {
+    whenModal(ORVEX, [] {
         ORVEX->edits.value(u"EDFarPDR"_s)->setText(u"31.25"_s);
         ORVEX->BT_TakeData->click();
     });

@@ -3,6 +3,7 @@
 #include "FieldReaders.h"
 #include "FormInventory.h"
 #include "Forms.h"
+#include "GuiTestSupport.h"
 #include "Init.h"
 #include "Initialization.h"
 #include "MainWindowFixture.h"
@@ -42,7 +43,7 @@ TEST_F(OrderEntryFromToolBar, ANewLensOrderOpensAndCancelAsksBeforeClosing)
     QString supplier, kommtextAfterNo, page;
     QStringList lenses;
     int mode = -1;
-    QTimer::singleShot(0, Eingabemaske, [&] {
+    whenModal(Eingabemaske, [&] {
         ControlStore &c = Eingabemaske->entry().controls();
         paused = Hauptform->modules.orderEntryVisible();
         supplier = c.text(u"Lieferant"_s);
@@ -85,7 +86,7 @@ TEST_F(OrderEntryFromToolBar, CompleteSpectaclesAndGridOrdersGetTheirPageSetUp)
         Hauptform->setRuleEnabled(button, true);
         Hauptform->button(button)->setVisible(true);
         QString page;
-        QTimer::singleShot(0, Eingabemaske, [&] {
+        whenModal(Eingabemaske, [&] {
             page = Eingabemaske->entry().controls().activePage(FormInventory::Pager);
             Eingabemaske->entry().state().Modus = 2; // closes without a question
             Eingabemaske->findChild<QPushButton *>(u"Abbruch"_s)->click();

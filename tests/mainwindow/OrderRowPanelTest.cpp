@@ -1,4 +1,5 @@
 #include "TOrderGrid.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -107,7 +108,7 @@ TEST_F(OrderRowPanelTest, ACutValueShowsWholeAsItsToolTip)
     EXPECT_LE(QFontMetrics(options->font()).horizontalAdvance(options->text()), options->width());
     EXPECT_EQ(options->toolTip(), kOptions);
     panel.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, waitCeilingMs()));
 
     const auto hover = [this](const TOrderRowCell *cell) {
         const QPoint at = cell->geometry().center();
@@ -119,7 +120,7 @@ TEST_F(OrderRowPanelTest, ACutValueShowsWholeAsItsToolTip)
     EXPECT_EQ(QToolTip::text(), kOptions);
     // the tip goes, with the little delay Qt gives it
     hover(panel.display(u"DBRSphaere"_s));
-    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, waitCeilingMs()));
 }
 
 // A double click chooses the row; it opens the row's menu except on the

@@ -1,6 +1,7 @@
 // The windows as a shop's user sees them, at 1280 x 800: under Xvfb the
 // screenshots are what the X server shows, offscreen what the widgets draw.
 #include "DemoOrders.h"
+#include "GuiTestSupport.h"
 #include "Forms.h"
 #include "Init.h"
 #include "Initialization.h"
@@ -55,23 +56,12 @@ QVariantMap longOrder(const QDate &today)
             {u"RZU5BEZ"_s, u"Entspiegelung Rückfläche"_s}};
 }
 
-bool underX()
-{
-    return QGuiApplication::platformName() == u"xcb"_s;
-}
-
 // Saves what the window shows as a test artefact.
 void screenshot(QWidget *window, const QString &name)
 {
     const QString file = artifactPath(name + qEnvironmentVariable("ZK_SCREENSHOT_SUFFIX") + u".png"_s);
     QCoreApplication::processEvents();
-    if (underX()) {
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        QTest::qWait(300);
-        ASSERT_TRUE(window->screen()->grabWindow(window->winId()).save(file));
-    } else {
-        ASSERT_TRUE(window->grab().save(file));
-    }
+    ASSERT_TRUE(saveScreenshot(window, file));
     EXPECT_GT(QFileInfo(file).size(), 3000) << file.toStdString();
 }
 
@@ -97,7 +87,10 @@ protected:
         ASSERT_TRUE(Hauptform);
         Hauptform->move(0, 0);
         Hauptform->resize(kScreen);
-        QTest::qWait(100);
+        // the list is shown again once the resize has settled
+        auto *resizeTimer = Hauptform->findChild<QTimer *>(u"ResizeTimer"_s);
+        ASSERT_TRUE(resizeTimer);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !resizeTimer->isActive(); }, waitCeilingMs()));
         Hauptform->ReCalc(false);
     }
     void TearDown() override
@@ -328,7 +321,7 @@ TEST_F(Screens, UpdateCheckWithNothingReachableSaysSo)
     ASSERT_TRUE(ok);
     auto *verdict = check.findChild<QLabel *>(u"LBMessageSF6"_s);
     ASSERT_TRUE(verdict);
-    ASSERT_TRUE(QTest::qWaitFor([ok, verdict] { return ok->isEnabled() && !verdict->text().isEmpty(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([ok, verdict] { return ok->isEnabled() && !verdict->text().isEmpty(); }, waitCeilingMs()));
 
     EXPECT_EQ(verdict->text(), GetTranslation(u"UPDCHK_MSG20"_s));
     EXPECT_FALSE(check.findChild<QLabel *>(u"ImgSF6OK"_s)->isVisible());

@@ -2,6 +2,7 @@
 #include "DemoOrders.h"
 #include "FieldReaders.h"
 #include "Forms.h"
+#include "GuiTestSupport.h"
 #include "Init.h"
 #include "Initialization.h"
 #include "MainWindowFixture.h"
@@ -35,7 +36,7 @@ TEST_F(StartEditFromMainWindow, TheOpenedOrderIsLoadedAndShown)
     bool shown = false;
     int mode = -1;
     QString shownKommtext;
-    QTimer::singleShot(0, Eingabemaske, [&] {
+    whenModal(Eingabemaske, [&] {
         shown = Eingabemaske->isVisible();
         mode = s.Modus;
         shownKommtext = Eingabemaske->entry().controls().text(u"kommtext"_s);

@@ -80,7 +80,7 @@ TEST_F(LensDialogs, SelectorHandsBackTheChosenNameOrNothing)
             return;
         }
         list->setCurrentRow(0);
-        QTest::qWait(1);
+        QCoreApplication::processEvents();
         const QImage image = selector.grab().toImage();
         image.save(artifactPath(u"orderentry-lensselector.png"_s));
         selector.findChild<QPushButton *>(u"BTSelect"_s)->click();

@@ -1,6 +1,7 @@
 #include "ControlBinder.h"
 #include "FormInventory.h"
 #include "FormSetup.h"
+#include "GuiTestSupport.h"
 #include "Init.h"
 #include "StartupLists.h"
 #include "TanTables.h"
@@ -232,7 +233,7 @@ TEST_F(OrderEntryForm, ANewOrderRunsModallyWithTheListsTheSetUpBuilds)
     Init::FavList = {{u"200001"_s, u"Gleitsicht Komfort"_s}};
     QStringList seen;
     bool modal = false;
-    QTimer::singleShot(0, form.get(), [&] {
+    whenModal(form.get(), [&] {
         modal = form->isModal() && form->isVisible();
         QComboBox *right = widget<QComboBox>(u"RGlascode"_s);
         for (int i = 0; i < right->count(); ++i)

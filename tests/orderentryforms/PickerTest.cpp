@@ -176,9 +176,9 @@ TEST(Glas3D, OpensTheSceneWithTheViewerOrSaysThereIsNone)
     view.ViewFile = scene;
     view.show();
     EXPECT_TRUE(view.viewerStarted());
-    for (int i = 0; i < 100 && !QFile::exists(seen); ++i)
-        QTest::qWait(20);
-    QTest::qWait(50);
+    // the viewer writes its one line and ends
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFile::exists(seen) && readFileBytes(seen).endsWith('\n'); },
+                                waitCeilingMs()));
     EXPECT_EQ(readFileBytes(seen), scene.toUtf8() + "\n") << "the scene as the one argument";
     view.close();
     EXPECT_FALSE(view.isVisible());

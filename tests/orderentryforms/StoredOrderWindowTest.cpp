@@ -1,3 +1,4 @@
+#include "GuiTestSupport.h"
 #include "Init.h"
 #include "StoredOrderRows.h"
 #include "TEingabemaske.h"
@@ -33,7 +34,7 @@ TEST(StoredOrderWindow, ALoadedOrderShowsInTheModeOfItsStatus)
         s.QAuftrag.open(*h.catalogue.orders);
 
         bool shown = false;
-        QTimer::singleShot(0, &form, [&] {
+        whenModal(&form, [&] {
             QApplication::processEvents();
             shown = form.isVisible();
             EXPECT_EQ(s.Modus, mode);
@@ -64,7 +65,7 @@ TEST(StoredOrderWindow, AnOrderThatCannotBeLoadedIsNotShown)
     form.entry().state().QAuftrag.auftnr = 404;
     form.entry().state().QAuftrag.open(*h.catalogue.orders);
     bool shown = false;
-    QTimer::singleShot(0, &form, [&] {
+    whenModal(&form, [&] {
         shown = form.isVisible();
         form.done(QDialog::Rejected);
     });

@@ -1,4 +1,5 @@
 #include "ActiveFormControl.h"
+#include "TestSupport.h"
 #include "ComObject.h"
 #include "ErrorInfo.h"
 #include "FontObject.h"
@@ -144,7 +145,7 @@ TEST_F(FormFixture, FormEventsReachTheSinkTheKeyMayBeChangedOrSuppressedCreateNe
     TestForm *form = object->form();
     form->resize(100, 60);
     form->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form, waitCeilingMs()));
     QTest::mouseClick(form, Qt::LeftButton, {}, QPoint(5, 5));
     QTest::mouseDClick(form, Qt::LeftButton, {}, QPoint(5, 5));
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));

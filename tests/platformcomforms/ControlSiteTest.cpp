@@ -150,8 +150,7 @@ TEST_F(ControlSiteForm, TwoControlsInAHostForm)
     disp->setMinimumSize(240, 60);
     form.resize(280, 240);
     form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form, waitCeilingMs()));
     const QImage shot = form.grab().toImage();
     const QString name = u"controlsite-form"_s + qEnvironmentVariable("ZK_SCREENSHOT_SUFFIX") + u".png"_s;
     ASSERT_TRUE(shot.save(artifactPath(name)));

@@ -49,7 +49,7 @@ public:
     {
         m_previous = SetSoapTransportFactory([milliseconds] {
             auto transport = std::make_unique<HttpSoapTransport>();
-            transport->setReceiveTimeoutMs(milliseconds);
+            transport->setReceiveTimeoutMs(int(milliseconds * testTimeoutScale()));
             return transport;
         });
     }

@@ -1,4 +1,5 @@
 #include "BuiltTranslations.h"
+#include "TestSupport.h"
 #include "DataHelpers.h"
 #include "ServiceTestSupport.h"
 #include "TORVEX.h"
@@ -72,7 +73,7 @@ protected:
         sim.clearRequests();
         dialog->show();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !sim.soapRequests(u"ORVEXGetSessions"_s).isEmpty()
-                                                 && dialog->ColumnListBox1->topLevelItemCount() > 0; }));
+                                                 && dialog->ColumnListBox1->topLevelItemCount() > 0; }, waitCeilingMs()));
     }
 
     QStringList rowIds() const
@@ -200,8 +201,8 @@ TEST_F(TORVEXWindow, AFailedListLeavesTheWindowUsable)
     sim.setBehaviour(u"ITQCalcService.ORVEXGetSessions"_s, u"fault down"_s);
     dialog->values.IndivTyp = 3;
     dialog->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sim.soapRequests(u"ORVEXGetSessions"_s).isEmpty(); }));
-    QTest::qWait(50);
+    // the list is asked for in one synchronous call, over when the wait sees the request
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sim.soapRequests(u"ORVEXGetSessions"_s).isEmpty(); }, waitCeilingMs()));
     EXPECT_EQ(dialog->ColumnListBox1->topLevelItemCount(), 0);
     EXPECT_FALSE(wait.isVisible());
     EXPECT_FALSE(QGuiApplication::overrideCursor()) << "the cursor is restored";

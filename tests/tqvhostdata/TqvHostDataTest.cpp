@@ -3,6 +3,7 @@
 // Nidek round trip and the file test mode of Start (#8).
 #include "OmaBuilders.h"
 #include "ShapeStorage.h"
+#include "TestSupport.h"
 #include "TracerSim.h"
 
 #include <gtest/gtest.h>
@@ -63,7 +64,7 @@ struct HostRun
 // loaded machine never reaches.
 QString waitForEvent(int number)
 {
-    return u"waitfor %1 %2"_s.arg(number).arg(scaledTimeoutMs(60000));
+    return u"waitfor %1 %2"_s.arg(number).arg(waitCeilingMs(60000));
 }
 
 QList<int> numbers(const QList<QPair<int, QString>> &events)
@@ -122,7 +123,7 @@ protected:
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(m_dir.path());
         p.start(QString::fromLocal8Bit(ZK_TQVHOST), args);
-        EXPECT_TRUE(p.waitForFinished(scaledTimeoutMs(180000)));
+        EXPECT_TRUE(p.waitForFinished(waitCeilingMs(180000)));
         HostRun r;
         r.exitCode = p.exitCode();
         r.out = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);

@@ -1,5 +1,6 @@
 #include "EmulatedUsbDevice.h"
 #include "OmaUsbTracers.h"
+#include "TestSupport.h"
 #include "TracerSim.h"
 
 #include <gtest/gtest.h>
@@ -115,7 +116,7 @@ TEST_F(TqvHostUsb, UsbSessionFromStartToEventNine)
         ASSERT_TRUE(connectDeviceToSim(device, sim, omaUsbSession(t, 1.0))) << device.error().toStdString();
         const HostRun run = tqvhost(QStringList{u"run"_s, u"TqvQintra.QintraCtrl.1"_s,
                                         u"set TracerTyp=%1"_s.arg(t.tracerType), u"set #7=%1"_s.arg(t.port),
-                                        u"call Start"_s, u"waitfor 9 %1"_s.arg(scaledTimeoutMs(60000)), u"events"_s}
+                                        u"call Start"_s, u"waitfor 9 %1"_s.arg(waitCeilingMs(60000)), u"events"_s}
             + GetDataLines + QStringList{u"call Stop"_s});
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         EXPECT_TRUE(sim.finish()) << sim.errors().toStdString();

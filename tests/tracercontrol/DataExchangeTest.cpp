@@ -2,6 +2,7 @@
 // output formats of a driver's shape, the importers of SetData, the file
 // test mode of Start, and the driver lock around all of it.
 #include "ControlFixture.h"
+#include "TestSupport.h"
 
 #include "DataExchange.h"
 #include "OmaDataSet.h"
@@ -880,7 +881,7 @@ TEST_F(DataExchange, CallsFromInsideTheEventsOfAnExchangeReturn)
         {"GetData", [](IDispatch *c) { EXPECT_FALSE(getData(c, 0).isEmpty()); }, false},
         {"SetData", [&](IDispatch *c) { EXPECT_EQ(setData(c, 100, record), 0); }, false},
     };
-    const int ceiling = scaledTimeoutMs(60000);
+    const int ceiling = waitCeilingMs(60000);
     for (const Exchange &exchange : exchanges) {
         for (const int event : exchange.events) {
             for (const Action &action : actions) {

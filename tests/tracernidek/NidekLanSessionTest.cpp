@@ -1,5 +1,6 @@
 #include "DriverFixture.h"
 #include "NidekLAN.h"
+#include "TestSupport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,7 +47,7 @@ TEST_F(NidekLanSession, HappyPathOverPtyAndBothTcpRolesIsTheGoldenExchange)
         NidekLAN driver;
         sink.goOn(30, sim.goFile());
         const SimScript script
-            = SimScript().waitFile(sim.goFile(), scaledTimeoutMs(60000) / 1000.0).device("nidek_sim", options);
+            = SimScript().waitFile(sim.goFile(), waitCeilingMs(60000) / 1000.0).device("nidek_sim", options);
         if (line == std::string("pty")) {
             ASSERT_TRUE(sim.startPty(script));
             onPty(driver, sim, 14);
@@ -134,7 +135,7 @@ TEST_F(NidekLanSession, AnOversizedMessageIsReadOffTheLineBeforeTheSessionFails)
     TracerTiming::setScale(1.0);
     TracerSim sim;
     ASSERT_TRUE(sim.startPty(SimScript()
-                                 .waitFile(sim.goFile(), scaledTimeoutMs(60000) / 1000.0)
+                                 .waitFile(sim.goFile(), waitCeilingMs(60000) / 1000.0)
                                  .pace(19200)
                                  .device("nidek_sim", json(R"({"protocol": "lan", "lengths": {"second": 65535}, "linger": 3})"))));
     NidekLAN driver;

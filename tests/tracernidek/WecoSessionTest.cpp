@@ -1,4 +1,5 @@
 #include "DriverFixture.h"
+#include "TestSupport.h"
 #include "WecoTrc.h"
 
 #include <cmath>
@@ -25,7 +26,7 @@ TEST_F(WecoSession, HappyPathIsTheGoldenExchangeAndDeliversTheShape)
     TracerTiming::setScale(1.0);
     TracerSim sim;
     ASSERT_TRUE(sim.startPty(SimScript()
-                                 .waitFile(sim.goFile(), scaledTimeoutMs(60000) / 1000.0)
+                                 .waitFile(sim.goFile(), waitCeilingMs(60000) / 1000.0)
                                  .device("weco_sim", weco(R"({"silence": 0})"))));
     WecoTrc driver;
     onPty(driver, sim, 50);

@@ -1,4 +1,5 @@
 #include "TUpdateCheck.h"
+#include "TestSupport.h"
 
 #include "FakeMessageBox.h"
 #include "FormTestSupport.h"
@@ -61,7 +62,7 @@ protected:
         window.resize(820, 460);
         window.show();
         ASSERT_TRUE(
-            QTest::qWaitFor([&] { return reports() >= 1 && child<QPushButton>(window, "Btn01")->isEnabled(); }, 20000));
+            QTest::qWaitFor([&] { return reports() >= 1 && child<QPushButton>(window, "Btn01")->isEnabled(); }, waitCeilingMs()));
     }
 
     QString label(const char *name) const { return child<QLabel>(window, name)->text(); }
@@ -182,6 +183,6 @@ TEST_F(TUpdateCheckTest, SoftwareUpdateButtonOpensTheUpdateFromTheCheckAndChecks
     EXPECT_EQ(quits, 0);
     EXPECT_FALSE(softwareUpdate.isVisible());
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return reports() == 2 && child<QPushButton>(window, "Btn01")->isEnabled(); }, 20000));
+        QTest::qWaitFor([&] { return reports() == 2 && child<QPushButton>(window, "Btn01")->isEnabled(); }, waitCeilingMs()));
     EXPECT_TRUE(visible("Btn02"));
 }

@@ -1,4 +1,5 @@
 #include "TWebConfig.h"
+#include "TestSupport.h"
 
 #include "FakeMessageBox.h"
 #include "FormTestSupport.h"
@@ -36,7 +37,7 @@ protected:
     {
         before = iniEntries(ini());
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, waitCeilingMs()));
     }
 
     void click(const char *name) { QTest::mouseClick(child<QAbstractButton>(window, name), Qt::LeftButton); }
