@@ -11,8 +11,8 @@
 #include <QThread>
 
 #include <cerrno>
-#include <stdexcept>
 #include <csignal>
+#include <stdexcept>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
