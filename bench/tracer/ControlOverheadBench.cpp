@@ -7,6 +7,7 @@
 // line_time_ms is the exchange's bytes on a line of that baud rate.
 #include "ComLoader.h"
 #include "ComPtr.h"
+#include "SmokeRuns.h"
 #include "TqvQintraInterfaces.h"
 #include "TracerSim.h"
 
@@ -177,6 +178,7 @@ void runSession(benchmark::State &state, int tracerTyp)
     }
     qint64 bytesOnLine = 0;
     double sessionSeconds = 0;
+    double simSeconds = 0;
     for (auto _ : state) {
         TracerSim sim;
         const SimScript script = sessionScript(tracerTyp, baud);
@@ -227,12 +229,16 @@ void runSession(benchmark::State &state, int tracerTyp)
             break;
         }
         std::int64_t lastByte = 0;
+        std::int64_t firstByte = 0;
         bytesOnLine = 0;
         for (const SimChunk &c : sim.chunks()) {
             bytesOnLine += c.bytes.size();
+            if (firstByte == 0)
+                firstByte = c.t;
             if (c.dir == u"tx"_s)
                 lastByte = c.t;
         }
+        simSeconds += double(lastByte - firstByte) / 1e9;
         state.SetIterationTime(double(handler.returnedAt - lastByte) / 1e9);
         sessionSeconds += double(handler.returnedAt - started) / 1e9;
     }
@@ -241,6 +247,8 @@ void runSession(benchmark::State &state, int tracerTyp)
         state.counters["line_time_ms"] = bytesOnLine * 10.0 * 1000 / baud;
     state.counters["bytes"] = double(bytesOnLine);
     state.counters["session_ms"] = benchmark::Counter(sessionSeconds * 1000, benchmark::Counter::kAvgIterations);
+    // the exchange as the simulator saw it: its first byte to its last
+    state.counters["sim_ms"] = benchmark::Counter(simSeconds * 1000, benchmark::Counter::kAvgIterations);
 }
 
 void BM_GenericOmaLastByteToGetData(benchmark::State &state)
@@ -281,8 +289,8 @@ void BM_GetDataShape128(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_GetDataShape128)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_GenericOmaLastByteToGetData)->Arg(9600)->Arg(19200)->Arg(0)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EdgerLeadLastByteToGetData)->Arg(9600)->Arg(19200)->Arg(0)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GenericOmaLastByteToGetData)->Arg(9600)->Arg(19200)->Arg(0)->Iterations(benchRuns(3))->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EdgerLeadLastByteToGetData)->Arg(9600)->Arg(19200)->Arg(0)->Iterations(benchRuns(3))->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -3,6 +3,7 @@
 // bytes paced the same way and only read.
 #include "NidekLAN.h"
 #include "NidekTrc.h"
+#include "SmokeRuns.h"
 #include "TracerSim.h"
 #include "TracerTiming.h"
 #include "WecoTrc.h"
@@ -115,9 +116,9 @@ void BM_PacedBytes(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_NidekSerialSession)->Arg(9600)->Arg(19200)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_NidekLanSession)->Arg(9600)->Arg(19200)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_WecoSession)->Arg(9600)->Arg(19200)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NidekSerialSession)->Arg(9600)->Arg(19200)->Iterations(benchRuns(3))->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NidekLanSession)->Arg(9600)->Arg(19200)->Iterations(benchRuns(3))->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WecoSession)->Arg(9600)->Arg(19200)->Iterations(benchRuns(3))->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PacedBytes)
     ->Args({ NidekSerialBytes, 9600 })
     ->Args({ NidekSerialBytes, 19200 })
@@ -125,7 +126,7 @@ BENCHMARK(BM_PacedBytes)
     ->Args({ NidekLanBytes, 19200 })
     ->Args({ WecoBytes, 9600 })
     ->Args({ WecoBytes, 19200 })
-    ->Iterations(3)
+    ->Iterations(benchRuns(3))
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -3,6 +3,7 @@
 // rate. The counter line_s is the reference: the time the tracer's bytes
 // need on such a line (10 bits a byte). The host's own bytes are not paced
 // by the pty.
+#include "../tracer/SmokeRuns.h"
 #include "Fd80Trc.h"
 #include "Gt1000.h"
 #include "HuvitzExcelon.h"
@@ -135,10 +136,10 @@ void BM_HuvitzSessionTcp(benchmark::State &state)
     session<Huvitz_Excelon>(state, u"huvitz_device.py"_s, huvitzConfig(), 0, true);
 }
 
-BENCHMARK(BM_Gt1000Session)->Arg(9600)->Arg(19200)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Fd80Session)->Arg(9600)->Arg(19200)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HuvitzSession)->Arg(9600)->Arg(19200)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HuvitzSessionTcp)->Arg(0)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Gt1000Session)->Arg(9600)->Arg(19200)->Iterations(benchRuns(2))->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fd80Session)->Arg(9600)->Arg(19200)->Iterations(benchRuns(2))->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HuvitzSession)->Arg(9600)->Arg(19200)->Iterations(benchRuns(2))->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HuvitzSessionTcp)->Arg(0)->Iterations(benchRuns(5))->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // side, acknowledgement, closing message, then GetShape) against the
 // simulator sending at 9600 and 19200 baud, beside the reference: the same
 // answer at the same pace read by a bare port until its EM.
+#include "../tracer/SmokeRuns.h"
 #include "TracerSim.h"
 #include "TracerTiming.h"
 #include "X92Tracer.h"
@@ -157,8 +158,8 @@ void BM_X92GetShape(benchmark::State &state)
 }
 
 BENCHMARK(BM_X92GetShape)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_X92Session)->Arg(9600)->Arg(19200)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PacedAnswerOnly)->Arg(9600)->Arg(19200)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_X92Session)->Arg(9600)->Arg(19200)->Iterations(benchRuns(3))->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PacedAnswerOnly)->Arg(9600)->Arg(19200)->Iterations(benchRuns(3))->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

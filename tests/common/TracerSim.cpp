@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <stdexcept>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
@@ -81,6 +82,11 @@ SimScript &SimScript::close()
 SimScript &SimScript::reset()
 {
     return add("reset", true);
+}
+
+SimScript &SimScript::waitFile(const QString &path, double timeout)
+{
+    return add("wait_file", path, timeout);
 }
 
 SimScript &SimScript::waitClosed(double seconds)
@@ -351,4 +357,11 @@ QString compareWithGolden(const QByteArray &text, const QString &relative)
         return {};
     return u"differs from "_s + path + u":\n--- golden\n"_s + QString::fromLatin1(golden) + u"--- got\n"_s
         + QString::fromLatin1(text);
+}
+
+void TracerSim::makeGoFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error("cannot make " + path.toStdString());
 }

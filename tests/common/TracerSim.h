@@ -23,6 +23,8 @@ public:
     SimScript &close();
     SimScript &reset();
     SimScript &waitClosed(double seconds);
+    // Waits until the file at path exists (see TracerSim::goFile).
+    SimScript &waitFile(const QString &path, double timeout);
     // A step of a protocol module (tools/tracer-sim/sim_*.py) as it stands.
     SimScript &step(const QJsonObject &step);
     // A protocol played by a device module of the simulator (nidek_sim,
@@ -78,6 +80,10 @@ public:
     QString hostDevice() const { return m_hostDevice; }
     quint16 port() const { return m_port; }
     QString folder() const { return m_folder.path(); }
+    // A file in the simulator's folder for a waitFile step: the test makes it
+    // (with makeGoFile) when the host is ready for the tracer's next step.
+    QString goFile() const { return m_folder.filePath(QStringLiteral("go")); }
+    static void makeGoFile(const QString &path);
 
     // Waits for the simulator's end; true when every step went as expected.
     bool finish(int timeoutMs = 15000);

@@ -3,6 +3,7 @@
 // Nidek round trip and the file test mode of Start (#8).
 #include "OmaBuilders.h"
 #include "ShapeStorage.h"
+#include "TestSupport.h"
 #include "TracerSim.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,13 @@ struct HostRun
         return found;
     }
 };
+
+// The host's wait for the next event numbered number, with a ceiling that a
+// loaded machine never reaches.
+QString waitForEvent(int number)
+{
+    return u"waitfor %1 %2"_s.arg(number).arg(waitCeilingMs(60000));
+}
 
 QList<int> numbers(const QList<QPair<int, QString>> &events)
 {
@@ -115,7 +123,7 @@ protected:
         p.setProcessEnvironment(env);
         p.setWorkingDirectory(m_dir.path());
         p.start(QString::fromLocal8Bit(ZK_TQVHOST), args);
-        EXPECT_TRUE(p.waitForFinished(60000));
+        EXPECT_TRUE(p.waitForFinished(waitCeilingMs(180000)));
         HostRun r;
         r.exitCode = p.exitCode();
         r.out = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
@@ -172,7 +180,8 @@ TEST_F(TqvHostData, GetDataOfASimulatedSessionByDispatchId)
         u"call #10 0"_s,
         u"set #1=13"_s, u"set #7=5"_s, u"set #4=9600"_s,
         u"call #8"_s,
-        u"wait 6000"_s,
+        // the session's end: its event 9, however long a busy machine takes
+        waitForEvent(9),
         u"events"_s,
         u"call #10 0"_s, u"call #10 0"_s, u"call #10 1"_s, u"call #10 100"_s, u"call #10 2"_s,
         u"call #10 102"_s, u"call #10 50"_s,
@@ -284,7 +293,7 @@ TEST_F(TqvHostData, NidekRecordRoundTripAndFileTestModeByDispatchId)
 
     // SetData(10) imports into a new Nidek driver and posts its event
     writeFile(u"nidek.txt"_s, nidek.toHex());
-    const HostRun second = script({u"call #14 10 @"_s + file(u"nidek.txt"_s), u"wait 300"_s, u"events"_s,
+    const HostRun second = script({u"call #14 10 @"_s + file(u"nidek.txt"_s), waitForEvent(9), u"events"_s,
                                    u"call #10 0"_s});
     ASSERT_EQ(second.exitCode, 0) << second.err.toStdString();
     EXPECT_EQ(second.results(u"SetData"_s), QStringList{u"0"_s});
@@ -297,7 +306,7 @@ TEST_F(TqvHostData, NidekRecordRoundTripAndFileTestModeByDispatchId)
     // the file test mode: SetData.bin in UTF-16 through SetData(1010 - 1000)
     const QString text = QString::fromLatin1(nidek.toHex());
     writeFile(u"SetData.bin"_s, QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2));
-    const HostRun fromFile = script({u"set #1=1010"_s, u"call #8"_s, u"wait 300"_s, u"events"_s, u"call #10 0"_s});
+    const HostRun fromFile = script({u"set #1=1010"_s, u"call #8"_s, waitForEvent(9), u"events"_s, u"call #10 0"_s});
     ASSERT_EQ(fromFile.exitCode, 0) << fromFile.err.toStdString();
     EXPECT_EQ(fromFile.results(u"Start"_s), QStringList{u"0"_s});
     EXPECT_EQ(fromFile.events(), (QList<QPair<int, QString>>{{0, u"Tracer started"_s}, {0, u"Shape from file."_s},
@@ -305,9 +314,81 @@ TEST_F(TqvHostData, NidekRecordRoundTripAndFileTestModeByDispatchId)
     EXPECT_EQ(HostRun::text(fromFile.results(u"GetData"_s).value(0)).mid(12), back);
 
     QFile::remove(file(u"SetData.bin"_s));
-    const HostRun withoutFile = script({u"set #1=1010"_s, u"call #8"_s, u"wait 100"_s, u"events"_s, u"call #10 0"_s});
+    // without the file nothing is posted: the events are those of the call
+    const HostRun withoutFile = script({u"set #1=1010"_s, u"call #8"_s, u"events"_s, u"call #10 0"_s});
     EXPECT_EQ(withoutFile.events(), (QList<QPair<int, QString>>{{0, u"Tracer started"_s}}));
     EXPECT_EQ(HostRun::text(withoutFile.results(u"GetData"_s).value(0)), u"No valid tracer object"_s);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TqvHostData, CallsFromInsideTheEventsOfAnExchangeReturn)
+{
+    // The host's handler of an event raised during GetData or SetData calls
+    // the control again ("on NUMBER COMMAND"), while the exchange holds the
+    // control's driver lock. The host's script runs to its end: every call
+    // returned, and a Stop ended the session with its own events.
+    const OmaBuildResult built = BuildOmaRecord(ellipseTable(400, 26.0, 17.5), {});
+    writeFile(u"record.hex"_s, built.record.toHex().toUpper());
+    const QString import = u"call #14 100 @"_s + file(u"record.hex"_s);
+    struct Exchange
+    {
+        const char *name;
+        QStringList before; // what gives the control a driver first
+        QString call;
+        QList<int> events;
+    };
+    const QList<Exchange> exchanges{
+        {"SetData of an OMA record", {}, import, {301, 302, 303, 9}},
+        {"GetData of OMA", {import}, u"call #10 100"_s, {50, 51}},
+        {"GetData of an unknown format", {import}, u"call #10 7"_s, {-2, -998}},
+    };
+    struct Action
+    {
+        const char *name;
+        QStringList calls;
+        bool stops;
+    };
+    const QList<Action> actions{
+        {"Stop", {u"call Stop"_s}, true},
+        {"Start", {u"call Start"_s}, false},
+        {"Start and Stop", {u"call Start"_s, u"call Stop"_s}, true},
+        {"GetData", {u"call #10 0"_s}, false},
+        {"SetData", {import}, false},
+    };
+    for (const Exchange &exchange : exchanges) {
+        for (const int event : exchange.events) {
+            for (const Action &action : actions) {
+                SCOPED_TRACE(std::string(action.name) + " from event " + std::to_string(event) + " of " +
+                             exchange.name);
+                QStringList lines = exchange.before;
+                for (const QString &call : action.calls)
+                    lines << u"on %1 %2"_s.arg(event).arg(call);
+                lines << exchange.call;
+                // a session begun in the handler (on COM1, a line that does
+                // not exist) ends with its failure
+                if (action.name == std::string("Start"))
+                    lines << waitForEvent(-999);
+                lines << u"events"_s << u"call Stop"_s;
+                const HostRun run = script(lines);
+                ASSERT_EQ(run.exitCode, 0) << run.err.toStdString() << run.out.join(u'\n').toStdString();
+                for (const QString &call : action.calls) {
+                    EXPECT_TRUE(run.out.contains(u"in event %1: %2"_s.arg(event).arg(call)))
+                        << run.out.join(u'\n').toStdString();
+                }
+                EXPECT_FALSE(run.out.join(u'\n').contains(u"in event %1: error"_s.arg(event)));
+                const QList<QPair<int, QString>> events = run.events();
+                if (action.stops) {
+                    const qsizetype stopped = events.indexOf(qMakePair(98, u"Stop() called."_s));
+                    EXPECT_GE(stopped, 0);
+                    EXPECT_FALSE(events.contains(qMakePair(98, u"Thread still active."_s)));
+                    EXPECT_TRUE(events.mid(stopped).contains(qMakePair(-123, u"Tracer stopped ."_s)));
+                }
+            }
+        }
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "EmulatedUsbDevice.h"
 #include "OmaUsbTracers.h"
+#include "TestSupport.h"
 #include "TracerSim.h"
 
 #include <gtest/gtest.h>
@@ -115,14 +116,14 @@ TEST_F(TqvHostUsb, UsbSessionFromStartToEventNine)
         ASSERT_TRUE(connectDeviceToSim(device, sim, omaUsbSession(t, 1.0))) << device.error().toStdString();
         const HostRun run = tqvhost(QStringList{u"run"_s, u"TqvQintra.QintraCtrl.1"_s,
                                         u"set TracerTyp=%1"_s.arg(t.tracerType), u"set #7=%1"_s.arg(t.port),
-                                        u"call Start"_s, u"wait 6000"_s, u"events"_s}
+                                        u"call Start"_s, u"waitfor 9 %1"_s.arg(waitCeilingMs(60000)), u"events"_s}
             + GetDataLines + QStringList{u"call Stop"_s});
         EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
         EXPECT_TRUE(sim.finish()) << sim.errors().toStdString();
         EXPECT_TRUE(run.out.contains(u"Start = 0"_s)) << run.out.toStdString();
         QStringList events;
         for (const QString &line : run.out.split(u'\n'))
-            if (line.startsWith(u"event "_s))
+            if (line.startsWith(u"event TraceEvent "_s))
                 events << line;
         ASSERT_FALSE(events.isEmpty()) << run.out.toStdString();
         EXPECT_EQ(events.first(), eventLine(0, "Tracer started"));

@@ -84,10 +84,14 @@ public:
         EXPECT_EQ(id, qintra::dispid::TraceEvent);
         EXPECT_EQ(args.value(0).userType(), QMetaType::Short);
         events.append({args.value(0).toInt(), args.value(1).toString(), QThread::currentThread()});
+        if (onEvent)
+            onEvent(args.value(0).toInt());
         return S_OK;
     }
 
     std::uint32_t refs = 1;
+    // What the host's handler does after noting an event (by its number).
+    std::function<void(int)> onEvent;
 };
 
 using Events = QList<QPair<int, QString>>;

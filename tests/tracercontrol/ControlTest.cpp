@@ -324,6 +324,11 @@ TEST_F(TracerControl, StartEventsForSettingsAndFiles)
          {{0, u"Tracer started"_s}, {99, u"10 COM1,19200,8,0,0,0 ver:4.42 TQV debug=0"_s},
           {1, u"Tracer-thread created."_s}},
          0, -999},
+        // an editor's UTF-8 byte-order mark is no part of the first number
+        {"parameter file 52,3 behind a byte-order mark", 10, 0, 0, "\xEF\xBB\xBF" "52,3",
+         {{0, u"Tracer started"_s}, {99, u"Parameter from cfg file imported!"_s},
+          {99, u"52 COM3,19200,8,0,0,0 ver:4.42 TQV debug=0"_s}, {1, u"Tracer-thread created."_s}},
+         0, -999},
         {"parameter file 52,3", 10, 0, 0, "52,3",
          {{0, u"Tracer started"_s}, {99, u"Parameter from cfg file imported!"_s},
           {99, u"52 COM3,19200,8,0,0,0 ver:4.42 TQV debug=0"_s}, {1, u"Tracer-thread created."_s}},

@@ -2,6 +2,7 @@
 // output formats of a driver's shape, the importers of SetData, the file
 // test mode of Start, and the driver lock around all of it.
 #include "ControlFixture.h"
+#include "TestSupport.h"
 
 #include "DataExchange.h"
 #include "OmaDataSet.h"
@@ -15,7 +16,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <condition_variable>
+#include <cstdio>
 #include <future>
+#include <mutex>
+#include <string>
+#include <thread>
 #include <memory>
 
 using namespace tracercontrol;
@@ -529,8 +535,9 @@ TEST_F(DataExchange, SetDataOfBadOmaInput)
         // a text count is what the lines hold; binary counts are checked
         {"a text count beyond its values", hexOf("\x1c" "ANS=TRC\r\nTRCFMT=1;5000;E;R;F\r\nR=2500;2600;2500\r\n\x1e\x1d"), 0,
          {{9, u"Data successfully scanned."_s}}, u"2500"_s},
-        {"a binary count beyond the arrays", hexOf("\x1c" "ANS=TRC\r\nTRCFMT=3;5000;E;R;F\r\nR=\xc4\x09\x01\x01\r\n\x1e\x1d"), 0,
-         {{9, u"Data successfully scanned."_s}}},
+        // values the data set refuses are no trace answer
+        {"a binary count beyond the arrays", hexOf("\x1c" "ANS=TRC\r\nTRCFMT=3;5000;E;R;F\r\nR=\xc4\x09\x01\x01\r\n\x1e\x1d"), -30,
+         {{-30, u"Syntax error -30 in OMA protokoll ..."_s}}},
         // the values up to the line's end, as a radius line cut short is read
         {"a binary count beyond its bytes", hexOf("\x1c" "ANS=TRC\r\nTRCFMT=2;3000;E;R;F\r\nR=\xc4\x09\x01\x01\r\n\x1e\x1d"), 0,
          {{9, u"Data successfully scanned."_s}}, u"2500"_s},
@@ -604,7 +611,8 @@ TEST_F(DataExchange, NidekAndWecoImportsPostTheirEventAfterTheCall)
     };
     const Case cases[] = {
         {50, u"0D0A"_s, 0, 9, false},
-        {10, u"0102"_s, 0, 9, true},
+        // imported, but two bytes hold no record to decode
+        {10, u"0102"_s, 0, 9, false},
         // a text Buffer cannot hold: the importer throws and SetData reports it
         {10, QString(100001, u'0'), -87, -87, false},
         {50, QString(100001, u'0'), -87, -87, false},
@@ -694,6 +702,13 @@ TEST_F(DataExchange, FileTestModeOfStart)
          {{0, u"Tracer started"_s}, {0, u"Shape from file."_s}, {301, u"Generate OMA Reader."_s},
           {302, u"OMA Reader."_s}, {303, u"Scanning OMA data ..."_s}, {9, u"Data successfully scanned."_s}},
          0},
+        // a byte-order mark in front is no character of the record
+        {"an OMA record behind a byte-order mark", 1100, true, QByteArray("\xFF\xFE", 2) + utf16(hexOf(oma.record)),
+         {{0, u"Tracer started"_s}, {0, u"Shape from file."_s}, {301, u"Generate OMA Reader."_s},
+          {302, u"OMA Reader."_s}, {303, u"Scanning OMA data ..."_s}, {9, u"Data successfully scanned."_s}},
+         0},
+        {"a Nidek record behind a byte-order mark", 1010, true, QByteArray("\xFF\xFE", 2) + utf16(hexOf(nidek)),
+         {{0, u"Tracer started"_s}, {0, u"Shape from file."_s}}, 9},
         {"no file", 1010, false, {}, {{0, u"Tracer started"_s}}, 0},
         {"a format SetData refuses", 1035, true, utf16(hexOf(nidek)),
          {{0, u"Tracer started"_s}, {0, u"Shape from file."_s}, {-2, u"Unsupported format type."_s}}, 0},
@@ -708,6 +723,10 @@ TEST_F(DataExchange, FileTestModeOfStart)
         put(control.get(), qintra::dispid::TracerTyp, c.tracerTyp);
         EXPECT_EQ(call(control.get(), qintra::dispid::Start), 0);
         EXPECT_EQ(plain(sink), c.direct);
+        // the file is read, never written
+        if (c.withFile) {
+            EXPECT_EQ(readFileBytes(file(u"SetData.bin"_s)), c.file);
+        }
         // no session runs in this mode (the events hold no "Tracer-thread
         // created.", and no session thread is left)
         EXPECT_TRUE(sessionThreadsGone());
@@ -780,3 +799,142 @@ TEST_F(DataExchange, TwoControlsAndAWorkerNeverMeetInADriverReplacement)
 }
 
 } // namespace
+
+namespace {
+
+// Ends the process with the case's name when a call has not returned within
+// the ceiling: a host's thread that waits forever would otherwise leave
+// only the suite's time-out.
+class Watchdog
+{
+public:
+    Watchdog(std::string what, int ms) : m_what(std::move(what))
+    {
+        m_thread = std::thread([this, ms] {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (!m_done.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_returned; })) {
+                std::fprintf(stderr, "no return within %d ms: %s\n", ms, m_what.c_str());
+                std::abort();
+            }
+        });
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_returned = true;
+        }
+        m_done.notify_all();
+        m_thread.join();
+    }
+
+private:
+    std::string m_what;
+    std::mutex m_mutex;
+    std::condition_variable m_done;
+    bool m_returned = false;
+    std::thread m_thread;
+};
+
+} // namespace
+
+TEST_F(DataExchange, CallsFromInsideTheEventsOfAnExchangeReturn)
+{
+    // The host's handler of an event raised during GetData or SetData calls
+    // the control again, while the exchange holds the driver lock. Every
+    // such call returns, a Stop ends the session with its own events, and
+    // the control runs the next session as always.
+    const auto shape = ovalShape();
+    const OmaBuildResult built = BuildOmaRecord(ellipseTable(400, 26.0, 17.5), ellipseTable(400, 25.0, 18.0));
+    const QString record = hexOf(built.record);
+    struct Exchange
+    {
+        const char *name;
+        std::function<void(IDispatch *)> run;
+        QList<int> events; // what the exchange raises during its call
+    };
+    const std::vector<Exchange> exchanges{
+        {"GetData of OMA", [](IDispatch *c) { getData(c, 100); }, {50, 51}},
+        {"GetData of test data", [](IDispatch *c) { getData(c, 102); }, {99}},
+        {"GetData of an unknown format", [](IDispatch *c) { getData(c, 7); }, {-2, -998}},
+        {"SetData of an OMA record", [&](IDispatch *c) { EXPECT_EQ(setData(c, 100, record), 0); }, {301, 302, 303, 9}},
+        {"SetData of a record without ANS",
+         [](IDispatch *c) { setData(c, 100, hexOf("\x1cREQ=TRC\r\nJOB=1\r\n\x1e\x1d")); }, {301, 302, 303, -305}},
+        {"SetData of an unknown format", [](IDispatch *c) { EXPECT_EQ(setData(c, 35, u"00"_s), -22); }, {-2}},
+    };
+    struct Action
+    {
+        const char *name;
+        std::function<void(IDispatch *)> call;
+        bool stops;
+    };
+    const std::vector<Action> actions{
+        {"Stop", [](IDispatch *c) { EXPECT_EQ(call(c, qintra::dispid::Stop), 0); }, true},
+        {"Start", [](IDispatch *c) { EXPECT_EQ(call(c, qintra::dispid::Start), 0); }, false},
+        {"Start and Stop",
+         [](IDispatch *c) {
+             EXPECT_EQ(call(c, qintra::dispid::Start), 0);
+             EXPECT_EQ(call(c, qintra::dispid::Stop), 0);
+         },
+         true},
+        // the driver the call finds may be an importer half-way through
+        {"GetData", [](IDispatch *c) { EXPECT_FALSE(getData(c, 0).isEmpty()); }, false},
+        {"SetData", [&](IDispatch *c) { EXPECT_EQ(setData(c, 100, record), 0); }, false},
+    };
+    const int ceiling = waitCeilingMs(60000);
+    for (const Exchange &exchange : exchanges) {
+        for (const int event : exchange.events) {
+            for (const Action &action : actions) {
+                const std::string what =
+                    std::string(action.name) + " from event " + std::to_string(event) + " of " + exchange.name;
+                SCOPED_TRACE(what);
+                EventSink sink;
+                ComPtr<IDispatch> control = tracedControl(sink, shape);
+                IDispatch *c = control.get();
+                bool called = false;
+                sink.onEvent = [&](int number) {
+                    if (number != event || called)
+                        return;
+                    called = true;
+                    action.call(c);
+                };
+                {
+                    const Watchdog watchdog(what, ceiling);
+                    exchange.run(c);
+                }
+                sink.onEvent = {};
+                EXPECT_TRUE(called);
+                const Events seen = plain(sink);
+                if (action.stops) {
+                    EXPECT_TRUE(seen.contains(qMakePair(98, u"Stop() called."_s)));
+                    EXPECT_TRUE(seen.contains(qMakePair(-123, u"Tracer stopped ."_s)));
+                    EXPECT_FALSE(seen.contains(qMakePair(98, u"Thread still active."_s)));
+                }
+                // a session begun inside the handler runs once the exchange
+                // has let the lock go, unless a Stop came after it
+                const auto sessionEnded = [&] {
+                    QElapsedTimer waited;
+                    waited.start();
+                    while (waited.elapsed() < ceiling) {
+                        if (plain(sink).contains(qMakePair(9, u"Data successfully received."_s)) &&
+                            !qintra::sessionRunning())
+                            return true;
+                        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+                    }
+                    return false;
+                };
+                if (action.name == std::string("Start")) {
+                    EXPECT_TRUE(sessionEnded());
+                }
+                EXPECT_TRUE(lockIsFree());
+                sink.events.clear();
+                EXPECT_EQ(call(c, qintra::dispid::Start), 0);
+                EXPECT_TRUE(sessionEnded());
+                EXPECT_EQ(getData(c, 0).size(), 524);
+                EXPECT_EQ(call(c, qintra::dispid::Stop), 0);
+                control.reset();
+                EXPECT_TRUE(sessionThreadsGone());
+            }
+        }
+    }
+}

@@ -46,6 +46,11 @@ TEST(Nidek, HeaderValuesInBothRecords)
         { "front curve right", 0, 0, 4.25f, 0, 0, 0, 0, 0, 42, 0 },
         { "front curve left", 0, 0, 0, 4.25f, 0, 0, 0, 0, 42, 0 },
         { "front curves halved and cut", 0, 0, 4.25f, 4.0f, 0, 0, 0, 0, 41, 0 },
+        // values on a step stay on it, though their floats lie just below
+        { "front curve on its step", 0, 0, 4.7f, 0, 0, 0, 0, 0, 47, 0 },
+        { "front curve between steps is cut", 0, 0, 4.79f, 0, 0, 0, 0, 0, 47, 0 },
+        { "tilt on its step", 1.3f, 0, 0, 0, 0, 0, 0, 26, 0, 0 },
+        { "width and bridge on their steps", 0, 0, 0, 0, 52.3f, 52.3f, 17.9f, 0, 0, 7020 },
         { "width and bridge", 0, 0, 0, 0, 50.0f, 49.0f, 18.0f, 0, 0, 6750 },
         { "one box", 0, 0, 0, 0, 0, 49.0f, 18.0f, 0, 0, 6700 },
         { "no box", 0, 0, 0, 0, 0, 0, 18.0f, 0, 0, 1800 },

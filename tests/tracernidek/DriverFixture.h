@@ -29,6 +29,18 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_events.push_back({ event, text });
+        if (event == m_goEvent && !m_goFile.isEmpty()) {
+            TracerSim::makeGoFile(m_goFile);
+            m_goFile.clear();
+        }
+    }
+    // Makes the simulator's go file when the driver first posts event: the
+    // driver has opened its line and waits for the tracer.
+    void goOn(int event, const QString &goFile)
+    {
+        std::lock_guard lock(m_mutex);
+        m_goEvent = event;
+        m_goFile = goFile;
     }
     std::vector<Event> events() const
     {
@@ -54,6 +66,8 @@ public:
 private:
     mutable std::mutex m_mutex;
     std::vector<Event> m_events;
+    int m_goEvent = 0;
+    QString m_goFile;
 };
 
 // A record built by the simulator's own record builder: module nidek_sim

@@ -1,7 +1,10 @@
 #include "DriverFixture.h"
 #include "NidekLAN.h"
+#include "TestSupport.h"
 
+#include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <thread>
 
 namespace {
@@ -35,13 +38,16 @@ void expectTheEllipse(NidekLAN &driver)
 // file, the same events, the second message's record in Buffer.
 TEST_F(NidekLanSession, HappyPathOverPtyAndBothTcpRolesIsTheGoldenExchange)
 {
-    const QJsonObject options = json(R"({"protocol": "lan", "delay": 0.3})");
+    // the tracer starts once the driver waits for its start byte
+    const QJsonObject options = json(R"({"protocol": "lan", "delay": 0})");
     for (const char *line : { "pty", "tcp client", "tcp server" }) {
         SCOPED_TRACE(line);
         RecordingSink sink;
         TracerSim sim;
         NidekLAN driver;
-        const SimScript script = SimScript().device("nidek_sim", options);
+        sink.goOn(30, sim.goFile());
+        const SimScript script
+            = SimScript().waitFile(sim.goFile(), waitCeilingMs(60000) / 1000.0).device("nidek_sim", options);
         if (line == std::string("pty")) {
             ASSERT_TRUE(sim.startPty(script));
             onPty(driver, sim, 14);
@@ -117,6 +123,41 @@ TEST_F(NidekLanSession, MalformedTracerInputFailsWithTheLanCodes)
         EXPECT_EQ(driver.GetShape(&shape), -99);
         EXPECT_TRUE(sim.finish()) << sim.errors().toStdString();
     }
+}
+
+TEST_F(NidekLanSession, AnOversizedMessageIsReadOffTheLineBeforeTheSessionFails)
+{
+    // The second message announces 65,535 bytes, more than the buffer takes,
+    // and the tracer sends its 1,152 at the line's pace. The session fails as
+    // before, but only once the line is quiet: nothing of the message is
+    // left for the next session on the line to take for its answer. (The
+    // driver's own time-outs: a paced line has gaps between its bytes.)
+    TracerTiming::setScale(1.0);
+    TracerSim sim;
+    ASSERT_TRUE(sim.startPty(SimScript()
+                                 .waitFile(sim.goFile(), waitCeilingMs(60000) / 1000.0)
+                                 .pace(19200)
+                                 .device("nidek_sim", json(R"({"protocol": "lan", "lengths": {"second": 65535}, "linger": 3})"))));
+    NidekLAN driver;
+    onPty(driver, sim, 14);
+    m_sink.goOn(30, sim.goFile());
+    EXPECT_EQ(driver.Trace(), -331);
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const qint64 failedAt = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    EXPECT_TRUE(m_sink.has(-210, QStringLiteral("Missing expected data -331"))) << m_sink.lines();
+    EXPECT_FALSE(driver.port());
+    sim.finish();
+    qint64 lastSent = 0;
+    qsizetype sent = 0;
+    for (const SimChunk &chunk : sim.chunks()) {
+        if (chunk.dir == QStringLiteral("tx")) {
+            lastSent = std::max(lastSent, chunk.t);
+            sent += chunk.bytes.size();
+        }
+    }
+    EXPECT_GT(sent, 1152);
+    EXPECT_LT(lastSent, failedAt);
 }
 
 TEST_F(NidekLanSession, AShortSecondMessageIsReportedBeforeItFails)

@@ -4,6 +4,9 @@
 #include "WecoTrc.h"
 
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -38,12 +41,39 @@ TEST(NidekImport, FourHexCharactersFillTheStartOfTheBuffer)
     EXPECT_EQ(driver.BufferLength, 2);
     EXPECT_TRUE(driver.ShapeValid);
     EXPECT_EQ(sink.lines(), "9 Data imported.\n");
-    // whatever the rest of the buffer holds is decoded: all finite
-    const TraceShape shape = decoded(driver);
-    EXPECT_EQ(shape.traceType, 9);
-    EXPECT_EQ(shape.sidesPresent, 0);
-    EXPECT_EQ(shape.radiusCount, 1000);
-    EXPECT_TRUE(std::isfinite(shape.hboxLeft));
+    // two bytes are no record: what the buffer holds beyond them (an
+    // earlier session's bytes, or zeros) is never decoded
+    TraceShape shape;
+    EXPECT_EQ(driver.GetShape(&shape), -99);
+}
+
+TEST(NidekImport, GetShapeDecodesOnlyARecordTheBufferHoldsWhole)
+{
+    // a whole record of each reader (after a session with another record in
+    // the buffer), and the same a byte short
+    struct Case
+    {
+        const char *name;
+        std::function<std::unique_ptr<TRACER>()> make;
+        int whole;
+    };
+    const Case cases[] = {
+        {"Nidek serial", [] { return std::make_unique<NidekTrc>(); }, NidekTrc::DecodedSize},
+        {"Nidek LAN", [] { return std::make_unique<NidekLAN>(); }, NidekLAN::MinRecordSize},
+        {"Weco", [] { return std::make_unique<WecoTrc>(); }, WecoTrc::RecordSize},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const int length : {c.whole, c.whole - 1}) {
+            const std::unique_ptr<TRACER> driver = c.make();
+            std::memset(driver->Buffer.get(), 0x30, TRACER::BufferSize);
+            EXPECT_EQ(driver->ImportTracerData(QByteArray(2 * length, '3')), 0);
+            EXPECT_EQ(driver->BufferLength, length);
+            TraceShape shape;
+            shape.clear();
+            EXPECT_EQ(driver->GetShape(&shape) == -99, length < c.whole) << length;
+        }
+    }
 }
 
 TEST(NidekImport, ATooLongTextIsRefusedAndNoShapeIsClaimed)

@@ -1,4 +1,5 @@
 #include "DriverFixture.h"
+#include "TestSupport.h"
 #include "WecoTrc.h"
 
 #include <cmath>
@@ -19,10 +20,17 @@ QJsonObject weco(const char *options)
 
 TEST_F(WecoSession, HappyPathIsTheGoldenExchangeAndDeliversTheShape)
 {
+    // The tracer starts once the driver waits for it; the driver's first
+    // wait is long enough for any machine to answer within it, so there is
+    // one wait event. (The waits end when the byte comes: no time is lost.)
+    TracerTiming::setScale(1.0);
     TracerSim sim;
-    ASSERT_TRUE(sim.startPty(SimScript().device("weco_sim", weco("{}"))));
+    ASSERT_TRUE(sim.startPty(SimScript()
+                                 .waitFile(sim.goFile(), waitCeilingMs(60000) / 1000.0)
+                                 .device("weco_sim", weco(R"({"silence": 0})"))));
     WecoTrc driver;
     onPty(driver, sim, 50);
+    m_sink.goOn(30, sim.goFile());
     EXPECT_EQ(driver.Trace(), 0) << m_sink.lines();
     EXPECT_TRUE(sim.finish()) << sim.errors().toStdString();
     const QString diff = compareWithGolden(sim.transcript(), QStringLiteral("tracer/weco.golden"));
@@ -155,8 +163,8 @@ TEST_F(WecoSession, ASilentTracerEndsAfterTenWaits)
     EXPECT_EQ(driver.Trace(), -31);
     std::string expected = "5 Opening serial port.\n8 Please start tracing.\n";
     for (int i = 0; i < 10; ++i)
-        expected += std::to_string(30 + i)
-            + QString::asprintf(" Waiting for start of transmision (%2d/10).\n", i + 1).toStdString();
+        expected.append(std::to_string(30 + i))
+            .append(QString::asprintf(" Waiting for start of transmision (%2d/10).\n", i + 1).toStdString());
     expected += "-31 Missing expected data -31\n";
     EXPECT_EQ(m_sink.lines(), expected);
     EXPECT_FALSE(driver.port());
@@ -182,7 +190,8 @@ TEST_F(WecoSession, StopDuringTheWaitForTheStartByteEndsTheSession)
     std::thread worker([&] { result = driver.Trace(); });
     while (!m_sink.has(30, QStringLiteral("Waiting for start of transmision ( 1/10).")))
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // the stop comes while the first wait runs (or just before its read,
+    // which the cancelled port then refuses)
     driver.CancelRequested = true;
     driver.ClosePort();
     worker.join();

@@ -342,14 +342,18 @@ TEST_F(SessionCases, TestModeRefusals)
 
 TEST_F(SessionCases, GenomaTestModeReadsTestOma)
 {
-    for (const bool withFile : {true, false}) {
-        SCOPED_TRACE(withFile ? "with test.oma" : "without test.oma");
+    // with the file, with the file behind a UTF-8 byte-order mark (which an
+    // editor may put in front; it is no byte of the message), without it
+    for (const int kind : {0, 1, 2}) {
+        const bool withFile = kind < 2;
+        SCOPED_TRACE(kind == 0 ? "with test.oma" : kind == 1 ? "with test.oma behind a mark" : "without test.oma");
         QTemporaryDir dir;
         TracerSettings settings = TracerSettings::load(dir.path());
         if (withFile) {
             QFile file(QDir(dir.path()).filePath(QStringLiteral("Test.OMA")));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(tracerFrame(TraceAnswer) + QByteArray("\0ignored", 8));
+            file.write((kind == 1 ? QByteArray("\xEF\xBB\xBF") : QByteArray()) + tracerFrame(TraceAnswer)
+                + QByteArray("\0ignored", 8));
         }
         m_sink.clear();
         GENOMA driver;
@@ -454,14 +458,19 @@ TEST_F(SessionCases, OverTcpAsClientAndAsServer)
 
 namespace {
 
-TEST_F(SessionCases, CountsThatDoNotFitTheArraysGiveNoShape)
+TEST_F(SessionCases, CountsThatDoNotFitTheArraysFailTheSession)
 {
+    // a trace answer whose radii the data set refuses is no trace: the
+    // session fails as for a message it cannot read, never with event 9
     GT3000OMA driver;
     const QByteArray answer = "ANS=TRC\r\nTRCFMT=2;70000;E;R;F\r\nR=" + QByteArray(3000, 'A') + "\r\nZFMT=1;5000;E;R\r\n";
     SimScript script;
     script.sleep(0.3).sendFrame(answer).expectAck().expectFrame("ANS=\r\nSTATUS=0\r\nJOB=\r\n");
-    EXPECT_EQ(run(driver, script, 43), 0);
+    EXPECT_EQ(run(driver, script, 43), -30);
     EXPECT_TRUE(m_simOk) << simErrors().toStdString();
+    EXPECT_TRUE(m_sink.has(-30, QStringLiteral("Error in OMA prot -30")));
+    EXPECT_FALSE(m_sink.has(9, QStringLiteral("Data successfully received.")));
+    EXPECT_FALSE(driver.ShapeValid);
     EXPECT_EQ(driver.DataSet.radiusCount, 0);
     TraceShape shape;
     EXPECT_EQ(driver.GetShape(&shape), -99);

@@ -130,7 +130,8 @@ TEST_F(BulkPortTest, ReadFailuresGiveNothingAndTheirText)
     };
     const Case cases[] = {
         {"zero-length packet", {QByteArray()}, "", false},
-        {"time-out", {QByteArray(), UsbBulkDevice::ErrorTimeout}, "USB error -7", false},
+        // an idle read waits out its time-out by design: no error
+        {"time-out", {QByteArray(), UsbBulkDevice::ErrorTimeout}, "", false},
         {"stall", {QByteArray(), FakeUsbState::ErrorPipe}, "USB error -9", false},
         {"device gone", {QByteArray(), UsbBulkDevice::ErrorNoDevice}, "USB error -4", true},
     };
@@ -146,6 +147,20 @@ TEST_F(BulkPortTest, ReadFailuresGiveNothingAndTheirText)
         EXPECT_EQ(read(*port, 5), QByteArray("Z")) << c.name;
         QFile::remove(QDir(m_dir.path()).filePath(QStringLiteral("USB_LastError.log")));
     }
+}
+
+TEST_F(BulkPortTest, AnIdleTimeOutKeepsTheLastRealError)
+{
+    m_backend.state = std::make_shared<FakeUsbState>();
+    auto port = open();
+    device().incoming = {{QByteArray(), FakeUsbState::ErrorPipe}, {QByteArray(), UsbBulkDevice::ErrorTimeout},
+        {QByteArray(), UsbBulkDevice::ErrorTimeout}, {"Z"}};
+    EXPECT_EQ(read(*port, 5), QByteArray());
+    EXPECT_EQ(read(*port, 5), QByteArray());
+    EXPECT_EQ(read(*port, 5), QByteArray());
+    EXPECT_EQ(port->lastError(), "USB error -9");
+    EXPECT_EQ(dataFile("USB_LastError.log"), "USB error -9\r\n");
+    EXPECT_EQ(read(*port, 5), QByteArray("Z"));
 }
 
 TEST_F(BulkPortTest, FrameCollectionAndSendLog)

@@ -146,6 +146,24 @@ void HostSession::onEvent(int id, QVariantList &args)
     bool isNumber = false;
     const int number = args.isEmpty() ? 0 : args.first().toInt(&isNumber);
     m_eventNumbers << (isNumber ? number : INT_MIN);
+    if (!isNumber)
+        return;
+    // taken out first: a command may raise the same event again
+    QList<QStringList> due;
+    for (qsizetype i = 0; i < m_onEvent.size();) {
+        if (m_onEvent[i].first == number)
+            due << m_onEvent.takeAt(i).second;
+        else
+            ++i;
+    }
+    for (const QStringList &words : std::as_const(due)) {
+        printLine(m_out, u"in event %1: %2"_s.arg(number).arg(words.join(u' ')));
+        try {
+            run(words);
+        } catch (const std::exception &e) {
+            printLine(m_out, u"in event %1: error %2"_s.arg(number).arg(QString::fromLocal8Bit(e.what())));
+        }
+    }
 }
 
 QWidget *HostSession::widgetAt(QPoint pos) const
@@ -291,6 +309,14 @@ void HostSession::run(const QStringList &words)
             QThread::msleep(5);
         }
         printLine(m_out, u"event %1 came"_s.arg(number));
+    } else if (cmd == u"on"_s) {
+        // the host calls the control back from inside its event handler
+        bool ok = false;
+        const int number = words.value(1).toInt(&ok);
+        if (words.size() < 3 || !ok)
+            usage(u"usage: on NUMBER COMMAND..."_s);
+        m_onEvent.append({number, words.mid(2)});
+        printLine(m_out, u"on %1: %2"_s.arg(number).arg(words.mid(2).join(u' ')));
     } else if (cmd == u"events"_s) {
         need(1, "events");
         QApplication::processEvents();

@@ -41,6 +41,9 @@ private:
     // next waitfor starts looking
     QList<int> m_eventNumbers;
     qsizetype m_seenFrom = 0;
+    // "on NUMBER COMMAND...": commands the host's handler runs once, in the
+    // order given, inside the first later event whose first value is NUMBER
+    QList<QPair<int, QStringList>> m_onEvent;
     Qt::MouseButtons m_buttons = Qt::NoButton;
 };
 

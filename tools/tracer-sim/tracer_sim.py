@@ -29,6 +29,9 @@ The scenario is a JSON list of steps, run in order:
     {"close": true}           close the line (TCP: an orderly close)
     {"reset": true}           TCP only: close with a reset
     {"wait_closed": SECONDS}  wait until the other side closes the line
+    {"wait_file": PATH}       wait until the file PATH exists (a test makes it
+                              when the host has reached the state the next
+                              steps need, e.g. its line is open and read)
     {"device": MODULE, ...}   play a tracer protocol of a module beside this
                               script (nidek_sim, weco_sim; see their heads)
 
@@ -351,6 +354,12 @@ class Player:
             return
         if "sleep" in step:
             time.sleep(float(step["sleep"]))
+            return
+        if "wait_file" in step:
+            while not os.path.exists(step["wait_file"]):
+                if time.monotonic() >= deadline:
+                    raise StepFailed("no file %s" % step["wait_file"])
+                time.sleep(0.002)
             return
         if "drain" in step:
             end = time.monotonic() + float(step["drain"])

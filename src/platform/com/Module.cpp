@@ -1,6 +1,7 @@
 #include "Module.h"
 
 #include "RegistryFile.h"
+#include "SingleInterfaceObject.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -18,30 +19,10 @@ namespace {
 std::atomic<int> liveCount{0};
 std::atomic<int> lockCount{0};
 
-class ClassFactory final : public IClassFactory
+class ClassFactory final : public SingleInterfaceObject<IClassFactory>
 {
 public:
     explicit ClassFactory(const ClassInfo &info) : m_info(info) {}
-
-    HRESULT QueryInterface(const Guid &iid, void **object) override
-    {
-        if (!object)
-            return E_POINTER;
-        *object = nullptr;
-        if (iid != IUnknown::iid() && iid != IClassFactory::iid())
-            return E_NOINTERFACE;
-        *object = static_cast<IClassFactory *>(this);
-        AddRef();
-        return S_OK;
-    }
-    std::uint32_t AddRef() override { return ++m_refs; }
-    std::uint32_t Release() override
-    {
-        const std::uint32_t left = --m_refs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
 
     HRESULT CreateInstance(IUnknown *outer, const Guid &iid, void **object) override
     {
@@ -73,7 +54,6 @@ public:
 
 private:
     const ClassInfo &m_info;
-    std::atomic<std::uint32_t> m_refs{1};
 };
 
 QString lcidText(std::uint32_t lcid)

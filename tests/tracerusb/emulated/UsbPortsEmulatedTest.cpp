@@ -156,7 +156,8 @@ TEST_F(EmulatedPortTest, PortNinetyFiveReadsThatFindNothingUsable)
     EXPECT_GE(t.elapsed(), 40);
     EXPECT_LT(t.elapsed(), 1000);
     EXPECT_EQ(device.inDiscarded(), 1);
-    EXPECT_EQ(dataFile("USB_LastError.log"), "Operation timed out\r\n");
+    // waiting out the time-out is what an idle read does: nothing is logged
+    EXPECT_EQ(dataFile("USB_LastError.log"), "<none>");
 
     // a zero-length packet is a read of nothing; the next packet still comes
     device.sendZeroLengthPacket();
@@ -170,6 +171,10 @@ TEST_F(EmulatedPortTest, PortNinetyFiveReadsThatFindNothingUsable)
     EXPECT_EQ(read(port, 10), QByteArray());
     EXPECT_EQ(port.lastError(), "Pipe error");
     EXPECT_EQ(read(port, 10), "\x15");
+    // the stall's text stays in the log through the next idle time-out
+    EXPECT_EQ(read(port, 10), QByteArray());
+    EXPECT_EQ(port.lastError(), "Pipe error");
+    EXPECT_EQ(dataFile("USB_LastError.log"), "Pipe error\r\n");
 }
 
 TEST_F(EmulatedPortTest, PortNinetyThreeThroughTheShippedLibrary)

@@ -42,6 +42,9 @@ int BufferOMA::Import(const QByteArray &hex)
             Message(-304, "ANS_JOB expected ...");
             return 0;
         }
+        // values that do not decode would leave GetShape without a shape
+        if (DataSet.valuesRefused)
+            throw -30;
         // the record's own bytes stay, as a session's driver keeps them
         if (ownFs) {
             std::memmove(Buffer.get(), Buffer.get() + 1, size_t(BufferLength - 1));

@@ -13,6 +13,7 @@
 #include "INDOOMA.h"
 #include "NidekTrc.h"
 #include "PhiOMA.h"
+#include "TracerTiming.h"
 #include "WECOTRC3.h"
 #include "WecoTrc.h"
 #include "X92Tracer.h"
@@ -21,8 +22,10 @@
 #include <QDateTime>
 #include <QFile>
 
+#include <chrono>
 #include <limits>
 #include <mutex>
+#include <thread>
 
 namespace qintra {
 
@@ -221,6 +224,25 @@ std::recursive_mutex &driverLock()
 {
     static std::recursive_mutex lock;
     return lock;
+}
+
+WorkerDriverLock::WorkerDriverLock()
+{
+    // tried again every millisecond: a wait with a time-out on the lock
+    // (pthread_mutex_clocklock) is not followed by ThreadSanitizer
+    while (!TracerStopWanted()) {
+        if (driverLock().try_lock()) {
+            m_held = true;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+WorkerDriverLock::~WorkerDriverLock()
+{
+    if (m_held)
+        driverLock().unlock();
 }
 
 } // namespace qintra

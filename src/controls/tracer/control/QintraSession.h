@@ -69,4 +69,22 @@ void appendEventLog(const QString &path, int number, const QString &text);
 std::atomic<bool> &sessionRunning();
 std::recursive_mutex &driverLock();
 
+// The driver lock for a session's worker: taken unless a stop is wanted
+// while it waits. The host's thread may hold the lock inside GetData or
+// SetData and, from a handler of their events, call Stop, which waits for
+// the worker; a worker that waited on regardless would never end.
+class WorkerDriverLock
+{
+public:
+    WorkerDriverLock();
+    ~WorkerDriverLock();
+    WorkerDriverLock(const WorkerDriverLock &) = delete;
+    WorkerDriverLock &operator=(const WorkerDriverLock &) = delete;
+    // False when the stop came first; the lock is not held then.
+    bool held() const { return m_held; }
+
+private:
+    bool m_held = false;
+};
+
 } // namespace qintra

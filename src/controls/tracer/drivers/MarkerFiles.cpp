@@ -30,4 +30,11 @@ bool opensForUpdate(const QString &folder, const QString &name)
     return file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly);
 }
 
+QByteArray withoutUtf8Bom(QByteArray text)
+{
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text.remove(0, 3);
+    return text;
+}
+
 } // namespace MarkerFiles

@@ -3,7 +3,11 @@
 #include "NidekTrc.h"
 #include "TracerTiming.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -16,6 +20,28 @@ constexpr unsigned char KindFirstData = 8;
 int payloadLength(const unsigned char *header)
 {
     return int(header[7]) | int(header[8]) << 8;
+}
+
+// Reads and drops the count bytes a message announced that do not fit the
+// buffer, so that the next session on the line does not take them for its
+// answer. Ends when they are read, when no byte comes for a second, when a
+// stop is wanted, or after at most DropMs.
+void dropAnnounced(QVBsio &port, int count, const std::atomic<bool> &cancelled)
+{
+    constexpr int DropMs = 30000;
+    port.SetTimeouts(20, 10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(DropMs);
+    std::vector<unsigned char> scratch(4096);
+    try {
+        while (count > 0 && !cancelled && std::chrono::steady_clock::now() < deadline) {
+            const int n = port.Read(scratch.data(), std::min(count, int(scratch.size())));
+            if (n <= 0)
+                return;
+            count -= n;
+        }
+    } catch (const QVBsioError &) {
+        // a line that fails while being emptied has nothing more to drop
+    }
 }
 
 } // namespace
@@ -69,8 +95,10 @@ int NidekLAN::Trace()
         if (buf[1] != KindFirstData)
             throw -34;
         int expected = payloadLength(buf) + TrailerSize;
-        if (expected > BufferSize)
+        if (expected > BufferSize) {
+            dropAnnounced(p, expected, CancelRequested);
             throw -33;
+        }
         if (ReadWhole(p, buf, expected) < expected)
             throw -33;
 
@@ -84,8 +112,10 @@ int NidekLAN::Trace()
             throw -34;
         TracerTiming::sleepMs(10);
         expected = payloadLength(buf) + TrailerSize;
-        if (expected > BufferSize)
+        if (expected > BufferSize) {
+            dropAnnounced(p, expected, CancelRequested);
             throw -331;
+        }
         const int got = ReadWhole(p, buf, expected);
         if (got < expected && got < FullRecordSize)
             throw -331;
@@ -132,7 +162,7 @@ int NidekLAN::Trace()
 
 int NidekLAN::GetShape(TraceShape *shape)
 {
-    if (!ShapeValid)
+    if (!ShapeValid || BufferLength < MinRecordSize)
         return -99;
     const unsigned char *b = Buffer.get();
     const auto u16 = [b](int at) { return int(b[at]) | int(b[at + 1]) << 8; };
@@ -147,26 +177,9 @@ int NidekLAN::GetShape(TraceShape *shape)
     const int circLeft = u16(1014);
     const float scale = circLeft > 50 && circRight > 50 ? float(circLeft) / float(circRight) : 1.0f;
 
-    const int start = u16(6);
-    shape->right128[0] = start;
-    int radius = start;
-    double minX = 0, maxX = 0, minY = 0, maxY = 0;
-    for (int i = 0; i < 1000; ++i) {
-        radius += static_cast<signed char>(b[8 + i]);
-        shape->rightRadii[i] = radius;
-        shape->leftRadii[(1500 - i) % 1000] = ScaledRadius(radius, scale);
-        int &slot = shape->right128[128 * i / 1000];
-        if (slot == 0)
-            slot = radius;
-        const double angle = i * 6.2831853076 / 1000;
-        const double x = radius * std::cos(angle);
-        const double y = radius * std::sin(angle);
-        minX = std::min(minX, x);
-        maxX = std::max(maxX, x);
-        minY = std::min(minY, y);
-        maxY = std::max(maxY, y);
-    }
-    shape->radiusCount = 1000;
+    // the start radius at bytes 6-7; byte 8 + i is added for radius i,
+    // radius 0 included
+    const auto [minX, maxX, minY, maxY] = DecodeNidekRadii(u16(6), b + 8, false, scale, shape);
 
     shape->vboxRight = shape->vboxLeft = float((maxY - minY) / 100);
     shape->hboxRight = shape->hboxLeft = float((maxX - minX) / 100);

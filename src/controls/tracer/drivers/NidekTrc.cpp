@@ -2,6 +2,7 @@
 
 #include "NidekLAN.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -52,6 +53,32 @@ int ScaledRadius(int radius, float scale)
     if (v <= -2147483648.0)
         return -2147483647 - 1;
     return int(v);
+}
+
+NidekExtents DecodeNidekRadii(int start, const unsigned char *differences, bool startIsRadius0, float scale,
+    TraceShape *shape)
+{
+    NidekExtents e;
+    shape->right128[0] = start;
+    int radius = start;
+    for (int i = 0; i < 1000; ++i) {
+        if (i > 0 || !startIsRadius0)
+            radius += static_cast<signed char>(differences[i]);
+        shape->rightRadii[i] = radius;
+        shape->leftRadii[(1500 - i) % 1000] = ScaledRadius(radius, scale);
+        int &slot = shape->right128[128 * i / 1000];
+        if (slot == 0)
+            slot = radius;
+        const double angle = i * 6.2831853076 / 1000;
+        const double x = radius * std::cos(angle);
+        const double y = radius * std::sin(angle);
+        e.minX = std::min(e.minX, x);
+        e.maxX = std::max(e.maxX, x);
+        e.minY = std::min(e.minY, y);
+        e.maxY = std::max(e.maxY, y);
+    }
+    shape->radiusCount = 1000;
+    return e;
 }
 
 QByteArray EventText(const char *pattern, int a, int b)
@@ -152,7 +179,8 @@ int NidekTrc::Trace()
 
 int NidekTrc::GetShape(TraceShape *shape)
 {
-    if (!ShapeValid)
+    // an imported text shorter than the fields read below holds no record
+    if (!ShapeValid || BufferLength < DecodedSize)
         return -99;
     const unsigned char *b = Buffer.get();
     const auto u16 = [b](int at) { return int(b[at]) << 8 | int(b[at + 1]); };
@@ -167,27 +195,8 @@ int NidekTrc::GetShape(TraceShape *shape)
     const int circLeft = u16(1014);
     const float scale = circLeft != 0 && circRight != 0 ? float(circLeft) / float(circRight) : 1.0f;
 
-    int radius = u16(6);
-    shape->right128[0] = radius;
-    shape->rightRadii[0] = radius;
-    shape->leftRadii[500] = ScaledRadius(radius, scale);
-    double minX = 0, maxX = radius, minY = 0, maxY = 0;
-    for (int i = 1; i < 1000; ++i) {
-        radius += static_cast<signed char>(b[7 + i]);
-        shape->rightRadii[i] = radius;
-        shape->leftRadii[(1500 - i) % 1000] = ScaledRadius(radius, scale);
-        int &slot = shape->right128[128 * i / 1000];
-        if (slot == 0)
-            slot = radius;
-        const double angle = i * 6.2831853076 / 1000;
-        const double x = radius * std::cos(angle);
-        const double y = radius * std::sin(angle);
-        minX = std::min(minX, x);
-        maxX = std::max(maxX, x);
-        minY = std::min(minY, y);
-        maxY = std::max(maxY, y);
-    }
-    shape->radiusCount = 1000;
+    // radius 0 at bytes 6-7, the difference of radius i at byte 7 + i
+    const auto [minX, maxX, minY, maxY] = DecodeNidekRadii(u16(6), b + 7, true, scale, shape);
 
     shape->vboxRight = float((maxY - minY) / 100);
     shape->vboxLeft = float(double(shape->vboxRight) * scale);

@@ -15,6 +15,8 @@ public:
     static constexpr int BlockSize = 128;
     static constexpr int BlockCount = 9;
     static constexpr int RecordSize = BlockSize * BlockCount;
+    // The bytes GetShape reads: up to the left circumference at 1014-1015.
+    static constexpr int DecodedSize = 1016;
 
     int GetShape(TraceShape *shape) override;
     int Trace() override;
@@ -29,6 +31,20 @@ int ReadWhole(QVBsio &port, unsigned char *into, int count);
 // radius * scale truncated, held to the int range (a record's scale may be
 // as large as 65535).
 int ScaledRadius(int radius, float scale);
+
+// The outline's extents in hundredths of a millimetre (the centre included).
+struct NidekExtents
+{
+    double minX = 0, maxX = 0, minY = 0, maxY = 0;
+};
+
+// The 1000 right radii of a Nidek record into shape, from the start radius
+// and one signed byte of difference a radius (differences[i] for radius i;
+// with startIsRadius0 radius 0 is the start itself and differences[0] is not
+// read); the left side the right one mirrored and scaled; slot 0 of the 128
+// the start radius, every other slot the first radius that falls into it.
+NidekExtents DecodeNidekRadii(int start, const unsigned char *differences, bool startIsRadius0, float scale,
+    TraceShape *shape);
 
 // printf-style event text (the patterns hold one or two %d).
 QByteArray EventText(const char *pattern, int a, int b = 0);

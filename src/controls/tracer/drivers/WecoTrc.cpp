@@ -250,7 +250,8 @@ int WecoTrc::Trace()
 
 int WecoTrc::GetShape(TraceShape *shape)
 {
-    if (!ShapeValid)
+    // an imported text shorter than the record holds no record
+    if (!ShapeValid || BufferLength < RecordSize)
         return -99;
     Record r;
     std::memcpy(r.bytes, Buffer.get(), RecordSize);

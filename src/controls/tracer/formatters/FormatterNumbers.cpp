@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <string_view>
 
 namespace FormatterNumbers {
 
@@ -26,6 +27,31 @@ std::int32_t held(double integral)
 std::int32_t cutToInt(double value)
 {
     return held(std::trunc(value));
+}
+
+std::int32_t cutDecimal(float value, int decimals)
+{
+    if (!std::isfinite(value))
+        return 0;
+    char text[64];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    if (error != std::errc())
+        return cutToInt(double(value) * std::pow(10.0, decimals));
+    const std::string_view written(text, size_t(end - text));
+    const bool negative = !written.empty() && written.front() == '-';
+    const std::string_view digits = negative ? written.substr(1) : written;
+    const size_t point = digits.find('.');
+    const std::string_view whole = digits.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? std::string_view() : digits.substr(point + 1);
+    // beyond 32 bits anyway: held at the end
+    if (whole.size() > 12)
+        return negative ? std::numeric_limits<std::int32_t>::min() : std::numeric_limits<std::int32_t>::max();
+    double v = 0;
+    for (const char c : whole)
+        v = v * 10 + (c - '0');
+    for (int k = 0; k < decimals; ++k)
+        v = v * 10 + (size_t(k) < fraction.size() ? fraction[size_t(k)] - '0' : 0);
+    return held(negative ? -v : v);
 }
 
 std::int32_t roundToInt(double value)

@@ -15,6 +15,10 @@ namespace FormatterNumbers {
 // Cut toward zero; NaN and infinity give 0, finite values beyond 32 bits are
 // held at the ends.
 std::int32_t cutToInt(double value);
+// value × 10^decimals cut toward zero on the decimal number the float stands
+// for (the shortest decimal that reads back as it): 4.7f is 4.69999981 in
+// binary, and 4.7 with one decimal gives 47, not 46. Held like cutToInt.
+std::int32_t cutDecimal(float value, int decimals);
 // Rounded to the nearest integer, halves away from zero; held like cutToInt.
 std::int32_t roundToInt(double value);
 

@@ -2,7 +2,7 @@
 
 #include "FormatterNumbers.h"
 
-using FormatterNumbers::cutToInt;
+using FormatterNumbers::cutDecimal;
 
 namespace {
 
@@ -13,9 +13,9 @@ bool present(float value)
 
 // (right + left) / 2 of the sides present, cut toward zero; the one side
 // present alone; 0 for none.
-std::int64_t mean(float right, float left, double scale)
+std::int64_t mean(float right, float left, int decimals)
 {
-    const std::int64_t r = cutToInt(right * scale), l = cutToInt(left * scale);
+    const std::int64_t r = cutDecimal(right, decimals), l = cutDecimal(left, decimals);
     if (present(right) && present(left))
         return (r + l) / 2;
     if (present(right))
@@ -29,14 +29,14 @@ std::int64_t mean(float right, float left, double scale)
 
 NidekHeader::NidekHeader(const TraceShape &s)
 {
-    const std::int64_t r = cutToInt(s.ztiltRight * 10.0), l = cutToInt(s.ztiltLeft * 10.0);
+    const std::int64_t r = cutDecimal(s.ztiltRight, 1), l = cutDecimal(s.ztiltLeft, 1);
     if (present(s.ztiltRight) && present(s.ztiltLeft))
         tiltSum = r + l;
     else if (present(s.ztiltRight))
         tiltSum = 2 * r;
     else if (present(s.ztiltLeft))
         tiltSum = 2 * l;
-    frontCurve = mean(s.fcrvRight, s.fcrvLeft, 10.0);
+    frontCurve = mean(s.fcrvRight, s.fcrvLeft, 1);
     if (present(s.dbl))
-        widthPlusBridge = mean(s.hboxRight, s.hboxLeft, 100.0) + cutToInt(s.dbl * 100.0);
+        widthPlusBridge = mean(s.hboxRight, s.hboxLeft, 2) + cutDecimal(s.dbl, 2);
 }

@@ -35,9 +35,9 @@ int VNidekLANTrc::Build()
     else if (rightPresent(s))
         b = mirror(resample(s.rightRadii, n, Points, false));
     putSeries(record, 6, a, Order::LowFirst);
-    put16(record, 1012, cutToInt(s.circRight * 100.0), Order::LowFirst);
-    put16(record, 1014, cutToInt(s.circLeft * 100.0), Order::LowFirst);
-    put16(record, 1030, cutToInt(s.dbl * 100.0), Order::LowFirst);
+    put16(record, 1012, cutDecimal(s.circRight, 2), Order::LowFirst);
+    put16(record, 1014, cutDecimal(s.circLeft, 2), Order::LowFirst);
+    put16(record, 1030, cutDecimal(s.dbl, 2), Order::LowFirst);
     putSeries(record, 1070, b, Order::LowFirst);
     setOutput(record);
     return 0;

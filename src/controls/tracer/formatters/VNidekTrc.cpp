@@ -30,8 +30,8 @@ int VNidekTrc::Build()
     else if (leftPresent(s))
         series = mirror(resample(s.leftRadii, n, Points, false));
     putSeries(record, 6, series, Order::HighFirst);
-    put16(record, 1012, cutToInt(s.circRight * 100.0), Order::HighFirst);
-    put16(record, 1014, cutToInt(s.circLeft * 100.0), Order::HighFirst);
+    put16(record, 1012, cutDecimal(s.circRight, 2), Order::HighFirst);
+    put16(record, 1014, cutDecimal(s.circLeft, 2), Order::HighFirst);
     setOutput(record);
     return 0;
 }

@@ -114,29 +114,8 @@ int OmaDataSet::feed(const QByteArray &text)
 int OmaDataSet::feed(const char *bytes, qsizetype length)
 {
     reader.setData(bytes, length);
-    const OmaToken first = reader.peek();
-    if (!(first.separator && first.code == OmaReader::FS))
-        return -1;
-    int remembered = 99;
-    auto note = [&](int result) {
-        if (result == 1)
-            remembered = 1;
-        else if (result == 2)
-            remembered = 3;
-    };
-    while (!reader.atEnd()) {
-        const int result = processRecord();
-        note(result);
-        if (result == OmaToken::End) {
-            const OmaToken stop = reader.peek();
-            if (stop.code == OmaReader::GS || stop.code == OmaReader::RS || stop.code == OmaToken::End)
-                break;
-        }
-    }
-    // the record behind RS (the CRC line) is read and passed over
-    note(processRecord());
-    reader.peek();
-    return remembered;
+    valuesRefused = false;
+    return FeedOmaRecords(reader, [this] { return processRecord(); });
 }
 
 std::vector<std::int32_t> &OmaDataSet::sideArray(bool radii)
@@ -247,6 +226,7 @@ void OmaDataSet::readValues(bool radii)
     case 3: { // a 16-bit start value, then 8-bit differences
         const bool differences = format.format == 3;
         if (format.count < (differences ? 1 : 0) || format.count > MaxValues) {
+            valuesRefused = true;
             reader.skipLine();
             return;
         }
@@ -254,8 +234,10 @@ void OmaDataSet::readValues(bool radii)
         std::vector<unsigned char> raw(static_cast<size_t>(n));
         const OmaReader::RawResult result = reader.readRaw(raw.data(), n);
         const bool usable = result == OmaReader::RawFull || (result == OmaReader::RawCr && (radii || differences));
-        if (!usable)
+        if (!usable) {
+            valuesRefused = true;
             return;
+        }
         std::vector<std::int32_t> decoded;
         if (differences) {
             if (n < 2)
@@ -270,8 +252,10 @@ void OmaDataSet::readValues(bool radii)
             for (int k = 0; k + 1 < n; k += 2)
                 decoded.push_back(raw[size_t(k)] | (raw[size_t(k + 1)] << 8));
         }
-        if (index + int(decoded.size()) > MaxValues)
+        if (index + int(decoded.size()) > MaxValues) {
+            valuesRefused = true;
             return;
+        }
         for (const std::int32_t v : decoded) {
             values[size_t(index)] = v;
             if (!radii || advances(v))
@@ -293,6 +277,8 @@ void OmaDataSet::readValues(bool radii)
                 decodedAll = true;
             }
         }
+        if (!decodedAll)
+            valuesRefused = true;
         if (decodedAll) {
             index = format.count;
             count = format.count;

@@ -7,6 +7,39 @@
 #include <cstdint>
 #include <vector>
 
+// Reads the message that reader holds, record by record, with processRecord
+// (a data set's, returning 1 for a REQ, 2 for an ANS and OmaToken::End at a
+// separator) up to its GS, then the record behind RS (the CRC line), which
+// is passed over. -1 when the message does not start with FS; else 1 when
+// the last REQ/ANS record was a REQ, 3 when it was an ANS, 99 when there was
+// none.
+template <class ProcessRecord>
+int FeedOmaRecords(OmaReader &reader, ProcessRecord processRecord)
+{
+    const OmaToken first = reader.peek();
+    if (!(first.separator && first.code == OmaReader::FS))
+        return -1;
+    int remembered = 99;
+    auto note = [&](int result) {
+        if (result == 1)
+            remembered = 1;
+        else if (result == 2)
+            remembered = 3;
+    };
+    while (!reader.atEnd()) {
+        const int result = processRecord();
+        note(result);
+        if (result == OmaToken::End) {
+            const OmaToken stop = reader.peek();
+            if (stop.code == OmaReader::GS || stop.code == OmaReader::RS || stop.code == OmaToken::End)
+                break;
+        }
+    }
+    note(processRecord());
+    reader.peek();
+    return remembered;
+}
+
 // One TRCFMT or ZFMT record.
 struct OmaTraceFormat
 {
@@ -75,6 +108,10 @@ public:
     std::vector<std::int32_t> rightZ, leftZ;
     int zCount = 0;
     int largestTrcfmtCount = 0, largestZfmtCount = 0, largestTrcfmtFormat = 0, largestZfmtFormat = 0;
+    // Set by feed when a line of values in the message was left unread
+    // because its count or length did not fit the arrays or the data present:
+    // the message does not decode.
+    bool valuesRefused = false;
 
 private:
     int readTraceFormat(int kind);

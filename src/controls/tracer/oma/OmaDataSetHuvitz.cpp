@@ -39,28 +39,7 @@ void OmaDataSetHuvitz::reset()
 int OmaDataSetHuvitz::feed(const QByteArray &text)
 {
     reader.setData(text);
-    const OmaToken first = reader.peek();
-    if (!(first.separator && first.code == OmaReader::FS))
-        return -1;
-    int remembered = 99;
-    auto note = [&](int result) {
-        if (result == 1)
-            remembered = 1;
-        else if (result == 2)
-            remembered = 3;
-    };
-    while (!reader.atEnd()) {
-        const int result = processRecord();
-        note(result);
-        if (result == OmaToken::End) {
-            const OmaToken stop = reader.peek();
-            if (stop.code == OmaReader::GS || stop.code == OmaReader::RS || stop.code == OmaToken::End)
-                break;
-        }
-    }
-    note(processRecord());
-    reader.peek();
-    return remembered;
+    return FeedOmaRecords(reader, [this] { return processRecord(); });
 }
 
 int OmaDataSetHuvitz::readTraceFormat(int kind)

@@ -79,6 +79,10 @@ void TracerOMA::writeWire(const QByteArray &bytes)
     }
 }
 
+namespace {
+constexpr int ReadAheadSize = 4096;
+}
+
 bool TracerOMA::readWire(unsigned char &byte)
 {
     const std::shared_ptr<QVBsio> p = port();
@@ -89,7 +93,20 @@ bool TracerOMA::readWire(unsigned char &byte)
         return false;
     }
     try {
-        if (p->ReadByte(&byte) != 1)
+        if (m_readAheadPort != p.get()) {
+            m_readAhead.clear();
+            m_readAheadAt = 0;
+            m_readAheadPort = p.get();
+        }
+        if (m_readAheadAt >= m_readAhead.size() && p->isTcp()) {
+            m_readAhead.resize(ReadAheadSize);
+            const int n = p->Read(m_readAhead.data(), ReadAheadSize);
+            m_readAhead.resize(std::max(n, 0));
+            m_readAheadAt = 0;
+        }
+        if (m_readAheadAt < m_readAhead.size())
+            byte = static_cast<unsigned char>(m_readAhead[m_readAheadAt++]);
+        else if (p->isTcp() || p->ReadByte(&byte) != 1)
             return false;
     } catch (const QVBsioError &e) {
         if (CancelRequested && e.code == -ECANCELED)

@@ -45,10 +45,16 @@ protected:
     bool wireXor() const { return TracerTyp == 46; }
     void writeWire(const QByteArray &bytes);
     // One byte from the port (decoded for type 46); false when none came.
+    // On TCP a read takes what the socket holds and the bytes are handed out
+    // from there: a poll and a receive for every byte would take longer
+    // than the answer takes to arrive.
     bool readWire(unsigned char &byte);
     void logAnswer(const QByteArray &answer);
 
 private:
     bool m_hasSavedReply = false;
     unsigned char m_savedReply = 0;
+    QByteArray m_readAhead; // bytes read from the socket, not yet handed out
+    qsizetype m_readAheadAt = 0;
+    const QVBsio *m_readAheadPort = nullptr; // the port they came from
 };

@@ -28,7 +28,7 @@ QByteArray GENOMA::nextMessage()
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return {};
-    QByteArray text = file.read(40000);
+    QByteArray text = MarkerFiles::withoutUtf8Bom(file.read(40000));
     const qsizetype nul = text.indexOf('\0');
     if (nul >= 0)
         text.truncate(nul);

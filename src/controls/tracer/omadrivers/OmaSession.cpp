@@ -31,6 +31,10 @@ int OmaSession::Trace()
         }
         afterPortSetup();
         const QByteArray answer = exchange();
+        // a trace answer whose values do not decode would give no shape:
+        // the session fails as for a message it cannot read
+        if (DataSet.valuesRefused)
+            throw m_rules.notFsCode;
         afterExchange();
         const int length = int(std::min<qsizetype>(answer.size(), BufferSize));
         std::memcpy(Buffer.get(), answer.constData(), size_t(length));

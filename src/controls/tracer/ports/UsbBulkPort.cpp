@@ -89,7 +89,9 @@ std::uint16_t OMAGT5USB::UsbRead(unsigned char *buffer, std::uint16_t count)
             length, &transferred, unsigned(TracerTiming::scaled(ReadTimeoutMs)));
         m_received.resize(std::clamp(transferred, 0, length));
         if (m_received.isEmpty()) {
-            if (error != 0)
+            // a read that waits out its time-out while the tracer is idle is
+            // no error: it must not replace the last real one in the log
+            if (error != 0 && error != UsbBulkDevice::ErrorTimeout)
                 transferFailed(error);
             return 0;
         }

@@ -2,6 +2,7 @@
 
 #include "ComLoader.h"
 #include "IControlWidget.h"
+#include "SingleInterfaceObject.h"
 
 #include <QVBoxLayout>
 
@@ -11,31 +12,12 @@ using namespace Qt::StringLiterals;
 
 // The site's event sink: a small dispatch object that forwards every call
 // to the site's signal.
-class ControlSite::Sink final : public IDispatch
+class ControlSite::Sink final : public SingleInterfaceObject<IDispatch>
 {
 public:
     explicit Sink(ControlSite *site) : m_site(site) {}
     void detach() { m_site = nullptr; }
 
-    HRESULT QueryInterface(const Guid &iid, void **object) override
-    {
-        if (!object)
-            return E_POINTER;
-        *object = nullptr;
-        if (iid != IUnknown::iid() && iid != IDispatch::iid())
-            return E_NOINTERFACE;
-        *object = static_cast<IDispatch *>(this);
-        AddRef();
-        return S_OK;
-    }
-    std::uint32_t AddRef() override { return ++m_refs; }
-    std::uint32_t Release() override
-    {
-        const std::uint32_t left = --m_refs;
-        if (left == 0)
-            delete this;
-        return left;
-    }
     HRESULT GetTypeInfoCount(std::uint32_t *count) override
     {
         *count = 0;
@@ -54,7 +36,6 @@ public:
 
 private:
     ControlSite *m_site;
-    std::uint32_t m_refs = 1;
 };
 
 ControlSite::ControlSite(QWidget *parent) : QWidget(parent)

@@ -77,8 +77,14 @@ void runSession(const SessionPlan &plan)
     pthread_setname_np(pthread_self(), "qintra-session");
     auto post = [&](int number, const QString &text) { plan.channel->post(number, text); };
     const QString failed = QStringLiteral("Tracefunction stopped with error!");
+    const auto cancelled = [&] {
+        post(-9, QStringLiteral("Tracefunction cancled!"));
+        sessionRunning() = false;
+    };
     {
-        std::lock_guard<std::recursive_mutex> guard(driverLock());
+        const WorkerDriverLock guard;
+        if (!guard.held())
+            return cancelled();
         plan.slot->driver.reset();
     }
     Stage stage = Stage::Creating;
@@ -96,15 +102,14 @@ void runSession(const SessionPlan &plan)
         if (row.testMode)
             driver->TestMode = true;
         {
-            std::lock_guard<std::recursive_mutex> guard(driverLock());
+            const WorkerDriverLock guard;
+            if (!guard.held())
+                return cancelled();
             plan.slot->driver = driver;
         }
         // a Stop that came before the driver existed had nothing to cancel
-        if (TracerStopWanted()) {
-            post(-9, QStringLiteral("Tracefunction cancled!"));
-            sessionRunning() = false;
-            return;
-        }
+        if (TracerStopWanted())
+            return cancelled();
         stage = Stage::Running;
         driver->HostWindow = plan.channel.get();
         driver->DebugLevel = plan.debugLevel;
@@ -234,7 +239,7 @@ void QintraControl::readParameterFile()
     if (!file.open(QIODevice::ReadOnly))
         return;
     // the ten numbers fit well within the first few hundred bytes
-    const QByteArray line = file.readLine(4096);
+    const QByteArray line = MarkerFiles::withoutUtf8Bom(file.readLine(4096));
     readParameterLine(line, m_values, m_debugLevel);
     logAndFire(99, QStringLiteral("Parameter from cfg file imported!"));
 }
@@ -425,9 +430,11 @@ void QintraControl::importFromFile()
     const QByteArray bytes = file.read(TRACER::BufferSize);
     file.close();
     logAndFire(0, QStringLiteral("Shape from file."));
-    // two bytes a character, low byte first; an odd last byte is no character
-    QString text(bytes.size() / 2, Qt::Uninitialized);
-    std::memcpy(text.data(), bytes.constData(), size_t(text.size()) * 2);
+    // two bytes a character, low byte first; an odd last byte is no
+    // character, and a leading byte-order mark (FF FE) is none either
+    const qsizetype bom = bytes.startsWith("\xFF\xFE") ? 2 : 0;
+    QString text((bytes.size() - bom) / 2, Qt::Uninitialized);
+    std::memcpy(text.data(), bytes.constData() + bom, size_t(text.size()) * 2);
     setData(static_cast<std::int16_t>(m_values.tracerTyp - 1000), text);
 }
 
