@@ -1,4 +1,5 @@
 #include "TRACER.h"
+#include "TracerEventRecorder.h"
 #include "TracerSim.h"
 #include "TracerTiming.h"
 
@@ -28,30 +29,6 @@ public:
     }
 };
 
-struct Event
-{
-    int number;
-    QString text;
-};
-
-class RecordingSink : public TracerEventSink
-{
-public:
-    void post(int event, const QString &text) override
-    {
-        std::lock_guard lock(m_mutex);
-        m_events.push_back({event, text});
-    }
-    std::vector<Event> events() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_events;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<Event> m_events;
-};
 
 TEST(Crc16Test, XmodemCheckValueAndStartValue)
 {

@@ -10,34 +10,6 @@
 
 using namespace Qt::StringLiterals;
 
-void PrintTo(const Event &e, std::ostream *os)
-{
-    *os << "{" << e.number << ", \"" << e.text.toStdString() << "\"}";
-}
-
-void RecordingSink::post(int event, const QString &text)
-{
-    std::lock_guard lock(m_mutex);
-    m_events.push_back({event, text});
-}
-
-std::vector<Event> RecordingSink::events() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_events;
-}
-
-bool RecordingSink::waitFor(int event, int ms) const
-{
-    for (int waited = 0; waited < ms; waited += 5) {
-        for (const Event &e : events())
-            if (e.number == event)
-                return true;
-        QThread::msleep(5);
-    }
-    return false;
-}
-
 SimScript DeviceScenario(const QString &module, const QJsonObject &config)
 {
     SimScript script;

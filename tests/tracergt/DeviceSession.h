@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TRACER.h"
+#include "TracerEventRecorder.h"
 #include "TracerSim.h"
 #include "TracerTiming.h"
 
@@ -36,27 +37,6 @@ inline double radiusOf(const QJsonObject &shape, double angle)
     return a * b / std::hypot(b * std::cos(angle), a * std::sin(angle));
 }
 
-struct Event
-{
-    int number;
-    QString text;
-    friend bool operator==(const Event &, const Event &) = default;
-};
-
-void PrintTo(const Event &e, std::ostream *os);
-
-class RecordingSink : public TracerEventSink
-{
-public:
-    void post(int event, const QString &text) override;
-    std::vector<Event> events() const;
-    // Waits up to ms for an event of this number.
-    bool waitFor(int event, int ms) const;
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<Event> m_events;
-};
 
 // The scenario that a device module of tools/tracer-sim (gt1000_device.py,
 // fd80_device.py) writes for a configuration.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TRACER.h"
+#include "TracerEventRecorder.h"
 #include "TracerSim.h"
 #include "TracerTiming.h"
 
@@ -16,59 +17,6 @@
 #include <string>
 #include <vector>
 
-struct Event
-{
-    int number;
-    QString text;
-};
-
-class RecordingSink : public TracerEventSink
-{
-public:
-    void post(int event, const QString &text) override
-    {
-        std::lock_guard lock(m_mutex);
-        m_events.push_back({ event, text });
-        if (event == m_goEvent && !m_goFile.isEmpty()) {
-            TracerSim::makeGoFile(m_goFile);
-            m_goFile.clear();
-        }
-    }
-    // Makes the simulator's go file when the driver first posts event: the
-    // driver has opened its line and waits for the tracer.
-    void goOn(int event, const QString &goFile)
-    {
-        std::lock_guard lock(m_mutex);
-        m_goEvent = event;
-        m_goFile = goFile;
-    }
-    std::vector<Event> events() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_events;
-    }
-    // "n text" lines, one per event.
-    std::string lines() const
-    {
-        std::string out;
-        for (const Event &e : events())
-            out += std::to_string(e.number) + " " + e.text.toStdString() + "\n";
-        return out;
-    }
-    bool has(int number, const QString &text) const
-    {
-        for (const Event &e : events())
-            if (e.number == number && e.text == text)
-                return true;
-        return false;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<Event> m_events;
-    int m_goEvent = 0;
-    QString m_goFile;
-};
 
 // A record built by the simulator's own record builder: module nidek_sim
 // (kind "serial" or "lan") or weco_sim, from JSON options.

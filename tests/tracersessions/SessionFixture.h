@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TracerEventRecorder.h"
 #include "TracerOMA.h"
 #include "TracerSim.h"
 #include "TracerTiming.h"
@@ -17,60 +18,6 @@
 #include <thread>
 #include <vector>
 
-struct Event
-{
-    int number;
-    QString text;
-};
-
-class RecordingSink : public TracerEventSink
-{
-public:
-    void post(int event, const QString &text) override
-    {
-        std::lock_guard lock(m_mutex);
-        m_events.push_back({event, text});
-    }
-    std::vector<Event> events() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_events;
-    }
-    bool has(int number, const QString &text) const
-    {
-        for (const Event &e : events())
-            if (e.number == number && e.text == text)
-                return true;
-        return false;
-    }
-    int count(int number) const
-    {
-        int n = 0;
-        for (const Event &e : events())
-            n += e.number == number;
-        return n;
-    }
-    void clear()
-    {
-        std::lock_guard lock(m_mutex);
-        m_events.clear();
-    }
-    // Waits up to ms for an event with that number.
-    bool waitFor(int number, int ms) const
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (std::chrono::steady_clock::now() < end) {
-            if (count(number) > 0)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<Event> m_events;
-};
 
 // An OMA session against the simulator on a pty: waits shortened twenty-fold,
 // a data folder of its own.
