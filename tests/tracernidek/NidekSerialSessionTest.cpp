@@ -6,7 +6,17 @@
 
 namespace {
 
-using NidekSerialSession = DriverFixture;
+// Each serial step waits five seconds for the tracer's answer: shortened
+// five-fold, the wait still gives the simulator a second on a busy machine.
+class NidekSerialSession : public DriverFixture
+{
+protected:
+    void SetUp() override
+    {
+        DriverFixture::SetUp();
+        TracerTiming::setScale(0.2);
+    }
+};
 
 double ellipseRadius(double a, double b, double angle)
 {
