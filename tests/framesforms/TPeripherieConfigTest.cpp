@@ -8,6 +8,8 @@
 #include "TPeripherieConfig.h"
 #include "TestSupport.h"
 #include "TracerModels.h"
+#include "Translations.h"
+#include "WorkstationTracer.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -256,6 +258,63 @@ TEST_F(TracerDialog, DeviceButtonListsThePortsByTheirComNumbers)
     QTest::mouseClick(ui().BtDeviceMgr, Qt::LeftButton);
     EXPECT_TRUE(listed.contains(u"COM5"_s)) << listed.join(u' ').toStdString();
     close(master);
+}
+
+TEST_F(TracerDialog, WhatOkWritesGivesTheControlsSettingsWhenTheTracingPathReadsIt)
+{
+    const TracerRecord model = Init::TracerTable[3];
+    const struct
+    {
+        const char *what;
+        QString modell, port, rate, bits, parity, stop, flow, address, ipPort;
+        WorkstationTracerSettings expected;
+    } cases[] = {
+        {"the defaults", {}, u"COM1"_s, u"9600"_s, u"8"_s, u"Keine"_s, u"1"_s, u"Keine"_s, u"192.168.0.1"_s,
+         u"50000"_s, {0, -1, 1, false, 0, {}, 9600, 8, 0, 0, 0}},
+        {"a model on COM9 with every serial choice", model.TracerNameQintra, u"COM9"_s, u"115200"_s, u"7"_s,
+         u"Gerade"_s, u"1,5"_s, u"XON/XOFF"_s, u"10.0.0.1"_s, u"1"_s,
+         {model.QintraModel, model.TracerNr, 9, false, 0, {}, 115200, 7, 2, 1, 4}},
+        {"USB GT3000", {}, u"USB GT3000"_s, u"38400"_s, u"8"_s, u"Ungerade"_s, u"2"_s, u"RTS/CTS"_s, {}, {},
+         {0, -1, 93, false, 0, {}, 38400, 8, 1, 2, 2}},
+        {"USB GT5000", {}, u"USB GT5000"_s, u"9600"_s, u"8"_s, u"Keine"_s, u"1"_s, u"DTR/DSR"_s, {}, {},
+         {0, -1, 95, false, 0, {}, 9600, 8, 0, 0, 1}},
+        {"TCPIP", {}, u"TCPIP"_s, u"9600"_s, u"8"_s, u"Keine"_s, u"1"_s, u"Keine"_s, u"10.1.2.3"_s, u"4000"_s,
+         {0, -1, 99, true, 4000, u"10.1.2.3"_s, 9600, 8, 0, 0, 0}},
+        {"TCPIP Passive", {}, u"TCPIP Passive"_s, u"9600"_s, u"8"_s, u"Keine"_s, u"1"_s, u"Keine"_s,
+         u"10.1.2.4"_s, u"4001"_s, {0, -1, 98, true, 4001, u"10.1.2.4"_s, 9600, 8, 0, 0, 0}},
+    };
+    const auto captionsOf = [](const QString &key) { return QStringList{GetTranslation(key)}; };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        dialog->show();
+        const View v = ui();
+        v.Modell->setCurrentText(c.modell);
+        v.Port->setCurrentText(c.port);
+        v.DataRate->setCurrentText(c.rate);
+        v.CharLength->setCurrentText(c.bits);
+        v.Parity->setCurrentText(c.parity);
+        v.StopBits->setCurrentText(c.stop);
+        v.FlowControl->setCurrentText(c.flow);
+        v.IPAddress->setText(c.address);
+        v.IPPort->setText(c.ipPort);
+        QTest::mouseClick(v.OK, Qt::LeftButton);
+        const WorkstationTracerSettings got = ReadWorkstationTracerSettings(*ini, Section, captionsOf);
+        const WorkstationTracerSettings &e = c.expected;
+        EXPECT_EQ(got.tracerTyp, e.tracerTyp);
+        EXPECT_EQ(got.tracerModell, e.tracerModell);
+        EXPECT_EQ(got.port, e.port);
+        EXPECT_EQ(got.network, e.network);
+        if (e.network) {
+            EXPECT_EQ(got.ipPort, e.ipPort);
+            EXPECT_EQ(got.ipAddress, e.ipAddress);
+        } else {
+            EXPECT_EQ(got.rate, e.rate);
+            EXPECT_EQ(got.charLength, e.charLength);
+            EXPECT_EQ(got.parity, e.parity);
+            EXPECT_EQ(got.stopLength, e.stopLength);
+            EXPECT_EQ(got.flowCtrl, e.flowCtrl);
+        }
+    }
 }
 
 namespace {
