@@ -93,7 +93,7 @@ TEST_F(FrameStoreTest, FirstAppendCreatesTheFileWithItsRootAndTheWholeItemReadsB
 
 TEST_F(FrameStoreTest, AppendAndDeleteWorkOnPositionsAndNeverTouchTheSupplierFile)
 {
-    const QByteArray supplier = items({named("Sup", "Optyl")});
+    const QByteArray supplier = items({named("Sup", "Optyl"), named("Rund", "CALC")});
     writeFileBytes(sup(), supplier);
     FrameStore s = store();
     for (const QString &name : {u"One"_s, u"Two"_s, u"Three"_s, u"Three"_s})
@@ -110,6 +110,7 @@ TEST_F(FrameStoreTest, AppendAndDeleteWorkOnPositionsAndNeverTouchTheSupplierFil
     EXPECT_EQ(validate(kd()), QString());
     EXPECT_EQ(readFileBytes(sup()), supplier);
     EXPECT_EQ(s.frameNames(), (QStringList{u"One"_s, u"Sup"_s, u"Three"_s}));
+    EXPECT_EQ(s.supplierShapes(), QList<int>{1}) << "the shape list takes exactly the pure shapes";
 }
 
 struct NameCase
