@@ -5,7 +5,6 @@
 #include "SafeXml.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QSaveFile>
 #include <QSet>
 #include <QXmlStreamWriter>

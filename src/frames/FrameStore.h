@@ -5,7 +5,6 @@
 #include <QStringList>
 
 #include <array>
-#include <functional>
 
 // The frame database: the shop's own frames in FrameDB_KD.xml in the program
 // folder (the only file written) and the supplier's frames and pure shapes
@@ -103,7 +102,6 @@ private:
     enum class Read { Missing, Ok, Broken };
     Read readFile(const QString &path, QDomDocument &document, QDomElement &root);
     bool save(const QDomDocument &document);
-    void addNames(const QDomElement &root, bool skipShapes);
 
     QString m_customerPath;
     QString m_supplierPath;
