@@ -19,6 +19,7 @@
 #include "TKonfigurationNORVA.h"
 #include "TORVEX.h"
 #include "TOUpdate.h"
+#include "TPeripherieConfig.h"
 #include "TSplashNorva.h"
 #include "TTANInfos.h"
 #include "TUpdateCheck.h"
@@ -63,6 +64,10 @@ TKonfigurationNORVA *KonfigurationNORVA = nullptr;
 TOUpdate *OUpdate = nullptr;
 TWebConfig *WebConfig = nullptr;
 TUpdateCheck *UpdateCheckWindow = nullptr;
+
+namespace {
+TPeripherieConfig *PeripherieConfig = nullptr;
+} // namespace
 
 // The order of creation, which every new form keeps to: THauptform,
 // TWaitSplash, TOnlineVali, TMoreCalcData, TShapeModi, TOrderInfo,
@@ -170,6 +175,9 @@ void CreateForms(const MainWindowOptions &options)
     WebConfig = new TWebConfig;
     Hauptform->setButtonHandler(u"AdvGlowButton082"_s, [] { WebConfig->exec(); });
 
+    PeripherieConfig = new TPeripherieConfig(*Init::IniFile, Init::ComputerName, Init::ProgramDir);
+    Hauptform->setButtonHandler(u"AdvGlowButton091"_s, [] { PeripherieConfig->exec(); });
+
     Glasberatung = new TGlasberatung(Hauptform->ASQLite3DB3());
     Hauptform->setButtonHandler(u"AdvGlowButton041"_s, [] {
         Glasberatung->Modus = 0;
@@ -215,6 +223,8 @@ void FreeForms()
     UpdateCheckWindow = nullptr;
     delete Glasberatung;
     Glasberatung = nullptr;
+    delete PeripherieConfig;
+    PeripherieConfig = nullptr;
     delete WebConfig;
     WebConfig = nullptr;
     delete OUpdate;
