@@ -271,10 +271,11 @@ double median(std::vector<double> values)
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-// A start and the bare window, one after the other in each iteration, so
-// that both meet the same load of the machine; the counters give the
-// medians of both and their ratio.
-void measureBesideTheBareWindow(benchmark::State &state, const char *role)
+// A start (or what a child times of itself) and the bare window, one after
+// the other in each iteration, so that both meet the same load of the
+// machine; the counters give the medians of both and their ratio.
+enum class Timed { FromTheSpawn, ByTheChild };
+void measureBesideTheBareWindow(benchmark::State &state, const char *role, Timed timed = Timed::FromTheSpawn)
 {
     useProgramFolder(programFolder(int(state.range(0))));
     std::vector<double> bare;
@@ -282,16 +283,17 @@ void measureBesideTheBareWindow(benchmark::State &state, const char *role)
     for (auto _ : state) {
         const ChildRun reference = startChild("bare");
         const ChildRun run = startChild(role);
-        if (!reference.ok || !run.ok) {
+        const double seconds = timed == Timed::ByTheChild ? run.reported : run.seconds;
+        if (!reference.ok || !run.ok || seconds <= 0) {
             state.SkipWithError("the child did not start");
             return;
         }
         bare.push_back(reference.seconds);
-        started.push_back(run.seconds);
-        state.SetIterationTime(run.seconds);
+        started.push_back(seconds);
+        state.SetIterationTime(seconds);
     }
     state.counters["bare_ms"] = median(bare) * 1e3;
-    state.counters["startup_ms"] = median(started) * 1e3;
+    state.counters[timed == Timed::ByTheChild ? "opening_ms" : "startup_ms"] = median(started) * 1e3;
     state.counters["ratio"] = median(started) / median(bare);
     state.counters["orders"] = double(state.range(0));
 }
@@ -314,32 +316,11 @@ BENCHMARK(BM_ProgramStartBesideTheBareWindow)->Arg(10000)->UseManualTime()->Unit
     ->Iterations(21);
 
 // The order-entry form's first opening after the program's start (the
-// tool bar's "new order" until the form is painted and answering), beside
-// the bare window's whole start, one after the other in each iteration.
-void measureOpeningBesideTheBareWindow(benchmark::State &state, const char *role)
-{
-    useProgramFolder(programFolder(int(state.range(0))));
-    std::vector<double> bare;
-    std::vector<double> opened;
-    for (auto _ : state) {
-        const ChildRun reference = startChild("bare");
-        const ChildRun run = startChild(role);
-        if (!reference.ok || !run.ok || run.reported <= 0) {
-            state.SkipWithError("the child did not start");
-            return;
-        }
-        bare.push_back(reference.seconds);
-        opened.push_back(run.reported);
-        state.SetIterationTime(run.reported);
-    }
-    state.counters["bare_ms"] = median(bare) * 1e3;
-    state.counters["opening_ms"] = median(opened) * 1e3;
-    state.counters["ratio"] = median(opened) / median(bare);
-}
-
+// tool bar's "new order" until the form is painted and answering, as the
+// child times it), beside the bare window's whole start.
 void BM_OrderEntryFirstOpeningBesideTheBareWindow(benchmark::State &state)
 {
-    measureOpeningBesideTheBareWindow(state, "orderentry");
+    measureBesideTheBareWindow(state, "orderentry", Timed::ByTheChild);
 }
 BENCHMARK(BM_OrderEntryFirstOpeningBesideTheBareWindow)->Arg(10000)->UseManualTime()
     ->Unit(benchmark::kMillisecond)->Iterations(21);
@@ -347,7 +328,7 @@ BENCHMARK(BM_OrderEntryFirstOpeningBesideTheBareWindow)->Arg(10000)->UseManualTi
 // The same, and then the frame page shown.
 void BM_OrderEntryFirstOpeningWithTheFramePage(benchmark::State &state)
 {
-    measureOpeningBesideTheBareWindow(state, "orderentry-frame");
+    measureBesideTheBareWindow(state, "orderentry-frame", Timed::ByTheChild);
 }
 BENCHMARK(BM_OrderEntryFirstOpeningWithTheFramePage)->Arg(10000)->UseManualTime()
     ->Unit(benchmark::kMillisecond)->Iterations(21);
