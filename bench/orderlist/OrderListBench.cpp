@@ -9,11 +9,16 @@
 //
 // A child process is measured from its start until its window is usable
 // (it then writes a line with its peak resident memory and ends): shown,
-// with the list's first screen, and answering input.
+// with the list's first screen, and answering input. The order-entry
+// children start the program, then time the form's first opening
+// themselves and write that time on the same line.
 #include "DemoOrders.h"
 #include "Forms.h"
 #include "Init.h"
+#include "FormInventory.h"
 #include "Initialization.h"
+#include "NewOrder.h"
+#include "TEingabemaske.h"
 #include "MainDatabases.h"
 #include "OrderList.h"
 #include "THauptform.h"
@@ -28,7 +33,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QElapsedTimer>
 #include <QMainWindow>
+#include <QTabWidget>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -109,6 +116,7 @@ std::unique_ptr<THauptform> startWindowAndReadList()
     const std::unique_ptr<QApplication> app =
         reference ? std::make_unique<QApplication>(argc, argv) : std::make_unique<ZkApplication>(argc, argv);
     std::unique_ptr<QWidget> window;
+    double opening = 0;
     if (reference) {
         auto bare = std::make_unique<QMainWindow>();
         bare->resize(772, 461);
@@ -126,6 +134,27 @@ std::unique_ptr<THauptform> startWindowAndReadList()
         CreateForms(options);
         QCoreApplication::processEvents();
         benchmark::DoNotOptimize(Hauptform);
+    } else if (what == u"orderentry"_s || what == u"orderentry-frame"_s) {
+        // the program's start, then the tool bar's "new order": the form
+        // prepared, shown as its modal run shows it, painted and answering
+        InitInitialization();
+        MainWindowOptions options;
+        options.splashMilliseconds = 0;
+        CreateForms(options);
+        QCoreApplication::processEvents();
+        QElapsedTimer timer;
+        timer.start();
+        Eingabemaske->entry().newOrder().prepare(false, false);
+        Eingabemaske->setWindowModality(Qt::ApplicationModal);
+        Eingabemaske->show();
+        QCoreApplication::processEvents();
+        if (what == u"orderentry-frame"_s) {
+            // and the frame page shown
+            auto *pages = Eingabemaske->findChild<QTabWidget *>(FormInventory::Pager);
+            pages->setCurrentWidget(Eingabemaske->findChild<QWidget *>(FormInventory::PGTracing));
+            QCoreApplication::processEvents();
+        }
+        opening = double(timer.nsecsElapsed()) / 1e9;
     } else {
         // "whole": the rest of the list too, read after its first screen was shown
         window = what == u"whole"_s ? startWindowAndReadList() : startWindow();
@@ -140,7 +169,7 @@ std::unique_ptr<THauptform> startWindowAndReadList()
         if (line.startsWith("VmHWM:"))
             peak = line.mid(6).trimmed().split(' ').value(0);
     }
-    const QByteArray ready = "ready " + peak + "\n";
+    const QByteArray ready = "ready " + peak + ' ' + QByteArray::number(opening, 'g', 9) + "\n";
     [[maybe_unused]] const ssize_t written = write(STDOUT_FILENO, ready.constData(), size_t(ready.size()));
     _exit(0);
 }
@@ -149,6 +178,7 @@ struct ChildRun
 {
     double seconds = 0;
     double peakMiB = 0;
+    double reported = 0; // the time the child measured itself, if any
     bool ok = false;
 };
 
@@ -189,7 +219,9 @@ ChildRun startChild(const char *role)
     waitpid(pid, &status, 0);
     ChildRun run;
     run.seconds = double(ready.tv_sec - start.tv_sec) + double(ready.tv_nsec - start.tv_nsec) / 1e9;
-    run.peakMiB = QByteArray(buffer).simplified().split(' ').value(1).toDouble() / 1024.0;
+    const QList<QByteArray> fields = QByteArray(buffer).simplified().split(' ');
+    run.peakMiB = fields.value(1).toDouble() / 1024.0;
+    run.reported = fields.value(2).toDouble();
     run.ok = got > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return run;
 }
@@ -232,10 +264,18 @@ void BM_StartUpToTheUsableList(benchmark::State &state)
 BENCHMARK(BM_StartUpToTheUsableList)->Arg(10000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
-// A start and the bare window, one after the other in each iteration, so
-// that both meet the same load of the machine; the counters give the
-// medians of both and their ratio.
-void measureBesideTheBareWindow(benchmark::State &state, const char *role)
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// A start (or what a child times of itself) and the bare window, one after
+// the other in each iteration, so that both meet the same load of the
+// machine; the counters give the medians of both and their ratio.
+enum class Timed { FromTheSpawn, ByTheChild };
+void measureBesideTheBareWindow(benchmark::State &state, const char *role, Timed timed = Timed::FromTheSpawn)
 {
     useProgramFolder(programFolder(int(state.range(0))));
     std::vector<double> bare;
@@ -243,21 +283,17 @@ void measureBesideTheBareWindow(benchmark::State &state, const char *role)
     for (auto _ : state) {
         const ChildRun reference = startChild("bare");
         const ChildRun run = startChild(role);
-        if (!reference.ok || !run.ok) {
+        const double seconds = timed == Timed::ByTheChild ? run.reported : run.seconds;
+        if (!reference.ok || !run.ok || seconds <= 0) {
             state.SkipWithError("the child did not start");
             return;
         }
         bare.push_back(reference.seconds);
-        started.push_back(run.seconds);
-        state.SetIterationTime(run.seconds);
+        started.push_back(seconds);
+        state.SetIterationTime(seconds);
     }
-    const auto median = [](std::vector<double> values) {
-        std::sort(values.begin(), values.end());
-        const size_t middle = values.size() / 2;
-        return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-    };
     state.counters["bare_ms"] = median(bare) * 1e3;
-    state.counters["startup_ms"] = median(started) * 1e3;
+    state.counters[timed == Timed::ByTheChild ? "opening_ms" : "startup_ms"] = median(started) * 1e3;
     state.counters["ratio"] = median(started) / median(bare);
     state.counters["orders"] = double(state.range(0));
 }
@@ -278,6 +314,24 @@ void BM_ProgramStartBesideTheBareWindow(benchmark::State &state)
 }
 BENCHMARK(BM_ProgramStartBesideTheBareWindow)->Arg(10000)->UseManualTime()->Unit(benchmark::kMillisecond)
     ->Iterations(21);
+
+// The order-entry form's first opening after the program's start (the
+// tool bar's "new order" until the form is painted and answering, as the
+// child times it), beside the bare window's whole start.
+void BM_OrderEntryFirstOpeningBesideTheBareWindow(benchmark::State &state)
+{
+    measureBesideTheBareWindow(state, "orderentry", Timed::ByTheChild);
+}
+BENCHMARK(BM_OrderEntryFirstOpeningBesideTheBareWindow)->Arg(10000)->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->Iterations(21);
+
+// The same, and then the frame page shown.
+void BM_OrderEntryFirstOpeningWithTheFramePage(benchmark::State &state)
+{
+    measureBesideTheBareWindow(state, "orderentry-frame", Timed::ByTheChild);
+}
+BENCHMARK(BM_OrderEntryFirstOpeningWithTheFramePage)->Arg(10000)->UseManualTime()
+    ->Unit(benchmark::kMillisecond)->Iterations(21);
 
 // The same start until the list has been read whole (the window answers
 // meanwhile: the rest is read a few milliseconds at a time on its event

@@ -88,20 +88,29 @@ void ControlBinder::bind(const QString &name, QWidget *widget)
     if (auto *combo = qobject_cast<QComboBox *>(widget); combo && combo->lineEdit())
         combo->lineEdit()->installEventFilter(this), m_names.insert(combo->lineEdit(), name);
     connectOperator(name, widget);
+    // a widget made after the form was first filled shows what its entry
+    // holds: no rule waits for a widget, so the entry may have changed long before
+    if (m_filled)
+        fill(name, widget);
 }
 
 void ControlBinder::applyAll()
 {
+    m_filled = true;
     for (auto it = m_widgets.cbegin(); it != m_widgets.cend(); ++it) {
-        if (!it.value())
-            continue;
-        applyItems(it.key(), it.value());
-        applyValue(it.key(), it.value());
-        applyState(it.key(), it.value());
-        if (qobject_cast<QTabWidget *>(it.value().data()))
-            apply(it.key(), ControlStore::Aspect::Page);
+        if (it.value())
+            fill(it.key(), it.value());
     }
     applyFocus();
+}
+
+void ControlBinder::fill(const QString &name, QWidget *widget)
+{
+    applyItems(name, widget);
+    applyValue(name, widget);
+    applyState(name, widget);
+    if (qobject_cast<QTabWidget *>(widget))
+        apply(name, ControlStore::Aspect::Page);
 }
 
 void ControlBinder::apply(const QString &name, ControlStore::Aspect aspect)

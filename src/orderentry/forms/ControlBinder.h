@@ -28,7 +28,8 @@ public:
     explicit ControlBinder(ControlStore &store, QObject *parent = nullptr);
     ~ControlBinder() override;
 
-    // Joins a widget to the entry of the same name.
+    // Joins a widget to the entry of the same name; once the form has been
+    // filled (applyAll), the widget is filled from its entry at once.
     void bind(const QString &name, QWidget *widget);
     QWidget *widget(const QString &name) const { return m_widgets.value(name); }
     const QHash<QString, QPointer<QWidget>> &widgets() const { return m_widgets; }
@@ -43,6 +44,7 @@ protected:
 
 private:
     void apply(const QString &name, ControlStore::Aspect aspect);
+    void fill(const QString &name, QWidget *widget);
     void applyValue(const QString &name, QWidget *widget);
     void applyItems(const QString &name, QWidget *widget);
     void applyState(const QString &name, QWidget *widget);
@@ -55,6 +57,7 @@ private:
     QHash<QObject *, QString> m_names;
     QHash<QString, std::function<void(int)>> m_keys;
     bool m_applying = false;
+    bool m_filled = false;               // applyAll has run
     bool m_fromTabs = false;             // the operator switched a page control
     QHash<QString, int> m_pageRequests; // page requests by page control
 };

@@ -9,6 +9,7 @@
 #include "HeaderLists.h"
 #include "MessageBox.h"
 #include "NewOrder.h"
+#include "OrderEntryComboBox.h"
 #include "OrderEntryLayout.h"
 #include "StoredOrderLoader.h"
 #include "WaitCursor.h"
@@ -17,6 +18,7 @@
 #include <QCloseEvent>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -79,6 +81,7 @@ TEingabemaske::TEingabemaske(OrderEntryContext context, QWidget *parent)
     };
     m_entry = std::make_unique<OrderEntry>(std::move(context));
     m_binder = std::make_unique<ControlBinder>(m_entry->controls());
+    m_completerStandIn = new QCompleter(this);
     buildControls();
     m_binder->onKey(u"AbwLieferung"_s, [this](int key) { m_entry->header().AbwLieferungKeyDown(key); });
     connect(qobject_cast<QPushButton *>(control(u"Button1"_s)), &QPushButton::clicked, this,
@@ -153,8 +156,10 @@ QWidget *TEingabemaske::makeWidget(const ControlSpec &spec)
         widget = new QPlainTextEdit;
         break;
     case ControlKind::ComboBox: {
-        auto *combo = new QComboBox;
-        combo->setEditable(!isFixedList(spec.name));
+        // an editable list makes its completer and drop-down when first used
+        OrderEntryComboBox *editable =
+            isFixedList(spec.name) ? nullptr : new OrderEntryComboBox(m_completerStandIn);
+        QComboBox *combo = editable ? editable : new QComboBox;
         // the items never widen the page; a longer text shows whole as tool tip
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         combo->setMinimumContentsLength(4);
@@ -163,7 +168,11 @@ QWidget *TEingabemaske::makeWidget(const ControlSpec &spec)
             combo->setMinimumWidth(170); // the edging choices are long words
         if (spec.name == u"RGlascode" || spec.name == u"LGlascode") {
             combo->setMinimumWidth(180);
-            combo->view()->setMinimumWidth(300); // the names are longer than the box
+            // the names are longer than the box
+            if (editable)
+                editable->setPopupMinimumWidth(300);
+            else
+                combo->view()->setMinimumWidth(300);
         }
         widget = combo;
         break;

@@ -7,6 +7,7 @@
 #include <memory>
 
 class ControlBinder;
+class QCompleter;
 class QWidget;
 namespace Ui {
 class TEingabemaske;
@@ -64,6 +65,8 @@ private:
     std::unique_ptr<OrderEntry> m_entry;
     std::unique_ptr<ControlBinder> m_binder;
     QHash<QString, QWidget *> m_areas;
+    // the completer without a model that the editable lists hold until first used
+    QCompleter *m_completerStandIn = nullptr;
     double m_scale = 1.0;
     bool m_closing = false;
 };

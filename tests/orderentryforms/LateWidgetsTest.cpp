@@ -1,0 +1,171 @@
+// Widgets of the order-entry form that are made after the form: they show
+// what the form's state held before they existed, and the form's rules run
+// the same whether a widget is there or not.
+#include "ControlBinder.h"
+#include "FormSetup.h"
+#include "NewOrder.h"
+#include "OrderEntryComboBox.h"
+#include "OrderEntryHarness.h"
+#include "TEingabemaske.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCompleter>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class LateWidgets : public ::testing::Test
+{
+protected:
+    OrderEntryHarness h;
+    std::unique_ptr<TEingabemaske> form = std::make_unique<TEingabemaske>(h.makeContext());
+
+    ControlStore &c() { return form->entry().controls(); }
+};
+
+// The form is filled; then its state changes; then a widget is made for a
+// control: it shows the entry as it stands, and the operator's typing and
+// clicks on it run the entry's handlers.
+TEST_F(LateWidgets, AWidgetMadeLateShowsWhatItsEntryHeldAndRunsItsHandlers)
+{
+    int changes = 0, clicks = 0;
+    c().define(u"kommtextChange"_s, [&] { ++changes; });
+    c().on(ControlStore::Event::Change, u"kommtext"_s, u"kommtextChange"_s);
+    c().define(u"RMDMClick"_s, [&] { ++clicks; });
+    c().on(ControlStore::Event::Click, u"RMDM"_s, u"RMDMClick"_s);
+    c().setText(u"kommtext"_s, u"vom Programm"_s);
+    c().setEnabled(u"kommtext"_s, false);
+    c().setChecked(u"RMDM"_s, true);
+    c().setVisible(u"RMDM"_s, false);
+    c().setItems(u"TANCode"_s, {u"SOMMER"_s, u"WINTER"_s});
+    c().setIndex(u"TANCode"_s, 1);
+    ASSERT_EQ(clicks, 1) << "the program's check runs the click without a widget";
+
+    QWidget host; // the late widgets' parent, so that none is a window of its own
+    auto *edit = new QLineEdit(&host);
+    auto *box = new QCheckBox(&host);
+    auto *list = new QComboBox(&host);
+    form->binder().bind(u"kommtext"_s, edit);
+    form->binder().bind(u"RMDM"_s, box);
+    form->binder().bind(u"TANCode"_s, list);
+
+    EXPECT_EQ(edit->text(), u"vom Programm"_s);
+    EXPECT_FALSE(edit->isEnabled());
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_TRUE(box->isHidden());
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_EQ(list->currentText(), u"WINTER"_s);
+    EXPECT_EQ(changes, 0) << "filling a widget is the program's, not the operator's";
+    EXPECT_EQ(clicks, 1);
+
+    c().setEnabled(u"kommtext"_s, true);
+    c().setVisible(u"RMDM"_s, true);
+    host.show();
+    QTest::keyClicks(edit, u"!"_s);
+    EXPECT_EQ(c().text(u"kommtext"_s), u"vom Programm!"_s);
+    EXPECT_EQ(changes, 1);
+    QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
+    EXPECT_FALSE(c().checked(u"RMDM"_s));
+    EXPECT_EQ(clicks, 2);
+}
+
+// The same program steps on an order entry without any widget and on the
+// form's: the same handlers run in the same order, and every entry ends the same.
+TEST_F(LateWidgets, HandlersRunTheSameWithAndWithoutWidgets)
+{
+    const auto steps = [](OrderEntry &entry) {
+        ControlStore &store = entry.controls();
+        store.setRecording(true);
+        entry.newOrder().prepare(false, false);
+        entry.setup().FormShow();
+        store.setText(u"RGlascode"_s, u"Einstärken 1.5"_s);
+        store.operatorEvent(ControlStore::Event::Exit, u"RGlascode"_s);
+        store.setText(u"RDurchm"_s, u"65"_s);
+        store.operatorEvent(ControlStore::Event::Change, u"RDurchm"_s);
+        store.setText(u"RSphaere"_s, u"-2.75"_s);
+        store.operatorEvent(ControlStore::Event::Exit, u"RSphaere"_s);
+    };
+    steps(*h.entry);
+    steps(form->entry());
+    const ControlStore &bare = h.entry->controls();
+    const ControlStore &shown = form->entry().controls();
+    EXPECT_EQ(shown.ran(), bare.ran());
+    EXPECT_FALSE(bare.ran().isEmpty());
+    ASSERT_EQ(shown.names(), bare.names());
+    for (const QString &name : bare.names()) {
+        SCOPED_TRACE(name.toStdString());
+        const ControlEntry &a = bare.entry(name);
+        const ControlEntry &b = shown.entry(name);
+        EXPECT_EQ(b.text, a.text);
+        EXPECT_EQ(b.items, a.items);
+        EXPECT_EQ(b.index, a.index);
+        EXPECT_EQ(b.checked, a.checked);
+        EXPECT_EQ(b.visible, a.visible);
+        EXPECT_EQ(b.enabled, a.enabled);
+        // (the active page is left out: a shown page control reports its own)
+    }
+}
+
+// The form's editable lists make their completer when first used and their
+// drop-down when it first drops; until then Qt has made neither for them.
+// Made late, both work on the items the state gave the list before, as Qt's
+// own editable combo box does.
+TEST_F(LateWidgets, EditableListsMakeTheirCompleterAndDropDownWhenFirstUsed)
+{
+    const QList<OrderEntryComboBox *> lists = form->findChildren<OrderEntryComboBox *>();
+    ASSERT_GT(lists.size(), 20);
+    for (const OrderEntryComboBox *list : lists) {
+        EXPECT_TRUE(list->isEditable()) << list->objectName().toStdString();
+        EXPECT_FALSE(list->hasOwnCompleter()) << list->objectName().toStdString();
+        EXPECT_FALSE(list->hasPopup()) << list->objectName().toStdString();
+    }
+    EXPECT_EQ(form->findChildren<QCompleter *>().size(), 1) << "only the lists' shared stand-in";
+
+    // beside Qt's own editable combo box, bound to the other side's list
+    const QStringList items = {u"Einstärken 1.5"_s, u"Einstärken 1.6"_s, u"Gleitsicht 1.5"_s};
+    auto *reference = new QComboBox;
+    reference->setEditable(true);
+    form->control(u"LGlascode"_s)->parentWidget()->layout()->addWidget(reference);
+    form->binder().bind(u"LGlascode"_s, reference);
+    for (const QString &side : {u"RGlascode"_s, u"LGlascode"_s}) {
+        c().setItems(side, items);
+        c().setText(side, {});
+    }
+    form->show();
+
+    // the first key makes the completer
+    auto *right = qobject_cast<OrderEntryComboBox *>(form->control(u"RGlascode"_s));
+    ASSERT_TRUE(right);
+    QTest::keyClicks(right->lineEdit(), u"gl"_s);
+    QTest::keyClicks(reference->lineEdit(), u"gl"_s);
+    EXPECT_TRUE(right->hasOwnCompleter());
+    EXPECT_EQ(right->lineEdit()->text(), reference->lineEdit()->text());
+    EXPECT_EQ(right->lineEdit()->selectedText(), reference->lineEdit()->selectedText());
+    EXPECT_EQ(c().text(u"RGlascode"_s), c().text(u"LGlascode"_s)) << "the typing reached the state";
+    // entering the field makes it too
+    OrderEntryComboBox *other = lists.value(0) == right ? lists.value(1) : lists.value(0);
+    QApplication::setActiveWindow(form.get());
+    other->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(other->hasOwnCompleter());
+
+    EXPECT_FALSE(right->hasPopup());
+    right->showPopup();
+    EXPECT_TRUE(right->hasPopup());
+    EXPECT_TRUE(right->view()->isVisible());
+    EXPECT_EQ(right->view()->model()->rowCount(), c().items(u"RGlascode"_s).size());
+    EXPECT_EQ(right->view()->minimumWidth(), 300) << "the names are longer than the box";
+    right->hidePopup();
+    form->hide();
+}
+
+} // namespace
