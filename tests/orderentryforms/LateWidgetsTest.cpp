@@ -151,6 +151,12 @@ TEST_F(LateWidgets, EditableListsMakeTheirCompleterAndDropDownWhenFirstUsed)
     EXPECT_EQ(right->lineEdit()->text(), reference->lineEdit()->text());
     EXPECT_EQ(right->lineEdit()->selectedText(), reference->lineEdit()->selectedText());
     EXPECT_EQ(c().text(u"RGlascode"_s), c().text(u"LGlascode"_s)) << "the typing reached the state";
+    // what is typed stays in its order: the state's echo does not put the
+    // cursor back to the start between two keys
+    EXPECT_TRUE(c().text(u"RGlascode"_s).startsWith(u"gl"_s, Qt::CaseInsensitive))
+        << c().text(u"RGlascode"_s).toStdString();
+    EXPECT_TRUE(right->lineEdit()->text().startsWith(u"gl"_s, Qt::CaseInsensitive))
+        << right->lineEdit()->text().toStdString();
     // entering the field makes it too
     OrderEntryComboBox *other = lists.value(0) == right ? lists.value(1) : lists.value(0);
     QApplication::setActiveWindow(form.get());

@@ -176,6 +176,8 @@ void ControlBinder::applyValue(const QString &name, QWidget *widget)
         if (memo->toPlainText() != e.text)
             memo->setPlainText(e.text);
     } else if (auto *combo = qobject_cast<QComboBox *>(widget)) {
+        if (widget == m_typingIn && e.text == m_typed)
+            return; // the operator's own typing, the cursor where it is
         combo->setCurrentIndex(e.index);
         if (combo->isEditable()) {
             const QSignalBlocker blockEdit(combo->lineEdit());
@@ -306,9 +308,12 @@ void ControlBinder::connectOperator(const QString &name, QWidget *widget)
             operatorDone(E::Change, name);
         });
         if (combo->lineEdit()) {
-            connect(combo->lineEdit(), &QLineEdit::textEdited, this, [this, name](const QString &text) {
+            connect(combo->lineEdit(), &QLineEdit::textEdited, this, [this, name, combo](const QString &text) {
+                m_typingIn = combo;
+                m_typed = text;
                 m_store.setText(name, text);
                 operatorDone(E::Change, name);
+                m_typingIn = nullptr;
             });
         }
     } else if (auto *box = qobject_cast<QCheckBox *>(widget)) {

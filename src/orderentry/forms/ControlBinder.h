@@ -59,5 +59,9 @@ private:
     bool m_applying = false;
     bool m_filled = false;               // applyAll has run
     bool m_fromTabs = false;             // the operator switched a page control
+    // the list the operator is typing into, and what its line shows: the
+    // typed text goes to the state and is not written back over the typing
+    QWidget *m_typingIn = nullptr;
+    QString m_typed;
     QHash<QString, int> m_pageRequests; // page requests by page control
 };
