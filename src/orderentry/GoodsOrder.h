@@ -116,6 +116,7 @@ public:
     bool gridsEnabled() const { return Modus != 2; }
     bool copyVisible() const { return Modus != 0; }
     QString sourceTable() const { return m_table; }
+    QString translate(const QString &key) const { return tr(key); }
 
 private:
     QString tr(const QString &key) const { return m_ctx.hooks.translate(key); }
