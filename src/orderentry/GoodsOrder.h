@@ -47,7 +47,6 @@ public:
         QString programDir;
         GoodsService *service = nullptr;
         GoodsCatalogueCache::Hooks hooks; // translate must be set
-        std::function<bool()> archiveMode;
         std::function<void(bool)> reCalc; // the main window's list refresh
     };
 
