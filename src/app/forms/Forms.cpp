@@ -4,6 +4,7 @@
 #include "Schema.h"
 #include "AppOrderEntryDialogs.h"
 #include "TEingabemaske.h"
+#include "TEingabemaskeHW.h"
 #include "TCopyKBMB.h"
 #include "TPreisinformation.h"
 #include "TGlas3D.h"
@@ -27,7 +28,9 @@
 #include "TWaitSplash.h"
 #include "TWebConfig.h"
 #include "TanList.h"
+#include "Translations.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -63,6 +66,8 @@ TImport *Import = nullptr;
 TKonfigurationNORVA *KonfigurationNORVA = nullptr;
 TOUpdate *OUpdate = nullptr;
 TWebConfig *WebConfig = nullptr;
+TEingabemaskeHW *EingabemaskeHW = nullptr;
+std::unique_ptr<GoodsService> s_goodsService;
 TUpdateCheck *UpdateCheckWindow = nullptr;
 
 namespace {
@@ -194,6 +199,34 @@ void CreateForms(const MainWindowOptions &options)
     LensSelector = new TLensSelector(Hauptform->ASQLite3DB3(), Hauptform->ASQLite3DB4());
     DptEntry = new TValuePicker(TValuePicker::Kind::Dioptre);
     CopyKBMB = new TCopyKBMB;
+
+    s_goodsService = CalcServiceGoods(Init::IniFile.get());
+    GoodsOrder::Context goods;
+    goods.orders = &Hauptform->ASQLite3DB1();
+    goods.ini = Init::IniFile.get();
+    goods.programDir = Init::ProgramDir;
+    goods.service = s_goodsService.get();
+    goods.hooks.translate = [](const QString &key) { return GetTranslation(key); };
+    goods.hooks.showWait = [](const QString &line1, const QString &line2) {
+        WaitSplash->Panel1->setText(line1);
+        WaitSplash->Panel2->setText(line2);
+        WaitSplash->show();
+        QApplication::processEvents();
+    };
+    goods.hooks.hideWait = [] { WaitSplash->hide(); };
+    goods.hooks.cursor = [] { return Qt::ArrowCursor; };
+    goods.hooks.setCursor = [](Qt::CursorShape shape) {
+        if (shape == Qt::WaitCursor)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    };
+    goods.reCalc = [](bool theEnd) { Hauptform->ReCalc(theEnd); };
+    EingabemaskeHW = new TEingabemaskeHW(goods, Hauptform);
+    Hauptform->setButtonHandler(u"AdvGlowButton014"_s, [] {
+        Init::ActiveSupplier = Init::ConfigName;
+        EingabemaskeHW->NeuHWEingabemaske();
+    });
     EasyRekla = new TEasyRekla;
     ORVEX = new TORVEX(WaitSplash);
     Hauptform->setButtonHandler(u"AdvGlowButton112"_s, [] {
@@ -213,6 +246,9 @@ void FreeForms()
     ORVEX = nullptr;
     delete EasyRekla;
     EasyRekla = nullptr;
+    delete EingabemaskeHW;
+    EingabemaskeHW = nullptr;
+    s_goodsService.reset();
     delete CopyKBMB;
     CopyKBMB = nullptr;
     delete DptEntry;
