@@ -63,7 +63,11 @@ constexpr int XR = 393, XL = 243, M0 = 153;
 
 std::string at(int x, int y)
 {
-    return "(" + std::to_string(x) + ", " + std::to_string(y) + ")";
+    // appended, not concatenated: GCC 12 at -O3 takes "(" + std::string for
+    // an overlapping copy (-Wrestrict)
+    std::string text = "(";
+    text.append(std::to_string(x)).append(", ").append(std::to_string(y)).append(")");
+    return text;
 }
 
 } // namespace
