@@ -6,6 +6,7 @@
 #include "FixedClock.h"
 #include "GoodsOrder.h"
 #include "Init.h"
+#include "SoapTransport.h"
 #include "SupplierSim.h"
 #include "TIniFile.h"
 #include "TestSupport.h"
@@ -64,7 +65,7 @@ protected:
         Init::CalcServiceIndex = 1;
         // the catalogue call waits 30, a stock query 10 times this beyond
         // the transport's own receive time-out
-        Init::ServiceTimeout = 10;
+        Init::ServiceTimeout = 100;
         ini.WriteString(u"NORVA"_s, u"Kundennr"_s, u"4711"_s);
         ini.WriteString(u"NORVA"_s, u"KundenID"_s, u"geheim"_s);
     }
@@ -208,7 +209,8 @@ TEST_F(GoodsSupplier, AFailedFetchSaysSoAndLeavesNoTree)
         took.start();
         EXPECT_TRUE(load().nodes.isEmpty());
         if (behaviour == u"stall"_s) {
-            EXPECT_GE(took.elapsed(), 30000 + 30 * Init::ServiceTimeout - 1000);
+            // 3 s beyond the transport's 30 s, where a stock query's would be 1 s
+            EXPECT_GE(took.elapsed(), SoapTransport::DefaultReceiveTimeoutMs + 30 * Init::ServiceTimeout - 100);
         }
         EXPECT_EQ(boxTexts(), QStringList{u"<INPUT_KBMSG09>"_s});
         EXPECT_FALSE(QFile::exists(cachePath()));
