@@ -5,6 +5,7 @@
 #include "FakeMessageBox.h"
 #include "FixedClock.h"
 #include "GoodsOrder.h"
+#include "GoodsTestSupport.h"
 #include "Init.h"
 #include "SoapTransport.h"
 #include "SupplierSim.h"
@@ -22,20 +23,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString tr(const QString &key)
-{
-    return u"<"_s + key + u">"_s;
-}
-
-QStringList labels(const GoodsTree &tree)
-{
-    QStringList list;
-    for (const GoodsNode &node : tree.nodes)
-        list.append((node.parent < 0 ? QString() : node.parent == 0 ? u"-"_s : u"--"_s) + node.label);
-    return list;
-}
-
-class GoodsSupplier : public ::testing::Test
+class GoodsSupplier : public ::testing::Test, protected RecordingHooks
 {
 protected:
     SupplierSim sim;
@@ -44,8 +32,6 @@ protected:
     FakeMessageBox boxes;
     TIniFile ini{dir.path() + u"/ZK4.INI"_s};
     std::unique_ptr<GoodsService> service = CalcServiceGoods(&ini);
-    QStringList events; // wait window and cursor, in order
-    Qt::CursorShape cursor = Qt::IBeamCursor;
 
     struct Saved
     {
@@ -79,15 +65,6 @@ protected:
         Init::ServiceTimeout = saved.timeout;
     }
 
-    GoodsCatalogueCache::Hooks hooks()
-    {
-        return {tr, [this](const QString &a, const QString &b) { events.append(u"wait "_s + a + u" / "_s + b); },
-                [this] { events.append(u"hide"_s); }, [this] { return cursor; },
-                [this](Qt::CursorShape shape) {
-                    cursor = shape;
-                    events.append(u"cursor %1"_s.arg(int(shape)));
-                }};
-    }
     GoodsTree load(bool reload = false)
     {
         GoodsCatalogueCache cache(dir.path(), *service, hooks());
@@ -120,7 +97,7 @@ const QStringList kFixtureTree = {
 TEST_F(GoodsSupplier, TheCatalogueIsFetchedWithTheLoginCachedAsItCameAndKeptAWeek)
 {
     const GoodsTree tree = load();
-    EXPECT_EQ(labels(tree), kFixtureTree);
+    EXPECT_EQ(treeLabels(tree), kFixtureTree);
     EXPECT_EQ(tree.quickCodes, (QStringList{u"ET-H1"_s, u"ET-H2"_s, u"PF-INFO"_s, u"PF-SET"_s, u"PT-100"_s,
                                             u"PT-110"_s, u"SP-250"_s, u"SP-30"_s, u"WS-DOC"_s, u"WS-PADS"_s,
                                             u"WS-SCHR"_s}));
@@ -156,10 +133,10 @@ TEST_F(GoodsSupplier, TheCatalogueIsFetchedWithTheLoginCachedAsItCameAndKeptAWee
     // kept for seven days beyond its date, fetched again after that; the
     // reload button always fetches
     clock.set(QDateTime(QDate::currentDate().addDays(7), QTime(0, 0)));
-    EXPECT_EQ(labels(load()), kFixtureTree);
+    EXPECT_EQ(treeLabels(load()), kFixtureTree);
     EXPECT_EQ(catalogueCalls(), 1);
     clock.set(QDateTime(QDate::currentDate().addDays(7), QTime(0, 0, 1)));
-    EXPECT_EQ(labels(load()), kFixtureTree);
+    EXPECT_EQ(treeLabels(load()), kFixtureTree);
     EXPECT_EQ(catalogueCalls(), 2);
     clock.set(QDateTime::currentDateTime());
     load(true);
@@ -182,7 +159,7 @@ TEST_F(GoodsSupplier, ErrorAnswersAreCachedAndShownInTheTree)
         const QString answer = u"<?xml version=\"1.0\"?><GetGoodsStructure TimeStamp=\"{{NOW}}\"><errorcode>"_s + c.code
                              + u"</errorcode></GetGoodsStructure>"_s;
         sim.setAnswer(u"GetGoodsStructureWithDL"_s, answer);
-        EXPECT_EQ(labels(load(true)), c.tree);
+        EXPECT_EQ(treeLabels(load(true)), c.tree);
         EXPECT_TRUE(readFileBytes(cachePath()).contains("<errorcode>" + c.code.toUtf8() + "</errorcode>"));
         EXPECT_TRUE(boxes.shown().isEmpty());
     }
@@ -244,7 +221,7 @@ TEST_F(GoodsSupplier, NoServiceOrNoPasswordMeansNoCatalogue)
     EXPECT_TRUE(load().nodes.isEmpty());
     EXPECT_FALSE(QFile::exists(cachePath()));
     sim.setBehaviour(u"ITQCalcService.GetGoodsStructureWithDL"_s, {});
-    EXPECT_EQ(labels(load()), kFixtureTree);
+    EXPECT_EQ(treeLabels(load()), kFixtureTree);
     EXPECT_EQ(catalogueCalls(), 2);
 }
 
