@@ -100,8 +100,8 @@ TEST_F(GoodsFromToolBar, TheButtonOpensTheFormOnTheSuppliersCatalogueAndOKStores
         f.Bemerkung->setText(u"mit der Glaslieferung"_s);
         f.TreeView1->setCurrentItem(node(f.TreeView1, u"Brillenpflege"_s));
         QCoreApplication::processEvents();
-        EXPECT_TRUE(saveScreenshot(
-            &f, artifactPath(u"goods-order-from-supplier"_s + qEnvironmentVariable("ZK_SCREENSHOT_SUFFIX") + u".png"_s)));
+        EXPECT_TRUE(saveScreenshot(&f,
+            artifactPath(u"goods-order-from-supplier"_s + qEnvironmentVariable("ZK_SCREENSHOT_SUFFIX") + u".png"_s)));
         QTest::mouseClick(f.OK, Qt::LeftButton);
     });
     Hauptform->button(u"AdvGlowButton014"_s)->click();
@@ -109,10 +109,11 @@ TEST_F(GoodsFromToolBar, TheButtonOpensTheFormOnTheSuppliersCatalogueAndOKStores
     EXPECT_EQ(f.result(), QDialog::Accepted);
     EXPECT_EQ(Init::ActiveSupplier, u"NORVA"_s);
     EXPECT_FALSE(orderShownAtStart);
-    EXPECT_EQ(categories, (QStringList{u"Brillenpflege"_s, u"Etuis"_s, u"Werkstattbedarf"_s}));
+    EXPECT_EQ(categories, (QStringList { u"Brillenpflege"_s, u"Etuis"_s, u"Werkstattbedarf"_s }));
     EXPECT_EQ(quickCodes, 11);
-    EXPECT_EQ(careRows, (QStringList{u"Pflegeset \"Reise\" mit Spray & Tuch"_s,
-                                     uR"(<a href="https://b2b.example.com/downloads/pflegehinweise.pdf">Pflegehinweise für Kunststoffgläser (PDF)</a>)"_s}));
+    EXPECT_EQ(careRows,
+        (QStringList { u"Pflegeset \"Reise\" mit Spray & Tuch"_s,
+            uR"(<a href="https://b2b.example.com/downloads/pflegehinweise.pdf">Pflegehinweise für Kunststoffgläser (PDF)</a>)"_s }));
     EXPECT_TRUE(linkRow);
     EXPECT_TRUE(box.shown().isEmpty());
 

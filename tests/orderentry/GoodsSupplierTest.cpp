@@ -28,9 +28,9 @@ class GoodsSupplier : public ::testing::Test, protected RecordingHooks
 protected:
     SupplierSim sim;
     QTemporaryDir dir;
-    FixedClock clock{QDateTime::currentDateTime()};
+    FixedClock clock { QDateTime::currentDateTime() };
     FakeMessageBox boxes;
-    TIniFile ini{dir.path() + u"/ZK4.INI"_s};
+    TIniFile ini { dir.path() + u"/ZK4.INI"_s };
     std::unique_ptr<GoodsService> service = CalcServiceGoods(&ini);
 
     struct Saved
@@ -90,17 +90,16 @@ protected:
     }
 };
 
-const QStringList kFixtureTree = {
-    u"<INPUTHW_TREEROOTNAME>"_s, u"-Brillenpflege"_s,  u"--Reinigungstücher"_s, u"--Reinigungssprays"_s,
-    u"-Etuis"_s,                 u"--Hartschalenetuis"_s, u"--Weichetuis"_s,   u"-Werkstattbedarf"_s};
+const QStringList kFixtureTree = { u"<INPUTHW_TREEROOTNAME>"_s, u"-Brillenpflege"_s, u"--Reinigungstücher"_s,
+    u"--Reinigungssprays"_s, u"-Etuis"_s, u"--Hartschalenetuis"_s, u"--Weichetuis"_s, u"-Werkstattbedarf"_s };
 
 TEST_F(GoodsSupplier, TheCatalogueIsFetchedWithTheLoginCachedAsItCameAndKeptAWeek)
 {
     const GoodsTree tree = load();
     EXPECT_EQ(treeLabels(tree), kFixtureTree);
-    EXPECT_EQ(tree.quickCodes, (QStringList{u"ET-H1"_s, u"ET-H2"_s, u"PF-INFO"_s, u"PF-SET"_s, u"PT-100"_s,
-                                            u"PT-110"_s, u"SP-250"_s, u"SP-30"_s, u"WS-DOC"_s, u"WS-PADS"_s,
-                                            u"WS-SCHR"_s}));
+    EXPECT_EQ(tree.quickCodes,
+        (QStringList { u"ET-H1"_s, u"ET-H2"_s, u"PF-INFO"_s, u"PF-SET"_s, u"PT-100"_s, u"PT-110"_s, u"SP-250"_s,
+            u"SP-30"_s, u"WS-DOC"_s, u"WS-PADS"_s, u"WS-SCHR"_s }));
     // the category's own articles, whatever their element is called; the
     // document is a link; texts arrive unescaped
     const GoodsNode &care = tree.nodes[1];
@@ -110,15 +109,16 @@ TEST_F(GoodsSupplier, TheCatalogueIsFetchedWithTheLoginCachedAsItCameAndKeptAWee
     EXPECT_EQ(tree.nodes[5].gridItems[1].description, u"Hartschalenetui für Kinder <bunt>"_s);
     EXPECT_TRUE(tree.nodes[6].gridItems.isEmpty());
     EXPECT_TRUE(boxes.shown().isEmpty());
-    EXPECT_EQ(events, (QStringList{u"cursor %1"_s.arg(int(Qt::WaitCursor)),
-                                   u"wait <INPUT_KBMSG01> (GoodsList) / <INPUT_KBMSG02>"_s,
-                                   u"cursor %1"_s.arg(int(Qt::IBeamCursor)), u"hide"_s}));
+    EXPECT_EQ(events,
+        (QStringList { u"cursor %1"_s.arg(int(Qt::WaitCursor)), u"wait <INPUT_KBMSG01> (GoodsList) / <INPUT_KBMSG02>"_s,
+            u"cursor %1"_s.arg(int(Qt::IBeamCursor)), u"hide"_s }));
 
     const QList<SimRequest> calls = sim.soapRequests(u"GetGoodsStructureWithDL"_s);
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls[0].error, QString());
-    EXPECT_EQ(calls[0].params, (QList<QPair<QString, QString>>{
-                                   {u"manufacturer"_s, u"VEJK"_s}, {u"customerid"_s, u"4711"_s}, {u"password"_s, u"geheim"_s}}));
+    EXPECT_EQ(calls[0].params,
+        (QList<QPair<QString, QString>> {
+            { u"manufacturer"_s, u"VEJK"_s }, { u"customerid"_s, u"4711"_s }, { u"password"_s, u"geheim"_s } }));
     EXPECT_EQ(calls[0].paramTypes[1], u"xsd:int"_s);
     // the failover asked first whether the service is up
     EXPECT_EQ(sim.soapRequests(u"CheckStatus"_s).size(), 1);
@@ -126,7 +126,7 @@ TEST_F(GoodsSupplier, TheCatalogueIsFetchedWithTheLoginCachedAsItCameAndKeptAWee
     // the file holds the answer as the stand-in sent it, with its time stamp
     const QString cached = QString::fromUtf8(readFileBytes(cachePath()));
     EXPECT_TRUE(cached.startsWith(u"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<GetGoodsStructure TimeStamp=\""_s
-                                  + QDate::currentDate().toString(u"yyyyMMdd"_s)))
+        + QDate::currentDate().toString(u"yyyyMMdd"_s)))
         << cached.left(120).toStdString();
     EXPECT_TRUE(cached.endsWith(u"</GetGoodsStructure>\n\r\n"_s));
 
@@ -150,14 +150,14 @@ TEST_F(GoodsSupplier, ErrorAnswersAreCachedAndShownInTheTree)
         QString code;
         QStringList tree;
     } cases[] = {
-        {u"3"_s, {u"<INPUTHW_TREEROOTNAME>"_s, u"-<INPUT_KBMSG07>"_s}},
-        {u"4"_s, {u"<INPUTHW_TREEROOTNAME>"_s, u"-<INPUT_KBMSG08>"_s}},
-        {u"9"_s, {u"<INPUTHW_TREEROOTNAME>"_s}},
+        { u"3"_s, { u"<INPUTHW_TREEROOTNAME>"_s, u"-<INPUT_KBMSG07>"_s } },
+        { u"4"_s, { u"<INPUTHW_TREEROOTNAME>"_s, u"-<INPUT_KBMSG08>"_s } },
+        { u"9"_s, { u"<INPUTHW_TREEROOTNAME>"_s } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.code.toStdString());
         const QString answer = u"<?xml version=\"1.0\"?><GetGoodsStructure TimeStamp=\"{{NOW}}\"><errorcode>"_s + c.code
-                             + u"</errorcode></GetGoodsStructure>"_s;
+            + u"</errorcode></GetGoodsStructure>"_s;
         sim.setAnswer(u"GetGoodsStructureWithDL"_s, answer);
         EXPECT_EQ(treeLabels(load(true)), c.tree);
         EXPECT_TRUE(readFileBytes(cachePath()).contains("<errorcode>" + c.code.toUtf8() + "</errorcode>"));
@@ -171,12 +171,13 @@ TEST_F(GoodsSupplier, ErrorAnswersAreCachedAndShownInTheTree)
 // service time-out.
 TEST_F(GoodsSupplier, AFailedFetchSaysSoAndLeavesNoTree)
 {
-    const QString behaviours[] = {u"fault Wartungsarbeiten"_s, u"refuse"_s, u"garbage"_s, u"status 503"_s,
-                                  u"cut"_s, u"empty"_s, u"stall"_s};
+    const QString behaviours[]
+        = { u"fault Wartungsarbeiten"_s, u"refuse"_s, u"garbage"_s, u"status 503"_s, u"cut"_s, u"empty"_s, u"stall"_s };
     for (const QString &behaviour : behaviours) {
         SCOPED_TRACE(behaviour.toStdString());
-        const QByteArray stale = "<GetGoodsStructure TimeStamp=\"" + QDate::currentDate().addDays(-9).toString(u"yyyyMMdd"_s).toUtf8()
-                               + "\"><category name=\"alt\"/></GetGoodsStructure>";
+        const QByteArray stale = "<GetGoodsStructure TimeStamp=\""
+            + QDate::currentDate().addDays(-9).toString(u"yyyyMMdd"_s).toUtf8()
+            + "\"><category name=\"alt\"/></GetGoodsStructure>";
         QDir().mkpath(dir.path() + u"/HWCache"_s);
         writeFileBytes(cachePath(), stale);
         sim.setBehaviour(u"ITQCalcService.GetGoodsStructureWithDL"_s, behaviour);
@@ -189,7 +190,7 @@ TEST_F(GoodsSupplier, AFailedFetchSaysSoAndLeavesNoTree)
             // 3 s beyond the transport's 30 s, where a stock query's would be 1 s
             EXPECT_GE(took.elapsed(), SoapTransport::DefaultReceiveTimeoutMs + 30 * Init::ServiceTimeout - 100);
         }
-        EXPECT_EQ(boxTexts(), QStringList{u"<INPUT_KBMSG09>"_s});
+        EXPECT_EQ(boxTexts(), QStringList { u"<INPUT_KBMSG09>"_s });
         EXPECT_FALSE(QFile::exists(cachePath()));
         EXPECT_EQ(cursor, Qt::IBeamCursor);
         EXPECT_EQ(events.value(events.size() - 1), u"hide"_s);
@@ -201,7 +202,7 @@ TEST_F(GoodsSupplier, NoServiceOrNoPasswordMeansNoCatalogue)
     // no address answers CheckStatus with OK
     sim.setAnswer(u"CheckStatus"_s, u"Wartung"_s);
     EXPECT_TRUE(load().nodes.isEmpty());
-    EXPECT_EQ(boxTexts(), QStringList{u"<INPUT_KBMSG09>"_s});
+    EXPECT_EQ(boxTexts(), QStringList { u"<INPUT_KBMSG09>"_s });
     EXPECT_EQ(catalogueCalls(), 0);
 
     sim.setAnswer(u"CheckStatus"_s, u"OK"_s);
@@ -210,7 +211,7 @@ TEST_F(GoodsSupplier, NoServiceOrNoPasswordMeansNoCatalogue)
     sim.clearRequests();
     boxes.clear();
     EXPECT_TRUE(load().nodes.isEmpty());
-    EXPECT_EQ(boxTexts(), QStringList{u"<INPUT_KBMSG09>"_s});
+    EXPECT_EQ(boxTexts(), QStringList { u"<INPUT_KBMSG09>"_s });
     EXPECT_TRUE(sim.requests().isEmpty());
 
     // an answer that is no catalogue (here 10 MB that are not one) shows
@@ -236,14 +237,13 @@ TEST_F(GoodsSupplier, TheStockIsAskedOnCheckingAndOnADoubleClick)
     EXPECT_TRUE(boxes.shown().isEmpty());
     order.selectNode(3); // Reinigungssprays
     order.setCatalogueChecked(0, true);
-    EXPECT_EQ(boxTexts(), QStringList{u"<INPUTHW_MSG01>"_s});
+    EXPECT_EQ(boxTexts(), QStringList { u"<INPUTHW_MSG01>"_s });
     ASSERT_EQ(order.orderRows().size(), 2); // ordered either way
     const QList<SimRequest> queries = sim.soapRequests(u"GetGoodsStockValue"_s);
     ASSERT_EQ(queries.size(), 2);
-    EXPECT_EQ(queries[1].params, (QList<QPair<QString, QString>>{{u"manufacturer"_s, u"VEJK"_s},
-                                                                 {u"customerid"_s, u"4711"_s},
-                                                                 {u"password"_s, u"geheim"_s},
-                                                                 {u"ordercode"_s, u"SP-30"_s}}));
+    EXPECT_EQ(queries[1].params,
+        (QList<QPair<QString, QString>> { { u"manufacturer"_s, u"VEJK"_s }, { u"customerid"_s, u"4711"_s },
+            { u"password"_s, u"geheim"_s }, { u"ordercode"_s, u"SP-30"_s } }));
     EXPECT_EQ(queries[1].error, QString());
 
     // a failed query counts as no stock
@@ -251,7 +251,7 @@ TEST_F(GoodsSupplier, TheStockIsAskedOnCheckingAndOnADoubleClick)
     boxes.clear();
     order.selectNode(5); // Hartschalenetuis: 7 in stock
     order.setCatalogueChecked(0, true);
-    EXPECT_EQ(boxTexts(), QStringList{u"<INPUTHW_MSG01>"_s});
+    EXPECT_EQ(boxTexts(), QStringList { u"<INPUTHW_MSG01>"_s });
     // and shows nothing on a double click
     boxes.clear();
     order.showStock(u"PT-100"_s);

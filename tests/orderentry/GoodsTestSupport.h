@@ -16,8 +16,10 @@ inline QStringList treeLabels(const GoodsTree &tree)
 {
     QStringList list;
     for (const GoodsNode &node : tree.nodes)
-        list.append((node.parent < 0 ? QString() : node.parent == 0 ? QStringLiteral("-") : QStringLiteral("--"))
-                    + node.label);
+        list.append((node.parent < 0           ? QString()
+                            : node.parent == 0 ? QStringLiteral("-")
+                                               : QStringLiteral("--"))
+            + node.label);
     return list;
 }
 
@@ -30,14 +32,14 @@ struct RecordingHooks
 
     GoodsCatalogueCache::Hooks hooks()
     {
-        return {keyText,
-                [this](const QString &a, const QString &b) {
-                    events.append(QStringLiteral("wait ") + a + QStringLiteral(" / ") + b);
-                },
-                [this] { events.append(QStringLiteral("hide")); }, [this] { return cursor; },
-                [this](Qt::CursorShape shape) {
-                    cursor = shape;
-                    events.append(QStringLiteral("cursor %1").arg(int(shape)));
-                }};
+        return { keyText,
+            [this](const QString &a, const QString &b) {
+                events.append(QStringLiteral("wait ") + a + QStringLiteral(" / ") + b);
+            },
+            [this] { events.append(QStringLiteral("hide")); }, [this] { return cursor; },
+            [this](Qt::CursorShape shape) {
+                cursor = shape;
+                events.append(QStringLiteral("cursor %1").arg(int(shape)));
+            } };
     }
 };

@@ -29,11 +29,11 @@ Answers (I is the interface name, OP the operation), first match wins:
     otherwise the empty text (0, false; nothing for a procedure)
 
 A return value file holds the text of the result (UTF-8); for int, double and
-boolean results its lexical form; "{{NOW}}" in it becomes the stand-in's
-local date and time as yyyymmddhhmmss (the goods catalogue's TimeStamp, so
-that its default catalogue is always a fresh one); for a record type a JSON object of field
-values (missing fields take defaults). DIR/answers/I.wsdl replaces the
-generated WSDL; "{{BASE}}" in it becomes http://HOST:PORT.
+boolean results its lexical form; for a record type a JSON object of field
+values (missing fields take defaults). "{{NOW}}" in a return value becomes
+the stand-in's local date and time as yyyymmddhhmmss (the TimeStamp of the
+default goods catalogue, which is so always a fresh one). DIR/answers/I.wsdl
+replaces the generated WSDL; "{{BASE}}" in it becomes http://HOST:PORT.
 
 Behaviour (one line "MODE [ARGUMENT]"), first existing file wins:
 

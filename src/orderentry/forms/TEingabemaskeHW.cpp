@@ -92,7 +92,7 @@ TEingabemaskeHW::TEingabemaskeHW(GoodsOrder::Context context, QWidget *parent)
     CopyOrder->setObjectName(u"CopyOrder"_s);
 
     // Enter belongs to the quick selection: no button of the form takes it
-    for (QPushButton *button : {BitBtn1, OK, Abbruch, CopyOrder})
+    for (QPushButton *button : { BitBtn1, OK, Abbruch, CopyOrder })
         button->setAutoDefault(false);
 
     auto *quick = new QHBoxLayout;
@@ -265,7 +265,8 @@ void TEingabemaskeHW::showGrids()
             auto *link = new QLabel(GoodsLinkHtml(row.item));
             link->setTextFormat(Qt::RichText);
             // the text where the plain cells of the column start theirs
-            const int margin = AdvStringGrid1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, AdvStringGrid1) + 1;
+            const int margin
+                = AdvStringGrid1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, AdvStringGrid1) + 1;
             link->setContentsMargins(margin, 0, margin, 0);
             connect(link, &QLabel::linkActivated, link, [](const QString &url) {
                 if (IsOpenableLink(url))
