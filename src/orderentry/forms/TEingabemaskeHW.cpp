@@ -92,7 +92,7 @@ TEingabemaskeHW::TEingabemaskeHW(GoodsOrder::Context context, QWidget *parent)
     CopyOrder->setObjectName(u"CopyOrder"_s);
 
     // Enter belongs to the quick selection: no button of the form takes it
-    for (QPushButton *button : { BitBtn1, OK, Abbruch, CopyOrder })
+    for (QPushButton *button : {BitBtn1, OK, Abbruch, CopyOrder})
         button->setAutoDefault(false);
 
     auto *quick = new QHBoxLayout;
