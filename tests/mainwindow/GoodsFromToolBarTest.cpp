@@ -10,9 +10,11 @@
 #include "SupplierSim.h"
 #include "TEingabemaskeHW.h"
 #include "TOrderGrid.h"
+#include "TWaitSplash.h"
 #include "TestSupport.h"
 #include "Translations.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -69,6 +71,9 @@ TEST_F(GoodsFromToolBar, TheButtonOpensTheFormOnTheSuppliersCatalogueAndOKStores
     bool linkRow = false, orderShownAtStart = true;
     int quickCodes = 0;
     whenModal(&f, [&] {
+        // the fetch is over: its wait window and cursor are gone
+        EXPECT_FALSE(WaitSplash->isVisible());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         ASSERT_TRUE(waitShownOnScreen(&f));
         QTreeWidgetItem *root = f.TreeView1->topLevelItem(0);
         ASSERT_TRUE(root);
