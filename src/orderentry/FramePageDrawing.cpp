@@ -3,6 +3,7 @@
 #include "Helpers.h"
 #include "TIniFile.h"
 
+#include <QGuiApplication>
 #include <QPainter>
 #include <QPen>
 
@@ -123,15 +124,19 @@ QImage DrawFramePage(const FrameDrawingInput &in, const FrameGeometry &geometry)
     if (in.switches.centreLines)
         centreLines(p, size);
     setPen(p, Black, Qt::SolidLine);
-    QFont font = p.font();
-    font.setPointSize(12);
-    font.setBold(true);
-    p.setFont(font);
-    const auto letter = [&p](int x, int y, const QString &text) {
-        p.drawText(QRect(x, y, 40, 40), Qt::AlignLeft | Qt::AlignTop, text);
-    };
-    letter(w - 20, h - 30, in.mirrored ? u"L"_s : u"R"_s);
-    letter(20, h - 30, in.mirrored ? u"R"_s : u"L"_s);
+    // letters need the fonts of a GUI application; the logic also runs
+    // without one (command line, tests), where nothing is shown anyway
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        QFont font = p.font();
+        font.setPointSize(12);
+        font.setBold(true);
+        p.setFont(font);
+        const auto letter = [&p](int x, int y, const QString &text) {
+            p.drawText(QRect(x, y, 40, 40), Qt::AlignLeft | Qt::AlignTop, text);
+        };
+        letter(w - 20, h - 30, in.mirrored ? u"L"_s : u"R"_s);
+        letter(20, h - 30, in.mirrored ? u"R"_s : u"L"_s);
+    }
 
     // 4, 5: outlines, the record's in lime and open, the radius text's in black
     for (const OutlineSource source : {OutlineSource::Record, OutlineSource::Radius128}) {

@@ -200,8 +200,9 @@ TEST(FrameGeometry, MalformedRecordsAndTextsGiveFewerPointsNeverNaN)
             in.elliptical = elliptical;
             const FrameGeometry g = ComputeFrameGeometry(in);
             EXPECT_EQ(g.right.recordData, c.rightData) << c.what;
-            if (c.rightPoints >= 0)
+            if (c.rightPoints >= 0) {
                 EXPECT_EQ(g.right.outline.size(), c.rightPoints) << c.what;
+            }
             for (const FrameSideGeometry *side : {&g.right, &g.left}) {
                 EXPECT_TRUE(std::isfinite(side->neededRadius)) << c.what;
                 EXPECT_TRUE(std::isfinite(side->figureA) && std::isfinite(side->figureB)) << c.what;

@@ -1,4 +1,5 @@
 #include "EnginesParam.h"
+#include "FramePage.h"
 #include "FramePageOps.h"
 #include "IndividualTabInventory.h"
 #include "Init.h"

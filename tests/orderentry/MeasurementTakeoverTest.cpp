@@ -1,5 +1,6 @@
 #include "ControlNames.h"
 #include "DataHelpers.h"
+#include "FramePage.h"
 #include "FramePageOps.h"
 #include "Helpers.h"
 #include "IndividualTabInventory.h"
