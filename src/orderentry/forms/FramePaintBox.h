@@ -9,8 +9,6 @@ class FramePage;
 // of size makes the frame page draw anew once.
 class FramePaintBox : public QWidget
 {
-    Q_OBJECT
-
 public:
     explicit FramePaintBox(FramePage &page, QWidget *parent = nullptr);
     ~FramePaintBox() override;

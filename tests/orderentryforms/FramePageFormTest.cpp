@@ -1,0 +1,106 @@
+#include "FormInventory.h"
+#include "FramePage.h"
+#include "GuiTestSupport.h"
+#include "OrderEntryHarness.h"
+#include "RadiusBytes.h"
+#include "ShapeStorage.h"
+#include "TEingabemaske.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QSlider>
+#include <QTest>
+
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString circleRecord(double radiusMm)
+{
+    const std::vector<double> radii(400, radiusMm);
+    QByteArray record;
+    for (char side : {'R', 'L'})
+        record += QByteArray("TRCFMT=3;400;E;") + side + ";F\rR=" + EncodeDifferentialData(radii) + "\r";
+    record += "FCRV=4.50;4.25\r";
+    return QString::fromLatin1(ScrambleToHex(record));
+}
+
+int countOf(const QImage &image, QRgb colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += image.pixel(x, y) == colour;
+    return n;
+}
+
+} // namespace
+
+// The frame page of the real window: the paint box shows the drawing of the
+// recalculation at the paint box's own size; painting again recalculates
+// nothing; the zoom bar redraws.
+TEST(FramePageForm, ThePaintBoxShowsTheFrameAtItsSize)
+{
+    OrderEntryHarness h;
+    TEingabemaske form(h.makeContext());
+    OrderEntry &entry = form.entry();
+    ControlStore &c = entry.controls();
+    entry.newOrder().prepare(false, false);
+    entry.state().CurrentOmaRecord = circleRecord(22);
+    c.setText(u"Edit1"_s, u" 50.00"_s);
+    c.setText(u"Edit2"_s, u" 40.00"_s);
+    c.setText(u"Edit3"_s, u" 18.00"_s);
+    for (const QString &f : {u"FRPD_R"_s, u"FRPD_L"_s})
+        c.setText(f, u"31"_s);
+    for (const QString &f : {u"FRH_R"_s, u"FRH_L"_s})
+        c.setText(f, u"22"_s);
+    c.setText(u"RGlasC"_s, u"100001"_s);
+    c.setText(u"LGlasC"_s, u"100001"_s);
+    c.setText(u"RDurchm"_s, u"70"_s);
+    entry.state().RDMManually = true;
+
+    form.show();
+    c.setActivePage(FormInventory::Pager, FormInventory::PGTracing);
+    QWidget *box = form.control(u"PaintBox1"_s);
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(waitShownOnScreen(&form));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->isVisible() && entry.framePage().drawingSize() == box->size(); },
+                                waitCeilingMs()));
+    entry.frame().Rechnen();
+    QApplication::processEvents();
+
+    // 22 mm around the box centre at 34 mm, the blank's centre 3 mm toward
+    // the bridge and 2 mm up: 2 * (22 + sqrt(13))
+    EXPECT_EQ(c.text(u"DM_R"_s), u" 51.21"_s);
+    EXPECT_EQ(c.text(u"LBKurveR"_s), u"  4.50"_s);
+    EXPECT_EQ(c.text(u"RDurchm"_s), u"70"_s);
+
+    const QImage shown = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shown.size(), entry.framePage().drawing().size() * box->devicePixelRatioF());
+    EXPECT_GT(countOf(shown, qRgb(0, 255, 0)), 200) << "both outlines";
+    EXPECT_GT(countOf(shown, qRgb(192, 192, 192)), 50) << "the ordered 70 mm";
+    EXPECT_TRUE(saveScreenshot(&form, u"orderentry-frame-page%1.png"_s.arg(qEnvironmentVariable("ZK_SCREENSHOT_SUFFIX"))));
+
+    // painting shows the image only
+    const int runs = entry.framePage().runs();
+    box->repaint();
+    QApplication::processEvents();
+    EXPECT_EQ(entry.framePage().runs(), runs);
+
+    // the zoom bar: a larger outline
+    auto *slider = qobject_cast<QSlider *>(form.control(u"TrackBar1"_s));
+    ASSERT_TRUE(slider);
+    EXPECT_EQ(slider->value(), 46);
+    const int before = countOf(entry.framePage().drawing(), qRgb(0, 255, 0));
+    // as the operator drags it
+    slider->setSliderDown(true);
+    slider->setSliderPosition(60);
+    slider->setSliderDown(false);
+    EXPECT_DOUBLE_EQ(entry.state().ShapeZoom, 5.0);
+    EXPECT_GT(countOf(entry.framePage().drawing(), qRgb(0, 255, 0)), before);
+    form.hide();
+}
