@@ -168,7 +168,7 @@ struct Fixture
         c.setText(u"Edit1"_s, u" 52.00"_s);
         c.setText(u"Edit2"_s, u" 38.00"_s);
         c.setText(u"Edit3"_s, u" 18.00"_s);
-        for (const QString side : {u"R"_s, u"L"_s}) {
+        for (const QString &side : {u"R"_s, u"L"_s}) {
             c.setText(u"FRPD_"_s + side, u"32.00"_s);
             c.setText(u"FRH_"_s + side, u"22.00"_s);
             c.setText(side + u"GlasC"_s, side == u"R" ? lensR : lensL);

@@ -76,8 +76,8 @@ TEST_F(FramePageOfStoredOrder, TheStoredFrameIsDrawnAndItsValuesKept)
         EXPECT_TRUE(waitShownOnScreen(Eingabemaske));
         QApplication::processEvents();
         drawn = paintBox->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        EXPECT_TRUE(saveScreenshot(
-            Eingabemaske, u"orderentry-stored-frame%1.png"_s.arg(qEnvironmentVariable("ZK_SCREENSHOT_SUFFIX"))));
+        EXPECT_TRUE(saveScreenshot(Eingabemaske, artifactPath(u"orderentry-stored-frame%1.png"_s.arg(
+                                                     qEnvironmentVariable("ZK_SCREENSHOT_SUFFIX")))));
         if (FramePageStandIn *standIn = Eingabemaske->entry().frameStandIn())
             frameCalls = standIn->calls();
         for (const QString &name : {u"Edit1"_s, u"Edit2"_s, u"Edit3"_s, u"FRPD_R"_s, u"FRPD_L"_s, u"FRH_R"_s,

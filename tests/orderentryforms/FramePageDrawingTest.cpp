@@ -79,9 +79,9 @@ struct Ellipse
     const QList<QPoint> pixels = pixelsOf(image, colour);
     int needed = 0;
     for (const Ellipse &e : ellipses)
-        needed += int(2 * (e.rx + e.ry)); // a quarter of the perimeter at least (dotted)
-    if (pixels.size() < needed / 2)
-        return ::testing::AssertionFailure() << pixels.size() << " pixels, fewer than " << needed / 2;
+        needed += (e.rx + e.ry) / 2; // about a sixth of the perimeter (a dotted pen draws a third)
+    if (pixels.size() < needed)
+        return ::testing::AssertionFailure() << pixels.size() << " pixels, fewer than " << needed;
     for (const QPoint &p : pixels) {
         bool on = false;
         for (const Ellipse &e : ellipses) {
@@ -105,9 +105,11 @@ bool near(const QImage &image, QPoint p, QRgb colour)
     return false;
 }
 
+// The pupil's cross: lines from 5 pixels before to 5 after the point, the
+// end point not drawn (as lines end on the window system's canvas).
 bool crossAt(const QImage &image, QPoint c)
 {
-    for (int d = -5; d <= 5; ++d)
+    for (int d = -5; d < 5; ++d)
         if (image.pixel(c.x() + d, c.y()) != Black || image.pixel(c.x(), c.y() + d) != Black)
             return false;
     return true;

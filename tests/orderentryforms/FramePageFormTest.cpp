@@ -1,6 +1,7 @@
 #include "FormInventory.h"
 #include "FramePage.h"
 #include "GuiTestSupport.h"
+#include "NewOrder.h"
 #include "OrderEntryHarness.h"
 #include "RadiusBytes.h"
 #include "ShapeStorage.h"
@@ -29,6 +30,19 @@ QString circleRecord(double radiusMm)
     return QString::fromLatin1(ScrambleToHex(record));
 }
 
+// How wide the pixels of the colour spread.
+int widthOf(const QImage &image, QRgb colour)
+{
+    int left = image.width(), right = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == colour) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    return right - left;
+}
+
 int countOf(const QImage &image, QRgb colour)
 {
     int n = 0;
@@ -50,6 +64,7 @@ TEST(FramePageForm, ThePaintBoxShowsTheFrameAtItsSize)
     OrderEntry &entry = form.entry();
     ControlStore &c = entry.controls();
     entry.newOrder().prepare(false, false);
+    form.show(); // shown: the new order's reset has run
     entry.state().CurrentOmaRecord = circleRecord(22);
     c.setText(u"Edit1"_s, u" 50.00"_s);
     c.setText(u"Edit2"_s, u" 40.00"_s);
@@ -63,7 +78,6 @@ TEST(FramePageForm, ThePaintBoxShowsTheFrameAtItsSize)
     c.setText(u"RDurchm"_s, u"70"_s);
     entry.state().RDMManually = true;
 
-    form.show();
     c.setActivePage(FormInventory::Pager, FormInventory::PGTracing);
     QWidget *box = form.control(u"PaintBox1"_s);
     ASSERT_TRUE(box);
@@ -83,7 +97,8 @@ TEST(FramePageForm, ThePaintBoxShowsTheFrameAtItsSize)
     EXPECT_EQ(shown.size(), entry.framePage().drawing().size() * box->devicePixelRatioF());
     EXPECT_GT(countOf(shown, qRgb(0, 255, 0)), 200) << "both outlines";
     EXPECT_GT(countOf(shown, qRgb(192, 192, 192)), 50) << "the ordered 70 mm";
-    EXPECT_TRUE(saveScreenshot(&form, u"orderentry-frame-page%1.png"_s.arg(qEnvironmentVariable("ZK_SCREENSHOT_SUFFIX"))));
+    const QString suffix = qEnvironmentVariable("ZK_SCREENSHOT_SUFFIX");
+    EXPECT_TRUE(saveScreenshot(&form, artifactPath(u"orderentry-frame-page%1.png"_s.arg(suffix))));
 
     // painting shows the image only
     const int runs = entry.framePage().runs();
@@ -91,16 +106,23 @@ TEST(FramePageForm, ThePaintBoxShowsTheFrameAtItsSize)
     QApplication::processEvents();
     EXPECT_EQ(entry.framePage().runs(), runs);
 
-    // the zoom bar: a larger outline
+    // the zoom bar, as the operator drags it: 1, then 2 pixels per millimetre
     auto *slider = qobject_cast<QSlider *>(form.control(u"TrackBar1"_s));
     ASSERT_TRUE(slider);
     EXPECT_EQ(slider->value(), 46);
-    const int before = countOf(entry.framePage().drawing(), qRgb(0, 255, 0));
-    // as the operator drags it
-    slider->setSliderDown(true);
-    slider->setSliderPosition(60);
-    slider->setSliderDown(false);
-    EXPECT_DOUBLE_EQ(entry.state().ShapeZoom, 5.0);
-    EXPECT_GT(countOf(entry.framePage().drawing(), qRgb(0, 255, 0)), before);
+    const auto drag = [slider](int position) {
+        slider->setSliderDown(true);
+        slider->setSliderPosition(position);
+        slider->setSliderDown(false);
+        QApplication::processEvents();
+    };
+    drag(12);
+    EXPECT_DOUBLE_EQ(entry.state().ShapeZoom, 1.0);
+    const int narrow = widthOf(entry.framePage().drawing(), qRgb(0, 255, 0));
+    drag(24);
+    EXPECT_DOUBLE_EQ(entry.state().ShapeZoom, 2.0);
+    // both outlines across: 2 * (34 + 22) mm
+    EXPECT_NEAR(narrow, 112, 2);
+    EXPECT_NEAR(widthOf(entry.framePage().drawing(), qRgb(0, 255, 0)), 224, 2);
     form.hide();
 }
