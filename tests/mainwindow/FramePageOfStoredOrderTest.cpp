@@ -1,14 +1,13 @@
 #include "DbConnection.h"
 #include "FieldReaders.h"
 #include "FormInventory.h"
+#include "FrameTestShapes.h"
 #include "FramePage.h"
 #include "FramePageOps.h"
 #include "Forms.h"
 #include "GuiTestSupport.h"
 #include "Helpers.h"
 #include "MainWindowFixture.h"
-#include "RadiusBytes.h"
-#include "ShapeStorage.h"
 #include "TEingabemaske.h"
 #include "TestSupport.h"
 
@@ -23,24 +22,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 using FramePageOfStoredOrder = FormsFixture;
-
-QString circleRecord(double radiusMm)
-{
-    const std::vector<double> radii(400, radiusMm);
-    QByteArray record;
-    for (char side : {'R', 'L'})
-        record += QByteArray("TRCFMT=3;400;E;") + side + ";F\rR=" + EncodeDifferentialData(radii) + "\r";
-    return QString::fromLatin1(ScrambleToHex(record));
-}
-
-int countOf(const QImage &image, QRgb colour)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += image.pixel(x, y) == colour;
-    return n;
-}
 
 // A stored order opened from the main window shows its frame on the frame
 // page, drawn by the frame page's recalculation (never by the stand-in), and
@@ -58,7 +39,7 @@ TEST_F(FramePageOfStoredOrder, TheStoredFrameIsDrawnAndItsValuesKept)
     query.finish();
     orders.exec(u"UPDATE AUFTRAEGE SET TRACERBIN = ?, TRACER128 = '', BOX_A = ?, BOX_B = ?, BOX_STEG = ?, "
                 "PD_R = ?, PD_L = ?, H_R = ?, H_L = ? WHERE AUFTNR = ?"_s,
-                {circleRecord(21), 50.0, 40.0, 18.0, 32.5, 31.5, 22.0, 21.0, auftnr});
+                {CircleRecordStorage(21), 50.0, 40.0, 18.0, 32.5, 31.5, 22.0, 21.0, auftnr});
 
     OrderEntryState &s = Eingabemaske->entry().state();
     s.QAuftrag.auftnr = auftnr;
@@ -87,7 +68,7 @@ TEST_F(FramePageOfStoredOrder, TheStoredFrameIsDrawnAndItsValuesKept)
     });
     Hauptform->StartEdit();
 
-    EXPECT_GT(countOf(drawn, qRgb(0, 255, 0)), 200) << "both outlines of the record";
+    EXPECT_GT(PixelsOfColour(drawn, qRgb(0, 255, 0)), 200) << "both outlines of the record";
     EXPECT_FALSE(frameCalls.contains(u"Rechnen"_s));
     EXPECT_EQ(StrToFloatSafe(fields[u"Edit1"_s]), 50.0);
     EXPECT_EQ(StrToFloatSafe(fields[u"Edit2"_s]), 40.0);

@@ -1,6 +1,5 @@
 #include "FramePageDrawing.h"
-#include "RadiusBytes.h"
-#include "ShapeStorage.h"
+#include "FrameTestShapes.h"
 #include "TIniFile.h"
 #include "TestSupport.h"
 
@@ -20,15 +19,6 @@ const QRgb Lime = qRgb(0, 255, 0);
 const QRgb Red = qRgb(255, 0, 0);
 const QRgb Silver = qRgb(192, 192, 192);
 
-QString circleRecord(double radiusMm)
-{
-    const std::vector<double> radii(400, radiusMm);
-    QByteArray record;
-    for (char side : {'R', 'L'})
-        record += QByteArray("TRCFMT=3;400;E;") + side + ";F\rR=" + EncodeDifferentialData(radii) + "\r";
-    return QString::fromLatin1(ScrambleToHex(record));
-}
-
 // Box 50 x 40, bridge 20: the box centres 35 mm beside the middle; both
 // outlines circles of 20 mm from the record.
 struct Frame
@@ -38,7 +28,7 @@ struct Frame
 
     Frame(double scale = 2.0, QSize size = {400, 300})
     {
-        geometry.omaRecord = circleRecord(20);
+        geometry.omaRecord = CircleRecordStorage(20);
         geometry.A = drawing.A = 50;
         geometry.B = drawing.B = 40;
         geometry.bridge = 20;

@@ -1,10 +1,9 @@
 #include "FormInventory.h"
+#include "FrameTestShapes.h"
 #include "FramePage.h"
 #include "GuiTestSupport.h"
 #include "NewOrder.h"
 #include "OrderEntryHarness.h"
-#include "RadiusBytes.h"
-#include "ShapeStorage.h"
 #include "TEingabemaske.h"
 #include "TestSupport.h"
 
@@ -20,16 +19,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString circleRecord(double radiusMm)
-{
-    const std::vector<double> radii(400, radiusMm);
-    QByteArray record;
-    for (char side : {'R', 'L'})
-        record += QByteArray("TRCFMT=3;400;E;") + side + ";F\rR=" + EncodeDifferentialData(radii) + "\r";
-    record += "FCRV=4.50;4.25\r";
-    return QString::fromLatin1(ScrambleToHex(record));
-}
-
 // How wide the pixels of the colour spread.
 int widthOf(const QImage &image, QRgb colour)
 {
@@ -41,15 +30,6 @@ int widthOf(const QImage &image, QRgb colour)
                 right = std::max(right, x);
             }
     return right - left;
-}
-
-int countOf(const QImage &image, QRgb colour)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += image.pixel(x, y) == colour;
-    return n;
 }
 
 } // namespace
@@ -65,7 +45,7 @@ TEST(FramePageForm, ThePaintBoxShowsTheFrameAtItsSize)
     ControlStore &c = entry.controls();
     entry.newOrder().prepare(false, false);
     form.show(); // shown: the new order's reset has run
-    entry.state().CurrentOmaRecord = circleRecord(22);
+    entry.state().CurrentOmaRecord = CircleRecordStorage(22, 400, "FCRV=4.50;4.25\r");
     c.setText(u"Edit1"_s, u" 50.00"_s);
     c.setText(u"Edit2"_s, u" 40.00"_s);
     c.setText(u"Edit3"_s, u" 18.00"_s);
@@ -95,8 +75,8 @@ TEST(FramePageForm, ThePaintBoxShowsTheFrameAtItsSize)
 
     const QImage shown = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(shown.size(), entry.framePage().drawing().size() * box->devicePixelRatioF());
-    EXPECT_GT(countOf(shown, qRgb(0, 255, 0)), 200) << "both outlines";
-    EXPECT_GT(countOf(shown, qRgb(192, 192, 192)), 50) << "the ordered 70 mm";
+    EXPECT_GT(PixelsOfColour(shown, qRgb(0, 255, 0)), 200) << "both outlines";
+    EXPECT_GT(PixelsOfColour(shown, qRgb(192, 192, 192)), 50) << "the ordered 70 mm";
     const QString suffix = qEnvironmentVariable("ZK_SCREENSHOT_SUFFIX");
     EXPECT_TRUE(saveScreenshot(&form, artifactPath(u"orderentry-frame-page%1.png"_s.arg(suffix))));
 
