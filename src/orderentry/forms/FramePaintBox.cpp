@@ -3,6 +3,7 @@
 #include "FramePage.h"
 
 #include <QPainter>
+#include <QPointer>
 #include <QResizeEvent>
 
 FramePaintBox::FramePaintBox(FramePage &page, QWidget *parent)
@@ -12,12 +13,12 @@ FramePaintBox::FramePaintBox(FramePage &page, QWidget *parent)
     setMinimumSize(320, 240);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    m_page.setDrawnObserver([this] { update(); });
-}
-
-FramePaintBox::~FramePaintBox()
-{
-    m_page.setDrawnObserver({});
+    // the page may outlive the box and the box the page (the window's
+    // widgets go after its order entry): the box is asked by a guarded pointer
+    m_page.setDrawnObserver([box = QPointer<FramePaintBox>(this)] {
+        if (box)
+            box->update();
+    });
 }
 
 void FramePaintBox::paintEvent(QPaintEvent *)

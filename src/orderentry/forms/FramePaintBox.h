@@ -11,7 +11,6 @@ class FramePaintBox : public QWidget
 {
 public:
     explicit FramePaintBox(FramePage &page, QWidget *parent = nullptr);
-    ~FramePaintBox() override;
 
     QSize sizeHint() const override { return {420, 300}; }
 
