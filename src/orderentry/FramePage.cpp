@@ -7,11 +7,16 @@
 #include "DiameterSearch.h"
 #include "FieldReaders.h"
 #include "FormInventory.h"
+#include "FrameMarks.h"
 #include "Helpers.h"
 #include "IndividualTabAccess.h"
+#include "Init.h"
 #include "OrderEntry.h"
 #include "ShapeGeometry.h"
 #include "StartupLists.h"
+#include "TIniFile.h"
+
+#include <QPainter>
 
 using namespace Qt::StringLiterals;
 
@@ -108,6 +113,14 @@ void FramePage::TrackBar1Change()
     m_state.OriginalGroesse = false;
     m_state.ShapeZoom = m_c.index(u"TrackBar1"_s) / 12.0;
     m_entry.frame().Rechnen();
+}
+
+void FramePage::fillWhite()
+{
+    m_drawing = QImage(m_size, QImage::Format_RGB32);
+    m_drawing.fill(Qt::white);
+    if (m_drawn)
+        m_drawn();
 }
 
 void FramePage::setDrawingSize(QSize size)
@@ -296,7 +309,34 @@ void FramePage::draw(const FrameLensData &data, double A, double B, double bridg
     picture.right = {in.right, m_c.text(u"RDurchm"_s)};
     picture.left = {in.left, m_c.text(u"LDurchm"_s)};
     picture.switches = FrameDrawingSwitches::Read(m_entry.context().ini);
+    picture.marks = [this, &data, B, &in](QPainter &p, const FramePixelMap &map) {
+        DrawFrameMarks(p, map, marks(data, map, B, in));
+    };
     m_drawing = DrawFramePage(picture, m_geometry);
+}
+
+FrameMarksInput FramePage::marks(const FrameLensData &data, const FramePixelMap &map, double B,
+                                 const FrameGeometryInput &in) const
+{
+    FrameMarksInput marks;
+    const auto side = [&](const FrameSideGeometry &g, const FrameSideInput &input, bool right) {
+        return FrameMarksSide{input.inUse, map.boxCentre(g), map.pupil(g, B, input.height), ReadFrameHoles(m_c, right)};
+    };
+    marks.right = side(m_geometry.right, in.right, true);
+    marks.left = side(m_geometry.left, in.left, false);
+    marks.engravingAngle = ReadEngravingAngle(m_c);
+    marks.progressive = data.lensType == u"3" || data.lensType == u"4";
+    marks.nearMin = data.nearMin;
+    marks.nearMax = data.nearMax;
+    marks.inset = data.inset;
+    marks.diffCross = data.diffCross;
+    marks.progressionLength = ReadProgressionLength(m_c);
+    const TIniFile *ini = m_entry.context().ini;
+    if (ini) {
+        marks.showMarks = ini->ReadString(u"MAIN"_s, u"SHOWMARKS"_s, u"NEIN"_s) == u"JA";
+        marks.nearType = ini->ReadString(Init::ConfigName, u"NearType"_s, u"0"_s).trimmed().toInt();
+    }
+    return marks;
 }
 
 void FramePage::standardTabCopy(Side side)

@@ -2,6 +2,8 @@
 
 #include "ControlNames.h"
 #include "FrameGeometry.h"
+#include "FrameMarks.h"
+#include "FrameMaterial.h"
 #include "FramePageDrawing.h"
 #include "FramePageOps.h"
 
@@ -52,6 +54,9 @@ public:
     void InOriginalClick();
     void TrackBar1Change();
 
+    // The page without a drawing: white, as after clearing the shape.
+    void fillWhite();
+
     void setDrawingSize(QSize size);
     QSize drawingSize() const { return m_size; }
     const QImage &drawing() const { return m_drawing; }
@@ -71,6 +76,8 @@ private:
     void innerDrillDistance(double A, double bridge);
     void normalise();
     void draw(const FrameLensData &data, double A, double B, double bridge);
+    FrameMarksInput marks(const FrameLensData &data, const FramePixelMap &map, double B,
+                          const FrameGeometryInput &in) const;
     void standardTabCopy(Side side);
     void automaticDiameter(Side side);
     double number(const QString &name) const;
@@ -87,27 +94,45 @@ private:
 };
 
 // The frame operations as the program serves them: the recalculation by the
-// frame page, everything else by the operations given (the stand-in until
-// the other pages come).
+// frame page, the material and edging locks by FrameMaterial, everything
+// else by the operations given (the stand-in until the other pages come).
+// The stand-in hears of every call, so its record stays the whole log.
 class FramePageRouting final : public FramePageOps
 {
 public:
-    FramePageRouting(FramePage &page, FramePageOps &rest)
+    FramePageRouting(FramePage &page, FrameMaterial &material, FramePageStandIn &rest)
         : m_page(page)
+        , m_material(material)
         , m_rest(rest)
     {
     }
 
     void Rechnen() override { m_page.Rechnen(); }
-    void SetDFROpt(const QString &r, const QString &l) override { m_rest.SetDFROpt(r, l); }
+    void SetDFROpt(const QString &r, const QString &l) override
+    {
+        m_rest.note(QStringLiteral("SetDFROpt(%1,%2)").arg(r, l));
+        m_material.SetDFROpt(r, l);
+    }
     void CBEdgingClick() override { m_rest.CBEdgingClick(); }
-    void BohrEnable(bool enable) override { m_rest.BohrEnable(enable); }
-    void FrameMaterialChange() override { m_rest.FrameMaterialChange(); }
+    void BohrEnable(bool enable) override
+    {
+        m_rest.note(enable ? QStringLiteral("BohrEnable(1)") : QStringLiteral("BohrEnable(0)"));
+        m_material.BohrEnable(enable);
+    }
+    void FrameMaterialChange() override
+    {
+        m_rest.note(QStringLiteral("FrameMaterialChange"));
+        m_material.FrameMaterialChange();
+    }
     void EdgingTypeChange() override { m_rest.EdgingTypeChange(); }
     void BevelTypeChange() override { m_rest.BevelTypeChange(); }
     void EdgingPosTypeChange() override { m_rest.EdgingPosTypeChange(); }
     void EdgingPosTypeValueChange() override { m_rest.EdgingPosTypeValueChange(); }
-    void SetShapeFunctions() override { m_rest.SetShapeFunctions(); }
+    void SetShapeFunctions() override
+    {
+        m_rest.note(QStringLiteral("SetShapeFunctions"));
+        m_material.SetShapeFunctions();
+    }
     void LoadCFList() override { m_rest.LoadCFList(); }
     void TreeView1Change() override { m_rest.TreeView1Change(); }
     void BTContinueCFClick() override { m_rest.BTContinueCFClick(); }
@@ -117,5 +142,6 @@ public:
 
 private:
     FramePage &m_page;
-    FramePageOps &m_rest;
+    FrameMaterial &m_material;
+    FramePageStandIn &m_rest;
 };

@@ -41,6 +41,8 @@ public:
     int across(double mm) const { return DrawingRound(mm * m_s * m_g); }
     int up(double mm) const { return DrawingRound(mm * m_s); }
     int length(double mm) const { return DrawingRound(mm * m_s); }
+    double scale() const { return m_s; }
+    double sign() const { return m_g; }
     int middleX() const { return m_w / 2; }
     int middleY() const { return m_h / 2; }
 

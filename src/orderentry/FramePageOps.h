@@ -48,6 +48,8 @@ public:
                      std::function<QString(const QString &)> translate);
 
     const QStringList &calls() const { return m_calls; }
+    // A call that the real page served, for the record.
+    void note(const QString &call) { record(call); }
     void clearCalls() { m_calls.clear(); }
 
     void Rechnen() override;

@@ -5,6 +5,7 @@
 #include "FieldReset.h"
 #include "FormSetup.h"
 #include "FormTexts.h"
+#include "FrameMaterial.h"
 #include "FramePage.h"
 #include "FramePageOps.h"
 #include "HeaderLists.h"
@@ -38,11 +39,13 @@ OrderEntry::OrderEntry(OrderEntryContext context)
             return TranslationsInEveryLanguage(*Init::LanguageConnection, key);
         };
     }
-    // the frame page serves the recalculation, the stand-in the rest
+    // the frame page serves the recalculation, the frame material its
+    // rules, the stand-in the rest
     m_framePage = std::make_unique<FramePage>(*this);
+    m_frameMaterial = std::make_unique<FrameMaterial>(*this);
     if (!m_context.frame) {
         m_frameStandIn = std::make_unique<FramePageStandIn>(m_state, m_context.ini, m_context.translate);
-        m_frameRouting = std::make_unique<FramePageRouting>(*m_framePage, *m_frameStandIn);
+        m_frameRouting = std::make_unique<FramePageRouting>(*m_framePage, *m_frameMaterial, *m_frameStandIn);
         m_context.frame = m_frameRouting.get();
     }
     if (!m_context.calc) {

@@ -10,6 +10,7 @@ class CalcControlsStandIn;
 class FieldReset;
 class FormSetup;
 class FormTexts;
+class FrameMaterial;
 class FramePage;
 class FramePageRouting;
 class FramePageStandIn;
@@ -50,6 +51,8 @@ public:
     // The frame page's recalculation and drawing; in the program (and
     // wherever the context brings no frame operations) it serves Rechnen.
     FramePage &framePage() { return *m_framePage; }
+    // Frame material, edging locks and shape functions.
+    FrameMaterial &frameMaterial() { return *m_frameMaterial; }
     CalcControls &calc() const { return *m_context.calc; }
     TraceDisplay &trace() const { return *m_context.trace; }
     TracerControl &tracer() const { return *m_context.tracer; }
@@ -80,6 +83,7 @@ private:
     OrderEntryContext m_context;
     std::unique_ptr<FramePageStandIn> m_frameStandIn;
     std::unique_ptr<FramePage> m_framePage;
+    std::unique_ptr<FrameMaterial> m_frameMaterial;
     std::unique_ptr<FramePageRouting> m_frameRouting;
     std::unique_ptr<CalcControlsStandIn> m_calcStandIn;
     std::unique_ptr<TraceDisplayStandIn> m_traceStandIn;
