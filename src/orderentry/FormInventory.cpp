@@ -219,7 +219,7 @@ void addTracing(QList<ControlSpec> &c)
                 add(c, field, K::Edit, g, row, u"0.0"_s);
             add(c, u"Mark"_s + s + QString::number(hole), K::CheckBox, g, row);
             add(c, u"F"_s + s + QString::number(hole), K::CheckBox, g, row);
-            add(c, u"BTDHDist"_s + s + QString::number(hole), K::Button, g, row, u"..."_s);
+            add(c, u"BTDHDist"_s + s + QString::number(hole), K::Button, g, row, u"i"_s);
         }
     }
     add(c, u"BohrAssiR"_s, K::Button, g, u"tools"_s, u"Bohrassistent"_s);

@@ -4,6 +4,7 @@
 #include "DbConnection.h"
 #include "DbError.h"
 #include "Decentration.h"
+#include "DrillHoles.h"
 #include "DiameterSearch.h"
 #include "FieldReaders.h"
 #include "FormInventory.h"
@@ -121,6 +122,11 @@ void FramePage::fillWhite()
     m_drawing.fill(Qt::white);
     if (m_drawn)
         m_drawn();
+}
+
+void FramePage::PaintBox1MouseDown(QPoint pixel)
+{
+    m_entry.drillHoles().PaintBox1MouseDown(pixel, m_size);
 }
 
 void FramePage::setDrawingSize(QSize size)

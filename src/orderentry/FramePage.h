@@ -58,6 +58,8 @@ public:
     void fillWhite();
 
     void setDrawingSize(QSize size);
+    // A press on the drawing at a pixel (the drill holes' click editing).
+    void PaintBox1MouseDown(QPoint pixel);
     QSize drawingSize() const { return m_size; }
     const QImage &drawing() const { return m_drawing; }
     // Told after every new drawing (the paint box repaints).

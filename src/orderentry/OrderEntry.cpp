@@ -5,6 +5,7 @@
 #include "FieldReset.h"
 #include "FormSetup.h"
 #include "FormTexts.h"
+#include "DrillHoles.h"
 #include "FrameMaterial.h"
 #include "FramePage.h"
 #include "FramePageOps.h"
@@ -43,6 +44,7 @@ OrderEntry::OrderEntry(OrderEntryContext context)
     // rules, the stand-in the rest
     m_framePage = std::make_unique<FramePage>(*this);
     m_frameMaterial = std::make_unique<FrameMaterial>(*this);
+    m_drillHoles = std::make_unique<DrillHoles>(*this);
     if (!m_context.frame) {
         m_frameStandIn = std::make_unique<FramePageStandIn>(m_state, m_context.ini, m_context.translate);
         m_frameRouting = std::make_unique<FramePageRouting>(*m_framePage, *m_frameMaterial, *m_frameStandIn);

@@ -10,6 +10,7 @@ class CalcControlsStandIn;
 class FieldReset;
 class FormSetup;
 class FormTexts;
+class DrillHoles;
 class FrameMaterial;
 class FramePage;
 class FramePageRouting;
@@ -53,6 +54,7 @@ public:
     FramePage &framePage() { return *m_framePage; }
     // Frame material, edging locks and shape functions.
     FrameMaterial &frameMaterial() { return *m_frameMaterial; }
+    DrillHoles &drillHoles() { return *m_drillHoles; }
     CalcControls &calc() const { return *m_context.calc; }
     TraceDisplay &trace() const { return *m_context.trace; }
     TracerControl &tracer() const { return *m_context.tracer; }
@@ -84,6 +86,7 @@ private:
     std::unique_ptr<FramePageStandIn> m_frameStandIn;
     std::unique_ptr<FramePage> m_framePage;
     std::unique_ptr<FrameMaterial> m_frameMaterial;
+    std::unique_ptr<DrillHoles> m_drillHoles;
     std::unique_ptr<FramePageRouting> m_frameRouting;
     std::unique_ptr<CalcControlsStandIn> m_calcStandIn;
     std::unique_ptr<TraceDisplayStandIn> m_traceStandIn;

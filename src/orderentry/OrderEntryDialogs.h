@@ -92,6 +92,10 @@ public:
         (void)request;
         return {};
     }
+    // The frame search of the drill-hole database: the frame name chosen,
+    // "" when closed without a choice, "CANCEL" when cancelled (also where
+    // no dialog is made).
+    virtual QString FrameSearch() { return QStringLiteral("CANCEL"); }
 };
 
 // Answers every dialog as cancelled, unless a test queued an answer, and
@@ -154,8 +158,16 @@ public:
         return std::exchange(m_orvex, {});
     }
 
+    void queueFrameSearch(const QString &selected) { m_frameSearch = selected; }
+    QString FrameSearch() override
+    {
+        m_asked.append(QStringLiteral("FrameSearch"));
+        return std::exchange(m_frameSearch, QStringLiteral("CANCEL"));
+    }
+
 private:
     QStringList m_asked;
+    QString m_frameSearch = QStringLiteral("CANCEL");
     EasyReklaResult m_easyRekla;
     QString m_lensSelector;
     LensFilterResult m_lensFilter;

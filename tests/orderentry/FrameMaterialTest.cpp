@@ -402,7 +402,8 @@ TEST_F(FrameMaterialRules, StateAfterClearingTheShape)
     EXPECT_FALSE(h.frame().calls().contains(u"Rechnen"_s)) << "no recalculation";
     const QImage &white = h.entry->framePage().drawing();
     ASSERT_FALSE(white.isNull());
-    EXPECT_EQ(white.pixel(white.width() / 2, white.height() / 2), qRgb(255, 255, 255));
+    // (unchecking a mark redraws the empty page with its cross)
+    EXPECT_EQ(white.pixel(white.width() / 4, white.height() / 4), qRgb(255, 255, 255));
 
     // the preset "0" gives no edging
     h.setIni(Init::ConfigName, u"FRVoreinstellung"_s, u"0"_s);

@@ -2,6 +2,7 @@
 
 #include "FramePage.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
@@ -32,4 +33,9 @@ void FramePaintBox::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_page.setDrawingSize(event->size());
+}
+
+void FramePaintBox::mousePressEvent(QMouseEvent *event)
+{
+    m_page.PaintBox1MouseDown(event->position().toPoint());
 }

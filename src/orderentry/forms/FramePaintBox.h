@@ -6,7 +6,7 @@ class FramePage;
 
 // The frame page's drawing surface: shows the drawing the frame page made
 // and tells it the surface's size. Painting only shows the image; a change
-// of size makes the frame page draw anew once.
+// of size makes the frame page draw anew once; a press goes to the page.
 class FramePaintBox : public QWidget
 {
 public:
@@ -17,6 +17,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // A press places or selects drill holes (any button).
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     FramePage &m_page;
