@@ -1,3 +1,4 @@
+#include "ControlNames.h"
 #include "FormInventory.h"
 #include "FrameTestShapes.h"
 #include "FramePage.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QSlider>
 #include <QTest>
@@ -104,5 +106,77 @@ TEST(FramePageForm, ThePaintBoxShowsTheFrameAtItsSize)
     // both outlines across: 2 * (34 + 22) mm
     EXPECT_NEAR(narrow, 112, 2);
     EXPECT_NEAR(widthOf(entry.framePage().drawing(), qRgb(0, 255, 0)), 224, 2);
+    form.hide();
+}
+
+// A drilled frame on the real window: the drill rows show, the holes and
+// the marked hole are drawn, and a click on a hole in the paint box selects
+// it as the mark box shows.
+TEST(FramePageForm, DrilledFrameWithHolesAndAClickOnOne)
+{
+    OrderEntryHarness h;
+    TEingabemaske form(h.makeContext());
+    OrderEntry &entry = form.entry();
+    ControlStore &c = entry.controls();
+    entry.newOrder().prepare(false, false);
+    form.resize(1200, 1000);
+    form.show();
+    entry.state().CurrentOmaRecord = CircleRecordStorage(22);
+    c.setText(u"Edit1"_s, u" 50.00"_s);
+    c.setText(u"Edit2"_s, u" 40.00"_s);
+    c.setText(u"Edit3"_s, u" 18.00"_s);
+    for (const QString &f : {u"FRPD_R"_s, u"FRPD_L"_s, u"FRH_R"_s, u"FRH_L"_s})
+        c.setText(f, u"25"_s);
+    c.setText(u"FrameMaterial"_s, h.tr(u"INPUT_CB0101"_s));
+    c.operatorEvent(ControlStore::Event::Change, u"FrameMaterial"_s);
+    ASSERT_TRUE(c.visible(u"GBDrilledOptions"_s));
+    ASSERT_TRUE(c.enabled(u"DP1_R_X"_s));
+    for (Side side : {Side::R, Side::L}) {
+        const QString s = sideLetter(side);
+        const QString sign = side == Side::R ? QString() : u"-"_s;
+        c.setText(u"DP1_"_s + s + u"_X"_s, sign + u"-20.0"_s);
+        c.setText(u"DP1_"_s + s + u"_Y"_s, u"5.0"_s);
+        c.setText(u"DP1_"_s + s + u"_DM"_s, u"2.2"_s);
+        c.setChecked(u"F"_s + s + u"2"_s, true);
+        c.setText(u"DP2_"_s + s + u"_X"_s, sign + u"8.0"_s);
+        c.setText(u"DP2_"_s + s + u"_DM"_s, u"2.0"_s);
+        c.setText(u"DP2_"_s + s + u"_X1"_s, sign + u"12.0"_s);
+        c.setText(u"DP2_"_s + s + u"_Y1"_s, u"-2.0"_s);
+    }
+    c.setText(u"BohrAssiR"_s, h.tr(u"INPUT_BT15"_s));
+    c.setChecked(u"MarkL2"_s, true);
+
+    c.setActivePage(FormInventory::Pager, FormInventory::PGTracing);
+    QWidget *box = form.control(u"PaintBox1"_s);
+    ASSERT_TRUE(box);
+    ASSERT_TRUE(waitShownOnScreen(&form));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->isVisible() && entry.framePage().drawingSize() == box->size(); },
+                                waitCeilingMs()));
+    entry.frame().Rechnen();
+    QApplication::processEvents();
+    const QImage drawn = entry.framePage().drawing();
+    EXPECT_GT(PixelsOfColour(drawn, qRgb(0, 0, 255)), 10) << "the round holes";
+    EXPECT_GT(PixelsOfColour(drawn, qRgb(255, 0, 0)), 10) << "the right slot";
+    EXPECT_GT(PixelsOfColour(drawn, qRgb(255, 128, 0)), 10) << "the marked left slot";
+    QWidget *slotEnd = form.control(u"DP2_R_X1"_s);
+    ASSERT_TRUE(slotEnd);
+    EXPECT_TRUE(slotEnd->isVisible());
+    EXPECT_FALSE(form.control(u"DP3_R_X1"_s)->isVisible()) << "no slot, no end point";
+    const QString suffix = qEnvironmentVariable("ZK_SCREENSHOT_SUFFIX");
+    EXPECT_TRUE(saveScreenshot(&form, artifactPath(u"orderentry-frame-page-drilled%1.png"_s.arg(suffix))));
+
+    // the right hole 1: 14 mm right of the middle of the right half's
+    // 34 mm, 5 mm up, at the zoom of 46 / 12 pixels per mm
+    const double s = 46.0 / 12;
+    const QPoint middle(box->width() / 2, box->height() / 2);
+    const QPoint hole = middle + QPoint(int(std::lround(14 * s)), -int(std::lround(5 * s)));
+    auto *mark = qobject_cast<QAbstractButton *>(form.control(u"MarkR1"_s));
+    ASSERT_TRUE(mark);
+    EXPECT_FALSE(mark->isChecked());
+    QTest::mouseClick(box, Qt::LeftButton, {}, hole);
+    EXPECT_TRUE(c.checked(u"MarkR1"_s));
+    EXPECT_TRUE(mark->isChecked());
+    EXPECT_GT(PixelsOfColour(entry.framePage().drawing(), qRgb(255, 128, 0)), PixelsOfColour(drawn, qRgb(255, 128, 0)))
+        << "the selected hole turns orange";
     form.hide();
 }
