@@ -86,16 +86,16 @@ public:
     // text, empty when none.
     virtual QString DptEntry(double fromValue, double toValue) = 0;
     virtual QString AxeEntry() = 0;
+    // The frame search of the drill-hole database: the frame name chosen,
+    // "" when closed without a choice, "CANCEL" when cancelled (also where
+    // no dialog is made).
+    virtual QString FrameSearch() { return QStringLiteral("CANCEL"); }
     // The measurements dialog; answers as cancelled where none is made.
     virtual OrvexResult Orvex(const OrvexRequest &request)
     {
         (void)request;
         return {};
     }
-    // The frame search of the drill-hole database: the frame name chosen,
-    // "" when closed without a choice, "CANCEL" when cancelled (also where
-    // no dialog is made).
-    virtual QString FrameSearch() { return QStringLiteral("CANCEL"); }
 };
 
 // Answers every dialog as cancelled, unless a test queued an answer, and
@@ -149,6 +149,13 @@ public:
         return std::exchange(m_glasberatung, {});
     }
 
+    void queueFrameSearch(const QString &selected) { m_frameSearch = selected; }
+    QString FrameSearch() override
+    {
+        m_asked.append(QStringLiteral("FrameSearch"));
+        return std::exchange(m_frameSearch, QStringLiteral("CANCEL"));
+    }
+
     void queueOrvex(const OrvexResult &result) { m_orvex = result; }
     OrvexRequest lastOrvex;
     OrvexResult Orvex(const OrvexRequest &request) override
@@ -158,20 +165,13 @@ public:
         return std::exchange(m_orvex, {});
     }
 
-    void queueFrameSearch(const QString &selected) { m_frameSearch = selected; }
-    QString FrameSearch() override
-    {
-        m_asked.append(QStringLiteral("FrameSearch"));
-        return std::exchange(m_frameSearch, QStringLiteral("CANCEL"));
-    }
-
 private:
     QStringList m_asked;
-    QString m_frameSearch = QStringLiteral("CANCEL");
     EasyReklaResult m_easyRekla;
     QString m_lensSelector;
     LensFilterResult m_lensFilter;
     GlasberatungResult m_glasberatung;
     QString m_picker;
     OrvexResult m_orvex;
+    QString m_frameSearch = QStringLiteral("CANCEL");
 };

@@ -7,6 +7,7 @@
 #include "OrderEntryHarness.h"
 #include "StartupLists.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -409,4 +410,33 @@ TEST_F(FrameMaterialRules, StateAfterClearingTheShape)
     h.setIni(Init::ConfigName, u"FRVoreinstellung"_s, u"0"_s);
     h.entry->frameMaterial().LoeschenFormClick();
     EXPECT_EQ(text(u"EdgingType"_s), h.tr(u"INPUT_CB0201"_s));
+}
+
+// The lock table as the start-up loads it from DFRSPERRE.TXT: a line of 9
+// characters leaves the choices free, a long line locks by its characters
+// 10 to 14 and its rest is not read.
+TEST_F(FrameMaterialRules, LocksFromTheStartUpFile)
+{
+    const QString savedDir = Init::ProgramDir;
+    Init::ProgramDir = h.dir.path();
+    {
+        QFile file(h.dir.filePath(u"DFRSPERRE.TXT"_s));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("100001111\r\n100002000000001111 and more\r\n");
+    }
+    LoadStartupLists();
+    Init::ProgramDir = savedDir;
+    ASSERT_EQ(Init::DfrSperreList.size(), 2);
+
+    material(u"INPUT_CB0103"_s);
+    set(u"SizeCorr"_s, u"+1.00"_s);
+    h.entry->frame().SetDFROpt(u"100001"_s, QString());
+    EXPECT_TRUE(enabled(u"EdgingChamfer"_s) && enabled(u"EdgingPosType"_s) && enabled(u"SizeCorr"_s));
+    EXPECT_TRUE(enabled(u"GrooveWidth"_s));
+    EXPECT_EQ(text(u"SizeCorr"_s), u"+1.00"_s);
+    h.entry->frame().SetDFROpt(QString(), u"100002"_s);
+    EXPECT_FALSE(enabled(u"EdgingChamfer"_s) || enabled(u"EdgingPosType"_s) || enabled(u"SizeCorr"_s));
+    EXPECT_FALSE(enabled(u"GrooveWidth"_s));
+    EXPECT_EQ(text(u"SizeCorr"_s), u"+0.00"_s);
+    EXPECT_EQ(text(u"GrooveWidth"_s), u"0.60"_s);
 }

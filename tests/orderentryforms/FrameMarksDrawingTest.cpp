@@ -1,5 +1,6 @@
 #include "FrameMarks.h"
 #include "FramePageDrawing.h"
+#include "FrameTestShapes.h"
 #include "TestSupport.h"
 
 #include <QPainter>
@@ -54,15 +55,6 @@ bool near(const QImage &image, QPoint p, QRgb colour, int reach = 1)
             if (image.rect().contains(p + QPoint(dx, dy)) && image.pixel(p + QPoint(dx, dy)) == colour)
                 return true;
     return false;
-}
-
-int count(const QImage &image, QRgb colour)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += image.pixel(x, y) == colour;
-    return n;
 }
 
 } // namespace
@@ -125,7 +117,7 @@ TEST(FrameMarksDrawing, HolesSlotsAndMarkedHoles)
         for (const Probe &p : c.exactly)
             EXPECT_EQ(image.pixel(p.at), p.colour) << c.name << " at " << p.at.x() << "," << p.at.y();
         if (c.absent) {
-            EXPECT_EQ(count(image, c.absent), 0) << c.name;
+            EXPECT_EQ(PixelsOfColour(image, c.absent), 0) << c.name;
         }
     }
 }
@@ -179,7 +171,7 @@ TEST(FrameMarksDrawing, NearZoneStampAndNearPoint)
         EXPECT_TRUE(near(zone, {pupil + 18, 170}, Grey)) << pupil;
         EXPECT_FALSE(near(zone, {pupil, 170 + 18}, Grey)) << pupil;
     }
-    EXPECT_EQ(count(zone, Red), 0) << "no progression length, no near point";
+    EXPECT_EQ(PixelsOfColour(zone, Red), 0) << "no progression length, no near point";
 
     // the near point at 16 mm: filled white hides the tick at 17 mm inside
     m.in.progressionLength = 16;
@@ -197,5 +189,5 @@ TEST(FrameMarksDrawing, NearZoneStampAndNearPoint)
     // a single-vision lens draws none of it
     m.in.progressive = false;
     const QImage none = m.draw(u"single-vision"_s);
-    EXPECT_EQ(count(none, White), none.width() * none.height());
+    EXPECT_EQ(PixelsOfColour(none, White), none.width() * none.height());
 }
