@@ -182,7 +182,9 @@ TEST(FormSetup, ANewOrderStartsWithoutShapeAndWithTheNextOrderNumber)
     EXPECT_TRUE(h.state().Fassungsname.isEmpty());
     EXPECT_EQ(h.c().text(u"FRPD_R"_s), u" 0.00"_s);
     EXPECT_FALSE(h.c().enabled(u"CBEdging"_s));
-    EXPECT_FALSE(h.c().checked(u"CBEdging"_s));
+    // unchecked by the page's set-up, checked again (still disabled) by the
+    // shape functions, as for every order not viewed only
+    EXPECT_TRUE(h.c().checked(u"CBEdging"_s));
     EXPECT_EQ(h.c()[u"PaintBox1"_s].colour, u"white"_s);
     EXPECT_EQ(h.c().focusRequest(), u"kommtext"_s);
     EXPECT_EQ(h.state().MaterialFeldNameR, u"0"_s);
@@ -202,15 +204,17 @@ TEST(FormSetup, EdgingGroupsFollowTheShapeAndTheMode)
     h.state().CurrentShape128.clear();
     h.c().setEnabled(u"CBEdging"_s, true);
     h.c().setChecked(u"CBEdging"_s, true);
+    h.frame().clearCalls();
     show(h, PageSetUp::Standard, 1);
-    EXPECT_FALSE(h.c().checked(u"CBEdging"_s));
     EXPECT_FALSE(h.c().enabled(u"CBEdging"_s));
     EXPECT_FALSE(h.c().visible(u"GBNylorOptions"_s));
     EXPECT_FALSE(h.c().visible(u"GBDrilledOptions"_s));
     EXPECT_TRUE(h.c().enabled(u"GBEdgingInfo"_s));
-    // unchecking ran the edging switch's handler, which disabled its groups
-    EXPECT_TRUE(h.frame().calls().contains(u"CBEdgingClick"_s));
-    EXPECT_FALSE(h.c().enabled(u"GBFrameData"_s));
+    // the set-up unchecks the switch, the shape functions check it again
+    // (mode 1): its handler ran both times and left the groups enabled
+    EXPECT_TRUE(h.c().checked(u"CBEdging"_s));
+    EXPECT_EQ(h.frame().calls().count(u"CBEdgingClick"_s), 2);
+    EXPECT_TRUE(h.c().enabled(u"GBFrameData"_s));
 }
 
 TEST(FormSetup, ACopyThatKeepsItsShapeSwitchesEdgingOn)
