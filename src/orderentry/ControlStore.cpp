@@ -138,6 +138,15 @@ void ControlStore::setChecked(const QString &name, bool checked)
     runClick(name);
 }
 
+void ControlStore::setCheckedQuietly(const QString &name, bool checked)
+{
+    ControlEntry &e = mutableEntry(name);
+    if (e.checked == checked)
+        return;
+    e.checked = checked;
+    changed(name, Aspect::Value);
+}
+
 void ControlStore::setVisible(const QString &name, bool visible)
 {
     mutableEntry(name).visible = visible;

@@ -21,7 +21,6 @@ class NewOrder;
 class OrderEntryDialogsStandIn;
 class PieceCount;
 class Prescription;
-class TraceDisplayStandIn;
 class TracerControlStandIn;
 
 // The order-entry form without its widgets: the state, the context and one
@@ -46,13 +45,11 @@ public:
 
     FramePageOps &frame() const { return *m_context.frame; }
     CalcControls &calc() const { return *m_context.calc; }
-    TraceDisplay &trace() const { return *m_context.trace; }
     TracerControl &tracer() const { return *m_context.tracer; }
     OrderEntryDialogs &dialogs() const { return *m_context.dialogs; }
     // The stand-ins in use (nullptr where the context brought its own).
     FramePageStandIn *frameStandIn() const { return m_frameStandIn.get(); }
     CalcControlsStandIn *calcStandIn() const { return m_calcStandIn.get(); }
-    TraceDisplayStandIn *traceStandIn() const { return m_traceStandIn.get(); }
     TracerControlStandIn *tracerStandIn() const { return m_tracerStandIn.get(); }
     OrderEntryDialogsStandIn *dialogsStandIn() const { return m_dialogsStandIn.get(); }
 
@@ -75,7 +72,6 @@ private:
     OrderEntryContext m_context;
     std::unique_ptr<FramePageStandIn> m_frameStandIn;
     std::unique_ptr<CalcControlsStandIn> m_calcStandIn;
-    std::unique_ptr<TraceDisplayStandIn> m_traceStandIn;
     std::unique_ptr<TracerControlStandIn> m_tracerStandIn;
     std::unique_ptr<OrderEntryDialogsStandIn> m_dialogsStandIn;
     std::unique_ptr<FormSetup> m_setup;

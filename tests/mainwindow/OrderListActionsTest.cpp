@@ -1,0 +1,277 @@
+#include "ComLoader.h"
+#include "DbConnection.h"
+#include "FieldReaders.h"
+#include "Forms.h"
+#include "GuiTestSupport.h"
+#include "Init.h"
+#include "MainWindowFixture.h"
+#include "OrderEntry.h"
+#include "StoredOrderLoader.h"
+#include "TEingabemaske.h"
+#include "TEingabemaskeHW.h"
+#include "TOrderGrid.h"
+#include "TOrderInfo.h"
+#include "CalcAndTraceSites.h"
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QInputDialog>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSlider>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class OrderListActions : public FormsFixture
+{
+protected:
+    void SetUp() override
+    {
+        FormsFixture::SetUp();
+        Hauptform->resize(1100, 700);
+        auto *resizeTimer = Hauptform->findChild<QTimer *>(u"ResizeTimer"_s);
+        ASSERT_TRUE(resizeTimer);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !resizeTimer->isActive(); }, waitCeilingMs()));
+        QCoreApplication::processEvents();
+        Hauptform->ReCalc(false);
+    }
+
+    QAction *action(const QString &name) const { return Hauptform->popupMenu()->findChild<QAction *>(name); }
+
+    // Chooses the list's row of the order by a double click, as the
+    // operator does, and waits for the popup menu.
+    void openMenuOn(int auftnr)
+    {
+        ASSERT_TRUE(Hauptform->selectOrder(auftnr)) << auftnr;
+        const int index = Hauptform->QOrderlist().current() - Hauptform->grid()->topRow();
+        TOrderRowPanel *panel = Hauptform->grid()->panel(index);
+        ASSERT_TRUE(panel);
+        QTest::mouseDClick(panel, Qt::LeftButton, {}, panel->display(u"DBDatum"_s)->geometry().center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return Hauptform->popupMenu()->isVisible(); }, waitCeilingMs()));
+        ASSERT_EQ(Hauptform->QOrderlist().currentRow()->orderNumber, auftnr);
+    }
+    void choose(const QString &name)
+    {
+        QAction *a = action(name);
+        ASSERT_TRUE(a->isEnabled()) << name.toStdString();
+        Hauptform->popupMenu()->close();
+        a->trigger();
+    }
+    QString scalarText(const QString &sql)
+    {
+        QSqlQuery query = Hauptform->ASQLite3DB1().exec(sql);
+        return query.next() ? query.value(0).toString() : QString();
+    }
+    QList<int> listed() const
+    {
+        QList<int> numbers;
+        for (int i = 0; i < Hauptform->QOrderlist().count(); ++i)
+            numbers.append(Hauptform->QOrderlist().orderNumber(i));
+        std::sort(numbers.begin(), numbers.end());
+        return numbers;
+    }
+};
+
+TEST_F(OrderListActions, EditOpensEveryLensOrderLoadedInTheModeOfItsStatus)
+{
+    QList<std::tuple<int, QString, QString>> rows;
+    QSqlQuery query = Hauptform->ASQLite3DB1().exec(
+        u"select AUFTNR, STATUS, KOMMTEXT from AUFTRAEGE where coalesce(ORDERTYP, '') <> 'GOODS' "
+        "and ISDELETED = 0 order by AUFTNR"_s);
+    while (query.next())
+        rows.append({query.value(0).toInt(), query.value(1).toString(), query.value(2).toString().trimmed()});
+    query.finish();
+    int seen = 0;
+    for (const auto &[auftnr, status, kommtext] : rows) {
+        SCOPED_TRACE(auftnr);
+        openMenuOn(auftnr);
+        OrderEntryState &s = Eingabemaske->entry().state();
+        bool shown = false;
+        whenModal(Eingabemaske, [&, auftnr = auftnr, status = status, kommtext = kommtext] {
+            shown = true;
+            EXPECT_EQ(s.QAuftrag.auftnr, auftnr);
+            EXPECT_EQ(s.QAuftrag.table, u"AUFTRAEGE"_s);
+            EXPECT_EQ(s.Modus, StoredOrderLoader::ModeOfStatus(status));
+            EXPECT_EQ(Eingabemaske->entry().controls().text(u"kommtext"_s), kommtext);
+            if (auftnr == 1) {
+                EXPECT_TRUE(saveScreenshot(Eingabemaske, artifactPath(u"order-edit-from-list"_s
+                                                                       + qEnvironmentVariable("ZK_SCREENSHOT_SUFFIX")
+                                                                       + u".png"_s)));
+            }
+            Eingabemaske->done(QDialog::Rejected);
+        });
+        choose(u"PopupEdit"_s);
+        EXPECT_TRUE(shown);
+        ++seen;
+    }
+    EXPECT_GE(seen, 6);
+    EXPECT_TRUE(box.shown().isEmpty()) << box.shown().value(0).text.toStdString();
+}
+
+TEST_F(OrderListActions, EditOpensAGoodsOrderInTheGoodsForm)
+{
+    const int goods = scalarText(u"select AUFTNR from AUFTRAEGE where ORDERTYP = 'GOODS'"_s).toInt();
+    ASSERT_GT(goods, 0);
+    auto *form = Hauptform->findChild<TEingabemaskeHW *>();
+    ASSERT_TRUE(form);
+    openMenuOn(goods);
+    bool shown = false;
+    whenModal(form, [&] {
+        shown = true;
+        EXPECT_EQ(form->order().Modus, 1);
+        EXPECT_EQ(form->Auftnr->text(), QString::number(goods));
+        ASSERT_EQ(form->AdvStringGrid2->rowCount(), 1);
+        EXPECT_EQ(form->AdvStringGrid2->item(0, 1)->text(), u"10"_s);
+        form->done(QDialog::Rejected);
+    });
+    choose(u"PopupEdit"_s);
+    EXPECT_TRUE(shown);
+
+    // a goods list that is no XML: the form stays closed, the message names the order
+    Hauptform->ASQLite3DB1().exec(u"update AUFTRAEGE set GOODSPARTS = '<GoodsList><item>' where AUFTNR = ?"_s, {goods});
+    openMenuOn(goods);
+    choose(u"PopupEdit"_s);
+    EXPECT_FALSE(form->isVisible());
+    ASSERT_EQ(box.shown().size(), 1);
+    EXPECT_TRUE(box.shown()[0].text.contains(QString::number(goods))) << box.shown()[0].text.toStdString();
+}
+
+TEST_F(OrderListActions, ArchiveThenCopyFromTheArchiveOpensTheCopyInTheOrdersView)
+{
+    const int sent = scalarText(u"select min(AUFTNR) from AUFTRAEGE where STATUS = 'S' and ISDELETED = 0"_s).toInt();
+    ASSERT_GT(sent, 0);
+    openMenuOn(sent);
+    choose(u"PopupArchive"_s);
+    EXPECT_FALSE(listed().contains(sent));
+    EXPECT_EQ(scalarText(u"select count(*) from ARCHIV where AUFTNR = %1"_s.arg(sent)), u"1"_s);
+
+    Hauptform->button(u"AdvGlowButton051"_s)->click();
+    ASSERT_TRUE(Init::ArchiveMode);
+    EXPECT_EQ(listed(), QList<int>{sent});
+    const int next = scalarText(u"select max(AUFTNR) from AUFTRAEGE"_s).toInt() + 1;
+    openMenuOn(sent);
+    bool shown = false;
+    whenModal(Eingabemaske, [&] {
+        shown = true;
+        EXPECT_FALSE(Init::ArchiveMode) << "the copy is shown in the orders view";
+        EXPECT_EQ(Eingabemaske->entry().state().QAuftrag.auftnr, next);
+        EXPECT_EQ(Eingabemaske->entry().state().QAuftrag.table, u"AUFTRAEGE"_s);
+        EXPECT_EQ(Eingabemaske->entry().state().Modus, 1) << "an open order";
+        Eingabemaske->done(QDialog::Rejected);
+    });
+    choose(u"PopupCopy"_s);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(Hauptform->QOrderlist().currentRow()->orderNumber, next);
+    const QStringList log = logLines();
+    EXPECT_TRUE(log.contains(u"Deleting order from order table because it has been archived : %1 (Set isdeleted=1)"_s
+                                 .arg(sent)));
+    EXPECT_TRUE(log.contains(u"New Order, number from database :%1 for Copy of Order %2"_s.arg(next).arg(sent)));
+}
+
+TEST_F(OrderListActions, DeleteParkAndMultiCopyThroughTheMenu)
+{
+    const QList<int> before = listed();
+    const int open = 1;
+    openMenuOn(open);
+    box.queueAnswer(MessageBox::Yes);
+    choose(u"PopupDelete"_s);
+    EXPECT_FALSE(listed().contains(open));
+
+    const int parked = scalarText(u"select min(AUFTNR) from AUFTRAEGE where STATUS = 'P'"_s).toInt();
+    openMenuOn(parked);
+    choose(u"PopupParking"_s);
+    EXPECT_EQ(scalarText(u"select STATUS from AUFTRAEGE where AUFTNR = %1"_s.arg(parked)), u"O"_s);
+
+    const int next = scalarText(u"select max(AUFTNR) from AUFTRAEGE"_s).toInt() + 1;
+    for (const auto &[answer, accept] : {std::pair{u"2"_s, true}, std::pair{u"5"_s, false}}) {
+        openMenuOn(parked);
+        QInputDialog *count = Hauptform->findChild<QInputDialog *>(u"MultiCopyBox"_s);
+        ASSERT_TRUE(count);
+        whenModal(count, [&, answer = answer, accept = accept] {
+            EXPECT_EQ(count->windowTitle(), u"Multi Copy"_s);
+            EXPECT_EQ(count->textValue(), u"1"_s);
+            count->setTextValue(answer);
+            if (accept)
+                count->accept();
+            else
+                count->reject();
+        });
+        choose(u"PopupMultiCopy"_s);
+    }
+    QList<int> expected = before;
+    expected.removeOne(open);
+    expected << next << next + 1;
+    EXPECT_EQ(listed(), expected) << "two copies; the cancelled box makes none";
+}
+
+// The built trace-display control registered in a registry file of the
+// test's own before the forms are made.
+class OrderQuickView : public OrderListActions
+{
+protected:
+    QTemporaryDir registry;
+
+    void SetUp() override
+    {
+        qputenv("ZK4_COM_REGISTRY", registry.filePath(u"com-registry.ini"_s).toLocal8Bit());
+        com::ComLoader::Library library;
+        ASSERT_EQ(com::ComLoader::loadLibrary(QString::fromLocal8Bit(ZK_CALCANDTRACE_LIBRARY), &library), com::S_OK);
+        ASSERT_EQ(library.registerServer(), com::S_OK);
+        OrderListActions::SetUp();
+    }
+    void TearDown() override
+    {
+        OrderListActions::TearDown();
+        qunsetenv("ZK4_COM_REGISTRY");
+    }
+};
+
+TEST_F(OrderQuickView, AClickOnTheInfoPictureShowsTheOrderWithItsShape)
+{
+    ASSERT_TRUE(OrderInfo->hasControl());
+    Hauptform->ASQLite3DB1().exec(u"update AUFTRAEGE set BOX_STEG = 18.5, PD_R = 32, PD_L = 31.5, "
+                                  "DP1_R_X = 12, DP1_R_Y = 3, DP1_R_DM = 1.4, DP1_L_X = -12, DP1_L_Y = 3, "
+                                  "DP1_L_DM = 1.4, FRAMEMATERIAL = 'Metall' where AUFTNR = 1"_s);
+    Hauptform->ordersChanged();
+    ASSERT_TRUE(Hauptform->selectOrder(1));
+    const int index = Hauptform->QOrderlist().current() - Hauptform->grid()->topRow();
+    TOrderRowPanel *panel = Hauptform->grid()->panel(index);
+    const TOrderRowCell *info = panel->display(u"Image1"_s);
+    ASSERT_TRUE(info && info->isShown());
+    EXPECT_EQ(Hauptform->grid()->cellAt(panel->mapTo(Hauptform->grid(), info->geometry().center())), info);
+
+    Hauptform->selectOrder(2); // the click chooses the row under it
+    bool shown = false;
+    whenModal(OrderInfo, [&] {
+        shown = true;
+        const QString text = OrderInfo->Memo1->toPlainText();
+        EXPECT_TRUE(text.contains(u"K-1001"_s)) << text.toStdString();
+        EXPECT_TRUE(text.contains(u"Metall"_s));
+        calcandtrace::TQVTraceSite &trace = *OrderInfo->TQVTrace1;
+        EXPECT_DOUBLE_EQ(trace.BoxingDBL(), 18.5);
+        EXPECT_DOUBLE_EQ(trace.R_PD(), 32.0);
+        EXPECT_DOUBLE_EQ(trace.L_PD(), 31.5);
+        EXPECT_DOUBLE_EQ(trace.Zoom(), 46 / 12.0);
+        EXPECT_EQ(trace.R_Show(), 1);
+        EXPECT_FALSE(trace.TracerBinary().isEmpty());
+        OrderInfo->TrackBar1->setValue(108);
+        EXPECT_DOUBLE_EQ(trace.Zoom(), 9.0);
+        OrderInfo->TrackBar1->setValue(46);
+        EXPECT_TRUE(waitShownOnScreen(OrderInfo));
+        EXPECT_TRUE(saveScreenshot(OrderInfo, artifactPath(u"order-quick-view"_s
+                                                           + qEnvironmentVariable("ZK_SCREENSHOT_SUFFIX") + u".png"_s)));
+        OrderInfo->done(QDialog::Rejected);
+    });
+    QTest::mouseClick(panel, Qt::LeftButton, {}, info->geometry().center());
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(box.shown().isEmpty()) << box.shown().value(0).text.toStdString();
+}
+
+} // namespace
