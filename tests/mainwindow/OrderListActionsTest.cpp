@@ -5,6 +5,7 @@
 #include "GuiTestSupport.h"
 #include "Init.h"
 #include "MainWindowFixture.h"
+#include "OmaBuilders.h"
 #include "OrderEntry.h"
 #include "StoredOrderLoader.h"
 #include "TEingabemaske.h"
@@ -13,8 +14,10 @@
 #include "TOrderInfo.h"
 #include "CalcAndTraceSites.h"
 #include "TestSupport.h"
+#include "Translations.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QInputDialog>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -32,6 +35,11 @@ namespace {
 class OrderListActions : public FormsFixture
 {
 protected:
+    void prepareFolder() override
+    {
+        setIni(u"MULTICOPY"_s, u"JA"_s);
+        setIni(u"WECOOUT"_s, dir.filePath(u"weco"_s));
+    }
     void SetUp() override
     {
         FormsFixture::SetUp();
@@ -43,6 +51,7 @@ protected:
         Hauptform->ReCalc(false);
     }
 
+    static QString tr(const QString &key) { return GetTranslation(key); }
     QAction *action(const QString &name) const { return Hauptform->popupMenu()->findChild<QAction *>(name); }
 
     // Chooses the list's row of the order by a double click, as the
@@ -119,7 +128,8 @@ TEST_F(OrderListActions, EditOpensAGoodsOrderInTheGoodsForm)
 {
     const int goods = scalarText(u"select AUFTNR from AUFTRAEGE where ORDERTYP = 'GOODS'"_s).toInt();
     ASSERT_GT(goods, 0);
-    auto *form = Hauptform->findChild<TEingabemaskeHW *>();
+    // the goods form has no meta-object of its own: found by its name
+    auto *form = static_cast<TEingabemaskeHW *>(Hauptform->findChild<QDialog *>(u"TEingabemaskeHW"_s));
     ASSERT_TRUE(form);
     openMenuOn(goods);
     bool shown = false;
@@ -133,6 +143,7 @@ TEST_F(OrderListActions, EditOpensAGoodsOrderInTheGoodsForm)
     });
     choose(u"PopupEdit"_s);
     EXPECT_TRUE(shown);
+    box.clear(); // the goods catalogue's service is not reached here
 
     // a goods list that is no XML: the form stays closed, the message names the order
     Hauptform->ASQLite3DB1().exec(u"update AUFTRAEGE set GOODSPARTS = '<GoodsList><item>' where AUFTNR = ?"_s, {goods});
@@ -140,7 +151,7 @@ TEST_F(OrderListActions, EditOpensAGoodsOrderInTheGoodsForm)
     choose(u"PopupEdit"_s);
     EXPECT_FALSE(form->isVisible());
     ASSERT_EQ(box.shown().size(), 1);
-    EXPECT_TRUE(box.shown()[0].text.contains(QString::number(goods))) << box.shown()[0].text.toStdString();
+    EXPECT_EQ(box.shown()[0].text, tr(u"ORDERACT_MSG_GOODSXML"_s).arg(goods));
 }
 
 TEST_F(OrderListActions, ArchiveThenCopyFromTheArchiveOpensTheCopyInTheOrdersView)
@@ -180,9 +191,17 @@ TEST_F(OrderListActions, DeleteParkAndMultiCopyThroughTheMenu)
     const QList<int> before = listed();
     const int open = 1;
     openMenuOn(open);
+    box.queueAnswer(MessageBox::No);
+    choose(u"PopupDelete"_s);
+    EXPECT_TRUE(listed().contains(open));
+    openMenuOn(open);
     box.queueAnswer(MessageBox::Yes);
     choose(u"PopupDelete"_s);
     EXPECT_FALSE(listed().contains(open));
+    ASSERT_EQ(box.shown().size(), 2);
+    EXPECT_EQ(box.shown()[1].text, tr(u"DELETE_CONFIRM"_s));
+    EXPECT_EQ(box.shown()[1].buttons, MessageBox::Yes | MessageBox::No);
+    EXPECT_TRUE(logLines().contains(u"Deleting order from order table : 1 (Set isdeleted=1)"_s));
 
     const int parked = scalarText(u"select min(AUFTNR) from AUFTRAEGE where STATUS = 'P'"_s).toInt();
     openMenuOn(parked);
@@ -209,6 +228,20 @@ TEST_F(OrderListActions, DeleteParkAndMultiCopyThroughTheMenu)
     expected.removeOne(open);
     expected << next << next + 1;
     EXPECT_EQ(listed(), expected) << "two copies; the cancelled box makes none";
+
+    // the shape export, shown with its folder set
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(u"weco"_s)));
+    const int shaped = scalarText(u"select min(AUFTNR) from AUFTRAEGE where TRACERBIN <> '' and ISDELETED = 0"_s).toInt();
+    Hauptform->ASQLite3DB1().exec(
+        u"update AUFTRAEGE set TRACERBIN = ? where AUFTNR = ?"_s,
+        {QString::fromLatin1(ParseTracerRecord(readFileBytes(testDataPath(u"formats/ascii400_right.oma"_s))).storage),
+         shaped});
+    openMenuOn(shaped);
+    EXPECT_TRUE(action(u"PopupOMAExport"_s)->isVisible());
+    box.clear();
+    choose(u"PopupOMAExport"_s);
+    EXPECT_TRUE(readFileBytes(dir.filePath(u"weco/WecoFormTracer.txt"_s)).startsWith("REQ=FIL\r\nJOB=000000\r\n"));
+    EXPECT_TRUE(box.shown().isEmpty()) << box.shown().value(0).text.toStdString();
 }
 
 // The built trace-display control registered in a registry file of the
@@ -236,9 +269,11 @@ protected:
 TEST_F(OrderQuickView, AClickOnTheInfoPictureShowsTheOrderWithItsShape)
 {
     ASSERT_TRUE(OrderInfo->hasControl());
-    Hauptform->ASQLite3DB1().exec(u"update AUFTRAEGE set BOX_STEG = 18.5, PD_R = 32, PD_L = 31.5, "
-                                  "DP1_R_X = 12, DP1_R_Y = 3, DP1_R_DM = 1.4, DP1_L_X = -12, DP1_L_Y = 3, "
-                                  "DP1_L_DM = 1.4, FRAMEMATERIAL = 'Metall' where AUFTNR = 1"_s);
+    Hauptform->ASQLite3DB1().exec(
+        u"update AUFTRAEGE set BOX_STEG = 18.5, PD_R = 32, PD_L = 31.5, DP1_R_X = 18, DP1_R_Y = 3, DP1_R_DM = 1.4, "
+        "DP1_L_X = 18, DP1_L_Y = 3, DP1_L_DM = 1.4, DP2_R_X = -20, DP2_R_Y = 2, DP2_R_DM = 1.2, DP2_R_X1 = -22, "
+        "DP2_R_Y1 = 2, FRAMEMATERIAL = 'Metall', TRACERBIN = ? where AUFTNR = 1"_s,
+        {QString::fromLatin1(ParseTracerRecord(readFileBytes(testDataPath(u"formats/ascii400_right.oma"_s))).storage)});
     Hauptform->ordersChanged();
     ASSERT_TRUE(Hauptform->selectOrder(1));
     const int index = Hauptform->QOrderlist().current() - Hauptform->grid()->topRow();

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSlider>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
@@ -38,6 +39,10 @@ private:
     calcandtrace::TQVTraceSite &m_site;
 };
 
+// The text's height, and the band's without a control.
+constexpr int kMemoHeight = 240;
+constexpr int kBandHeight = 258;
+
 } // namespace
 
 TOrderInfo::TOrderInfo(DbConnection &lensCatalogue, const QString &registryPath, QWidget *parent)
@@ -46,7 +51,6 @@ TOrderInfo::TOrderInfo(DbConnection &lensCatalogue, const QString &registryPath,
 {
     setObjectName(u"OrderInfo"_s);
     setWindowTitle(u"Auftrag Quick Info"_s);
-    resize(999, 602);
 
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(u"Memo1"_s);
@@ -62,14 +66,17 @@ TOrderInfo::TOrderInfo(DbConnection &lensCatalogue, const QString &registryPath,
 
     TQVTrace1 = new calcandtrace::TQVTraceSite(this);
     TQVTrace1->setObjectName(u"TQVTrace1"_s);
-    TQVTrace1->setFixedHeight(258);
     NoControl = new QLabel(this);
     NoControl->setObjectName(u"NoControl"_s);
     NoControl->setAlignment(Qt::AlignCenter);
-    NoControl->setFixedHeight(258);
+    NoControl->setFixedHeight(kBandHeight);
     NoControl->setWordWrap(true);
     try {
         TQVTrace1->createControl(registryPath);
+        // the control draws its shape centred on a picture of its own size:
+        // the band takes that size, so no part of the drawing is cut
+        const QSize size = TQVTrace1->controlWidget() ? TQVTrace1->controlWidget()->size() : QSize();
+        TQVTrace1->setFixedSize(size.expandedTo(QSize(1, kBandHeight)));
         m_controlDisplay = std::make_unique<TraceSiteDisplay>(*TQVTrace1);
         m_display = m_controlDisplay.get();
         NoControl->hide();
@@ -91,9 +98,14 @@ TOrderInfo::TOrderInfo(DbConnection &lensCatalogue, const QString &registryPath,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(Memo1, 1);
-    layout->addWidget(TQVTrace1);
+    auto *band = new QHBoxLayout;
+    band->addStretch(1);
+    band->addWidget(TQVTrace1);
+    band->addStretch(1);
+    layout->addLayout(band);
     layout->addWidget(NoControl);
     layout->addWidget(TrackBar1);
+    resize(999, kMemoHeight + (TQVTrace1->isHidden() ? kBandHeight : TQVTrace1->height()) + 35);
 }
 
 TOrderInfo::~TOrderInfo() = default;
