@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSlider>
@@ -242,6 +243,24 @@ TEST_F(OrderListActions, DeleteParkAndMultiCopyThroughTheMenu)
     choose(u"PopupOMAExport"_s);
     EXPECT_TRUE(readFileBytes(dir.filePath(u"weco/WecoFormTracer.txt"_s)).startsWith("REQ=FIL\r\nJOB=000000\r\n"));
     EXPECT_TRUE(box.shown().isEmpty()) << box.shown().value(0).text.toStdString();
+}
+
+TEST_F(OrderListActions, WithoutTheControlTheBandSaysSoAndTheTextStillShows)
+{
+    ASSERT_FALSE(OrderInfo->hasControl()) << "no control registered for this test";
+    ASSERT_TRUE(Hauptform->selectOrder(7));
+    bool shown = false;
+    whenModal(OrderInfo, [&] {
+        shown = true;
+        EXPECT_TRUE(OrderInfo->NoControl->isVisible());
+        EXPECT_TRUE(OrderInfo->NoControl->text().startsWith(tr(u"ORDERINFO_NOCONTROL"_s)));
+        EXPECT_EQ(OrderInfo->Memo1->toPlainText(),
+                  tr(u"INPUT_LBL121"_s) + u" : 7 K-1007 Reinigungstücher / \n\n10 x Reinigungstücher (RT-100)"_s);
+        OrderInfo->done(QDialog::Rejected);
+    });
+    Hauptform->Image1Click();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(box.shown().isEmpty());
 }
 
 // The built trace-display control registered in a registry file of the
