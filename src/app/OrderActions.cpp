@@ -135,37 +135,45 @@ OrderActions::Outcome OrderActions::archive(bool archiveView, int auftnr)
 {
     if (archiveView)
         return Outcome::NotApplicable;
-    DbTransaction transaction(m_orders, DbConnection::Transaction::Write);
-    QSqlQuery source = m_orders.exec(
-        m_orders.sqlName(u"select * from [AUFTRAEGE] where [AUFTNR] = ? and [ISDELETED] = 0"_s), {auftnr});
-    if (!source.next()) {
+    // the messages come after the transaction: a box left open must not
+    // hold the database's write lock
+    const Outcome outcome = [&] {
+        DbTransaction transaction(m_orders, DbConnection::Transaction::Write);
+        QSqlQuery source = m_orders.exec(
+            m_orders.sqlName(u"select * from [AUFTRAEGE] where [AUFTNR] = ? and [ISDELETED] = 0"_s), {auftnr});
+        if (!source.next())
+            return Outcome::Gone;
+        const QSqlRecord record = source.record();
+        source.finish();
+        if (text(record, u"STATUS"_s).trimmed() != u"S"_s)
+            return Outcome::NotApplicable;
+        QSqlQuery archived =
+            m_orders.exec(m_orders.sqlName(u"select count(*) from [ARCHIV] where [AUFTNR] = ?"_s), {auftnr});
+        if (archived.next() && archived.value(0).toInt() > 0)
+            return Outcome::Refused;
+        archived.finish();
+        QStringList columns;
+        for (int i = 0; i < record.count(); ++i) {
+            const QString name = record.fieldName(i);
+            if (name.compare(u"id"_s, Qt::CaseInsensitive) != 0)
+                columns.append(m_orders.sqlName(u'[' + name + u']'));
+        }
+        const QString list = columns.join(u',');
+        m_orders.exec(u"insert into "_s + Schema::ArchiveTable + u" ("_s + list + u") select "_s + list + u" from "_s
+                          + Schema::OrdersTable + m_orders.sqlName(u" where [AUFTNR] = ? and [ISDELETED] = 0"_s),
+                      {auftnr});
+        m_orders.exec(m_orders.sqlName(u"update [AUFTRAEGE] set [ISDELETED] = 1 where [AUFTNR] = ?"_s), {auftnr});
+        transaction.commit();
+        return Outcome::Done;
+    }();
+    if (outcome == Outcome::Gone)
         showGone(auftnr);
-        return Outcome::Gone;
-    }
-    const QSqlRecord record = source.record();
-    if (text(record, u"STATUS"_s).trimmed() != u"S"_s)
-        return Outcome::NotApplicable;
-    QSqlQuery archived = m_orders.exec(
-        m_orders.sqlName(u"select count(*) from [ARCHIV] where [AUFTNR] = ?"_s), {auftnr});
-    if (archived.next() && archived.value(0).toInt() > 0) {
+    else if (outcome == Outcome::Refused)
         MessageBox::warning(QString(), tr(u"ORDERACT_MSG_ARCHIVED"_s).arg(auftnr));
-        return Outcome::Refused;
-    }
-    QStringList columns;
-    for (int i = 0; i < record.count(); ++i) {
-        const QString name = record.fieldName(i);
-        if (name.compare(u"id"_s, Qt::CaseInsensitive) != 0)
-            columns.append(m_orders.sqlName(u'[' + name + u']'));
-    }
-    const QString list = columns.join(u',');
-    m_orders.exec(u"insert into "_s + Schema::ArchiveTable + u" ("_s + list + u") select "_s + list + u" from "_s
-                      + Schema::OrdersTable + m_orders.sqlName(u" where [AUFTNR] = ? and [ISDELETED] = 0"_s),
-                  {auftnr});
-    m_orders.exec(m_orders.sqlName(u"update [AUFTRAEGE] set [ISDELETED] = 1 where [AUFTNR] = ?"_s), {auftnr});
-    transaction.commit();
-    WriteLogAlways(kArchiveTag, u"Deleting order from order table because it has been archived : "_s
-                                    + QString::number(auftnr) + u" (Set isdeleted=1)"_s);
-    return Outcome::Done;
+    else if (outcome == Outcome::Done)
+        WriteLogAlways(kArchiveTag, u"Deleting order from order table because it has been archived : "_s
+                                        + QString::number(auftnr) + u" (Set isdeleted=1)"_s);
+    return outcome;
 }
 
 int OrderActions::insertCopy(const QString &logTag, int auftnr, const QSqlRecord &source)
@@ -191,20 +199,28 @@ int OrderActions::insertCopy(const QString &logTag, int auftnr, const QSqlRecord
     return number;
 }
 
-std::optional<int> OrderActions::copy(bool archiveView, int auftnr)
+std::optional<QSqlRecord> OrderActions::readRow(bool archiveView, int auftnr)
 {
-    const QString table = tableOf(archiveView);
-    QSqlQuery source = m_orders.exec(
-        m_orders.sqlName(u"select * from [%1] where [AUFTNR] = ? and [ISDELETED] = 0"_s.arg(table)), {auftnr});
-    if (!source.next()) {
+    QSqlQuery query = m_orders.exec(
+        m_orders.sqlName(u"select * from [%1] where [AUFTNR] = ? and [ISDELETED] = 0"_s.arg(tableOf(archiveView))),
+        {auftnr});
+    if (!query.next()) {
         showGone(auftnr);
         return std::nullopt;
     }
-    const QSqlRecord record = source.record();
-    // a read still open would hold SQLite's shared lock while the insert
-    // waits for the write lock: two workstations would block each other
-    source.finish();
-    return insertCopy(kCopyTag, auftnr, record);
+    QSqlRecord record = query.record();
+    // a read still open would hold SQLite's shared lock while a copy waits
+    // for the write lock: two workstations would block each other
+    query.finish();
+    return record;
+}
+
+std::optional<int> OrderActions::copy(bool archiveView, int auftnr)
+{
+    const std::optional<QSqlRecord> source = readRow(archiveView, auftnr);
+    if (!source)
+        return std::nullopt;
+    return insertCopy(kCopyTag, auftnr, *source);
 }
 
 std::optional<int> OrderActions::multiCopy(bool archiveView, int auftnr)
@@ -215,17 +231,11 @@ std::optional<int> OrderActions::multiCopy(bool archiveView, int auftnr)
     const int count = std::min(StrToIntSafe(answer->trimmed()), kMaxCopies);
     if (count < 1)
         return std::nullopt;
-    const QString table = tableOf(archiveView);
-    QSqlQuery source = m_orders.exec(
-        m_orders.sqlName(u"select * from [%1] where [AUFTNR] = ? and [ISDELETED] = 0"_s.arg(table)), {auftnr});
-    if (!source.next()) {
-        showGone(auftnr);
+    const std::optional<QSqlRecord> source = readRow(archiveView, auftnr);
+    if (!source)
         return std::nullopt;
-    }
-    const QSqlRecord record = source.record();
-    source.finish();
     for (int i = 0; i < count; ++i)
-        insertCopy(kMultiCopyTag, auftnr, record);
+        insertCopy(kMultiCopyTag, auftnr, *source);
     return count;
 }
 
@@ -233,14 +243,10 @@ OrderActions::Outcome OrderActions::exportShape(bool archiveView, int auftnr, co
 {
     if (folderSetting.trimmed().isEmpty())
         return Outcome::NotApplicable;
-    QSqlQuery query = m_orders.exec(
-        m_orders.sqlName(u"select * from [%1] where [AUFTNR] = ? and [ISDELETED] = 0"_s.arg(tableOf(archiveView))),
-        {auftnr});
-    if (!query.next()) {
-        showGone(auftnr);
+    const std::optional<QSqlRecord> found = readRow(archiveView, auftnr);
+    if (!found)
         return Outcome::Gone;
-    }
-    const QSqlRecord row = query.record();
+    const QSqlRecord &row = *found;
     const QByteArray stored = text(row, u"TRACERBIN"_s).trimmed().toLatin1();
     if (stored.isEmpty())
         return Outcome::NotApplicable;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlRecord>
 #include <QString>
 
 #include <functional>
@@ -94,7 +95,10 @@ public:
 private:
     QString tr(const QString &key) const;
     void showGone(int auftnr);
-    int insertCopy(const QString &logTag, int auftnr, const class QSqlRecord &source);
+    // The whole row by its number in the view's table; nothing (and the
+    // message) when it is gone.
+    std::optional<QSqlRecord> readRow(bool archiveView, int auftnr);
+    int insertCopy(const QString &logTag, int auftnr, const QSqlRecord &source);
 
     DbConnection &m_orders;
     Hooks m_hooks;

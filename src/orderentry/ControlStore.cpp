@@ -130,11 +130,9 @@ void ControlStore::setIndex(const QString &name, int index)
 
 void ControlStore::setChecked(const QString &name, bool checked)
 {
-    ControlEntry &e = mutableEntry(name);
-    if (e.checked == checked)
+    if (mutableEntry(name).checked == checked)
         return;
-    e.checked = checked;
-    changed(name, Aspect::Value);
+    setCheckedQuietly(name, checked);
     runClick(name);
 }
 

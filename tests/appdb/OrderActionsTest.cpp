@@ -199,6 +199,12 @@ TEST_P(OrderActionsOnRows, MultiCopyMakesTheAskedCountOfConsecutiveCopies)
     const QStringList lines = log();
     ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines[2].endsWith(u"[MultiCopyOrder] New Order, number from database :4 for Copy of Order 1"_s));
+
+    if (GetParam() == DbEngine::SQLite) { // once is enough for the cap
+        countAnswer = u"150"_s;
+        EXPECT_EQ(actions.multiCopy(false, n), OrderActions::kMaxCopies);
+        EXPECT_EQ(db.rows(u"select count(*) from AUFTRAEGE"_s), QStringList{u"103"_s});
+    }
 }
 
 // Another workstation deleted or archived the order after this list was

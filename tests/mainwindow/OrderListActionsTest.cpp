@@ -19,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -153,6 +154,70 @@ TEST_F(OrderListActions, EditOpensAGoodsOrderInTheGoodsForm)
     EXPECT_FALSE(form->isVisible());
     ASSERT_EQ(box.shown().size(), 1);
     EXPECT_EQ(box.shown()[0].text, tr(u"ORDERACT_MSG_GOODSXML"_s).arg(goods));
+}
+
+// The stored goods orders in the goods form as the menu opens them: mode by
+// status, one checked row per goods line, the piece count the only
+// editable text, the remark.
+TEST_F(OrderListActions, StoredGoodsOrdersOpenInTheirModeWithTheirLines)
+{
+    auto *form = static_cast<TEingabemaskeHW *>(Hauptform->findChild<QDialog *>(u"TEingabemaskeHW"_s));
+    ASSERT_TRUE(form);
+    const QString three = u"<GoodsList><item><commercialcode>A1</commercialcode><description>Tuch</description>"
+                          "<pieces>2</pieces></item><item><commercialcode>A2</commercialcode><description>Etui"
+                          "</description><pieces>1</pieces></item><item><description>Spray</description>"
+                          "<pieces>4</pieces></item></GoodsList>"_s;
+    const struct
+    {
+        const char *what;
+        QString status;
+        QString parts;
+        int mode;
+        QStringList pieces; // of the checked rows
+    } cases[] = {
+        {"parked: editable", u"P"_s, three, 1, {u"2"_s, u"1"_s, u"4"_s}},
+        {"sent: shown only", u"S"_s, three, 2, {u"2"_s, u"1"_s, u"4"_s}},
+        {"a draft is shown only", u"D"_s, three, 2, {u"2"_s, u"1"_s, u"4"_s}},
+        {"an empty list", u"O"_s, u"<GoodsList/>"_s, 1, {}},
+        {"no goods list", u"O"_s, u"<Other/>"_s, 1, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        Hauptform->ASQLite3DB1().exec(
+            u"insert into AUFTRAEGE (AUFTNR, STATUS, ORDERTYP, KOMMNR, BEMERKUNG, GOODSPARTS, ISDELETED) "
+            "values ((select max(AUFTNR) + 1 from AUFTRAEGE), ?, 'GOODS', 'K-9', 'Theke', ?, 0)"_s,
+            {c.status, c.parts});
+        Hauptform->ordersChanged();
+        const int auftnr = scalarText(u"select max(AUFTNR) from AUFTRAEGE"_s).toInt();
+        openMenuOn(auftnr);
+        bool shown = false;
+        whenModal(form, [&] {
+            shown = true;
+            EXPECT_EQ(form->order().Modus, c.mode);
+            EXPECT_EQ(form->AdvStringGrid2->isEnabled(), c.mode == 1);
+            EXPECT_EQ(form->Bemerkung->text(), u"Theke"_s);
+            EXPECT_EQ(form->Kommnr->text(), u"K-9"_s);
+            QStringList pieces;
+            for (int r = 0; r < form->AdvStringGrid2->rowCount(); ++r) {
+                const QTableWidgetItem *box = form->AdvStringGrid2->item(r, 0);
+                if (!(box->flags() & Qt::ItemIsUserCheckable))
+                    continue;
+                EXPECT_EQ(box->checkState(), Qt::Checked);
+                pieces.append(form->AdvStringGrid2->item(r, 1)->text());
+                EXPECT_TRUE(form->AdvStringGrid2->item(r, 1)->flags() & Qt::ItemIsEditable);
+                EXPECT_FALSE(form->AdvStringGrid2->item(r, 2)->flags() & Qt::ItemIsEditable);
+                EXPECT_FALSE(form->AdvStringGrid2->item(r, 3)->flags() & Qt::ItemIsEditable);
+            }
+            EXPECT_EQ(pieces, c.pieces);
+            if (c.pieces.size() == 3) {
+                EXPECT_EQ(form->AdvStringGrid2->item(1, 2)->text(), u"Etui"_s);
+                EXPECT_EQ(form->AdvStringGrid2->item(2, 3)->text(), QString()) << "a missing code is empty";
+            }
+            form->done(QDialog::Rejected);
+        });
+        choose(u"PopupEdit"_s);
+        EXPECT_TRUE(shown);
+    }
 }
 
 TEST_F(OrderListActions, ArchiveThenCopyFromTheArchiveOpensTheCopyInTheOrdersView)

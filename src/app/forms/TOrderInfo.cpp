@@ -1,6 +1,7 @@
 #include "TOrderInfo.h"
 
 #include "CalcAndTraceSites.h"
+#include "DbError.h"
 #include "ErrorInfo.h"
 #include "Init.h"
 #include "MessageBox.h"
@@ -38,6 +39,18 @@ public:
 private:
     calcandtrace::TQVTraceSite &m_site;
 };
+
+// The message of an error of the database, the order row or the control.
+QString errorText(const std::exception &error)
+{
+    if (const auto *db = dynamic_cast<const DbError *>(&error))
+        return db->message();
+    if (const auto *row = dynamic_cast<const OrderRowError *>(&error))
+        return row->message();
+    if (const auto *control = dynamic_cast<const com::ComError *>(&error))
+        return control->message();
+    return QString::fromUtf8(error.what());
+}
 
 // The text's height, and the band's without a control.
 constexpr int kMemoHeight = 240;
@@ -141,7 +154,7 @@ void TOrderInfo::fill(const StoredOrderRow &row)
     } catch (const std::exception &error) {
         // the lines so far stay; the shape is not drawn
         Memo1->setPlainText(lines.join(u'\n'));
-        MessageBox::error(windowTitle(), QString::fromLocal8Bit(error.what()));
+        MessageBox::error(windowTitle(), errorText(error));
     }
     Memo1->moveCursor(QTextCursor::Start);
 }
@@ -160,6 +173,6 @@ void TOrderInfo::TrackBar1Change(int position)
         m_display->setProperty(u"Zoom"_s, OrderInfoView::ZoomOfSlider(position));
         m_display->DrawShape();
     } catch (const std::exception &error) {
-        MessageBox::error(windowTitle(), QString::fromLocal8Bit(error.what()));
+        MessageBox::error(windowTitle(), errorText(error));
     }
 }
