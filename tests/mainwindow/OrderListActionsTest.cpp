@@ -92,6 +92,9 @@ protected:
 
 TEST_F(OrderListActions, EditOpensEveryLensOrderLoadedInTheModeOfItsStatus)
 {
+    // a frame name, a box and sides that differ in the near-distance switch
+    Hauptform->ASQLite3DB1().exec(u"update AUFTRAEGE set FASSUNGSNAME = 'Aurora', BOX_A = 52, RINAEHE = 40, "
+                                  "LINAEHE = -1 where AUFTNR = 1"_s);
     QList<std::tuple<int, QString, QString>> rows;
     QSqlQuery query = Hauptform->ASQLite3DB1().exec(
         u"select AUFTNR, STATUS, KOMMTEXT from AUFTRAEGE where coalesce(ORDERTYP, '') <> 'GOODS' "
@@ -112,6 +115,10 @@ TEST_F(OrderListActions, EditOpensEveryLensOrderLoadedInTheModeOfItsStatus)
             EXPECT_EQ(s.Modus, StoredOrderLoader::ModeOfStatus(status));
             EXPECT_EQ(Eingabemaske->entry().controls().text(u"kommtext"_s), kommtext);
             if (auftnr == 1) {
+                EXPECT_EQ(s.Fassungsname, u"Aurora"_s) << "kept through the form's showing";
+                EXPECT_EQ(Eingabemaske->entry().controls().text(u"Edit1"_s), u"52"_s);
+                EXPECT_TRUE(Eingabemaske->entry().controls().checked(u"CBObj11_R"_s));
+                EXPECT_FALSE(Eingabemaske->entry().controls().checked(u"CBObj11_L"_s));
                 EXPECT_TRUE(saveScreenshot(Eingabemaske, artifactPath(u"order-edit-from-list"_s
                                                                        + qEnvironmentVariable("ZK_SCREENSHOT_SUFFIX")
                                                                        + u".png"_s)));
@@ -123,6 +130,24 @@ TEST_F(OrderListActions, EditOpensEveryLensOrderLoadedInTheModeOfItsStatus)
         ++seen;
     }
     EXPECT_GE(seen, 6);
+
+    // in the archive view the order is read from the archive table
+    const int sent = std::get<0>(*std::find_if(rows.begin(), rows.end(),
+                                               [](const auto &row) { return std::get<1>(row) == u"S"_s; }));
+    openMenuOn(sent);
+    choose(u"PopupArchive"_s);
+    Hauptform->button(u"AdvGlowButton051"_s)->click();
+    openMenuOn(sent);
+    bool archived = false;
+    whenModal(Eingabemaske, [&] {
+        archived = true;
+        EXPECT_EQ(Eingabemaske->entry().state().QAuftrag.table, u"ARCHIV"_s);
+        EXPECT_EQ(Eingabemaske->entry().state().QAuftrag.auftnr, sent);
+        EXPECT_EQ(Eingabemaske->entry().state().Modus, 2);
+        Eingabemaske->done(QDialog::Rejected);
+    });
+    choose(u"PopupEdit"_s);
+    EXPECT_TRUE(archived);
     EXPECT_TRUE(box.shown().isEmpty()) << box.shown().value(0).text.toStdString();
 }
 
