@@ -17,7 +17,6 @@
 #include "OrderEntryDialogs.h"
 #include "PieceCount.h"
 #include "Prescription.h"
-#include "TraceDisplay.h"
 #include "TracerControl.h"
 #include "Translations.h"
 #include "WorkstationTracer.h"
@@ -48,10 +47,6 @@ OrderEntry::OrderEntry(OrderEntryContext context)
     if (!m_context.calc) {
         m_calcStandIn = std::make_unique<CalcControlsStandIn>();
         m_context.calc = m_calcStandIn.get();
-    }
-    if (!m_context.trace) {
-        m_traceStandIn = std::make_unique<TraceDisplayStandIn>();
-        m_context.trace = m_traceStandIn.get();
     }
     if (!m_context.tracer) {
         m_tracerStandIn = std::make_unique<TracerControlStandIn>();

@@ -23,7 +23,6 @@ class NewOrder;
 class OrderEntryDialogsStandIn;
 class PieceCount;
 class Prescription;
-class TraceDisplayStandIn;
 class TracerControlStandIn;
 
 // The order-entry form without its widgets: the state, the context and one
@@ -51,13 +50,11 @@ public:
     // wherever the context brings no frame operations) it serves Rechnen.
     FramePage &framePage() { return *m_framePage; }
     CalcControls &calc() const { return *m_context.calc; }
-    TraceDisplay &trace() const { return *m_context.trace; }
     TracerControl &tracer() const { return *m_context.tracer; }
     OrderEntryDialogs &dialogs() const { return *m_context.dialogs; }
     // The stand-ins in use (nullptr where the context brought its own).
     FramePageStandIn *frameStandIn() const { return m_frameStandIn.get(); }
     CalcControlsStandIn *calcStandIn() const { return m_calcStandIn.get(); }
-    TraceDisplayStandIn *traceStandIn() const { return m_traceStandIn.get(); }
     TracerControlStandIn *tracerStandIn() const { return m_tracerStandIn.get(); }
     OrderEntryDialogsStandIn *dialogsStandIn() const { return m_dialogsStandIn.get(); }
 
@@ -82,7 +79,6 @@ private:
     std::unique_ptr<FramePage> m_framePage;
     std::unique_ptr<FramePageRouting> m_frameRouting;
     std::unique_ptr<CalcControlsStandIn> m_calcStandIn;
-    std::unique_ptr<TraceDisplayStandIn> m_traceStandIn;
     std::unique_ptr<TracerControlStandIn> m_tracerStandIn;
     std::unique_ptr<OrderEntryDialogsStandIn> m_dialogsStandIn;
     std::unique_ptr<FormSetup> m_setup;
