@@ -11,6 +11,7 @@
 #include "NewOrder.h"
 #include "OrderEntryComboBox.h"
 #include "OrderEntryLayout.h"
+#include "SiteCalcControls.h"
 #include "StoredOrderLoader.h"
 #include "WaitCursor.h"
 
@@ -79,6 +80,10 @@ TEingabemaske::TEingabemaske(OrderEntryContext context, QWidget *parent)
         done(QDialog::Rejected);
         m_closing = false;
     };
+    if (!context.calc) {
+        m_calcControls = std::make_unique<SiteCalcControls>();
+        context.calc = m_calcControls.get();
+    }
     m_entry = std::make_unique<OrderEntry>(std::move(context));
     m_binder = std::make_unique<ControlBinder>(m_entry->controls());
     m_completerStandIn = new QCompleter(this);
@@ -227,7 +232,8 @@ QWidget *TEingabemaske::makeWidget(const ControlSpec &spec)
         break;
     case ControlKind::TrackBar: {
         auto *slider = new QSlider(Qt::Horizontal);
-        slider->setRange(1, 48);
+        // TrackBar2 is the calculation drawings' zoom: 1 to 9 in thirds
+        slider->setRange(spec.name == u"TrackBar2" ? 3 : 1, spec.name == u"TrackBar2" ? 27 : 48);
         widget = slider;
         break;
     }
@@ -252,6 +258,11 @@ QWidget *TEingabemaske::makeWidget(const ControlSpec &spec)
         auto *frame = new QFrame;
         frame->setFrameShape(QFrame::Box);
         frame->setMinimumSize(160, 100);
+        if (spec.name.startsWith(u"TQVCalc") && m_calcControls) {
+            // TQVCalc1 to TQVCalc3: the control fills its frame
+            frame->setMinimumSize(420, 260);
+            m_calcControls->placeInto(spec.name.mid(7).toInt() - 1, frame);
+        }
         widget = frame;
         break;
     }
