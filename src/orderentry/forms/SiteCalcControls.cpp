@@ -50,7 +50,6 @@ void SiteCalcControls::placeInto(int control, QWidget *frame)
         return;
     }
     auto *note = new QLabel(u"Die Berechnung ist nicht verfügbar: "_s + m_reason, frame);
-    note->setObjectName(u"CalcUnavailable%1"_s.arg(control));
     note->setWordWrap(true);
     note->setAlignment(Qt::AlignCenter);
     layout->addWidget(note);
