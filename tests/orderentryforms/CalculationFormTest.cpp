@@ -210,6 +210,10 @@ TEST_F(CalculationWithControls, AStoredOrderShowsBothResultsOnTheCalculationPage
         const QString path
             = artifactPath(u"orderentry-calculation-page%1.png"_s.arg(qEnvironmentVariable("ZK_SCREENSHOT_SUFFIX")));
         EXPECT_TRUE(form.grab().toImage().save(path)) << path.toStdString();
+        // the whole page, the options under the results included
+        const QString page = artifactPath(
+            u"orderentry-calculation-page-whole%1.png"_s.arg(qEnvironmentVariable("ZK_SCREENSHOT_SUFFIX")));
+        EXPECT_TRUE(form.control(FormInventory::PGCalculation)->grab().toImage().save(page)) << page.toStdString();
         form.done(QDialog::Rejected);
     });
     EXPECT_TRUE(form.StartEdit());

@@ -146,7 +146,7 @@ private:
 
 std::unique_ptr<Window3D> AppOrderEntryDialogs::Show3D(const QString &caption, const QString &sceneFile)
 {
-    auto *dialog = new TGlas3D(owner3D ? owner3D() : nullptr);
+    auto *dialog = new TGlas3D(owner3D ? owner3D() : nullptr, viewer3D);
     dialog->setWindowTitle(caption);
     dialog->ViewFile = sceneFile;
     dialog->show();

@@ -25,8 +25,9 @@ public:
     std::function<TEasyRekla *()> easyRekla;
     std::function<TValuePicker *()> dioptrePicker;
     std::function<TORVEX *()> orvex;
-    // The window the 3D views belong to (the order-entry form).
+    // The window the 3D views belong to (the order-entry form), and their viewer.
     std::function<QWidget *()> owner3D;
+    QString viewer3D = QStringLiteral("/usr/bin/view3dscene");
 
     EasyReklaResult EasyRekla() override;
     QString LensSelector(const QString &CFSF6id) override;

@@ -2,6 +2,7 @@
 
 #include "CalcAndTraceSites.h"
 
+#include <QEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -9,6 +10,34 @@
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The control draws into a picture of its size at the time of drawing; a
+// site that is laid out anew has it draw again at the new size.
+class RedrawOnResize final : public QObject
+{
+public:
+    explicit RedrawOnResize(calcandtrace::TQVCalcSite *site) : QObject(site), m_site(site) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize && watched == m_site && m_site->hasControl()) {
+            try {
+                m_site->DrawCalc();
+            } catch (const com::ComError &) {
+                // the picture stays as it was
+            }
+        }
+        return false;
+    }
+
+private:
+    calcandtrace::TQVCalcSite *m_site;
+};
+
+} // namespace
 
 SiteCalcControls::SiteCalcControls(const QString &registryPath)
 {
@@ -18,6 +47,7 @@ SiteCalcControls::SiteCalcControls(const QString &registryPath)
             continue;
         try {
             site->createControl(registryPath);
+            site->installEventFilter(new RedrawOnResize(site.get()));
         } catch (const com::ComError &error) {
             m_reason = error.message();
         }

@@ -260,7 +260,7 @@ QWidget *TEingabemaske::makeWidget(const ControlSpec &spec)
         frame->setMinimumSize(160, 100);
         if (spec.name.startsWith(u"TQVCalc") && m_calcControls) {
             // TQVCalc1 to TQVCalc3: the control fills its frame
-            frame->setMinimumSize(420, 260);
+            frame->setMinimumSize(420, 320);
             m_calcControls->placeInto(spec.name.mid(7).toInt() - 1, frame);
         }
         widget = frame;
