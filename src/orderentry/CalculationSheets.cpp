@@ -101,6 +101,9 @@ void CalculationPage::makePdf(int member)
     in.optimised = integer(286) == 1;
     const QByteArray postScript = CalcResultToPostScript(in);
 
+    // an installation without the account's password asks nothing
+    if (text(231).isEmpty())
+        throw std::runtime_error("installation not configured: the calculation account has no password");
     // the service's own default address, whatever address the control calculates with
     const auto service = GetITQCalcService(true, QString());
     const QString answer = service->PStoPDF(text(229), integer(230), text(231),

@@ -181,6 +181,13 @@ TEST_F(CalculationSheets, BadAnswersShowTheErrorOrNothingAndOpenNoFile)
     sim.clearRequests();
     click(u"Bt2PDF"_s);
     EXPECT_TRUE(sim.soapRequests(u"PStoPDF"_s).isEmpty());
+    // an export master without its account's password: no call, the operator is told
+    h.entry->calcStandIn()->setProperty(1, 231, QString());
+    h.box.clear();
+    click(u"Bt1PDF"_s);
+    EXPECT_TRUE(sim.soapRequests(u"PStoPDF"_s).isEmpty());
+    ASSERT_EQ(h.box.shown().size(), 1);
+    EXPECT_TRUE(h.box.shown()[0].text.startsWith(u"installation not configured"_s));
     // a folder that cannot be written
     const QString file = temp.filePath(u"no-folder"_s);
     writeFileBytes(file, "x");
