@@ -1,5 +1,6 @@
 #include "CalcAndTraceSites.h"
 #include "CalcControls.h"
+#include "CalcResultFixture.h"
 #include "ComLoader.h"
 #include "DbConnection.h"
 #include "FormInventory.h"
@@ -16,24 +17,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString lens(const char *side, double centre)
-{
-    return u"<lens side=\"%1\"><messages>Hinweis %1</messages><thickness><center><value>%2</value></center>"
-           "<edgeshape><min><value>0.90</value><axis>175</axis><radius>30.5</radius></min>"
-           "<max><value>3.80</value><axis>10</axis><radius>31.0</radius></max></edgeshape></thickness>"
-           "<curve><back>6.25</back><front>4.50</front></curve><weight>12.3</weight>"
-           "<blankdata><manufacturer>BLK</manufacturer><name>Blank 70</name><type>SV</type>"
-           "<basecurve>4.00</basecurve></blankdata><data3Ditems/></lens>"_s
-        .arg(QString::fromLatin1(side))
-        .arg(centre, 0, 'f', 2);
-}
-
-QString result(double right, double left)
-{
-    return u"<TQCalcResult><SessionId>815</SessionId><status>0</status><statusdescriptiondetail/>"_s
-           + lens("RIGHT", right) + lens("LEFT", left) + u"</TQCalcResult>"_s;
-}
 
 // The program's forms with the built control library registered, as an
 // installation has it.
@@ -74,7 +57,7 @@ TEST_F(StartEditCalculation, BothStoredResultsAreDrawnByTheRealControls)
     ASSERT_TRUE(query.next());
     const int auftnr = query.value(0).toInt();
     Hauptform->ASQLite3DB1().exec(u"UPDATE AUFTRAEGE SET CALCRESULTXML0 = ?, CALCRESULTXML1 = ? WHERE AUFTNR = ?"_s,
-                                  {result(2.1, 1.9), result(1.7, 1.5), auftnr});
+                                  {CalcResultXml(2.1, 1.9, 0.9, 175, 3.8, 10), CalcResultXml(1.7, 1.5, 0.9, 175, 3.8, 10), auftnr});
     ASSERT_EQ(Eingabemaske->entry().calcStandIn(), nullptr);
     OrderEntryState &s = Eingabemaske->entry().state();
     s.QAuftrag.auftnr = auftnr;

@@ -1,5 +1,6 @@
 #include "CalcAndTraceSites.h"
 #include "CalcControls.h"
+#include "CalcResultFixture.h"
 #include "CalculationPage.h"
 #include "ComLoader.h"
 #include "DataHelpers.h"
@@ -27,25 +28,6 @@ using StoredOrderRows::PlainLensOrder;
 using StoredOrderRows::With;
 
 namespace {
-
-QString lensResult(const char *side, double centre)
-{
-    return u"<lens side=\"%1\"><messages>ok %1</messages><thickness><center><value>%2</value></center>"
-           "<edgeshape><min><value>1.10</value><axis>180</axis><radius>30.5</radius></min>"
-           "<max><value>4.20</value><axis>5</axis><radius>31.0</radius></max></edgeshape></thickness>"
-           "<curve><back>6.25</back><front>4.50</front></curve><weight>12.3</weight>"
-           "<blankdata><manufacturer>BLK</manufacturer><name>Blank 70</name><type>SV</type>"
-           "<basecurve>4.00</basecurve></blankdata><data3Ditems/></lens>"_s
-        .arg(QString::fromLatin1(side))
-        .arg(centre, 0, 'f', 2);
-}
-
-QString result(double right, double left)
-{
-    return u"<TQCalcResult><SessionId>815</SessionId><status>0</status><statusdescriptiondetail/>"
-           "<VRML>#VRML V2.0 utf8</VRML>"_s
-           + lensResult("RIGHT", right) + lensResult("LEFT", left) + u"</TQCalcResult>"_s;
-}
 
 // The built control library registered in a registry file of the test's own.
 class CalculationWithControls : public ::testing::Test
@@ -144,7 +126,7 @@ TEST_F(CalculationWithControls, TheLoadReachesTheRealControlAndItsRequest)
     }
     EXPECT_GT(compared, 60);
 
-    sim.setAnswer(u"GetCalculation2"_s, result(2.1, 1.9));
+    sim.setAnswer(u"GetCalculation2"_s, CalcResultXml(2.1, 1.9));
     sites.Calculate(0);
     const QList<SimRequest> calls = sim.soapRequests(u"GetCalculation2"_s);
     ASSERT_EQ(calls.size(), 1);
@@ -174,7 +156,7 @@ TEST_F(CalculationWithControls, TheLoadReachesTheRealControlAndItsRequest)
     entry.calculation().DisplayCalcresults();
     EXPECT_EQ(entry.controls().text(u"LB_R_MD0"_s), u"2.10 mm"_s);
     EXPECT_EQ(entry.controls().text(u"LB_L_RDMAX0"_s), u"4.20 mm /   5 °"_s);
-    EXPECT_EQ(entry.controls().text(u"LB_R_MESSAGE0"_s), u"ok RIGHT"_s);
+    EXPECT_EQ(entry.controls().text(u"LB_R_MESSAGE0"_s), u"Hinweis RIGHT"_s);
 }
 
 // A stored order with both result columns, opened by the list's edit
@@ -184,7 +166,7 @@ TEST_F(CalculationWithControls, AStoredOrderShowsBothResultsOnTheCalculationPage
 {
     OrderEntryHarness h;
     h.catalogue.addOrder(With(PlainLensOrder(),
-                              {{u"CALCRESULTXML0"_s, result(2.1, 1.9)}, {u"CALCRESULTXML1"_s, result(1.8, 1.6)}}));
+                              {{u"CALCRESULTXML0"_s, CalcResultXml(2.1, 1.9)}, {u"CALCRESULTXML1"_s, CalcResultXml(1.8, 1.6)}}));
     TEingabemaske form(h.makeContext());
     ASSERT_EQ(form.entry().calcStandIn(), nullptr);
     OrderEntryState &s = form.entry().state();
@@ -229,7 +211,7 @@ TEST(CalculationWithoutControls, ThePageSaysSoAndTheFormWorksOn)
     qputenv("ZK4_COM_REGISTRY", empty.filePath(u"none.ini"_s).toLocal8Bit());
     {
         OrderEntryHarness h;
-        h.catalogue.addOrder(With(PlainLensOrder(), {{u"CALCRESULTXML0"_s, result(2.1, 1.9)}}));
+        h.catalogue.addOrder(With(PlainLensOrder(), {{u"CALCRESULTXML0"_s, CalcResultXml(2.1, 1.9)}}));
         TEingabemaske form(h.makeContext());
         EXPECT_FALSE(form.entry().calc().unavailableReason().isEmpty());
         QList<QLabel *> notes = form.control(u"TQVCalc1"_s)->findChildren<QLabel *>();

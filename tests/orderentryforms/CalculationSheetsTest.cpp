@@ -1,4 +1,5 @@
 #include "CalcControls.h"
+#include "CalcResultFixture.h"
 #include "CalculationPage.h"
 #include "GuiTestSupport.h"
 #include "Init.h"
@@ -23,23 +24,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A calculation result the sheet reads: both lenses with thickness, edges and blank.
-QString resultXml()
-{
-    QString lenses;
-    for (const char *side : {"RIGHT", "LEFT"}) {
-        lenses += u"<lens side=\"%1\"><messages/><thickness><center><value>2.10</value></center>"
-                  "<edgeshape><min><value>1.10</value><axis>180</axis><radius>30.5</radius></min>"
-                  "<max><value>4.20</value><axis>0</axis><radius>31.0</radius></max></edgeshape></thickness>"
-                  "<curve><back>6.25</back><front>4.50</front></curve><weight>12.3</weight>"
-                  "<blankdata><manufacturer>BLK</manufacturer><name>Blank 70</name><type>SV</type>"
-                  "<basecurve>4.00</basecurve></blankdata><data3Ditems/></lens>"_s.arg(QString::fromLatin1(side));
-    }
-    return u"<TQCalcResult><SessionId>815</SessionId><status>0</status><statusdescriptiondetail/>"
-           "<VRML>#VRML V2.0</VRML>"_s
-           + lenses + u"</TQCalcResult>"_s;
-}
 
 // The calculation page on the harness with a supplier stand-in as the
 // default calculation host, TEMP in a folder of the test and an xdg-open
@@ -78,7 +62,7 @@ protected:
         h.c().setText(u"RDurchm"_s, u"65"_s);
         h.entry->calculation().SetCalcData();
         for (int control = 0; control < 3; ++control)
-            h.entry->calcStandIn()->setCalcXML(control, resultXml());
+            h.entry->calcStandIn()->setCalcXML(control, CalcResultXml(2.1, 2.1));
     }
     void TearDown() override
     {
