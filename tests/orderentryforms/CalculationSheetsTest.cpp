@@ -228,4 +228,14 @@ TEST_F(CalculationSheets, A3DClickReplacesOnlyThatTabsWindow)
     EXPECT_NE(h.state().Window3D_0, nullptr);
     EXPECT_NE(h.state().Window3D_1, nullptr);
     EXPECT_EQ(h.state().Window3D_2, nullptr);
+
+    // a folder that cannot be written: the error, no new window, the old one stays
+    const QString file = temp.filePath(u"no-folder"_s);
+    writeFileBytes(file, "x");
+    qputenv("TEMP", file.toLocal8Bit());
+    click(u"BT3D1"_s);
+    ASSERT_EQ(h.box.shown().size(), 1);
+    EXPECT_TRUE(h.box.shown()[0].text.contains(u"no-folder"_s));
+    EXPECT_EQ(dialogs.shown3D.size(), 3);
+    EXPECT_TRUE(dialogs.shown3D[1]->open);
 }
