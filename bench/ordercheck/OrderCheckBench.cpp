@@ -12,6 +12,7 @@
 
 #include "CheckOrder.h"
 #include "DbConnection.h"
+#include "SqliteFill.h"
 #include "Init.h"
 #include "Schema.h"
 #include "SchemaStatements.h"
@@ -41,44 +42,6 @@ QString lensCode(int lens)
 {
     return QString::number(100000 + lens);
 }
-
-sqlite3 *handleOf(DbConnection &connection)
-{
-    const QVariant handle = connection.database().driver()->handle();
-    return *static_cast<sqlite3 *const *>(handle.constData());
-}
-
-void exec(sqlite3 *db, const char *sql)
-{
-    char *error = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        const std::string text = error ? error : "?";
-        sqlite3_free(error);
-        throw std::runtime_error(text);
-    }
-}
-
-struct Insert
-{
-    sqlite3_stmt *statement = nullptr;
-    Insert(sqlite3 *db, const char *sql) { sqlite3_prepare_v2(db, sql, -1, &statement, nullptr); }
-    ~Insert() { sqlite3_finalize(statement); }
-    Insert &text(int index, const QByteArray &value)
-    {
-        sqlite3_bind_text(statement, index, value.constData(), int(value.size()), SQLITE_TRANSIENT);
-        return *this;
-    }
-    Insert &number(int index, int value)
-    {
-        sqlite3_bind_int(statement, index, value);
-        return *this;
-    }
-    void run()
-    {
-        sqlite3_step(statement);
-        sqlite3_reset(statement);
-    }
-};
 
 // The catalogue, written straight into the file.
 void fillCatalogue(sqlite3 *db)

@@ -20,6 +20,8 @@
 //   UpdaterPublicKey                      PEM file (relative to the program folder) that
 //                                         signs downloaded updaters
 //   RemoteSupportProgram                  remote-support program in the program folder
+//   ReturnsPortalAddress                  the returns portal (scheme, host and path before
+//                                         its "/landingPage")
 //   CatalogueDisplaySubConfig, CatalogueDisplay1 to CatalogueDisplay4
 //                                         the sub-configuration whose catalogue display
 //                                         shows other codes and firm names, and its rows

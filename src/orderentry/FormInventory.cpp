@@ -190,6 +190,7 @@ void addTracing(QList<ControlSpec> &c)
         add(c, name, K::Edit, u"GBFrameData"_s, {}, text);
     add(c, u"LBKurveR"_s, K::Label, u"GBFrameData"_s, {}, u"0.00"_s);
     add(c, u"LBKurveL"_s, K::Label, u"GBFrameData"_s, {}, u"0.00"_s);
+    add(c, u"Zapfenabstand"_s, K::Label, u"GBFrameData"_s, {});
 
     add(c, u"GBEdgingInfo"_s, K::Panel, p, u"right"_s, u"Randung"_s);
     add(c, u"FrameMaterial"_s, K::ComboBox, u"GBEdgingInfo"_s, {});

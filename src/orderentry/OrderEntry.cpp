@@ -6,6 +6,7 @@
 #include "FieldReset.h"
 #include "FormSetup.h"
 #include "FormTexts.h"
+#include "FramePage.h"
 #include "FramePageOps.h"
 #include "HeaderLists.h"
 #include "IndividualChecks.h"
@@ -38,9 +39,12 @@ OrderEntry::OrderEntry(OrderEntryContext context)
             return TranslationsInEveryLanguage(*Init::LanguageConnection, key);
         };
     }
+    // the frame page serves the recalculation, the stand-in the rest
+    m_framePage = std::make_unique<FramePage>(*this);
     if (!m_context.frame) {
         m_frameStandIn = std::make_unique<FramePageStandIn>(m_state, m_context.ini, m_context.translate);
-        m_context.frame = m_frameStandIn.get();
+        m_frameRouting = std::make_unique<FramePageRouting>(*m_framePage, *m_frameStandIn);
+        m_context.frame = m_frameRouting.get();
     }
     if (!m_context.calc) {
         m_calcStandIn = std::make_unique<CalcControlsStandIn>();

@@ -11,6 +11,8 @@ class CalculationPage;
 class FieldReset;
 class FormSetup;
 class FormTexts;
+class FramePage;
+class FramePageRouting;
 class FramePageStandIn;
 class HeaderLists;
 class IndividualChecks;
@@ -46,6 +48,9 @@ public:
     DbConnection *catalogue() const;
 
     FramePageOps &frame() const { return *m_context.frame; }
+    // The frame page's recalculation and drawing; in the program (and
+    // wherever the context brings no frame operations) it serves Rechnen.
+    FramePage &framePage() { return *m_framePage; }
     CalcControls &calc() const { return *m_context.calc; }
     TraceDisplay &trace() const { return *m_context.trace; }
     TracerControl &tracer() const { return *m_context.tracer; }
@@ -76,6 +81,8 @@ private:
     OrderEntryState m_state;
     OrderEntryContext m_context;
     std::unique_ptr<FramePageStandIn> m_frameStandIn;
+    std::unique_ptr<FramePage> m_framePage;
+    std::unique_ptr<FramePageRouting> m_frameRouting;
     std::unique_ptr<CalcControlsStandIn> m_calcStandIn;
     std::unique_ptr<TraceDisplayStandIn> m_traceStandIn;
     std::unique_ptr<TracerControlStandIn> m_tracerStandIn;

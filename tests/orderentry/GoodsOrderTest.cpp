@@ -3,6 +3,7 @@
 #include "FakeMessageBox.h"
 #include "FixedClock.h"
 #include "GoodsOrder.h"
+#include "GoodsTestSupport.h"
 #include "Init.h"
 #include "OrderEntryCatalogue.h"
 #include "TIniFile.h"
@@ -74,19 +75,6 @@ public:
     }
 };
 
-QString tr(const QString &key)
-{
-    return u"<"_s + key + u">"_s;
-}
-
-QStringList labels(const GoodsTree &tree)
-{
-    QStringList list;
-    for (const GoodsNode &node : tree.nodes)
-        list.append((node.parent < 0 ? QString() : node.parent == 0 ? u"-"_s : u"--"_s) + node.label);
-    return list;
-}
-
 QStringList texts(const FakeMessageBox &box)
 {
     QStringList list;
@@ -96,29 +84,18 @@ QStringList texts(const FakeMessageBox &box)
 }
 
 // A program folder with its INI, the fake service, a clock and the boxes.
-struct GoodsWorld
+struct GoodsWorld : RecordingHooks
 {
     QTemporaryDir dir;
     FixedClock clock{QDateTime(QDate(2026, 12, 27), QTime(10, 0))};
     FakeMessageBox boxes;
     FakeGoodsService service;
     TIniFile ini{dir.path() + u"/ZK4.INI"_s};
-    QStringList events; // wait window and cursor, in order
-    Qt::CursorShape cursor = Qt::IBeamCursor;
     QString savedProgramDir = Init::ProgramDir;
 
     GoodsWorld() { Init::ProgramDir = dir.path(); }
     ~GoodsWorld() { Init::ProgramDir = savedProgramDir; }
 
-    GoodsCatalogueCache::Hooks hooks()
-    {
-        return {tr, [this](const QString &a, const QString &b) { events.append(u"wait "_s + a + u" / "_s + b); },
-                [this] { events.append(u"hide"_s); }, [this] { return cursor; },
-                [this](Qt::CursorShape shape) {
-                    cursor = shape;
-                    events.append(u"cursor %1"_s.arg(int(shape)));
-                }};
-    }
     QString cachePath() const { return dir.path() + u"/HWCache/HWTree.XML"_s; }
     void writeCache(const QByteArray &bytes)
     {
@@ -148,9 +125,9 @@ struct GoodsWorld
 TEST(GoodsCatalogue, TheTreeHoldsCategoriesGroupsAndTheQuickSelectCodes)
 {
     bool readable = false;
-    const GoodsTree tree = BuildGoodsTree(catalogueText().toUtf8(), tr, &readable);
+    const GoodsTree tree = BuildGoodsTree(catalogueText().toUtf8(), keyText, &readable);
     EXPECT_TRUE(readable);
-    EXPECT_EQ(labels(tree), (QStringList{u"<INPUTHW_TREEROOTNAME>"_s, u"-Pflege"_s, u"--Tücher"_s, u"-Etuis"_s,
+    EXPECT_EQ(treeLabels(tree), (QStringList{u"<INPUTHW_TREEROOTNAME>"_s, u"-Pflege"_s, u"--Tücher"_s, u"-Etuis"_s,
                                          u"--Hart"_s}));
     // every code once, sorted; the category's own articles too
     EXPECT_EQ(tree.quickCodes, (QStringList{u"DOC1"_s, u"S300"_s, u"T100"_s, u"T200"_s}));
@@ -179,7 +156,7 @@ TEST(GoodsCatalogue, ErrorAnswersAndTextsThatAreNoCatalogue)
         {"entity", "<GetGoodsStructure TimeStamp=\"20261220\">&e;</GetGoodsStructure>", {}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(labels(BuildGoodsTree(c.text, tr)), c.tree) << c.name;
+        EXPECT_EQ(treeLabels(BuildGoodsTree(c.text, keyText)), c.tree) << c.name;
 }
 
 TEST(GoodsCatalogue, TheCacheIsKeptSevenDaysBeyondItsDate)

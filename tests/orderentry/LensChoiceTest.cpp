@@ -1,4 +1,5 @@
 #include "EnginesParam.h"
+#include "FramePage.h"
 #include "FramePageOps.h"
 #include "IndividualTabInventory.h"
 #include "Init.h"
@@ -211,6 +212,7 @@ TEST(LensChoice, AnEmptyNameClearsTheEyeAndRecalculates)
     h.c().setText(u"LHSA"_s, u"12"_s);
     h.c().setChecked(u"LPlan"_s, true);
     h.frame().clearCalls();
+    const int runs = h.entry->framePage().runs();
     chooseByName(h, Side::L, {});
     EXPECT_EQ(h.c().text(u"LGlasC"_s), QString());
     EXPECT_EQ(h.c().text(u"LSphaere"_s), u"0,0"_s);
@@ -223,7 +225,8 @@ TEST(LensChoice, AnEmptyNameClearsTheEyeAndRecalculates)
     for (const QString &hidden : {u"PAPrismDezL"_s, u"LKurve"_s, u"LMDM"_s, u"Label211"_s, u"Label106"_s,
                                   u"IndPC_L"_s})
         EXPECT_FALSE(h.c().visible(hidden)) << hidden.toStdString();
-    EXPECT_EQ(h.frame().calls(), QStringList{u"Rechnen"_s});
+    EXPECT_TRUE(h.frame().calls().isEmpty());
+    EXPECT_EQ(h.entry->framePage().runs(), runs + 1) << "one recalculation";
 }
 
 TEST(LensChoice, InPieceCountModeARightLensThatIsNoStockLensIsCleared)
@@ -321,6 +324,7 @@ TEST(LensChoice, DiameterReadsItsRangeAndForgetsAnUnknownOne)
     h.openNew();
     chooseByName(h, Side::R, u"Gleitsicht Komfort"_s);
     h.frame().clearCalls();
+    const int runs = h.entry->framePage().runs();
     h.c().setText(u"RDurchm"_s, u"65"_s);
     h.c().operatorEvent(ControlStore::Event::Change, u"RDurchm"_s);
     const OrderEntryState &s = h.state();
@@ -332,7 +336,8 @@ TEST(LensChoice, DiameterReadsItsRangeAndForgetsAnUnknownOne)
     EXPECT_EQ(s.RPriBis[1], 300);
     EXPECT_EQ(s.RSphStufe[1], 25);
     EXPECT_TRUE(s.RDMManually);
-    EXPECT_EQ(h.frame().calls(), QStringList{u"Rechnen"_s});
+    EXPECT_TRUE(h.frame().calls().isEmpty());
+    EXPECT_EQ(h.entry->framePage().runs(), runs + 1) << "one recalculation";
 
     h.c().setText(u"RDurchm"_s, u"80"_s);
     h.entry->lens().DurchmChange(Side::R);

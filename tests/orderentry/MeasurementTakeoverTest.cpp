@@ -1,5 +1,6 @@
 #include "ControlNames.h"
 #include "DataHelpers.h"
+#include "FramePage.h"
 #include "FramePageOps.h"
 #include "Helpers.h"
 #include "IndividualTabInventory.h"
@@ -349,6 +350,7 @@ TEST_F(MeasurementTakeoverTest, AStandardShapeIsScaledToTheMeasuredBox)
     std::fill(h.state().Shape_L.begin(), h.state().Shape_L.end(), TShapeRecord{0, 0});
     showTabs(2, 2);
     h.frame().clearCalls();
+    int runs = h.entry->framePage().runs();
 
     takeOver(standardShape());
 
@@ -370,7 +372,8 @@ TEST_F(MeasurementTakeoverTest, AStandardShapeIsScaledToTheMeasuredBox)
     const QByteArray record = UnscrambleHex(h.state().CurrentOmaRecord.toLatin1());
     EXPECT_EQ(record.count("TRCFMT="), 2) << "both sides";
 
-    EXPECT_EQ(h.frame().calls(), (QStringList{u"CBEdgingClick"_s, u"Rechnen"_s}));
+    EXPECT_EQ(h.frame().calls(), QStringList{u"CBEdgingClick"_s});
+    EXPECT_EQ(h.entry->framePage().runs(), runs + 1) << "one recalculation";
     EXPECT_TRUE(h.c().checked(u"CBEdging"_s));
     EXPECT_TRUE(h.c().enabled(u"CBEdging"_s));
     EXPECT_EQ(h.c().text(u"EdgingType"_s), h.tr(u"INPUT_CB0201"_s));
@@ -384,8 +387,10 @@ TEST_F(MeasurementTakeoverTest, AStandardShapeIsScaledToTheMeasuredBox)
 
     // ticked already: the edging follow-up runs all the same
     h.frame().clearCalls();
+    runs = h.entry->framePage().runs();
     takeOver(standardShape());
-    EXPECT_EQ(h.frame().calls(), (QStringList{u"CBEdgingClick"_s, u"Rechnen"_s}));
+    EXPECT_EQ(h.frame().calls(), QStringList{u"CBEdgingClick"_s});
+    EXPECT_EQ(h.entry->framePage().runs(), runs + 1) << "one recalculation";
 }
 
 TEST_F(MeasurementTakeoverTest, TheMeasuredShapeIsNormalised)
@@ -397,6 +402,7 @@ TEST_F(MeasurementTakeoverTest, TheMeasuredShapeIsNormalised)
     r.OMADATA = TextToHex(QString::fromLatin1(oma));
     showTabs(2, 2);
     h.frame().clearCalls();
+    int runs = h.entry->framePage().runs();
 
     takeOver(r);
 
@@ -410,7 +416,8 @@ TEST_F(MeasurementTakeoverTest, TheMeasuredShapeIsNormalised)
     const QByteArray stored = UnscrambleHex(h.state().CurrentOmaRecord.toLatin1());
     EXPECT_EQ(stored.count("TRCFMT="), 2) << "the missing left side is mirrored";
     EXPECT_TRUE(stored.contains("1000")) << "1000 points a side";
-    EXPECT_EQ(h.frame().calls(), (QStringList{u"CBEdgingClick"_s, u"Rechnen"_s}));
+    EXPECT_EQ(h.frame().calls(), QStringList{u"CBEdgingClick"_s});
+    EXPECT_EQ(h.entry->framePage().runs(), runs + 1) << "one recalculation";
     EXPECT_EQ(h.state().Fassungsname, u"FromORVEX"_s);
 }
 
@@ -452,6 +459,7 @@ TEST_F(MeasurementTakeoverTest, ShapesThatCannotBeTakenLeaveTheOrdersShape)
         h.c().setText(u"Edit1"_s, u" 1.00"_s);
         h.c().setText(u"FRPD_L"_s, u"-"_s);
         h.frame().clearCalls();
+        const int runs = h.entry->framePage().runs();
         h.box.clear();
         showTabs(2, 2);
         OrvexResult r = standardShape(c.shapeName);
@@ -465,6 +473,7 @@ TEST_F(MeasurementTakeoverTest, ShapesThatCannotBeTakenLeaveTheOrdersShape)
         EXPECT_EQ(h.state().Fassungsname, u"Alt"_s) << c.what;
         EXPECT_FALSE(h.state().NewTrace) << c.what;
         EXPECT_TRUE(h.frame().calls().isEmpty()) << c.what;
+        EXPECT_EQ(h.entry->framePage().runs(), runs) << c.what;
         EXPECT_EQ(h.box.shown().size(), c.message ? 1 : 0) << c.what;
         if (c.message && !h.box.shown().isEmpty()) {
             EXPECT_EQ(h.box.shown().first().icon, MessageBox::Icon::Critical) << c.what;

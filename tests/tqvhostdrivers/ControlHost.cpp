@@ -248,7 +248,7 @@ ControlHost::ControlHost()
 
 bool ControlHost::registerControl()
 {
-    const HostRun r = run({}, 30000);
+    const HostRun r = run({}, waitCeilingMs());
     return r.exitCode == 0;
 }
 
@@ -267,6 +267,8 @@ HostRun ControlHost::run(const QStringList &script, int timeoutMs)
         writeFileBytes(scriptFile, script.join(u'\n').toUtf8() + '\n');
         args << u"run"_s << u"TqvQintra.QintraCtrl.1"_s << u"--script"_s << scriptFile;
     }
+    if (timeoutMs <= 0)
+        timeoutMs = waitCeilingMs(120000);
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(u"ZK4_PROGRAM_DIR"_s, m_dir.path());
@@ -303,7 +305,7 @@ bool ControlHost::startSim(TracerSim &sim, const DriverRow &row, const SimScript
         return true;
     case Line::TcpServer: {
         const quint16 port = TracerSim::freePort();
-        if (!sim.startConnecting(script, port, 30))
+        if (!sim.startConnecting(script, port, waitCeilingMs(60000) / 1000.0))
             return false;
         *setup = { u"set Port=98"_s, u"set IPPort=%1"_s.arg(port) };
         return true;
@@ -316,7 +318,7 @@ QStringList startLines(int tracerTyp, const QStringList &setup)
 {
     QStringList lines { u"set TracerTyp=%1"_s.arg(tracerTyp) };
     lines << setup;
-    lines << u"call Start"_s << u"waitfor 9 30000"_s;
+    lines << u"call Start"_s << u"waitfor 9 %1"_s.arg(waitCeilingMs(60000));
     return lines;
 }
 

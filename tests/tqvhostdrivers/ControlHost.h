@@ -109,7 +109,8 @@ public:
     bool registerControl();
     // Points COM5 of the control's settings at device.
     void setSerialLine(const QString &device);
-    HostRun run(const QStringList &script, int timeoutMs = 90000);
+    // timeoutMs 0: the scaled ceiling for a whole session
+    HostRun run(const QStringList &script, int timeoutMs = 0);
     QString file(const QString &name) const { return m_dir.filePath(name); }
 
     // Starts the simulator on the row's line; the script lines that set the

@@ -206,7 +206,7 @@ TEST(SetDataThroughTheControl, NidekAndWecoRecordsAreImported)
         const QByteArray hex = simRecordHex(c.module, c.kind, QJsonDocument::fromJson(c.options).object());
         ASSERT_FALSE(hex.isEmpty());
         writeFileBytes(host.file(u"record.hex"_s), hex);
-        const HostRun r = host.run({ u"call #14 %1 @record.hex"_s.arg(c.format), u"waitfor 9 10000"_s, u"events"_s,
+        const HostRun r = host.run({ u"call #14 %1 @record.hex"_s.arg(c.format), u"waitfor 9 %1"_s.arg(waitCeilingMs()), u"events"_s,
             u"call #10 0"_s, u"call #10 1"_s, u"call Stop"_s });
         ASSERT_EQ(r.exitCode, 0) << r.dump();
         EXPECT_EQ(r.value(u"SetData"_s), u"0"_s);
@@ -252,7 +252,7 @@ TEST(RoundTrip, NidekSerialRecordThroughSetDataKeepsTheRightRadii)
 
         writeFileBytes(host.file(u"record.hex"_s), record.toHex().toUpper());
         const HostRun imported = host.run(
-            { u"call #14 10 @record.hex"_s, u"waitfor 9 10000"_s, u"call #10 0"_s, u"call #10 10"_s, u"call Stop"_s });
+            { u"call #14 10 @record.hex"_s, u"waitfor 9 %1"_s.arg(waitCeilingMs()), u"call #10 0"_s, u"call #10 10"_s, u"call Stop"_s });
         ASSERT_EQ(imported.exitCode, 0) << imported.dump();
         EXPECT_EQ(imported.value(u"SetData"_s), u"0"_s);
         const QStringList again = imported.values(u"GetData"_s);

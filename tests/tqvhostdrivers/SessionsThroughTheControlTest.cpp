@@ -1,4 +1,5 @@
 #include "ControlHost.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -75,7 +76,7 @@ TEST(TqvHostWaitFor, ASessionWithoutEventNineFailsTheWaitAndNamesIt)
 {
     ControlHost host;
     ASSERT_TRUE(host.registerControl());
-    const HostRun r = host.run({ u"set TracerTyp=15"_s, u"call Start"_s, u"waitfor -2 5000"_s, u"waitfor 9 500"_s });
+    const HostRun r = host.run({ u"set TracerTyp=15"_s, u"call Start"_s, u"waitfor -2 %1"_s.arg(waitCeilingMs()), u"waitfor 9 500"_s });
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.out.contains(u"event -2 came"_s)) << r.dump();
     EXPECT_TRUE(r.err.contains(u"line 4: error 0x80070057: no event 9 within 500 ms"_s)) << r.dump();

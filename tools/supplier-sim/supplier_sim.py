@@ -30,8 +30,10 @@ Answers (I is the interface name, OP the operation), first match wins:
 
 A return value file holds the text of the result (UTF-8); for int, double and
 boolean results its lexical form; for a record type a JSON object of field
-values (missing fields take defaults). DIR/answers/I.wsdl replaces the
-generated WSDL; "{{BASE}}" in it becomes http://HOST:PORT.
+values (missing fields take defaults). "{{NOW}}" in a return value becomes
+the stand-in's local date and time as yyyymmddhhmmss (the TimeStamp of the
+default goods catalogue, which is so always a fresh one). DIR/answers/I.wsdl
+replaces the generated WSDL; "{{BASE}}" in it becomes http://HOST:PORT.
 
 Behaviour (one line "MODE [ARGUMENT]"), first existing file wins:
 
@@ -258,6 +260,9 @@ class Sim:
                 return data.decode("utf-8")
         return ""
 
+    def return_text(self, c, name, params):
+        return self.return_value(c, name, params).replace("{{NOW}}", time.strftime("%Y%m%d%H%M%S"))
+
     def ps2pdf_answer(self, c, name, params):
         ps = next((v for n, _, v in params if n == "PS"), None) or ""
         with tempfile.TemporaryDirectory() as work:
@@ -281,7 +286,7 @@ class Sim:
         if raw is not None and not huge:
             return raw
         result = c.operations[name][2]
-        value = "A" * HUGE if huge else self.return_value(c, name, params)
+        value = "A" * HUGE if huge else self.return_text(c, name, params)
         head = '<NS1:%sResponse xmlns:NS1="%s">' % (name, c.namespace)
         tail = '</NS1:%sResponse>' % name
         if result is None:

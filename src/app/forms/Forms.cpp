@@ -28,6 +28,12 @@
 #include "TWaitSplash.h"
 #include "TWebConfig.h"
 #include "TanList.h"
+#include "TAuftragsliste.h"
+#include "TDruckvorbereitung.h"
+#include "TFavList.h"
+#include "TGlasinformation.h"
+#include "TLoeschen.h"
+#include "ToolBarLinks.h"
 #include "Translations.h"
 
 #include <QApplication>
@@ -57,6 +63,11 @@ TORVEX *ORVEX = nullptr;
 TCopyKBMB *CopyKBMB = nullptr;
 TPreisinformation *Preisinformation = nullptr;
 TGlas3D *Glas3D = nullptr;
+TAuftragsliste *Auftragsliste = nullptr;
+TDruckvorbereitung *Druckvorbereitung = nullptr;
+TGlasinformation *Glasinformation = nullptr;
+TLoeschen *Loeschen = nullptr;
+TFavList *FavList = nullptr;
 
 namespace {
 // the order entry's way to its dialogs, which live as long as the forms
@@ -116,6 +127,10 @@ void CreateForms(const MainWindowOptions &options)
 
     Glas3D = new TGlas3D;
     Glasfilter = new TGlasfilter;
+    Auftragsliste = new TAuftragsliste;
+    Druckvorbereitung =
+        new TDruckvorbereitung(Hauptform->ASQLite3DB1(), *Auftragsliste, [] { Hauptform->ReCalc(false); });
+    Hauptform->setButtonHandler(u"AdvGlowButton032"_s, [] { Druckvorbereitung->exec(); });
     Preisinformation = new TPreisinformation;
     s_orderEntryDialogs = std::make_unique<AppOrderEntryDialogs>();
     s_orderEntryDialogs->lensFilter = [] { return Glasfilter; };
@@ -156,6 +171,9 @@ void CreateForms(const MainWindowOptions &options)
         });
     }
 
+    Glasinformation = new TGlasinformation(Hauptform->ASQLite3DB3());
+    Hauptform->setButtonHandler(u"AdvGlowButton062"_s, [] { Glasinformation->exec(); });
+
     Import = new TImport(Hauptform->ASQLite3DB1(), Hauptform->ASQLite3DB3(), Hauptform->ASQLite3DB4());
     Import->setLoadDecDB([] { Hauptform->LoadDecDB(); });
     Hauptform->setButtonHandler(u"AdvGlowButton061"_s, [] {
@@ -172,6 +190,9 @@ void CreateForms(const MainWindowOptions &options)
                                        // while the dialog is open
                                        [] { return !Hauptform->button(u"AdvGlowButton012"_s)->isHidden(); }});
     Hauptform->setButtonHandler(u"AdvGlowButton081"_s, [] { KonfigurationNORVA->exec(); });
+
+    Loeschen = new TLoeschen(Hauptform->ASQLite3DB1(), [] { Hauptform->ReCalc(false); });
+    Hauptform->setButtonHandler(u"AdvGlowButton031"_s, [] { Loeschen->exec(); });
 
     OUpdate = new TOUpdate;
     Hauptform->setButtonHandler(u"AdvGlowButton071"_s, [] {
@@ -228,6 +249,8 @@ void CreateForms(const MainWindowOptions &options)
         Init::ActiveSupplier = Init::ConfigName;
         EingabemaskeHW->NeuHWEingabemaske();
     });
+    FavList = new TFavList(Hauptform->ASQLite3DB3());
+    Hauptform->setButtonHandler(u"AdvGlowButton141"_s, [] { FavList->exec(); });
     EasyRekla = new TEasyRekla;
     ORVEX = new TORVEX(WaitSplash);
     Hauptform->setButtonHandler(u"AdvGlowButton112"_s, [] {
@@ -237,10 +260,18 @@ void CreateForms(const MainWindowOptions &options)
     AxeEntry = new TValuePicker(TValuePicker::Kind::Axis);
 
     Hauptform->modules.loadTanList = [] { LoadTanList(); };
+
+    // the web pages and programs of the installation
+    Hauptform->setButtonHandler(u"AdvGlowButton151"_s, [] { ToolBarLinks::OpenReturnsPortal(); });
+    Hauptform->setButtonHandler(u"AdvGlowButton102"_s, [] { ToolBarLinks::OpenWebLink(0); });
+    Hauptform->setButtonHandler(u"AdvGlowButton103"_s, [] { ToolBarLinks::OpenWebLink(2); });
+    Hauptform->setButtonHandler(u"AdvGlowButton104"_s, [] { ToolBarLinks::StartRemoteSupport(); });
 }
 
 void FreeForms()
 {
+    delete FavList;
+    FavList = nullptr;
     delete AxeEntry;
     AxeEntry = nullptr;
     delete ORVEX;
@@ -266,13 +297,21 @@ void FreeForms()
     WebConfig = nullptr;
     delete OUpdate;
     OUpdate = nullptr;
+    delete Loeschen;
+    Loeschen = nullptr;
     delete KonfigurationNORVA;
     KonfigurationNORVA = nullptr;
     delete Import;
     Import = nullptr;
+    delete Glasinformation;
+    Glasinformation = nullptr;
     delete Eingabemaske;
     Eingabemaske = nullptr;
     s_orderEntryDialogs.reset();
+    delete Druckvorbereitung;
+    Druckvorbereitung = nullptr;
+    delete Auftragsliste;
+    Auftragsliste = nullptr;
     delete Glasfilter;
     Glasfilter = nullptr;
     delete Glas3D;

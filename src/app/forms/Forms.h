@@ -22,6 +22,11 @@ class TUpdateCheck;
 class TVersionhistory;
 class TWaitSplash;
 class TWebConfig;
+class TAuftragsliste;
+class TDruckvorbereitung;
+class TFavList;
+class TGlasinformation;
+class TLoeschen;
 
 // The program's forms, each created once at start and living until the end.
 extern THauptform *Hauptform;
@@ -46,6 +51,11 @@ extern TKonfigurationNORVA *KonfigurationNORVA;
 extern TOUpdate *OUpdate;
 extern TWebConfig *WebConfig;
 extern TUpdateCheck *UpdateCheckWindow;
+extern TAuftragsliste *Auftragsliste;
+extern TDruckvorbereitung *Druckvorbereitung;
+extern TGlasinformation *Glasinformation;
+extern TLoeschen *Loeschen;
+extern TFavList *FavList;
 
 // Creates the forms in their order, the main window first. The main
 // window is shown as it is created and runs its start-up then, before any

@@ -6,6 +6,7 @@
 #include "ElidingLabel.h"
 #include "FormInventory.h"
 #include "FormSetup.h"
+#include "FramePaintBox.h"
 #include "HeaderLists.h"
 #include "MessageBox.h"
 #include "NewOrder.h"
@@ -232,8 +233,11 @@ QWidget *TEingabemaske::makeWidget(const ControlSpec &spec)
         break;
     case ControlKind::TrackBar: {
         auto *slider = new QSlider(Qt::Horizontal);
-        // TrackBar2 is the calculation drawings' zoom: 1 to 9 in thirds
-        slider->setRange(spec.name == u"TrackBar2" ? 3 : 1, spec.name == u"TrackBar2" ? 27 : 48);
+        slider->setRange(1, 48);
+        if (spec.name == u"TrackBar1") // the frame drawing's zoom: 1 to 9 pixels per millimetre
+            slider->setRange(12, 108);
+        if (spec.name == u"TrackBar2") // the calculation drawings' zoom: 1 to 9 in thirds
+            slider->setRange(3, 27);
         widget = slider;
         break;
     }
@@ -253,6 +257,11 @@ QWidget *TEingabemaske::makeWidget(const ControlSpec &spec)
         break;
     }
     case ControlKind::Picture:
+        if (spec.name == u"PaintBox1") {
+            widget = new FramePaintBox(m_entry->framePage());
+            break;
+        }
+        [[fallthrough]];
     case ControlKind::Other: {
         // hosted controls and drawings: a frame the control or drawing fills
         auto *frame = new QFrame;

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -263,6 +264,10 @@ void TEingabemaskeHW::showGrids()
         if (row.item.isDownload()) {
             auto *link = new QLabel(GoodsLinkHtml(row.item));
             link->setTextFormat(Qt::RichText);
+            // the text where the plain cells of the column start theirs
+            const int margin
+                = AdvStringGrid1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, AdvStringGrid1) + 1;
+            link->setContentsMargins(margin, 0, margin, 0);
             connect(link, &QLabel::linkActivated, link, [](const QString &url) {
                 if (IsOpenableLink(url))
                     QDesktopServices::openUrl(QUrl(url));
