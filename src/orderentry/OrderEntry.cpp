@@ -2,6 +2,7 @@
 
 #include "BaseCurves.h"
 #include "CalcControls.h"
+#include "CalculationPage.h"
 #include "FieldReset.h"
 #include "FormSetup.h"
 #include "FormTexts.h"
@@ -75,6 +76,9 @@ OrderEntry::OrderEntry(OrderEntryContext context)
     m_measurementTakeover = std::make_unique<MeasurementTakeover>(*this);
     m_individualChecks = std::make_unique<IndividualChecks>(*this);
     m_texts = std::make_unique<FormTexts>(*this);
+    m_calculation = std::make_unique<CalculationPage>(*this);
+    if (m_frameStandIn)
+        m_frameStandIn->setCalculationPage(m_calculation.get());
 }
 
 OrderEntry::~OrderEntry() = default;

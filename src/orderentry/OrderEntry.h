@@ -7,6 +7,7 @@
 
 class BaseCurves;
 class CalcControlsStandIn;
+class CalculationPage;
 class FieldReset;
 class FormSetup;
 class FormTexts;
@@ -71,6 +72,7 @@ public:
     MeasurementTakeover &measurementTakeover() { return *m_measurementTakeover; }
     IndividualChecks &individualChecks() { return *m_individualChecks; }
     FormTexts &texts() { return *m_texts; }
+    CalculationPage &calculation() { return *m_calculation; }
 
 private:
     OrderEntryState m_state;
@@ -94,4 +96,5 @@ private:
     std::unique_ptr<MeasurementTakeover> m_measurementTakeover;
     std::unique_ptr<IndividualChecks> m_individualChecks;
     std::unique_ptr<FormTexts> m_texts;
+    std::unique_ptr<CalculationPage> m_calculation;
 };

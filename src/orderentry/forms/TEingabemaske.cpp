@@ -12,6 +12,7 @@
 #include "NewOrder.h"
 #include "OrderEntryComboBox.h"
 #include "OrderEntryLayout.h"
+#include "SiteCalcControls.h"
 #include "StoredOrderLoader.h"
 #include "WaitCursor.h"
 
@@ -80,6 +81,10 @@ TEingabemaske::TEingabemaske(OrderEntryContext context, QWidget *parent)
         done(QDialog::Rejected);
         m_closing = false;
     };
+    if (!context.calc) {
+        m_calcControls = std::make_unique<SiteCalcControls>();
+        context.calc = m_calcControls.get();
+    }
     m_entry = std::make_unique<OrderEntry>(std::move(context));
     m_binder = std::make_unique<ControlBinder>(m_entry->controls());
     m_completerStandIn = new QCompleter(this);
@@ -231,6 +236,8 @@ QWidget *TEingabemaske::makeWidget(const ControlSpec &spec)
         slider->setRange(1, 48);
         if (spec.name == u"TrackBar1") // the frame drawing's zoom: 1 to 9 pixels per millimetre
             slider->setRange(12, 108);
+        if (spec.name == u"TrackBar2") // the calculation drawings' zoom: 1 to 9 in thirds
+            slider->setRange(3, 27);
         widget = slider;
         break;
     }
@@ -260,6 +267,11 @@ QWidget *TEingabemaske::makeWidget(const ControlSpec &spec)
         auto *frame = new QFrame;
         frame->setFrameShape(QFrame::Box);
         frame->setMinimumSize(160, 100);
+        if (spec.name.startsWith(u"TQVCalc") && m_calcControls) {
+            // TQVCalc1 to TQVCalc3: the control fills its frame
+            frame->setMinimumSize(420, 320);
+            m_calcControls->placeInto(spec.name.mid(7).toInt() - 1, frame);
+        }
         widget = frame;
         break;
     }

@@ -7,6 +7,7 @@
 #include <memory>
 
 class ControlBinder;
+class SiteCalcControls;
 class QCompleter;
 class QWidget;
 namespace Ui {
@@ -62,6 +63,8 @@ private:
     void placeSides();
 
     std::unique_ptr<Ui::TEingabemaske> ui;
+    // the calculation page's controls, unless the context brought its own
+    std::unique_ptr<SiteCalcControls> m_calcControls;
     std::unique_ptr<OrderEntry> m_entry;
     std::unique_ptr<ControlBinder> m_binder;
     QHash<QString, QWidget *> m_areas;
