@@ -6,10 +6,11 @@
 //
 // The X server is one without a window manager (Xvfb), so that the
 // program's windows are the root window's children. A start is timed from
-// the spawn until the program's first window mapped after its first one
-// (the splash) went away has answered its second _NET_WM_PING (the first
-// answer may come from an event loop of the start-up itself); the time the
-// splash was mapped is taken off. The reference is this program itself as
+// the spawn until, after the first window that goes away (the splash), the
+// window mapped first of those still there (the main window, mapped before
+// the splash) has answered its second _NET_WM_PING (the first answer may
+// come from an event loop of the start-up itself); the time the splash was
+// mapped is taken off. The reference is this program itself as
 // a bare Qt Widgets window (--bare), timed until its window's second
 // answer. After each start the program is left until it is idle (its CPU
 // time unchanged for half a second), for the peak of its resident memory
@@ -17,7 +18,8 @@
 // answers, a second instance: that one must end by itself, at once,
 // with exit code 0 and without a window.
 //
-// The environment (ZK4_PROGRAM_DIR, XDG_RUNTIME_DIR, DISPLAY) is passed on.
+// The environment (ZK4_PROGRAM_DIR, XDG_RUNTIME_DIR, DISPLAY) is passed on;
+// XSTART_VERBOSE=1 writes each window's mapping to stderr.
 #include <QApplication>
 #include <QMainWindow>
 
@@ -44,6 +46,12 @@ extern char **environ;
 namespace {
 
 constexpr double kCeilingSeconds = 180.0;
+
+// A window may be gone by the time its name is asked for.
+int ignoreXErrors(Display *, XErrorEvent *)
+{
+    return 0;
+}
 
 double now()
 {
@@ -160,10 +168,13 @@ public:
     {
         if (!m_display)
             return;
+        XSetErrorHandler(ignoreXErrors);
         m_root = DefaultRootWindow(m_display);
         m_protocols = XInternAtom(m_display, "WM_PROTOCOLS", False);
         m_ping = XInternAtom(m_display, "_NET_WM_PING", False);
-        XSelectInput(m_display, m_root, SubstructureNotifyMask);
+        // maps of top-level windows; the answers to a ping come as a
+        // structure notification of the root window
+        XSelectInput(m_display, m_root, SubstructureNotifyMask | StructureNotifyMask);
         XSync(m_display, False);
     }
     ~Probe()
@@ -182,10 +193,17 @@ public:
         const pid_t pid = spawn(command);
         if (pid < 0)
             return result;
-        Window splashWindow = 0, target = 0;
-        double splashMapped = 0, splashGone = 0;
+        // the windows mapped so far, with the time each was mapped
+        std::vector<std::pair<Window, double>> mapped;
+        Window target = 0;
+        double splashGone = 0;
         int answers = 0;
         long serial = 0;
+        const auto aim = [&](Window window) {
+            target = window;
+            result.window = windowName(m_display, window);
+            sendPing(target, ++serial);
+        };
         while (now() - started < kCeilingSeconds) {
             if (!nextEvent(0.2)) {
                 int status = 0;
@@ -196,26 +214,41 @@ public:
                 continue;
             }
             const double at = now();
-            if (m_event.type == MapNotify && !m_event.xmap.override_redirect && !target) {
-                const Window window = m_event.xmap.window;
-                if (splash && !splashWindow) {
-                    splashWindow = window;
-                    splashMapped = at;
-                } else if (!splash || splashGone > 0) {
-                    target = window;
-                    result.window = windowName(m_display, window);
-                    sendPing(target, ++serial);
-                }
-            } else if ((m_event.type == UnmapNotify && m_event.xunmap.window == splashWindow)
-                       || (m_event.type == DestroyNotify && m_event.xdestroywindow.window == splashWindow)) {
-                if (splashWindow && splashGone == 0)
-                    splashGone = at;
+            if (m_verbose && (m_event.type == MapNotify || m_event.type == UnmapNotify)) {
+                const Window window = m_event.type == MapNotify ? m_event.xmap.window : m_event.xunmap.window;
+                std::fprintf(stderr, "%8.1f ms %s 0x%lx \"%s\"\n", (at - started) * 1000,
+                             m_event.type == MapNotify ? "mapped" : "unmapped", window,
+                             windowName(m_display, window).c_str());
+            }
+            if (m_verbose && m_event.type == ClientMessage)
+                std::fprintf(stderr, "%8.1f ms message to 0x%lx: %ld %ld 0x%lx\n", (at - started) * 1000,
+                             m_event.xclient.window, m_event.xclient.data.l[0], m_event.xclient.data.l[1],
+                             m_event.xclient.data.l[2]);
+            if (m_event.type == MapNotify && !m_event.xmap.override_redirect) {
+                mapped.emplace_back(m_event.xmap.window, at);
+                // without a splash the first window; with one, the first
+                // mapped after it went away if none stayed
+                if (!target && (!splash || splashGone > 0))
+                    aim(m_event.xmap.window);
+            } else if (m_event.type == UnmapNotify && splash && splashGone == 0) {
+                // the splash: the first window that goes away; the window
+                // mapped first of those that stay is the one timed
+                const auto gone = std::find_if(mapped.begin(), mapped.end(),
+                                               [&](const auto &entry) { return entry.first == m_event.xunmap.window; });
+                if (gone == mapped.end())
+                    continue;
+                splashGone = at;
+                result.splashSeconds = at - gone->second;
+                mapped.erase(gone);
+                if (!mapped.empty())
+                    aim(mapped.front().first);
+            } else if (m_event.type == UnmapNotify) {
+                std::erase_if(mapped, [&](const auto &entry) { return entry.first == m_event.xunmap.window; });
             } else if (m_event.type == ClientMessage && target && m_event.xclient.message_type == m_protocols
                        && Atom(m_event.xclient.data.l[0]) == m_ping && Window(m_event.xclient.data.l[2]) == target
                        && m_event.xclient.data.l[1] == serial) {
                 if (++answers == 2) {
                     result.ok = true;
-                    result.splashSeconds = splash ? splashGone - splashMapped : 0;
                     result.seconds = at - started - result.splashSeconds;
                     break;
                 }
@@ -275,6 +308,8 @@ private:
 
     void sendPing(Window target, long serial)
     {
+        if (m_verbose)
+            std::fprintf(stderr, "ping %ld to 0x%lx\n", serial, target);
         XEvent ping = {};
         ping.xclient.type = ClientMessage;
         ping.xclient.window = target;
@@ -292,6 +327,7 @@ private:
     Atom m_protocols = 0;
     Atom m_ping = 0;
     XEvent m_event = {};
+    const bool m_verbose = std::getenv("XSTART_VERBOSE") != nullptr;
 };
 
 double median(std::vector<double> values)
