@@ -13,6 +13,9 @@
 //   PublicServiceHost                     public order and status service, host[:port]
 //   UpdateFtpHost, UpdateFtpUser, UpdateFtpPassword   built-in update-server access
 //   DefaultCustomerPassword               customer password when KundenID is missing
+//   ExportMasterCalcUser, ExportMasterCalcPassword
+//                                         the calculation account of an export-master
+//                                         installation (user number, password)
 //   WebLink0, WebLink2, WebLink3, WebLink4   the supplier's web pages
 //   UpdaterPublicKey                      PEM file (relative to the program folder) that
 //                                         signs downloaded updaters

@@ -55,3 +55,39 @@ void CalcControlsStandIn::setLanguageId(int control, const QString &languageId)
     at(control).languageId = languageId;
     m_calls.append(u"LanguageId(%1,%2)"_s.arg(control).arg(languageId));
 }
+
+void CalcControlsStandIn::setProperty(int control, int dispid, const QVariant &value)
+{
+    at(control).properties.insert(dispid, value);
+    m_calls.append(u"put(%1,%2,%3)"_s.arg(control).arg(dispid).arg(value.toString()));
+}
+
+QVariant CalcControlsStandIn::property(int control, int dispid) const
+{
+    return at(control).properties.value(dispid);
+}
+
+void CalcControlsStandIn::SetDrillhole(int control, const QString &side, int nr, double posX, double posY,
+                                       double dia, double toPosX, double toPosY)
+{
+    at(control);
+    m_calls.append(u"SetDrillhole(%1,%2,%3,%4,%5,%6,%7,%8)"_s.arg(control)
+                       .arg(side)
+                       .arg(nr)
+                       .arg(posX)
+                       .arg(posY)
+                       .arg(dia)
+                       .arg(toPosX)
+                       .arg(toPosY));
+}
+
+void CalcControlsStandIn::Calculate(int control)
+{
+    at(control);
+    m_calls.append(u"Calculate(%1)"_s.arg(control));
+}
+
+void CalcControlsStandIn::setResult(int control, int dispid, const QVariant &value)
+{
+    at(control).properties.insert(dispid, value);
+}

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 #include <array>
 
 // The three calculation controls of the calculation page (TQVCalc1 to
-// TQVCalc3, here 0 to 2). The control library's host wrappers implement it.
+// TQVCalc3, here 0 to 2). The control library's host wrappers implement it;
+// every failure of a control raises com::ComError.
 class CalcControls
 {
 public:
@@ -22,14 +25,27 @@ public:
     virtual void setElliptical(int control, int value) = 0;
     virtual void DrawCalc(int control) = 0;
     virtual void setLanguageId(int control, const QString &languageId) = 0;
+
+    // Any property by its dispatch id; the value's type is the property's
+    // (QString for text, int for I4, double for R8).
+    virtual void setProperty(int control, int dispid, const QVariant &value) = 0;
+    virtual QVariant property(int control, int dispid) const = 0;
+    // One drill hole of a side ("R" or "L", hole 1 to 5).
+    virtual void SetDrillhole(int control, const QString &side, int nr, double posX, double posY, double dia,
+                              double toPosX, double toPosY) = 0;
+    // Calculates with the service at the control's CalcURL and keeps the result.
+    virtual void Calculate(int control) = 0;
+    // Why the controls are missing, empty while they are there.
+    virtual QString unavailableReason() const { return {}; }
 };
 
 // Holds the values and records the calls, until the control library's
-// wrappers are installed.
+// wrappers are installed; tests read the record.
 class CalcControlsStandIn final : public CalcControls
 {
 public:
     const QStringList &calls() const { return m_calls; }
+    void clearCalls() { m_calls.clear(); }
 
     void ClearCalculation(int control) override;
     void setCalcXML(int control, const QString &xml) override;
@@ -38,6 +54,16 @@ public:
     void setElliptical(int control, int value) override;
     void DrawCalc(int control) override;
     void setLanguageId(int control, const QString &languageId) override;
+    // Recorded as "put(control,dispid,value)".
+    void setProperty(int control, int dispid, const QVariant &value) override;
+    // What was written last; results a test put in with setResult.
+    QVariant property(int control, int dispid) const override;
+    // Recorded as "SetDrillhole(control,side,nr,x,y,dia,x1,y1)".
+    void SetDrillhole(int control, const QString &side, int nr, double posX, double posY, double dia,
+                      double toPosX, double toPosY) override;
+    void Calculate(int control) override;
+    // A value the control reports without its being written (results).
+    void setResult(int control, int dispid, const QVariant &value);
 
 private:
     struct Control
@@ -45,6 +71,7 @@ private:
         QString xml;
         int elliptical = 0;
         QString languageId;
+        QHash<int, QVariant> properties;
     };
     Control &at(int control);
     const Control &at(int control) const;

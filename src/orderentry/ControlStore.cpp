@@ -130,12 +130,19 @@ void ControlStore::setIndex(const QString &name, int index)
 
 void ControlStore::setChecked(const QString &name, bool checked)
 {
+    if (mutableEntry(name).checked == checked)
+        return;
+    setCheckedQuietly(name, checked);
+    runClick(name);
+}
+
+void ControlStore::setCheckedQuietly(const QString &name, bool checked)
+{
     ControlEntry &e = mutableEntry(name);
     if (e.checked == checked)
         return;
     e.checked = checked;
     changed(name, Aspect::Value);
-    runClick(name);
 }
 
 void ControlStore::setVisible(const QString &name, bool visible)

@@ -98,6 +98,9 @@ public:
     void addItem(const QString &name, const QString &item);
     void setIndex(const QString &name, int index);
     void setChecked(const QString &name, bool checked);
+    // The state set without running the click handler: a stored order's
+    // own state where the handler would carry it to another control.
+    void setCheckedQuietly(const QString &name, bool checked);
     void setVisible(const QString &name, bool visible);
     void setEnabled(const QString &name, bool enabled);
     void setTag(const QString &name, const QVariant &tag);

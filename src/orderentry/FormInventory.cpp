@@ -236,6 +236,7 @@ void addCalculation(QList<ControlSpec> &c)
     for (int v = 0; v < 3; ++v) {
         add(c, variants[v], K::Page, u"AdvOfficePager2"_s, {}, QString::number(v));
         add(c, u"TQVCalc"_s + QString::number(v + 1), K::Other, variants[v], {});
+        add(c, u"Bt%1PDF"_s.arg(v), K::Button, variants[v], {}, u"PDF"_s);
     }
     add(c, u"GroupBox5"_s, K::Panel, p, u"results"_s, u"Ergebnisse"_s);
     for (const auto &[name, text] : {std::pair{u"Label9"_s, u"ungerandet"_s}, {u"Label10"_s, u"optimiert"_s},
@@ -258,6 +259,12 @@ void addCalculation(QList<ControlSpec> &c)
     add(c, u"CalcMDOCB_R"_s, K::CheckBox, p, u"bottom"_s, u"R"_s);
     add(c, u"CalcMDOCB_L"_s, K::CheckBox, p, u"bottom"_s, u"L"_s);
     add(c, u"CBDarstellung"_s, K::ComboBox, p, u"bottom"_s);
+    add(c, u"CBCutAxis"_s, K::ComboBox, p, u"bottom"_s, u"90"_s);
+    add(c, u"TrackBar2"_s, K::TrackBar, p, u"bottom"_s);
+    add(c, u"CopyAltLtoR"_s, K::Button, p, u"bottom"_s, u">>"_s);
+    add(c, u"CopyAltRtoL"_s, K::Button, p, u"bottom"_s, u"<<"_s);
+    add(c, u"LBLBoxing"_s, K::Label, p, u"bottom"_s);
+    add(c, u"LBLStegbreite"_s, K::Label, p, u"bottom"_s);
     // the centration the calculation uses: PD and fitting height of each eye
     for (const QString &name : {u"EDPD_R"_s, u"EDPD_L"_s, u"EDH_R"_s, u"EDH_L"_s})
         add(c, name, K::Edit, p, u"bottom"_s);

@@ -89,8 +89,10 @@ void FormSetup::FormShow()
             m_state.CurrentShape128.clear();
             m_state.CurrentOmaRecord.clear();
         }
+        // a stored order keeps the frame name its loading set, so that
+        // saving it again does not lose it
+        m_state.Fassungsname.clear();
     }
-    m_state.Fassungsname.clear();
     m_state.NewTrace = false;
 
     setUpPages(); // 6

@@ -36,6 +36,7 @@ public:
     virtual void SelectTreeNode(const QString &tree, const QDomElement &item) = 0;
 };
 
+class CalculationPage;
 struct OrderEntryState;
 class TIniFile;
 
@@ -51,6 +52,8 @@ public:
     // A call that the real page served, for the record.
     void note(const QString &call) { record(call); }
     void clearCalls() { m_calls.clear(); }
+    // The calculation page's loading and result display run there.
+    void setCalculationPage(CalculationPage *page) { m_calculation = page; }
 
     void Rechnen() override;
     void SetDFROpt(const QString &rightCode, const QString &leftCode) override;
@@ -82,4 +85,5 @@ private:
     const TIniFile *m_ini;
     std::function<QString(const QString &)> m_translate;
     QStringList m_calls;
+    CalculationPage *m_calculation = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "FramePageOps.h"
 
+#include "CalculationPage.h"
 #include "ControlNames.h"
 #include "FormInventory.h"
 #include "OrderEntryState.h"
@@ -124,11 +125,15 @@ void FramePageStandIn::BTContinueCFClick()
 void FramePageStandIn::SetCalcData()
 {
     record(u"SetCalcData"_s);
+    if (m_calculation)
+        m_calculation->SetCalcData();
 }
 
 void FramePageStandIn::DisplayCalcresults()
 {
     record(u"DisplayCalcresults"_s);
+    if (m_calculation)
+        m_calculation->DisplayCalcresults();
 }
 
 void FramePageStandIn::SelectTreeNode(const QString &tree, const QDomElement &item)

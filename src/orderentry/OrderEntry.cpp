@@ -2,6 +2,7 @@
 
 #include "BaseCurves.h"
 #include "CalcControls.h"
+#include "CalculationPage.h"
 #include "FieldReset.h"
 #include "FormSetup.h"
 #include "FormTexts.h"
@@ -19,7 +20,6 @@
 #include "OrderEntryDialogs.h"
 #include "PieceCount.h"
 #include "Prescription.h"
-#include "TraceDisplay.h"
 #include "TracerControl.h"
 #include "Translations.h"
 #include "WorkstationTracer.h"
@@ -54,10 +54,6 @@ OrderEntry::OrderEntry(OrderEntryContext context)
         m_calcStandIn = std::make_unique<CalcControlsStandIn>();
         m_context.calc = m_calcStandIn.get();
     }
-    if (!m_context.trace) {
-        m_traceStandIn = std::make_unique<TraceDisplayStandIn>();
-        m_context.trace = m_traceStandIn.get();
-    }
     if (!m_context.tracer) {
         m_tracerStandIn = std::make_unique<TracerControlStandIn>();
         m_context.tracer = m_tracerStandIn.get();
@@ -85,6 +81,9 @@ OrderEntry::OrderEntry(OrderEntryContext context)
     m_measurementTakeover = std::make_unique<MeasurementTakeover>(*this);
     m_individualChecks = std::make_unique<IndividualChecks>(*this);
     m_texts = std::make_unique<FormTexts>(*this);
+    m_calculation = std::make_unique<CalculationPage>(*this);
+    if (m_frameStandIn)
+        m_frameStandIn->setCalculationPage(m_calculation.get());
 }
 
 OrderEntry::~OrderEntry() = default;

@@ -7,6 +7,7 @@
 
 class BaseCurves;
 class CalcControlsStandIn;
+class CalculationPage;
 class FieldReset;
 class FormSetup;
 class FormTexts;
@@ -25,7 +26,6 @@ class NewOrder;
 class OrderEntryDialogsStandIn;
 class PieceCount;
 class Prescription;
-class TraceDisplayStandIn;
 class TracerControlStandIn;
 
 // The order-entry form without its widgets: the state, the context and one
@@ -56,13 +56,11 @@ public:
     FrameMaterial &frameMaterial() { return *m_frameMaterial; }
     DrillHoles &drillHoles() { return *m_drillHoles; }
     CalcControls &calc() const { return *m_context.calc; }
-    TraceDisplay &trace() const { return *m_context.trace; }
     TracerControl &tracer() const { return *m_context.tracer; }
     OrderEntryDialogs &dialogs() const { return *m_context.dialogs; }
     // The stand-ins in use (nullptr where the context brought its own).
     FramePageStandIn *frameStandIn() const { return m_frameStandIn.get(); }
     CalcControlsStandIn *calcStandIn() const { return m_calcStandIn.get(); }
-    TraceDisplayStandIn *traceStandIn() const { return m_traceStandIn.get(); }
     TracerControlStandIn *tracerStandIn() const { return m_tracerStandIn.get(); }
     OrderEntryDialogsStandIn *dialogsStandIn() const { return m_dialogsStandIn.get(); }
 
@@ -79,6 +77,7 @@ public:
     MeasurementTakeover &measurementTakeover() { return *m_measurementTakeover; }
     IndividualChecks &individualChecks() { return *m_individualChecks; }
     FormTexts &texts() { return *m_texts; }
+    CalculationPage &calculation() { return *m_calculation; }
 
 private:
     OrderEntryState m_state;
@@ -89,7 +88,6 @@ private:
     std::unique_ptr<DrillHoles> m_drillHoles;
     std::unique_ptr<FramePageRouting> m_frameRouting;
     std::unique_ptr<CalcControlsStandIn> m_calcStandIn;
-    std::unique_ptr<TraceDisplayStandIn> m_traceStandIn;
     std::unique_ptr<TracerControlStandIn> m_tracerStandIn;
     std::unique_ptr<OrderEntryDialogsStandIn> m_dialogsStandIn;
     std::unique_ptr<FormSetup> m_setup;
@@ -105,4 +103,5 @@ private:
     std::unique_ptr<MeasurementTakeover> m_measurementTakeover;
     std::unique_ptr<IndividualChecks> m_individualChecks;
     std::unique_ptr<FormTexts> m_texts;
+    std::unique_ptr<CalculationPage> m_calculation;
 };

@@ -10,7 +10,6 @@ class DbConnection;
 class FramePageOps;
 class OrderEntryDialogs;
 class TIniFile;
-class TraceDisplay;
 class TracerControl;
 
 // What the order-entry form works with besides its own state: the main
@@ -50,7 +49,6 @@ struct OrderEntryContext
 
     FramePageOps *frame = nullptr;
     CalcControls *calc = nullptr;
-    TraceDisplay *trace = nullptr;
     TracerControl *tracer = nullptr;
     OrderEntryDialogs *dialogs = nullptr;
 

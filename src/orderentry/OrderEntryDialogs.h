@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include "Window3D.h"
+
+#include <memory>
 #include <utility>
 
 // The modal dialogs the order-entry form opens, one call each: the caller
@@ -96,6 +99,14 @@ public:
         (void)request;
         return {};
     }
+    // A new 3D window with its caption showing the scene file, not modal;
+    // deleting the window closes and frees it. None where no window is made.
+    virtual std::unique_ptr<Window3D> Show3D(const QString &caption, const QString &sceneFile)
+    {
+        (void)caption;
+        (void)sceneFile;
+        return {};
+    }
 };
 
 // Answers every dialog as cancelled, unless a test queued an answer, and
@@ -163,6 +174,29 @@ public:
         m_asked.append(QStringLiteral("Orvex"));
         lastOrvex = request;
         return std::exchange(m_orvex, {});
+    }
+
+    // The 3D windows made, in order, each with whether it is still open.
+    struct Shown3D
+    {
+        QString caption, sceneFile;
+        bool open = true;
+    };
+    QList<std::shared_ptr<Shown3D>> shown3D;
+    std::unique_ptr<Window3D> Show3D(const QString &caption, const QString &sceneFile) override
+    {
+        m_asked.append(QStringLiteral("Show3D"));
+        auto shown = std::make_shared<Shown3D>(Shown3D{caption, sceneFile});
+        shown3D.append(shown);
+        struct Recorded final : Window3D
+        {
+            std::shared_ptr<Shown3D> shown;
+            ~Recorded() override { shown->open = false; }
+            void close() override { shown->open = false; }
+        };
+        auto window = std::make_unique<Recorded>();
+        window->shown = shown;
+        return window;
     }
 
 private:

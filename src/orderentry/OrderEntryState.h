@@ -4,6 +4,7 @@
 #include "DbProvider.h"
 #include "DrillHoles.h"
 #include "ShapeTypes.h"
+#include "Window3D.h"
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -13,7 +14,6 @@
 #include <array>
 
 class DbConnection;
-class Window3D;
 
 // A range table of the lens choice, used from index 1 to 100 (entry 0 is
 // unused, as the form's tables start at 1).
@@ -113,10 +113,3 @@ struct OrderEntryState
     bool pieceCountMode() const { return controls.visible(QStringLiteral("Stueckzahl")); }
 };
 
-// An open 3D view of a calculation variant.
-class Window3D
-{
-public:
-    virtual ~Window3D() = default;
-    virtual void close() = 0;
-};

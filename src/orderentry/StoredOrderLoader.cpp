@@ -336,6 +336,20 @@ void StoredOrderLoader::individualParameters()
             m_c.setChecked(SuffixName(side, u"CBInset"_s, tab), insetSet);
         }
     }
+    // the boxes' click handlers carry a box to the other side: each side
+    // gets back its own state, with its field shown as the click shows it
+    for (Side side : {Side::R, Side::L}) {
+        for (const int tab : kSwitchTabs) {
+            const QString near = ControlName(side, u"Naehe"_s, tab);
+            const QString inset = ControlName(side, u"Mitte"_s, tab);
+            const bool nearSet = !isValue(StrToFloatSafe(m_c.text(near)), -1);
+            const bool insetSet = !isValue(StrToFloatSafe(m_c.text(inset)), -1);
+            m_c.setCheckedQuietly(SuffixName(side, u"CBObj"_s, tab), nearSet);
+            m_c.setCheckedQuietly(SuffixName(side, u"CBInset"_s, tab), insetSet);
+            m_c.setVisible(near, nearSet);
+            m_c.setVisible(inset, insetSet);
+        }
+    }
     m_c.run(u"SetIndivData"_s);
 }
 

@@ -100,6 +100,7 @@ QStringList MainWindowFixture::logLines() const
 void FormsFixture::SetUp()
 {
     MainWindowFixture::SetUp();
+    prepareFolder();
     createOrders(DemoOrders(QDate::currentDate()));
     InitInitialization();
     MainWindowOptions options;

@@ -48,4 +48,7 @@ class FormsFixture : public MainWindowFixture
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Runs before the orders are stored and the forms made (settings of
+    // ZK4.INI, say).
+    virtual void prepareFolder() {}
 };

@@ -426,7 +426,9 @@ TEST_F(ToolBarDialogs, FavouritesAreSavedReloadedAndOfferedFirst)
             FavList->ListBox1->setCurrentItem(found[0]);
             FavList->FavAdd->click();
         };
-        FavList->FavAdd->click(); // nothing chosen
+        // nothing chosen; the list's focus alone makes its first item current
+        FavList->ListBox1->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+        FavList->FavAdd->click();
         EXPECT_EQ(FavList->ListBox2->count(), 0);
         add(u"Einstärken 1.6 (EV1600)"_s);
         add(u"Komfort (neu) 1.6 (KN1600)"_s);

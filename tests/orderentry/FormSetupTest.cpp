@@ -190,6 +190,16 @@ TEST(FormSetup, ANewOrderStartsWithoutShapeAndWithTheNextOrderNumber)
     EXPECT_EQ(h.state().MaterialFeldNameR, u"0"_s);
 }
 
+TEST(FormSetup, AStoredOrderKeepsItsFrameNameANewOrCopiedOneStartsWithout)
+{
+    for (quint8 mode : {quint8(0), quint8(1), quint8(2), quint8(3)}) {
+        OrderEntryHarness h;
+        h.state().Fassungsname = u"Modell"_s;
+        show(h, PageSetUp::Standard, mode);
+        EXPECT_EQ(h.state().Fassungsname, mode == 1 || mode == 2 ? u"Modell"_s : QString()) << int(mode);
+    }
+}
+
 TEST(FormSetup, EdgingGroupsFollowTheShapeAndTheMode)
 {
     OrderEntryHarness h;

@@ -84,10 +84,10 @@ TEST_P(StoredOrderOnEngines, APlainLensOrderFillsTheFormAsTyped)
         u"Edit1=52"_s, u"Edit2=38,4"_s, u"Edit3=18"_s,
         u"RHSA=13,9"_s, u"RHSA29=13,9"_s, u"LHSA12=14,1"_s, u"RPD4=32,3"_s, u"LPD21=31,7"_s,
         u"RH19=16"_s, u"RNaehe11=-1"_s, u"LNaehe11=40"_s, u"RMitte29=2,5"_s, u"LMitte=-1"_s,
-        // the boxes' click handlers keep both sides of a tab alike, and this
-        // row's sides differ: the left side, filled last, decides
-        u"CBObj11_R=checked"_s, u"CBObj29_R=checked"_s, u"CBObj11_L=checked"_s,
-        u"CBInset24_R=unchecked"_s, u"CBInset24_L=unchecked"_s,
+        // the sides differ: each keeps its own boxes, though their click
+        // handlers would make the two sides of a tab alike
+        u"CBObj11_R=unchecked"_s, u"CBObj29_R=unchecked"_s, u"CBObj11_L=checked"_s, u"CBObj29_L=checked"_s,
+        u"CBInset24_R=checked"_s, u"CBInset29_R=checked"_s, u"CBInset24_L=unchecked"_s,
         u"EDPD_R=32,5"_s, u"FRPD_L=31,5"_s, u"RPD=32,5"_s, u"LH=21"_s, u"CBEdging=unchecked"_s,
         u"SizeCorr=0"_s, u"DP1_R_X=0 (disabled)"_s, u"FR1=unchecked (disabled)"_s};
     QStringList names;

@@ -60,11 +60,13 @@ TEST_F(OrderEntryForm, EveryControlOfTheStateHasExactlyOneWidgetAndBack)
 {
     const ControlStore &store = c();
     for (const QString &name : store.names()) {
+        // (a control of a page not shown yet is made when asked for)
+        QWidget *widget = form->control(name);
         QList<QWidget *> named = form->findChildren<QWidget *>(name);
         if (form->objectName() == name)
             named.append(form.get());
         EXPECT_EQ(named.size(), 1) << name.toStdString();
-        EXPECT_EQ(form->control(name), named.value(0)) << name.toStdString();
+        EXPECT_EQ(widget, named.value(0)) << name.toStdString();
     }
     for (QWidget *w : form->findChildren<QWidget *>()) {
         const QString name = w->objectName();

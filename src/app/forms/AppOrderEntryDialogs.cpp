@@ -2,6 +2,7 @@
 
 #include "TEasyRekla.h"
 #include "TGlasberatung.h"
+#include "TGlas3D.h"
 #include "TGlasfilter.h"
 #include "TLensSelector.h"
 #include "TORVEX.h"
@@ -11,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPointer>
 
 QString AppOrderEntryDialogs::LensSelector(const QString &CFSF6id)
 {
@@ -122,3 +124,32 @@ OrvexResult AppOrderEntryDialogs::Orvex(const OrvexRequest &request)
     result.BoxingDBL = form->values.BoxingDBL;
     return result;
 }
+
+namespace {
+
+class Glas3DWindow final : public Window3D
+{
+public:
+    explicit Glas3DWindow(TGlas3D *dialog) : m_dialog(dialog) {}
+    ~Glas3DWindow() override { delete m_dialog.data(); }
+    void close() override
+    {
+        if (m_dialog)
+            m_dialog->close();
+    }
+
+private:
+    QPointer<TGlas3D> m_dialog;
+};
+
+} // namespace
+
+std::unique_ptr<Window3D> AppOrderEntryDialogs::Show3D(const QString &caption, const QString &sceneFile)
+{
+    auto *dialog = new TGlas3D(owner3D ? owner3D() : nullptr, viewer3D);
+    dialog->setWindowTitle(caption);
+    dialog->ViewFile = sceneFile;
+    dialog->show();
+    return std::make_unique<Glas3DWindow>(dialog);
+}
+

@@ -10,6 +10,7 @@ class TGlasfilter;
 class TLensSelector;
 class TORVEX;
 class TValuePicker;
+class QWidget;
 
 // The order entry's dialogs as the program's forms: each call shows its
 // form modally. The forms are looked up when asked for, since some are
@@ -24,6 +25,9 @@ public:
     std::function<TEasyRekla *()> easyRekla;
     std::function<TValuePicker *()> dioptrePicker;
     std::function<TORVEX *()> orvex;
+    // The window the 3D views belong to (the order-entry form), and their viewer.
+    std::function<QWidget *()> owner3D;
+    QString viewer3D = QStringLiteral("/usr/bin/view3dscene");
 
     EasyReklaResult EasyRekla() override;
     QString LensSelector(const QString &CFSF6id) override;
@@ -33,4 +37,6 @@ public:
     QString DptEntry(double fromValue, double toValue) override;
     QString AxeEntry() override;
     OrvexResult Orvex(const OrvexRequest &request) override;
+    // A new TGlas3D showing the scene; the returned window deletes it.
+    std::unique_ptr<Window3D> Show3D(const QString &caption, const QString &sceneFile) override;
 };

@@ -1,5 +1,6 @@
 #include "Forms.h"
 
+#include "DbConnection.h"
 #include "Init.h"
 #include "Schema.h"
 #include "AppOrderEntryDialogs.h"
@@ -12,6 +13,9 @@
 #include "TGlasberatung.h"
 #include "TGlasfilter.h"
 #include "TLensSelector.h"
+#include "OrderListMenu.h"
+#include "OrderRowColumns.h"
+#include "TOrderInfo.h"
 #include "TValuePicker.h"
 #include "TIniFile.h"
 #include "TImport.h"
@@ -37,6 +41,7 @@
 #include "Translations.h"
 
 #include <QApplication>
+#include <QSqlRecord>
 #include <QLabel>
 #include <QPushButton>
 
@@ -61,6 +66,7 @@ TValuePicker *AxeEntry = nullptr;
 TEasyRekla *EasyRekla = nullptr;
 TORVEX *ORVEX = nullptr;
 TCopyKBMB *CopyKBMB = nullptr;
+TOrderInfo *OrderInfo = nullptr;
 TPreisinformation *Preisinformation = nullptr;
 TGlas3D *Glas3D = nullptr;
 TAuftragsliste *Auftragsliste = nullptr;
@@ -107,6 +113,19 @@ void CreateForms(const MainWindowOptions &options)
     }
     WaitSplash = new TWaitSplash;
 
+    OrderInfo = new TOrderInfo(Hauptform->ASQLite3DB3(), QString(), Hauptform);
+    Hauptform->modules.showOrderInfo = [] {
+        const OrderListRow *row = Hauptform->QOrderlist().currentRow();
+        if (!row)
+            return;
+        const QSqlRecord record = Hauptform->QOrderlist().readFullRow(row->orderNumber);
+        QVariantMap values;
+        for (int i = 0; i < record.count(); ++i)
+            values.insert(record.fieldName(i), record.value(i));
+        const DbConnection &orders = Hauptform->ASQLite3DB1();
+        OrderInfo->showOrder(StoredOrderRow(values, orders.engine(), orders.textTag()));
+    };
+
     TANInfos = new TTANInfos(Hauptform->ASQLite3DB3());
     Hauptform->setButtonHandler(u"AdvGlowButton131"_s, [] { TANInfos->exec(); });
 
@@ -140,6 +159,7 @@ void CreateForms(const MainWindowOptions &options)
     s_orderEntryDialogs->axisPicker = [] { return AxeEntry; };
     s_orderEntryDialogs->easyRekla = [] { return EasyRekla; };
     s_orderEntryDialogs->orvex = [] { return ORVEX; };
+    s_orderEntryDialogs->owner3D = [] { return static_cast<QWidget *>(Eingabemaske); };
 
     OrderEntryContext orderEntry;
     orderEntry.orders = &Hauptform->ASQLite3DB1();
@@ -250,6 +270,18 @@ void CreateForms(const MainWindowOptions &options)
     });
     FavList = new TFavList(Hauptform->ASQLite3DB3());
     Hauptform->setButtonHandler(u"AdvGlowButton141"_s, [] { FavList->exec(); });
+    OrderListMenuModules menu;
+    menu.editLensOrder = [](const QString &table, int auftnr) {
+        OrderRowSource &source = Eingabemaske->entry().state().QAuftrag;
+        source.close();
+        source.table = table;
+        source.auftnr = auftnr;
+        source.open(Hauptform->ASQLite3DB1());
+        Hauptform->StartEdit();
+    };
+    menu.editGoodsOrder = [](const QString &table, int auftnr) { EingabemaskeHW->StartEditHW(table, auftnr); };
+    new OrderListMenu(*Hauptform, std::move(menu)); // the main window's child
+
     EasyRekla = new TEasyRekla;
     ORVEX = new TORVEX(WaitSplash);
     Hauptform->setButtonHandler(u"AdvGlowButton112"_s, [] {
@@ -325,6 +357,8 @@ void FreeForms()
     InfoImport = nullptr;
     delete TANInfos;
     TANInfos = nullptr;
+    delete OrderInfo;
+    OrderInfo = nullptr;
     delete WaitSplash;
     WaitSplash = nullptr;
     delete Hauptform;

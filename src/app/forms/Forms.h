@@ -17,6 +17,7 @@ class TInfoImport;
 class TKonfigurationNORVA;
 class TOUpdate;
 class TSplashNorva;
+class TOrderInfo;
 class TTANInfos;
 class TUpdateCheck;
 class TVersionhistory;
@@ -31,6 +32,7 @@ class TLoeschen;
 // The program's forms, each created once at start and living until the end.
 extern THauptform *Hauptform;
 extern TWaitSplash *WaitSplash;
+extern TOrderInfo *OrderInfo;
 extern TTANInfos *TANInfos;
 extern TInfoImport *InfoImport;
 extern TVersionhistory *Versionhistory;

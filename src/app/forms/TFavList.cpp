@@ -90,10 +90,12 @@ void TFavList::showEvent(QShowEvent *event)
 
 void TFavList::FavAddClick()
 {
-    const QListWidgetItem *chosen = ListBox1->currentItem();
-    if (!chosen)
+    // What the operator chose is the highlighted item: the list's focus
+    // alone gives it a current item without choosing one.
+    const QList<QListWidgetItem *> chosen = ListBox1->selectedItems();
+    if (chosen.isEmpty())
         return;
-    ListBox2->addItem(chosen->text());
+    ListBox2->addItem(chosen.first()->text());
 }
 
 void TFavList::FavRenoveClick()
@@ -103,7 +105,8 @@ void TFavList::FavRenoveClick()
 
 void TFavList::move(int delta)
 {
-    const int row = ListBox2->currentRow();
+    const QListWidgetItem *current = ListBox2->currentItem();
+    const int row = current && current->isSelected() ? ListBox2->currentRow() : -1;
     const int target = row + delta;
     if (row < 0 || target < 0 || target >= ListBox2->count())
         return;

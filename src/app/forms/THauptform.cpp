@@ -220,6 +220,7 @@ THauptform::THauptform(const MainWindowOptions &options, QWidget *parent)
         m_grid->refresh();
     });
     connect(m_grid, &TOrderGrid::rowDoubleClicked, this, &THauptform::DBCtrlGrid1DblClick);
+    connect(m_grid, &TOrderGrid::infoClicked, this, &THauptform::Image1Click);
 
     setButtonHandler(u"AdvGlowButton051"_s, [this] { AdvGlowButton051Click(); });
     m_buttons.value(u"AdvGlowButton011"_s)->setVisible(true);
@@ -733,6 +734,29 @@ void THauptform::ReCalc(bool TheEnd)
     showListChanged();
 }
 
+void THauptform::ordersChanged()
+{
+    if (m_mysql && m_orderList && m_orderList->isOpen()) {
+        m_orderList->reopen();
+        showListChanged();
+    }
+    ReCalc(false);
+}
+
+bool THauptform::selectOrder(int auftnr)
+{
+    if (!m_orderList || !m_orderList->isOpen())
+        return false;
+    for (int i = 0; i < m_orderList->count(); ++i) {
+        if (m_orderList->orderNumber(i) == auftnr) {
+            m_orderList->setCurrent(i);
+            showListChanged();
+            return true;
+        }
+    }
+    return false;
+}
+
 // What ReCalc does, on the rows already read: the filter, the sorting, the
 // resizing and a list opened just now need no second read of the table.
 void THauptform::showRowsAgain()
@@ -893,6 +917,12 @@ void THauptform::DBCtrlGrid1DblClick(const QPoint &globalPos)
     m_popupState = OrderPopupRules(input, m_popupState);
     applyPopupStates();
     m_popup->popup(globalPos);
+}
+
+void THauptform::Image1Click()
+{
+    if (modules.showOrderInfo && m_orderList && m_orderList->currentRow())
+        modules.showOrderInfo();
 }
 
 void THauptform::resizeEvent(QResizeEvent *event)

@@ -48,6 +48,8 @@ struct MainWindowModules
     std::function<void(bool archive)> archiveModeChanged;
     // Loads the order opened in the order entry's row source and shows it.
     std::function<void()> startEdit;
+    // The quick view of the list's current order, shown modally.
+    std::function<void()> showOrderInfo;
 };
 
 // The main window: the tool bar that opens every module, the filter bar
@@ -76,6 +78,12 @@ public:
     // Refreshes the order list after order rows changed (does nothing with
     // MySQL, where the refresh timer rereads the list).
     void ReCalc(bool TheEnd = false);
+    // The list read again after an action changed order rows (on both
+    // engines), then ReCalc.
+    void ordersChanged();
+    // Makes the order of that number the list's current row; false when the
+    // list does not show it.
+    bool selectOrder(int auftnr);
     QString ShowStat(const QString &StatusCode) const;
     // Refills the decentration table from the lens catalogue.
     void LoadDecDB();
@@ -127,6 +135,7 @@ public slots:
     void AdvGlowButton051Click();
     void OrderListRefreshTimer();
     void DBCtrlGrid1DblClick(const QPoint &globalPos);
+    void Image1Click();
     void StatusUpdateTimerTimer();
     void XMLImportTimerTimer();
     void Timer2Timer();

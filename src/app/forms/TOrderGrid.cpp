@@ -294,6 +294,8 @@ void TOrderRowPanel::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton || event->button() == Qt::RightButton)
         emit pressed();
+    if (event->button() == Qt::LeftButton)
+        emit clickedAt(event->position().toPoint());
     QFrame::mousePressEvent(event);
 }
 
@@ -305,6 +307,18 @@ void TOrderRowPanel::mouseDoubleClickEvent(QMouseEvent *event)
     if (cell && cell->m_noMenu)
         return;
     emit doubleClicked(event->globalPosition().toPoint());
+}
+
+const TOrderRowCell *TOrderGrid::cellAt(const QPoint &point) const
+{
+    for (TOrderRowPanel *panel : m_panels) {
+        if (!panel->isVisible())
+            continue;
+        const QPoint inPanel = panel->mapFrom(this, point);
+        if (panel->rect().contains(inPanel))
+            return panel->cellAt(inPanel);
+    }
+    return nullptr;
 }
 
 TOrderGrid::TOrderGrid(QWidget *parent)
@@ -377,6 +391,10 @@ void TOrderGrid::setRowCount(int rows)
             const int count = m_list->count();
             if (m_top + index < count)
                 emit rowChosen(m_top + index);
+        });
+        connect(panel, &TOrderRowPanel::clickedAt, this, [this, panel](const QPoint &point) {
+            if (cellAt(panel->mapTo(this, point)) == panel->display(u"Image1"_s))
+                emit infoClicked();
         });
         connect(panel, &TOrderRowPanel::doubleClicked, this, [this, index](const QPoint &pos) {
             if (!m_list)

@@ -87,9 +87,14 @@ public:
     const TOrderRowCell &textDisplay(int index) const { return m_cells[size_t(index)]; }
     // Every cell: the texts, then the pictures.
     const std::vector<TOrderRowCell> &cells() const { return m_cells; }
+    // The cell a point of the panel falls on: a value, or a picture that
+    // shows.
+    const TOrderRowCell *cellAt(const QPoint &point) const;
 
 signals:
     void pressed();
+    // A left click, after pressed(): the point in the panel.
+    void clickedAt(const QPoint &point);
     void doubleClicked(const QPoint &globalPos);
 
 protected:
@@ -102,9 +107,6 @@ private:
     void addText(const QString &name, int line, int width, bool bold);
     void addPicture(const QString &name, int x, const QPixmap &picture);
     void setText(TOrderRowCell &cell, const QString &text);
-    // The cell a point falls on: a value, or a picture that shows.
-    const TOrderRowCell *cellAt(const QPoint &point) const;
-
     std::vector<TOrderRowCell> m_cells;
     QFont m_regular;
     QFont m_bold;
@@ -134,6 +136,8 @@ public:
 
     // Shows the list again (after it moved, was reread or filtered).
     void refresh();
+    // The cell of a row panel under a point of the grid, or nullptr.
+    const TOrderRowCell *cellAt(const QPoint &point) const;
 
     TOrderRowPanel *panel(int index) const { return m_panels.value(index); }
     // The width the columns of the rows shown so far take.
@@ -148,6 +152,8 @@ signals:
     // The current row of the list is to change.
     void rowChosen(int row);
     void rowDoubleClicked(const QPoint &globalPos);
+    // A click on the info picture (Image1) of the current row.
+    void infoClicked();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -81,6 +81,26 @@ ControlBinder::~ControlBinder()
 
 void ControlBinder::bind(const QString &name, QWidget *widget)
 {
+    join(name, widget);
+    // a widget made after the form was first filled shows what its entry
+    // holds: no rule waits for a widget, so the entry may have changed long before
+    if (m_filled)
+        fill(name, widget);
+}
+
+void ControlBinder::bind(const QList<std::pair<QString, QWidget *>> &widgets)
+{
+    for (const auto &[name, widget] : widgets)
+        join(name, widget);
+    if (!m_filled)
+        return;
+    for (const auto &[name, widget] : widgets)
+        fill(name, widget);
+    applyFocus();
+}
+
+void ControlBinder::join(const QString &name, QWidget *widget)
+{
     m_store.entry(name); // only names of the state
     m_widgets.insert(name, widget);
     m_names.insert(widget, name);
@@ -88,10 +108,6 @@ void ControlBinder::bind(const QString &name, QWidget *widget)
     if (auto *combo = qobject_cast<QComboBox *>(widget); combo && combo->lineEdit())
         combo->lineEdit()->installEventFilter(this), m_names.insert(combo->lineEdit(), name);
     connectOperator(name, widget);
-    // a widget made after the form was first filled shows what its entry
-    // holds: no rule waits for a widget, so the entry may have changed long before
-    if (m_filled)
-        fill(name, widget);
 }
 
 void ControlBinder::applyAll()

@@ -3,10 +3,12 @@
 #include "ControlStore.h"
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
+#include <utility>
 
 class QWidget;
 
@@ -31,6 +33,10 @@ public:
     // Joins a widget to the entry of the same name; once the form has been
     // filled (applyAll), the widget is filled from its entry at once.
     void bind(const QString &name, QWidget *widget);
+    // Joins widgets made together (a page's controls), then fills them once
+    // all are joined: a page control shows its active page, which is made
+    // with it; a focus request waiting for one of them is applied.
+    void bind(const QList<std::pair<QString, QWidget *>> &widgets);
     QWidget *widget(const QString &name) const { return m_widgets.value(name); }
     const QHash<QString, QPointer<QWidget>> &widgets() const { return m_widgets; }
 
@@ -43,6 +49,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void join(const QString &name, QWidget *widget);
     void apply(const QString &name, ControlStore::Aspect aspect);
     void fill(const QString &name, QWidget *widget);
     void applyValue(const QString &name, QWidget *widget);

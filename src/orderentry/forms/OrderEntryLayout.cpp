@@ -229,6 +229,12 @@ void addCalculationPage(Cells &cells)
     cells.insert(u"Label21"_s, Cell{b, 1, 0, 1, 1, CaptionBeside});
     cells.insert(u"CBDarstellung"_s, Cell{b, 1, 1});
     cells.insert(u"Label22"_s, Cell{b, 1, 2, 1, 1, CaptionBeside});
+    cells.insert(u"CBCutAxis"_s, Cell{b, 1, 3});
+    cells.insert(u"TrackBar2"_s, Cell{b, 1, 4});
+    cells.insert(u"CopyAltLtoR"_s, Cell{b, 3, 2});
+    cells.insert(u"CopyAltRtoL"_s, Cell{b, 3, 3});
+    cells.insert(u"LBLBoxing"_s, Cell{b, 5, 3});
+    cells.insert(u"LBLStegbreite"_s, Cell{b, 5, 4});
     cells.insert(u"CalculateIt"_s, Cell{b, 1, 5});
     cells.insert(u"CB_R_PROD"_s, Cell{b, 2, 0, 1, 2});
     cells.insert(u"CB_R_DM"_s, Cell{b, 2, 2});

@@ -12,6 +12,7 @@
 #include "NewOrder.h"
 #include "OrderEntryComboBox.h"
 #include "OrderEntryLayout.h"
+#include "SiteCalcControls.h"
 #include "StoredOrderLoader.h"
 #include "WaitCursor.h"
 
@@ -27,10 +28,12 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSet>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -64,6 +67,22 @@ int columnsOf(const QString &container)
     return 6;
 }
 
+// The fonts the widgets set themselves and the least sizes, by the factor.
+void scaleWidgets(const QList<QWidget *> &widgets, double factor)
+{
+    for (QWidget *child : widgets) {
+        if (child->testAttribute(Qt::WA_SetFont)) {
+            QFont own = child->font();
+            own.setPointSizeF(qMax(1.0, own.pointSizeF() * factor));
+            child->setFont(own);
+        }
+        if (child->minimumWidth() > 0)
+            child->setMinimumWidth(qMax(1, int(child->minimumWidth() * factor)));
+        if (child->minimumHeight() > 0)
+            child->setMinimumHeight(qMax(1, int(child->minimumHeight() * factor)));
+    }
+}
+
 } // namespace
 
 TEingabemaske::TEingabemaske(OrderEntryContext context, QWidget *parent)
@@ -80,6 +99,10 @@ TEingabemaske::TEingabemaske(OrderEntryContext context, QWidget *parent)
         done(QDialog::Rejected);
         m_closing = false;
     };
+    if (!context.calc) {
+        m_calcControls = std::make_unique<SiteCalcControls>();
+        context.calc = m_calcControls.get();
+    }
     m_entry = std::make_unique<OrderEntry>(std::move(context));
     m_binder = std::make_unique<ControlBinder>(m_entry->controls());
     m_completerStandIn = new QCompleter(this);
@@ -97,8 +120,13 @@ TEingabemaske::~TEingabemaske()
     m_binder.reset();
 }
 
-QWidget *TEingabemaske::control(const QString &name) const
+QWidget *TEingabemaske::control(const QString &name)
 {
+    const QString page = m_pageOf.value(name);
+    if (!page.isEmpty() && m_pending.contains(page)) {
+        control(page); // a sheet lies in a page of its own
+        makePage(page);
+    }
     return m_binder->widget(name);
 }
 
@@ -112,23 +140,119 @@ void TEingabemaske::buildControls()
         if (!child->objectName().isEmpty() && !named.contains(child->objectName()))
             named.insert(child->objectName(), child);
     }
+    // the pages of a page control (the form's pages, the sheets) make their
+    // controls when first shown: the operator sees a few of them at a time
+    QSet<QString> pageControls, pages;
     for (const ControlSpec &spec : FormInventory::Controls()) {
+        if (spec.kind == ControlKind::PageControl)
+            pageControls.insert(spec.name);
+        if (spec.kind == ControlKind::Page && pageControls.contains(spec.parent))
+            pages.insert(spec.name);
         QWidget *widget = spec.name == objectName() ? this : named.value(spec.name);
         if (!widget) {
+            const QString page = pages.contains(spec.parent) ? spec.parent : m_pageOf.value(spec.parent);
+            if (!page.isEmpty()) {
+                m_pageOf.insert(spec.name, page);
+                m_pending[page].append(&spec);
+                continue;
+            }
             widget = makeWidget(spec);
             place(spec, widget);
-            named.insert(spec.name, widget);
         }
         m_binder->bind(spec.name, widget);
     }
-    // controls keep their height and sit at the top left of their area
-    for (QGridLayout *grid : findChildren<QGridLayout *>()) {
-        grid->setRowStretch(grid->rowCount(), 1);
-        grid->setColumnStretch(grid->columnCount(), 1);
-    }
+    for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it)
+        watchPage(it.key(), m_binder->widget(it.key()));
+    finishLayouts(this);
     for (QWidget *row : {ui->area_header, ui->area_bottom}) {
         if (auto *box = qobject_cast<QHBoxLayout *>(row->layout()))
             box->addStretch(1);
+    }
+}
+
+void TEingabemaske::makePage(const QString &page)
+{
+    const QList<const ControlSpec *> specs = m_pending.take(page);
+    QWidget *pageWidget = m_binder->widget(page);
+    if (!pageWidget)
+        return;
+    pageWidget->removeEventFilter(this);
+    m_waitingPages.remove(pageWidget);
+    QList<std::pair<QString, QWidget *>> made;
+    made.reserve(specs.size());
+    for (const ControlSpec *spec : specs) {
+        QWidget *widget = makeWidget(*spec);
+        place(*spec, widget);
+        made.append({spec->name, widget});
+        m_unbound.insert(spec->name, widget);
+    }
+    m_unbound.clear();
+    // as the scale buttons left the controls made before
+    if (m_scale != 1.0)
+        scaleWidgets(pageWidget->findChildren<QWidget *>(), m_scale);
+    for (const auto &[name, widget] : made)
+        watchPage(name, widget);
+    m_binder->bind(made);
+    finishLayouts(pageWidget);
+    placeSides();
+    // the page made while it is shown asks for its size anew, and so does
+    // each widget around it up to the scroll box, which then scrolls it
+    for (QWidget *widget = pageWidget; widget && widget != this; widget = widget->parentWidget())
+        widget->updateGeometry();
+}
+
+QWidget *TEingabemaske::widgetOf(const QString &name) const
+{
+    QWidget *widget = m_binder->widget(name);
+    return widget ? widget : m_unbound.value(name);
+}
+
+void TEingabemaske::watchPage(const QString &name, QWidget *widget)
+{
+    if (!widget || !m_pending.contains(name))
+        return;
+    widget->installEventFilter(this);
+    m_waitingPages.insert(widget, name);
+}
+
+bool TEingabemaske::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Show) {
+        if (const QString page = m_waitingPages.value(watched); !page.isEmpty())
+            makePage(page);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool TEingabemaske::inWaitingPage(QWidget *widget) const
+{
+    for (; widget && widget != this; widget = widget->parentWidget()) {
+        if (m_waitingPages.contains(widget))
+            return true;
+    }
+    return false;
+}
+
+void TEingabemaske::finishLayouts(QWidget *within)
+{
+    // controls keep their height and sit at the top left of their area; a
+    // grid is ended once all its controls are in it
+    for (QGridLayout *grid : within->findChildren<QGridLayout *>()) {
+        if (grid->property("zkEnded").toBool() || inWaitingPage(grid->parentWidget()))
+            continue;
+        grid->setProperty("zkEnded", true);
+        grid->setRowStretch(grid->rowCount(), 1);
+        grid->setColumnStretch(grid->columnCount(), 1);
+    }
+    // what a layout of a shown page is given shows now, not after the next
+    // events as Qt would show it (the page is being shown)
+    if (!within->isVisible())
+        return;
+    for (QWidget *child : within->findChildren<QWidget *>()) {
+        QLayout *layout = child->parentWidget() ? child->parentWidget()->layout() : nullptr;
+        if (child->isHidden() && !child->testAttribute(Qt::WA_WState_ExplicitShowHide) && layout
+            && layout->indexOf(child) >= 0)
+            child->show();
     }
 }
 
@@ -231,6 +355,8 @@ QWidget *TEingabemaske::makeWidget(const ControlSpec &spec)
         slider->setRange(1, 48);
         if (spec.name == u"TrackBar1") // the frame drawing's zoom: 1 to 9 pixels per millimetre
             slider->setRange(12, 108);
+        if (spec.name == u"TrackBar2") // the calculation drawings' zoom: 1 to 9 in thirds
+            slider->setRange(3, 27);
         widget = slider;
         break;
     }
@@ -260,6 +386,11 @@ QWidget *TEingabemaske::makeWidget(const ControlSpec &spec)
         auto *frame = new QFrame;
         frame->setFrameShape(QFrame::Box);
         frame->setMinimumSize(160, 100);
+        if (spec.name.startsWith(u"TQVCalc") && m_calcControls) {
+            // TQVCalc1 to TQVCalc3: the control fills its frame
+            frame->setMinimumSize(420, 320);
+            m_calcControls->placeInto(spec.name.mid(7).toInt() - 1, frame);
+        }
         widget = frame;
         break;
     }
@@ -277,7 +408,7 @@ QWidget *TEingabemaske::areaOf(const QString &parent, const QString &area)
     const QString key = u"area_"_s + parent + u'_' + (area.isEmpty() ? u"main"_s : area);
     if (QWidget *existing = m_areas.value(key))
         return existing;
-    QWidget *page = findChild<QWidget *>(parent);
+    QWidget *page = widgetOf(parent);
     auto *widget = new QWidget(page);
     widget->setObjectName(key);
     new QGridLayout(widget);
@@ -309,7 +440,7 @@ QWidget *TEingabemaske::areaOf(const QString &parent, const QString &area)
 void TEingabemaske::place(const ControlSpec &spec, QWidget *widget)
 {
     const ControlEntry &parentEntry = m_entry->controls().entry(spec.parent);
-    QWidget *parent = control(spec.parent);
+    QWidget *parent = widgetOf(spec.parent);
     if (spec.kind == ControlKind::Page && parentEntry.kind == ControlKind::PageControl) {
         qobject_cast<QTabWidget *>(parent)->addTab(widget, spec.designText);
         new QGridLayout(widget);
@@ -418,8 +549,11 @@ void TEingabemaske::placeSides()
 {
     const ControlStore &store = m_entry->controls();
     for (const auto &[leftLens, rightLens] : OrderEntryLayout::SidePairs()) {
-        QWidget *left = control(leftLens);
-        QWidget *right = control(rightLens);
+        // (the calculation page's controls are made with the page)
+        QWidget *left = m_binder->widget(leftLens);
+        QWidget *right = m_binder->widget(rightLens);
+        if (!left || !right)
+            continue;
         auto *grid = qobject_cast<QGridLayout *>(left->parentWidget()->layout());
         if (!grid || right->parentWidget() != left->parentWidget())
             continue;
@@ -473,15 +607,5 @@ void TEingabemaske::rescale(double factor)
     }
     QList<QWidget *> children = ui->area_scrollContent->findChildren<QWidget *>();
     children += ui->area_bottom->findChildren<QWidget *>();
-    for (QWidget *child : children) {
-        if (child->testAttribute(Qt::WA_SetFont)) {
-            QFont own = child->font();
-            own.setPointSizeF(qMax(1.0, own.pointSizeF() * factor));
-            child->setFont(own);
-        }
-        if (child->minimumWidth() > 0)
-            child->setMinimumWidth(qMax(1, int(child->minimumWidth() * factor)));
-        if (child->minimumHeight() > 0)
-            child->setMinimumHeight(qMax(1, int(child->minimumHeight() * factor)));
-    }
+    scaleWidgets(children, factor);
 }

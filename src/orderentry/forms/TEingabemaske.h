@@ -7,6 +7,7 @@
 #include <memory>
 
 class ControlBinder;
+class SiteCalcControls;
 class QCompleter;
 class QWidget;
 namespace Ui {
@@ -17,7 +18,9 @@ class TEingabemaske;
 // each named as the control; the static frame comes from the .ui file, the
 // pages' controls and the 52 individual-parameter sheets are built from the
 // form's inventory. The widgets only mirror the state (ControlBinder); every
-// rule lives in OrderEntry's concerns.
+// rule lives in OrderEntry's concerns, so the controls of a page (of the
+// page control or of a sheet) are made when the page is first shown, or
+// when one of them is asked for, and show what the state holds by then.
 class TEingabemaske : public QDialog
 {
     Q_OBJECT
@@ -28,8 +31,9 @@ public:
 
     OrderEntry &entry() { return *m_entry; }
     ControlBinder &binder() { return *m_binder; }
-    // The widget of a named control.
-    QWidget *control(const QString &name) const;
+    // The widget of a named control; a control of a page not made yet is
+    // made with its page.
+    QWidget *control(const QString &name);
 
     // The tool bar's new order: prepares the form and shows it modally;
     // returns when it is closed.
@@ -51,9 +55,19 @@ public slots:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildControls();
+    // Makes the controls of a page not made yet, binds and lays them out.
+    void makePage(const QString &page);
+    // A page whose controls are still to be made is watched for its first show.
+    void watchPage(const QString &name, QWidget *widget);
+    // Ends the grids made within a widget, and shows what their layouts hold.
+    void finishLayouts(QWidget *within);
+    bool inWaitingPage(QWidget *widget) const;
+    // A widget made, also one of the page being made and not bound yet.
+    QWidget *widgetOf(const QString &name) const;
     QWidget *makeWidget(const struct ControlSpec &spec);
     void place(const struct ControlSpec &spec, QWidget *widget);
     QWidget *areaOf(const QString &parent, const QString &area);
@@ -62,9 +76,17 @@ private:
     void placeSides();
 
     std::unique_ptr<Ui::TEingabemaske> ui;
+    // the calculation page's controls, unless the context brought its own
+    std::unique_ptr<SiteCalcControls> m_calcControls;
     std::unique_ptr<OrderEntry> m_entry;
     std::unique_ptr<ControlBinder> m_binder;
     QHash<QString, QWidget *> m_areas;
+    // the controls of each page not made yet, in the inventory's order, and
+    // the page each such control lies in
+    QHash<QString, QList<const struct ControlSpec *>> m_pending;
+    QHash<QString, QString> m_pageOf;
+    QHash<QObject *, QString> m_waitingPages;
+    QHash<QString, QWidget *> m_unbound;
     // the completer without a model that the editable lists hold until first used
     QCompleter *m_completerStandIn = nullptr;
     double m_scale = 1.0;

@@ -197,6 +197,17 @@ public:
         m_inner.DrawCalc(control);
     }
     void setLanguageId(int control, const QString &languageId) override { m_inner.setLanguageId(control, languageId); }
+    void setProperty(int control, int dispid, const QVariant &value) override
+    {
+        m_inner.setProperty(control, dispid, value);
+    }
+    QVariant property(int control, int dispid) const override { return m_inner.property(control, dispid); }
+    void SetDrillhole(int control, const QString &side, int nr, double posX, double posY, double dia, double toPosX,
+                      double toPosY) override
+    {
+        m_inner.SetDrillhole(control, side, nr, posX, posY, dia, toPosX, toPosY);
+    }
+    void Calculate(int control) override { m_inner.Calculate(control); }
     void start() { m_inner.setElliptical(0, ellipticalAtStart); }
 
 private:
@@ -306,6 +317,13 @@ private:
         void setElliptical(int c, int v) override { inner->setElliptical(c, v); }
         void DrawCalc(int c) override { inner->DrawCalc(c); }
         void setLanguageId(int c, const QString &l) override { inner->setLanguageId(c, l); }
+        void setProperty(int c, int id, const QVariant &v) override { inner->setProperty(c, id, v); }
+        QVariant property(int c, int id) const override { return inner->property(c, id); }
+        void SetDrillhole(int c, const QString &s, int n, double x, double y, double d, double x1, double y1) override
+        {
+            inner->SetDrillhole(c, s, n, x, y, d, x1, y1);
+        }
+        void Calculate(int c) override { inner->Calculate(c); }
     };
     FrameHolder frameHolder;
     CalcHolder calcHolder;

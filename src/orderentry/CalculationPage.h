@@ -1,0 +1,78 @@
+#pragma once
+
+#include "ControlNames.h"
+
+#include <QString>
+
+#include <array>
+#include <memory>
+
+class CalcControls;
+class ControlStore;
+class OrderEntry;
+class Window3D;
+struct OrderEntryState;
+
+// The calculation page: loading the order into the three calculation
+// controls (0 uncut, 1 thickness-optimised, 2 alternative product), their
+// results in the page's labels, the display options of the drawings, the
+// alternative product's diameter switches, the centration edits that go
+// back to the frame page, and each control's sheet as PDF and 3D view.
+class CalculationPage
+{
+public:
+    explicit CalculationPage(OrderEntry &entry);
+    ~CalculationPage();
+
+    // Writes login, lenses, frame, display switches and drill holes into the
+    // controls (the third only with an alternative product, its drill holes
+    // always) and the boxing captions. Control failures raise ComError; what
+    // was written before stays.
+    void SetCalcData();
+    // Fills the result labels of each control that holds a result.
+    void DisplayCalcresults();
+
+    void CBDarstellungChange();
+    void CBCutAxisChange();
+    void CB_AltOptiClick();
+    // The copy buttons: the diameter of one side's alternative list to the other.
+    void CopyAlt(Side from);
+    // Leaving EDPD_R/EDH_R/...: the frame page's field takes the text.
+    void CentrationExit(const QString &edit);
+    void TrackBar2Change();
+
+    // The PDF and 3D buttons of a tab (0 to 2). Failures are shown in the
+    // error box; nothing is opened then.
+    void PDFClick(int member);
+    void View3DClick(int member);
+
+    // The drawing mode of a display text (0 to 2), -1 for another text.
+    int drawModeOf(const QString &text) const;
+    // The alternative product's code: column 1 of CB_R_PROD's entry.
+    QString alternativeCode() const;
+
+private:
+    struct Login
+    {
+        QString supplier;
+        int user = 0;
+        QString password;
+    };
+    Login login() const;
+    bool elliptical() const;
+    void shapesAndBoxing();
+    void load(int control, bool elliptical, const Login &login);
+    void loadSide(int control, Side side, const QString &alternative);
+    void drillHoles(int control);
+    void boxingCaptions();
+    void displayControl(int control);
+    void sendDisplay();
+    void makePdf(int member);
+    void make3D(int member);
+    QString mainSetting(const QString &key, const QString &defaultValue) const;
+
+    OrderEntry &m_entry;
+    OrderEntryState &m_state;
+    ControlStore &m_c;
+    std::array<std::unique_ptr<Window3D>, 3> m_windows;
+};

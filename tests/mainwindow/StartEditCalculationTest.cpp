@@ -1,0 +1,92 @@
+#include "CalcAndTraceSites.h"
+#include "CalcControls.h"
+#include "CalcResultFixture.h"
+#include "ComLoader.h"
+#include "DbConnection.h"
+#include "FormInventory.h"
+#include "Forms.h"
+#include "GuiTestSupport.h"
+#include "MainWindowFixture.h"
+#include "TEingabemaske.h"
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The program's forms with the built control library registered, as an
+// installation has it.
+class StartEditCalculation : public FormsFixture
+{
+protected:
+    void SetUp() override
+    {
+        m_previous = qgetenv("ZK4_COM_REGISTRY");
+        qputenv("ZK4_COM_REGISTRY", m_registry.filePath(u"com-registry.ini"_s).toLocal8Bit());
+        com::ComLoader::Library lib;
+        ASSERT_EQ(com::ComLoader::loadLibrary(QString::fromLocal8Bit(ZK_CALCANDTRACE_LIBRARY), &lib), com::S_OK);
+        ASSERT_EQ(lib.registerServer(), com::S_OK);
+        FormsFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        FormsFixture::TearDown();
+        if (m_previous.isNull())
+            qunsetenv("ZK4_COM_REGISTRY");
+        else
+            qputenv("ZK4_COM_REGISTRY", m_previous);
+    }
+
+private:
+    QTemporaryDir m_registry;
+    QByteArray m_previous;
+};
+
+// A stored order with both result columns, opened by the main window's
+// edit action: the real controls hold and draw both results, the labels
+// show them, and the recording stand-in is not in the program at all.
+TEST_F(StartEditCalculation, BothStoredResultsAreDrawnByTheRealControls)
+{
+    QSqlQuery query = Hauptform->ASQLite3DB1().exec(
+        u"SELECT AUFTNR FROM AUFTRAEGE WHERE COALESCE(ORDERTYP, '') <> 'GOODS' "
+        "AND COALESCE(SF6ID, '') = '' AND COALESCE(RRANDDICKE, 0) < 99 ORDER BY AUFTNR"_s);
+    ASSERT_TRUE(query.next());
+    const int auftnr = query.value(0).toInt();
+    Hauptform->ASQLite3DB1().exec(u"UPDATE AUFTRAEGE SET CALCRESULTXML0 = ?, CALCRESULTXML1 = ? WHERE AUFTNR = ?"_s,
+                                  {CalcResultXml(2.1, 1.9, 0.9, 175, 3.8, 10), CalcResultXml(1.7, 1.5, 0.9, 175, 3.8, 10), auftnr});
+    ASSERT_EQ(Eingabemaske->entry().calcStandIn(), nullptr);
+    OrderEntryState &s = Eingabemaske->entry().state();
+    s.QAuftrag.auftnr = auftnr;
+    s.QAuftrag.open(Hauptform->ASQLite3DB1());
+    bool shown = false;
+    whenModal(Eingabemaske, [&] {
+        shown = true;
+        ControlStore &c = Eingabemaske->entry().controls();
+        c.setActivePage(FormInventory::Pager, FormInventory::PGCalculation);
+        QApplication::processEvents();
+        EXPECT_EQ(c.text(u"LB_R_MD0"_s), u"2.10 mm"_s);
+        EXPECT_EQ(c.text(u"LB_L_MD0"_s), u"1.90 mm"_s);
+        EXPECT_EQ(c.text(u"LB_R_MD1"_s), u"1.70 mm"_s);
+        EXPECT_EQ(c.text(u"LB_L_RDMAX1"_s), u"3.80 mm /  10 °"_s);
+        EXPECT_EQ(c.text(u"LB_R_MESSAGE1"_s), u"Hinweis RIGHT"_s);
+        for (const char *name : {"TQVCalc1", "TQVCalc2"}) {
+            auto *site = Eingabemaske->control(QString::fromLatin1(name))->findChild<calcandtrace::TQVCalcSite *>();
+            ASSERT_NE(site, nullptr) << name;
+            EXPECT_TRUE(site->hasControl()) << name;
+            EXPECT_FALSE(site->CalcXML().isEmpty()) << name;
+        }
+        const QString path
+            = artifactPath(u"mainwindow-startedit-calculation%1.png"_s.arg(qEnvironmentVariable("ZK_SCREENSHOT_SUFFIX")));
+        EXPECT_TRUE(Eingabemaske->grab().toImage().save(path)) << path.toStdString();
+        Eingabemaske->done(QDialog::Rejected);
+    });
+    Hauptform->StartEdit();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(box.shown().isEmpty()) << box.shown().value(0).text.toStdString();
+}
+
+} // namespace

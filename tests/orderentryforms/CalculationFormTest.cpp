@@ -1,0 +1,227 @@
+#include "CalcAndTraceSites.h"
+#include "CalcControls.h"
+#include "CalcResultFixture.h"
+#include "CalculationPage.h"
+#include "ComLoader.h"
+#include "DataHelpers.h"
+#include "FormInventory.h"
+#include "FormSetup.h"
+#include "GuiTestSupport.h"
+#include "Init.h"
+#include "OrderEntryHarness.h"
+#include "SiteCalcControls.h"
+#include "StoredOrderRows.h"
+#include "SupplierSim.h"
+#include "TEingabemaske.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDomDocument>
+#include <QLabel>
+#include <QProcess>
+#include <QTemporaryDir>
+
+using namespace Qt::StringLiterals;
+using StoredOrderRows::PlainLensOrder;
+using StoredOrderRows::With;
+
+namespace {
+
+// The built control library registered in a registry file of the test's own.
+class CalculationWithControls : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_previous = qgetenv("ZK4_COM_REGISTRY");
+        qputenv("ZK4_COM_REGISTRY", registry().toLocal8Bit());
+        com::ComLoader::Library lib;
+        ASSERT_EQ(com::ComLoader::loadLibrary(QString::fromLocal8Bit(ZK_CALCANDTRACE_LIBRARY), &lib), com::S_OK);
+        ASSERT_EQ(lib.registerServer(), com::S_OK);
+        m_urls = Init::CalcServiceUrls;
+        m_index = Init::CalcServiceIndex;
+    }
+    void TearDown() override
+    {
+        if (m_previous.isNull())
+            qunsetenv("ZK4_COM_REGISTRY");
+        else
+            qputenv("ZK4_COM_REGISTRY", m_previous);
+        Init::CalcServiceUrls = m_urls;
+        Init::CalcServiceIndex = m_index;
+    }
+    QString registry() const { return m_dir.filePath(u"com-registry.ini"_s); }
+
+    QTemporaryDir m_dir;
+
+private:
+    QByteArray m_previous;
+    QStringList m_urls;
+    int m_index = 1;
+};
+
+void fillOrder(ControlStore &c)
+{
+    c.setIndex(u"RP1_Code"_s, 0);
+    c.setIndex(u"LP1_Code"_s, 1);
+    for (const auto &[name, text] :
+         {std::pair{u"RGlasC"_s, u"100001"_s}, {u"LGlasC"_s, u"100002"_s}, {u"RDurchm"_s, u"65"_s},
+          {u"LDurchm"_s, u"70"_s}, {u"RSphaere"_s, u"-2.25"_s}, {u"LSphaere"_s, u"-1.5"_s},
+          {u"RZylinder"_s, u"-0.75"_s}, {u"RAchse"_s, u"90"_s}, {u"RP1_Wert"_s, u"1.5"_s},
+          {u"RP1_Achse"_s, u"270"_s}, {u"LP1_Wert"_s, u"2.5"_s}, {u"LP1_Achse"_s, u"180"_s},
+          {u"RKurve"_s, u"4.25"_s}, {u"FRPD_R"_s, u"32.5"_s}, {u"FRH_R"_s, u"22"_s}, {u"FRPD_L"_s, u"31"_s},
+          {u"FRH_L"_s, u"21.5"_s}, {u"RZuC1"_s, u"HMC"_s}, {u"LZuC3"_s, u"UV"_s}, {u"DP1_R_X"_s, u"20"_s},
+          {u"DP1_R_Y"_s, u"3"_s}, {u"DP1_R_DM"_s, u"1.4"_s}})
+        c.setText(name, text);
+}
+
+QString element(const QDomElement &lens, const QString &path)
+{
+    QDomElement e = lens;
+    for (const QString &step : path.split(u'/'))
+        e = e.firstChildElement(step);
+    return e.text();
+}
+
+} // namespace
+
+// The writes the recording fake sees reach the real control, and the
+// request the control sends carries them.
+TEST_F(CalculationWithControls, TheLoadReachesTheRealControlAndItsRequest)
+{
+    SupplierSim sim;
+    ASSERT_TRUE(sim.isRunning());
+    OrderEntryHarness h;
+    Init::CalcServiceUrls = QStringList(11, QString());
+    Init::CalcServiceUrls[1] = sim.wsdlUrl();
+    Init::CalcServiceIndex = 1;
+    h.setIni(u"NORVA"_s, u"KundenNr"_s, u"4711"_s);
+    h.setIni(u"NORVA"_s, u"KundenID"_s, u"abcd"_s);
+    h.openNew();
+    fillOrder(h.c());
+    h.entry->calculation().SetCalcData();
+    const CalcControlsStandIn &fake = *h.entry->calcStandIn();
+
+    SiteCalcControls sites(registry());
+    ASSERT_TRUE(sites.unavailableReason().isEmpty()) << sites.unavailableReason().toStdString();
+    OrderEntryContext context = h.makeContext();
+    context.calc = &sites;
+    OrderEntry entry(context);
+    entry.setup().FormShow();
+    fillOrder(entry.controls());
+    entry.calculation().SetCalcData();
+    int compared = 0;
+    for (const QString &call : fake.calls()) {
+        if (!call.startsWith(u"put(0,"_s))
+            continue;
+        const int dispid = call.section(u',', 1, 1).toInt();
+        const QVariant value = fake.property(0, dispid);
+        if (value.typeId() == QMetaType::Double)
+            EXPECT_DOUBLE_EQ(sites.property(0, dispid).toDouble(), value.toDouble()) << dispid;
+        else
+            EXPECT_EQ(sites.property(0, dispid).toString(), value.toString()) << dispid;
+        ++compared;
+    }
+    EXPECT_GT(compared, 60);
+
+    sim.setAnswer(u"GetCalculation2"_s, CalcResultXml(2.1, 1.9));
+    sites.Calculate(0);
+    const QList<SimRequest> calls = sim.soapRequests(u"GetCalculation2"_s);
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0].param(u"manufacturer"_s), u"VEJK"_s);
+    EXPECT_EQ(calls[0].param(u"customerid"_s), u"4711"_s);
+    EXPECT_EQ(calls[0].param(u"password"_s), u"abcd"_s);
+    QDomDocument request;
+    ASSERT_TRUE(request.setContent(HexToText(calls[0].param(u"XMLRequest"_s))));
+    QDomElement right = request.documentElement().firstChildElement(u"lens"_s);
+    QDomElement left = right.nextSiblingElement(u"lens"_s);
+    ASSERT_EQ(right.attribute(u"side"_s), u"RIGHT"_s);
+    ASSERT_EQ(left.attribute(u"side"_s), u"LEFT"_s);
+    EXPECT_EQ(element(right, u"commercialCode"_s), u"100001"_s);
+    EXPECT_EQ(element(right, u"rxData/sphere"_s), u"-2.25"_s);
+    EXPECT_EQ(element(right, u"rxData/cylinder/power"_s), u"-0.75"_s);
+    EXPECT_EQ(element(right, u"rxData/prism/power"_s), u"1.50"_s);
+    EXPECT_EQ(element(right, u"rxData/prism/base"_s), u"270"_s);
+    EXPECT_EQ(element(right, u"geometry/diameter/physical"_s), u"65"_s);
+    EXPECT_EQ(element(right, u"optionslist/opcode"_s), u"HMC"_s);
+    EXPECT_EQ(element(right, u"pd"_s), u"32.50"_s);
+    EXPECT_EQ(element(left, u"commercialCode"_s), u"100002"_s);
+    EXPECT_EQ(element(left, u"geometry/decentration/length"_s), u"2.50"_s);
+    EXPECT_EQ(element(left, u"geometry/decentration/direction"_s), u"180"_s);
+    EXPECT_TRUE(element(left, u"rxData/prism"_s).isEmpty()) << "no prism from the decentration side";
+    EXPECT_EQ(element(left, u"optionslist/opcode"_s), u"UV"_s);
+
+    entry.calculation().DisplayCalcresults();
+    EXPECT_EQ(entry.controls().text(u"LB_R_MD0"_s), u"2.10 mm"_s);
+    EXPECT_EQ(entry.controls().text(u"LB_L_RDMAX0"_s), u"4.20 mm /   5 °"_s);
+    EXPECT_EQ(entry.controls().text(u"LB_R_MESSAGE0"_s), u"Hinweis RIGHT"_s);
+}
+
+// A stored order with both result columns, opened by the list's edit
+// action: both results drawn by the real controls, the labels filled; a
+// picture of the page for a reader.
+TEST_F(CalculationWithControls, AStoredOrderShowsBothResultsOnTheCalculationPage)
+{
+    OrderEntryHarness h;
+    h.catalogue.addOrder(With(PlainLensOrder(),
+                              {{u"CALCRESULTXML0"_s, CalcResultXml(2.1, 1.9)}, {u"CALCRESULTXML1"_s, CalcResultXml(1.8, 1.6)}}));
+    TEingabemaske form(h.makeContext());
+    ASSERT_EQ(form.entry().calcStandIn(), nullptr);
+    OrderEntryState &s = form.entry().state();
+    s.QAuftrag.auftnr = 501;
+    s.QAuftrag.open(*h.catalogue.orders);
+    bool shown = false;
+    whenModal(&form, [&] {
+        shown = true;
+        ControlStore &c = form.entry().controls();
+        c.setActivePage(FormInventory::Pager, FormInventory::PGCalculation);
+        QApplication::processEvents();
+        EXPECT_EQ(c.text(u"LB_R_MD0"_s), u"2.10 mm"_s);
+        EXPECT_EQ(c.text(u"LB_L_MD0"_s), u"1.90 mm"_s);
+        EXPECT_EQ(c.text(u"LB_R_MD1"_s), u"1.80 mm"_s);
+        EXPECT_EQ(c.text(u"LB_R_RDMIN1"_s), u"1.10 mm / 180 °"_s);
+        EXPECT_EQ(qobject_cast<QLabel *>(form.control(u"LB_L_MD1"_s))->text(), u"1.60 mm"_s);
+        EXPECT_FALSE(form.entry().calc().CalcXML(0).isEmpty());
+        EXPECT_FALSE(form.entry().calc().CalcXML(1).isEmpty());
+        auto *first = form.control(u"TQVCalc1"_s)->findChild<calcandtrace::TQVCalcSite *>();
+        ASSERT_NE(first, nullptr);
+        EXPECT_TRUE(first->hasControl());
+        EXPECT_TRUE(first->isVisible());
+        const QString path
+            = artifactPath(u"orderentry-calculation-page%1.png"_s.arg(qEnvironmentVariable("ZK_SCREENSHOT_SUFFIX")));
+        EXPECT_TRUE(form.grab().toImage().save(path)) << path.toStdString();
+        // the whole page, the options under the results included
+        const QString page = artifactPath(
+            u"orderentry-calculation-page-whole%1.png"_s.arg(qEnvironmentVariable("ZK_SCREENSHOT_SUFFIX")));
+        EXPECT_TRUE(form.control(FormInventory::PGCalculation)->grab().toImage().save(page)) << page.toStdString();
+        form.done(QDialog::Rejected);
+    });
+    EXPECT_TRUE(form.StartEdit());
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(h.box.shown().isEmpty()) << h.box.shown().value(0).text.toStdString();
+}
+
+// Without the library the page says so and the form loads on.
+TEST(CalculationWithoutControls, ThePageSaysSoAndTheFormWorksOn)
+{
+    const QByteArray previous = qgetenv("ZK4_COM_REGISTRY");
+    QTemporaryDir empty;
+    qputenv("ZK4_COM_REGISTRY", empty.filePath(u"none.ini"_s).toLocal8Bit());
+    {
+        OrderEntryHarness h;
+        h.catalogue.addOrder(With(PlainLensOrder(), {{u"CALCRESULTXML0"_s, CalcResultXml(2.1, 1.9)}}));
+        TEingabemaske form(h.makeContext());
+        EXPECT_FALSE(form.entry().calc().unavailableReason().isEmpty());
+        QList<QLabel *> notes = form.control(u"TQVCalc1"_s)->findChildren<QLabel *>();
+        ASSERT_EQ(notes.size(), 1);
+        EXPECT_TRUE(notes[0]->text().startsWith(u"Die Berechnung ist nicht verfügbar"_s));
+        form.entry().state().QAuftrag.auftnr = 501;
+        form.entry().state().QAuftrag.open(*h.catalogue.orders);
+        whenModal(&form, [&] { form.done(QDialog::Rejected); });
+        EXPECT_TRUE(form.StartEdit());
+        EXPECT_TRUE(h.box.shown().isEmpty());
+    }
+    qputenv("ZK4_COM_REGISTRY", previous);
+}
