@@ -9,6 +9,7 @@
 #include "FramePageOps.h"
 #include "HeaderLists.h"
 #include "IndividualChecks.h"
+#include "OrderChecks.h"
 #include "IndividualTabAccess.h"
 #include "LensChoice.h"
 #include "LensOptions.h"
@@ -80,6 +81,7 @@ OrderEntry::OrderEntry(OrderEntryContext context)
     m_measurementTakeover = std::make_unique<MeasurementTakeover>(*this);
     m_individualChecks = std::make_unique<IndividualChecks>(*this);
     m_texts = std::make_unique<FormTexts>(*this);
+    m_checks = std::make_unique<OrderChecks>(*this);
 }
 
 OrderEntry::~OrderEntry() = default;

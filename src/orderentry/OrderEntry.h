@@ -20,6 +20,7 @@ class LensChoice;
 class LensOptions;
 class MeasurementTakeover;
 class NewOrder;
+class OrderChecks;
 class OrderEntryDialogsStandIn;
 class PieceCount;
 class Prescription;
@@ -74,6 +75,8 @@ public:
     MeasurementTakeover &measurementTakeover() { return *m_measurementTakeover; }
     IndividualChecks &individualChecks() { return *m_individualChecks; }
     FormTexts &texts() { return *m_texts; }
+    // The checks the save buttons run before an order is written.
+    OrderChecks &checks() { return *m_checks; }
 
 private:
     OrderEntryState m_state;
@@ -98,4 +101,5 @@ private:
     std::unique_ptr<MeasurementTakeover> m_measurementTakeover;
     std::unique_ptr<IndividualChecks> m_individualChecks;
     std::unique_ptr<FormTexts> m_texts;
+    std::unique_ptr<OrderChecks> m_checks;
 };
