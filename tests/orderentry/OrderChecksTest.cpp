@@ -1,6 +1,7 @@
 #include "CheckOrder.h"
 #include "DiameterSearch.h"
 #include "EnginesParam.h"
+#include "IndividualTabInventory.h"
 #include "Init.h"
 #include "OrderChecks.h"
 #include "OrderEntryHarness.h"
@@ -91,7 +92,98 @@ TEST_P(OrderChecksOnEngines, EachRuleFillsItsListInOrder)
         h.c().setText(u"DM_R"_s, needed);
         h.c().setText(u"RDurchm"_s, chosen);
     };
+    // edging on a traced shape with every edging field given
+    const auto onShape = [](OrderEntryHarness &h) {
+        ControlStore &c = h.c();
+        h.state().CurrentOmaRecord = u"00"_s;
+        c.setChecked(u"CBEdging"_s, true);
+        c.setText(u"EdgingType"_s, h.tr(u"INPUT_CB0201"_s));
+        c.setText(u"FrameMaterial"_s, h.tr(u"INPUT_CB0102"_s));
+        c.setText(u"EdgingChamfer"_s, h.tr(u"INPUT_CB0301"_s));
+        c.setText(u"BevelType"_s, h.tr(u"INPUT_CB0401"_s));
+        c.setText(u"EdgingPosType"_s, h.tr(u"INPUT_CB0501"_s));
+        c.setText(u"Edit3"_s, u"18"_s);
+    };
+    const auto groove = [onShape](const QString &depth, const QString &width) {
+        return [=](OrderEntryHarness &h) {
+            onShape(h);
+            h.c().setEnabled(u"GrooveDepth"_s, true);
+            h.c().setText(u"GrooveDepth"_s, depth);
+            h.c().setText(u"GrooveWidth"_s, width);
+        };
+    };
+    const auto showTab = [](OrderEntryHarness &h, Side side, int tab) {
+        h.c().setVisible(IndividualTabs::PageControlName(side), true);
+        h.c().setVisible(SheetName(side, tab), true);
+    };
     const QList<RuleCase> cases = {
+        {"edging on a shape, everything given", onShape, {}, {}, {}, {}},
+        {"edging on a shape, no material",
+         [&](OrderEntryHarness &h) {
+             onShape(h);
+             h.c().setText(u"FrameMaterial"_s, u" "_s);
+         },
+         {u"INPUT_ERR22"_s, u"INPUT_ERR23"_s}, {}, {}, {}},
+        {"edging on a shape, no chamfer, bevel, position or DBL",
+         [&](OrderEntryHarness &h) {
+             onShape(h);
+             for (const QString &name : {u"EdgingChamfer"_s, u"BevelType"_s, u"EdgingPosType"_s})
+                 h.c().setText(name, QString());
+             h.c().setText(u"Edit3"_s, u"0"_s);
+         },
+         {u"INPUT_ERR24"_s, u"INPUT_ERR25"_s, u"INPUT_ERR26"_s, u"INPUT_ERR30"_s}, {}, {}, {}},
+        {"groove at its bounds", groove(u"0.4"_s, u"1.2"_s), {}, {}, {}, {}},
+        {"groove too deep", groove(u"0.95"_s, u"1.0"_s), {u"INPUT_ERR28"_s}, {}, {}, {}},
+        {"groove too deep and too wide", groove(u"0.95"_s, u"1.3"_s), {u"INPUT_ERR28"_s, u"INPUT_ERR28"_s}, {}, {},
+         {}},
+        {"groove without width", groove(u"0.5"_s, u"0"_s), {}, {}, {u"INPUT_ERR27"_s}, {}},
+        {"groove field disabled",
+         [&](OrderEntryHarness &h) {
+             groove(u"0.95"_s, u"0"_s)(h);
+             h.c().setEnabled(u"GrooveDepth"_s, false);
+         },
+         {}, {}, {}, {}},
+        {"thickness optimisation on a drilled frame without thickness value",
+         [&](OrderEntryHarness &h) {
+             onShape(h);
+             h.c().setText(u"FrameMaterial"_s, h.tr(u"INPUT_CB0101"_s));
+             h.c().setVisible(u"RMDM"_s, true);
+             h.c().setChecked(u"RMDM"_s, true);
+             h.c().setText(u"RThickValue"_s, u"0"_s);
+         },
+         {u"INPUT_MSG62"_s}, {}, {u"INPUT_MSG58"_s}, {}},
+        {"thickness optimisation without shape",
+         [&](OrderEntryHarness &h) {
+             for (const QString &name : {u"RMDM"_s, u"LMDM"_s}) {
+                 h.c().setVisible(name, true);
+                 h.c().setChecked(name, true);
+             }
+         },
+         {u"INPUT_MSG34"_s}, {u"INPUT_MSG34"_s}, {}, {}},
+        {"inset of tab 11 ticked and 0",
+         [&](OrderEntryHarness &h) {
+             showTab(h, Side::R, 11);
+             h.c().setChecked(u"CBInset11_R"_s, true);
+             h.c().setText(u"RMitte11"_s, u"0"_s);
+         },
+         {}, {}, {u"R: INPUT_MSG56"_s}, {}},
+        {"inset of tab 13 on the left 0",
+         [&](OrderEntryHarness &h) {
+             showTab(h, Side::L, 13);
+             h.c().setText(u"LMitte13"_s, QString());
+         },
+         {}, {}, {}, {u"L: INPUT_MSG56"_s}},
+        {"free inset 0 and ticked on both sides",
+         [&](OrderEntryHarness &h) {
+             for (Side side : {Side::R, Side::L}) {
+                 showTab(h, side, 99);
+                 for (const QString &stem : {u"ED"_s, u"PA"_s})
+                     h.c().setVisible(Row99Name(side, stem, u"INS"_s), true);
+                 h.c().setChecked(Row99Name(side, u"CB"_s, u"INS"_s), true);
+                 h.c().setText(Row99Name(side, u"ED"_s, u"INS"_s), u"0"_s);
+             }
+         },
+         {u"R+L : INPUT_MSG65"_s}, {}, {}, {}},
         {"nothing to find", [](OrderEntryHarness &) {}, {}, {}, {}, {}},
         {"colour on the right only", set(u"RFarbcode"_s, u"Braun [B1]"_s), {u"INPUT_MSG50"_s}, {}, {u"INPUT_MSG24"_s}, {}},
         {"different lenses", set(u"LGlasC"_s, u"100001"_s), {u"INPUT_MSG59"_s}, {}, {}, {}},
@@ -190,6 +282,17 @@ TEST_P(OrderChecksOnEngines, EachRuleFillsItsListInOrder)
             h.c().setText(name, QString());
         h.c().setChecked(u"LAusgleich"_s, false);
         h.state().IsKomplettbrille = false;
+        h.state().CurrentOmaRecord.clear();
+        h.c().setEnabled(u"GrooveDepth"_s, false);
+        for (Side side : {Side::R, Side::L}) {
+            h.c().setChecked(ControlName(side, u"MDM"_s), false);
+            h.c().setVisible(ControlName(side, u"MDM"_s), false);
+            h.c().setVisible(IndividualTabs::PageControlName(side), false);
+            for (int tab = 1; tab <= 99; ++tab) {
+                if (h.c().has(SheetName(side, tab)))
+                    h.c().setVisible(SheetName(side, tab), false);
+            }
+        }
         rule.form(h);
 
         const auto texts = [&](const QStringList &keys) {
@@ -197,8 +300,10 @@ TEST_P(OrderChecksOnEngines, EachRuleFillsItsListInOrder)
             for (const QString &key : keys) {
                 if (key == u"AVAILABLE"_s)
                     out.append(available(Side::R));
-                else if (key.startsWith(u"R: "_s))
-                    out.append(u"R: "_s + t(key.mid(3)));
+                else if (key.startsWith(u"R: "_s) || key.startsWith(u"L: "_s))
+                    out.append(key.left(3) + t(key.mid(3)));
+                else if (key.startsWith(u"R+L : "_s))
+                    out.append(key.left(6) + t(key.mid(6)));
                 else
                     out.append(t(key));
             }
@@ -207,10 +312,10 @@ TEST_P(OrderChecksOnEngines, EachRuleFillsItsListInOrder)
         const QString rightCatalogue = rule.replaced ? QString() : catalogueFindings(Side::R);
         const QString leftCatalogue = catalogueFindings(Side::L);
         const OrderCheckLists lists = h.entry->checks().CheckOrderBeforeSave();
-        EXPECT_EQ(lists.rightErrors, joined(rightCatalogue, texts(rule.rightErrors)));
-        EXPECT_EQ(lists.leftErrors, joined(leftCatalogue, texts(rule.leftErrors)));
-        EXPECT_EQ(lists.rightWarnings, joined({}, texts(rule.rightWarnings)));
-        EXPECT_EQ(lists.leftWarnings, joined({}, texts(rule.leftWarnings)));
+        EXPECT_EQ(lists.rightErrors.toStdString(), joined(rightCatalogue, texts(rule.rightErrors)).toStdString());
+        EXPECT_EQ(lists.leftErrors.toStdString(), joined(leftCatalogue, texts(rule.leftErrors)).toStdString());
+        EXPECT_EQ(lists.rightWarnings.toStdString(), joined({}, texts(rule.rightWarnings)).toStdString());
+        EXPECT_EQ(lists.leftWarnings.toStdString(), joined({}, texts(rule.leftWarnings)).toStdString());
     }
 }
 
