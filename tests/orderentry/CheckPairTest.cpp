@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QSqlQuery>
 
 #include <cmath>
@@ -232,6 +233,47 @@ TEST_P(CheckPairOnEngines, ListsFromAStoredRow)
               items({u"W INPUT_MSG24"_s, u"E INPUT_MSG50"_s, u"E INPUT_MSG51"_s, u"W INPUT_MSG08"_s,
                      u"E INPUT_MSG32"_s, u"W INPUT_MSG58"_s, u"E L: INPUT_MSG09"_s})
                   .toStdString());
+}
+
+// With debug logging on a line before each rule, the shape's rules only
+// with a shape; two lines carry other module tags.
+TEST_P(CheckPairOnEngines, LogLinesInOrderWithDebugOnly)
+{
+    const QString programDir = Init::ProgramDir;
+    const bool debug = Init::DebugMode;
+    Init::ProgramDir = h.dir.path();
+    const auto lines = [] {
+        QFile file(Init::LogPath());
+        QStringList out;
+        if (!file.open(QIODevice::ReadOnly))
+            return out;
+        for (const QString &line : QString::fromLatin1(file.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts))
+            out.append(line.mid(line.indexOf(u'[', line.indexOf(u')'))));
+        return out;
+    };
+    const QString p = u"100002"_s;
+    Init::DebugMode = false;
+    check(lens(p), lens(p), frame(circleShape(18)));
+    EXPECT_TRUE(lines().isEmpty());
+
+    Init::DebugMode = true;
+    check(lens(p), lens(p), frame({}));
+    const QStringList withoutShape = lines();
+    ASSERT_EQ(withoutShape.size(), 11);
+    EXPECT_EQ(withoutShape.at(2), u"[CheckPsir] Validation : Different color codes in pair (Error)..."_s);
+    EXPECT_EQ(withoutShape.last(), u"[CheckPair] Validation : Different Additions (Warning) ..."_s);
+
+    check(lens(p), lens(p), frame(circleShape(18)));
+    const QStringList withShape = lines().mid(11);
+    ASSERT_EQ(withShape.size(), 17);
+    EXPECT_EQ(withShape.mid(0, 10), withoutShape.mid(0, 10));
+    EXPECT_EQ(withShape.at(12),
+              u"[CheckOrderBeforsSave] Validation : Edging & Mounting / Option available ? (Error)..."_s);
+    EXPECT_EQ(withShape.at(15), u"[CheckPair] Validation : Edging & Mounting / DBL Usage (Error)..."_s);
+    EXPECT_EQ(withShape.last(), withoutShape.last());
+
+    Init::DebugMode = debug;
+    Init::ProgramDir = programDir;
 }
 
 ZK_ON_BOTH_ENGINES(CheckPairOnEngines);

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -400,6 +402,80 @@ TEST_P(OrderChecksOnEngines, StockOrderWithoutCode)
 {
     h.c().setText(u"SGlasC"_s, QString());
     EXPECT_EQ(h.entry->checks().CheckStockOrderbeforeSave(), t(u"INPUT_MSG29"_s));
+}
+
+
+namespace {
+
+// The log's lines of the modules, each "[module] message".
+QStringList logLines(const QString &path, const QStringList &modules)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines;
+    for (const QString &line : QString::fromLatin1(file.readAll()).split(u"\r\n"_s, Qt::SkipEmptyParts)) {
+        for (const QString &module : modules) {
+            const qsizetype at = line.indexOf(u'[' + module + u"] "_s);
+            if (at >= 0)
+                lines.append(line.mid(at));
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
+// With debug logging on each step writes its line first, in order; the
+// edging block and the TAN rule write none when they do not run. Off:
+// nothing.
+TEST_P(OrderChecksOnEngines, LogLinesInOrderWithDebugOnly)
+{
+    const QString programDir = Init::ProgramDir;
+    const bool debug = Init::DebugMode;
+    Init::ProgramDir = h.dir.path();
+    const QString log = Init::LogPath();
+
+    Init::DebugMode = false;
+    h.entry->checks().CheckOrderBeforeSave();
+    EXPECT_TRUE(logLines(log, {u"CheckOrderBeforsSave"_s, u"CheckOrder"_s}).isEmpty());
+
+    Init::DebugMode = true;
+    h.entry->checks().CheckOrderBeforeSave();
+    const QStringList lines = logLines(log, {u"CheckOrderBeforsSave"_s});
+    QStringList expected;
+    for (const char *text :
+         {"START : Validations when saving orders in entry mask", "Validate Right lens..", "Validate Left lens..",
+          "Validation : Color only on one side in pair (Warning)...",
+          "Validation : Different lenses in pair (Error)...",
+          "Validation : Different color codes in pair (Error)...",
+          "Validation : Missing commission whe ordering sample colored lenses (Error)...",
+          "Validation : Different AR coatings in pair (Error)...",
+          "Validation : Bigger different in prescription values in pair (Warning)...",
+          "Validation : Different sign +/- of cylinder in pair (Warning)...",
+          "Validation : proper PD and height usage for orders with shapes (Error)...",
+          "Validation : Thickness optimization without shape data (Error)...",
+          "Validation : Sport lenses without shape (Error)...",
+          "Validation : Thickness optimization only on one side of a pair order (Warning)...",
+          "Validation : Complete frame with only one side (Error) ...",
+          "Validation : Complete frame without PD and Height (Error) ...",
+          "Validation : When Inset needs to be used check if Sum Inset = 0 (Error) ...",
+          "Validation : Usage of deviated diameter (Error) ...",
+          "Validation : Usage of mandatory Edge/Middle Thickness value with DRILLED and NYLOR and Thickness "
+          "optimization (Error) ...",
+          "Validation : Different Additions (Warning) ...", "Validation : Usage of balanced lens (Error) ..."})
+        expected.append(u"[CheckOrderBeforsSave] "_s + QString::fromLatin1(text));
+    EXPECT_EQ(lines, expected);
+    // the catalogue check of each line logs between the two lead lines
+    const QStringList all = logLines(log, {u"CheckOrderBeforsSave"_s, u"CheckOrder"_s});
+    const qsizetype right = all.indexOf(expected.at(1));
+    const qsizetype left = all.indexOf(expected.at(2));
+    ASSERT_GE(right, 0);
+    EXPECT_GT(left, right + 1);
+    EXPECT_TRUE(all.at(right + 1).startsWith(u"[CheckOrder] "_s));
+
+    Init::DebugMode = debug;
+    Init::ProgramDir = programDir;
 }
 
 ZK_ON_BOTH_ENGINES(OrderChecksOnEngines);
