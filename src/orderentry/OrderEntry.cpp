@@ -78,10 +78,10 @@ OrderEntry::OrderEntry(OrderEntryContext context)
     m_prescription = std::make_unique<Prescription>(*this);
     m_individualTabs = std::make_unique<IndividualTabAccess>(*this);
     m_reset = std::make_unique<FieldReset>(*this);
+    m_checks = std::make_unique<OrderChecks>(*this);
     m_measurementTakeover = std::make_unique<MeasurementTakeover>(*this);
     m_individualChecks = std::make_unique<IndividualChecks>(*this);
     m_texts = std::make_unique<FormTexts>(*this);
-    m_checks = std::make_unique<OrderChecks>(*this);
 }
 
 OrderEntry::~OrderEntry() = default;

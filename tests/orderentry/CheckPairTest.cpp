@@ -144,6 +144,8 @@ TEST_P(CheckPairOnEngines, RulesGiveTheirItemsInOrder)
         {"no lens codes, shape", lens({}, u"70"_s, {}, {}, u"-2"_s, u"0.5"_s), lens({}, u"opt"_s),
          frame(shape, u"0"_s, u"NONE"_s, u"OPTYL"_s), {}, {u"E INPUT_ERR23"_s, u"E INPUT_ERR30"_s}},
         {"short lists", u"100002;;"_s, u"100002"_s, u";"_s, {}, {}},
+        {"a shape that is no hex", lens(p), lens(p), frame(u"zz-no-hex"_s), {}, {}},
+        {"a cut shape record", lens(p, u"99"_s), lens(p, u"99"_s), frame(shape.left(shape.size() / 3)), {}, {}},
     };
     for (const PairCase &c : cases) {
         SCOPED_TRACE(c.name);
