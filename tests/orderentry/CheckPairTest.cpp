@@ -144,8 +144,12 @@ TEST_P(CheckPairOnEngines, RulesGiveTheirItemsInOrder)
         {"no lens codes, shape", lens({}, u"70"_s, {}, {}, u"-2"_s, u"0.5"_s), lens({}, u"opt"_s),
          frame(shape, u"0"_s, u"NONE"_s, u"OPTYL"_s), {}, {u"E INPUT_ERR23"_s, u"E INPUT_ERR30"_s}},
         {"short lists", u"100002;;"_s, u"100002"_s, u";"_s, {}, {}},
-        {"a shape that is no hex", lens(p), lens(p), frame(u"zz-no-hex"_s), {}, {}},
-        {"a cut shape record", lens(p, u"99"_s), lens(p, u"99"_s), frame(shape.left(shape.size() / 3)), {}, {}},
+        // a side the shape text does not hold is one no diameter reaches:
+        // the order is not sent with it
+        {"a shape that is no hex", lens(p), lens(p), frame(u"zz-no-hex"_s), {},
+         {u"E R: INPUT_MSG09"_s, u"E L: INPUT_MSG09"_s}},
+        {"a cut shape record, its left side lost", lens(p, u"99"_s), lens(p, u"99"_s),
+         frame(shape.left(shape.size() / 3)), {}, {u"E L: INPUT_MSG09"_s}},
     };
     for (const PairCase &c : cases) {
         SCOPED_TRACE(c.name);
