@@ -6,8 +6,6 @@
 #include "Init.h"
 #include "IoError.h"
 #include "LensDataLines.h"
-#include "Schema.h"
-#include "SchemaStatements.h"
 #include "TextLineReader.h"
 #include "ZipArchive.h"
 
@@ -313,24 +311,6 @@ public:
         m_reader.setMaxLineLength(kMaxLineLength);
         m_reader.open();
         const QString table = m_connection.sqlName(u'[' + m_table.name + u']');
-        // SQLite fills a table faster without its look-up indexes and makes
-        // them again after the rows, inside the import's transaction (so a
-        // failed import keeps them too). MySQL would commit at the first
-        // index statement: its indexes stay.
-        QList<TIndexDBRecord> dropped;
-        if (m_sf6Id.isEmpty() && m_connection.engine() == DbEngine::SQLite) {
-            for (const TIndexDBRecord &index : Schema::CatalogueIndexes(SchemaDatabase::LensCatalogue)) {
-                if (index.Tablename.compare(m_table.name, Qt::CaseInsensitive) != 0)
-                    continue;
-                QSqlQuery found = m_connection.exec(
-                    u"SELECT name FROM sqlite_master WHERE type = 'index' AND name = ?"_s, {index.IndexName});
-                if (!found.next())
-                    continue;
-                found.finish();
-                m_connection.exec(u"DROP INDEX ["_s + index.IndexName + u']');
-                dropped.append(index);
-            }
-        }
         if (m_sf6Id.isEmpty())
             m_connection.exec(u"DELETE FROM "_s + table);
         else
@@ -342,8 +322,6 @@ public:
             importInBatches();
         else
             importRowByRow();
-        for (const TIndexDBRecord &index : std::as_const(dropped))
-            m_connection.exec(CreateIndexStatement(DbEngine::SQLite, index));
         return m_rows;
     }
 

@@ -242,8 +242,8 @@ TEST_P(LensDataImport, AFailedImportKeepsTheOldCatalogue)
 
 ZK_ON_BOTH_ENGINES(LensDataImport);
 
-// The lens catalogue replaced whole on SQLite: its look-up indexes are made
-// again after the rows, and a failed import keeps them as they were.
+// The lens catalogue replaced whole on SQLite: its look-up indexes stay,
+// also after a failed import.
 TEST(LensDataImportIndexes, TheLensCatalogueKeepsItsIndexes)
 {
     CatalogueDatabases dbs{DbEngine::SQLite, Schema::Tables(SchemaDatabase::LensCatalogue), {}};
