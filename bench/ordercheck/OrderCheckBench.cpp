@@ -7,8 +7,8 @@
 //   build/release/bench/ordercheck/order_check_bench
 //
 // Statements per check are counted on the connection's own handle. The
-// catalogue has no index, as the catalogue import leaves it: every look-up
-// by lens code reads its table through.
+// catalogue carries the look-up indexes the structure check makes; the
+// reference runs on the same indexed tables.
 
 #include "CheckOrder.h"
 #include "DbConnection.h"
@@ -138,6 +138,10 @@ struct Fixture
                 CreateTableStatement(DbEngine::SQLite, table, Schema::Columns(SchemaDatabase::CompleteFrame, table)));
         }
         fillCatalogue(handleOf(lens));
+        for (const TIndexDBRecord &index : Schema::CatalogueIndexes(SchemaDatabase::LensCatalogue))
+            lens.exec(CreateIndexStatement(DbEngine::SQLite, index));
+        for (const TIndexDBRecord &index : Schema::CatalogueIndexes(SchemaDatabase::CompleteFrame))
+            frame.exec(CreateIndexStatement(DbEngine::SQLite, index));
     }
 };
 

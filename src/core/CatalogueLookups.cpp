@@ -1,5 +1,6 @@
 #include "CatalogueLookups.h"
 
+#include "CatalogueSql.h"
 #include "DbConnection.h"
 #include "DbError.h"
 #include "DeliveryRanges.h"
@@ -22,6 +23,15 @@ QString dataSetCondition(const QString &sf6Id, QVariantList &values, const QStri
         return {};
     values.append(sf6Id);
     return u" AND "_s + alias + u"SF6ID = ?"_s;
+}
+
+// The same, comparing the id exactly on both engines.
+QString exactDataSetCondition(const DbConnection &connection, const QString &sf6Id, QVariantList &values)
+{
+    if (sf6Id.isEmpty())
+        return {};
+    values.append(sf6Id);
+    return u" AND "_s + SameText(connection, u"SF6ID"_s);
 }
 
 QString substituteCode(DbConnection &connection, int productType, const QString &code)
@@ -76,8 +86,9 @@ void ensureOptionName(DbConnection &connection, int feldtyp, const QString &sf6I
 QString lensDataKind(DbConnection &connection, const QString &sf6Id)
 {
     QVariantList values{u"Software-id"_s};
-    const QString condition = dataSetCondition(sf6Id, values);
-    QSqlQuery query = connection.exec(u"SELECT FELDWERT FROM HEAD WHERE FELDNAME = ?"_s + condition, values);
+    const QString condition = exactDataSetCondition(connection, sf6Id, values);
+    QSqlQuery query = connection.exec(
+        u"SELECT FELDWERT FROM HEAD WHERE "_s + SameText(connection, u"FELDNAME"_s) + condition, values);
     return query.next() && FieldAsText(query, u"FELDWERT"_s) == u"QXD-TQV"_s ? u"QXD"_s : u"ZK4"_s;
 }
 
@@ -134,7 +145,10 @@ QString SubstituteCodeType2(DbConnection &connection, const QString &code)
 
 bool HasOrderOptions(DbConnection &connection, const QString &lensCode)
 {
-    return connection.exec(u"SELECT FELDTYP FROM ORDEROPTIONS WHERE PRODUKTTYP = 0 AND CODEGRUNDGLAS = ?"_s, {lensCode})
+    return connection
+        .exec(u"SELECT FELDTYP FROM ORDEROPTIONS WHERE PRODUKTTYP = 0 AND "_s
+                  + SameText(connection, u"CODEGRUNDGLAS"_s),
+              {lensCode})
         .next();
 }
 
@@ -214,16 +228,16 @@ bool IsSportLensType(DbConnection &connection, const QString &lensCode, const QS
     if (lensCode.isEmpty())
         return false;
     QVariantList values{lensCode};
-    QString condition = dataSetCondition(sf6Id, values);
-    QSqlQuery lens = connection.exec(u"SELECT BEZEICHNUNG FROM LENSTYPE WHERE CODEGRUNDGLAS = ?"_s + condition, values);
+    QString condition = exactDataSetCondition(connection, sf6Id, values);
+    QSqlQuery lens = connection.exec(
+        u"SELECT BEZEICHNUNG FROM LENSTYPE WHERE "_s + SameText(connection, u"CODEGRUNDGLAS"_s) + condition, values);
     const QString name = lens.next() ? FieldAsText(lens, u"BEZEICHNUNG"_s) : QString();
 
     values = {lensCode};
-    condition = dataSetCondition(sf6Id, values);
+    condition = exactDataSetCondition(connection, sf6Id, values);
     const bool marked = connection
-                            .exec(u"SELECT INFOTYP FROM INFORMATION WHERE INFOTYP = 82 AND PRODUKTTYP = 0 "
-                                  u"AND CODEGRUNDGLAS = ?"_s
-                                      + condition,
+                            .exec(u"SELECT INFOTYP FROM INFORMATION WHERE INFOTYP = 82 AND PRODUKTTYP = 0 AND "_s
+                                      + SameText(connection, u"CODEGRUNDGLAS"_s) + condition,
                                   values)
                             .next();
     return name.contains(u"Sport"_s) || name.contains(u"Veroska"_s) || marked;

@@ -12,8 +12,10 @@ namespace {
 
 QString compared(const DbConnection &connection, const QString &column, const QString &op)
 {
+    // the value, not the column, is made binary: so the column's index
+    // still finds the rows
     if (connection.engine() == DbEngine::MySQL)
-        return u"BINARY "_s + column + op + u'?';
+        return column + op + u"BINARY ?"_s;
     return column + op + u'?';
 }
 

@@ -8,7 +8,8 @@ class DbConnection;
 
 // "<column> = ?" (or "<>") comparing a text exactly, letter case and
 // trailing blanks included. SQLite compares so by itself; MariaDB's default
-// collation ignores both, so the column is compared as bytes there.
+// collation ignores both, so the value is compared as bytes there (the
+// column's index still serves the comparison).
 QString SameText(const DbConnection &connection, const QString &column);
 QString OtherText(const DbConnection &connection, const QString &column);
 

@@ -213,9 +213,9 @@ bool checkOrderTable(DbConnection &connection, const QString &table, CreatedTabl
     return added;
 }
 
-void checkOrderIndexes(DbConnection &connection)
+void checkIndexes(DbConnection &connection, const QList<TIndexDBRecord> &indexes)
 {
-    for (const TIndexDBRecord &index : Schema::OrderIndexes()) {
+    for (const TIndexDBRecord &index : indexes) {
         QSqlQuery query = connection.engine() == DbEngine::MySQL
             ? connection.exec(u"show index from "_s + index.Tablename + u" where key_name = ?"_s, {index.IndexName})
             : connection.exec(u"select * from sqlite_master where type = 'index' and name = ?"_s, {index.IndexName});
@@ -234,9 +234,15 @@ void checkCatalogue(DbConnection &connection, SchemaDatabase database, CreatedTa
         if (!fields) {
             connection.exec(CreateTableStatement(connection.engine(), table, schema));
             created.add(connection, table);
-            if (connection.engine() == DbEngine::MySQL && database == SchemaDatabase::LensCatalogue)
+            if (connection.engine() == DbEngine::MySQL)
                 addMySqlId(connection, table);
             fields = fieldNames(connection, table);
+        } else if (connection.engine() == DbEngine::MySQL && database == SchemaDatabase::CompleteFrame
+                   && !fields->contains(u"id"_s, Qt::CaseInsensitive)) {
+            // the complete-frame tables are read in their delivery order too,
+            // which MySQL keeps only in the id column (ids follow the order
+            // in which the rows went in)
+            addMySqlId(connection, table);
         }
         // all missing columns of the table are added after its check
         QStringList statements;
@@ -293,11 +299,13 @@ bool CheckDBStruct(DbConnection &orders, DbConnection & /*oldLensData*/, DbConne
 
             bool changed = checkOrderTable(orders, Schema::OrdersTable, created);
             changed = checkOrderTable(orders, Schema::ArchiveTable, created) || changed;
-            checkOrderIndexes(orders);
+            checkIndexes(orders, Schema::OrderIndexes());
             current = &lensCatalogue;
             checkCatalogue(lensCatalogue, SchemaDatabase::LensCatalogue, created);
+            checkIndexes(lensCatalogue, Schema::CatalogueIndexes(SchemaDatabase::LensCatalogue));
             current = &completeFrame;
             checkCatalogue(completeFrame, SchemaDatabase::CompleteFrame, created);
+            checkIndexes(completeFrame, Schema::CatalogueIndexes(SchemaDatabase::CompleteFrame));
 
             transactions.commitAll();
             return changed;

@@ -77,29 +77,30 @@ QList<DeliveryRange> ReadDeliveryRanges(DbConnection &catalogue, const QString &
     }
     QSqlQuery query = catalogue.exec(sql + DeliveryOrder(catalogue, u"LENSRANGE"_s), values);
     QList<DeliveryRange> ranges;
-    QSet<QString> seen;
+    const auto same = [](const DeliveryRange &a, const DeliveryRange &b) {
+        return a.sphereFrom == b.sphereFrom && a.sphereTo == b.sphereTo && a.shiftFrom == b.shiftFrom
+            && a.shiftTo == b.shiftTo && a.cylinderFrom == b.cylinderFrom && a.cylinderTo == b.cylinderTo
+            && a.additionFrom == b.additionFrom && a.additionTo == b.additionTo && a.sphereStep == b.sphereStep
+            && a.cylinderStep == b.cylinderStep && a.storedDiameter == b.storedDiameter;
+    };
+    // the columns by their place in the statement above
     while (query.next()) {
         DeliveryRange range;
-        range.storedDiameter = FieldAsText(query, u"DURCHMESSER"_s);
-        range.diameter = FieldAsPaddedText(query, u"DURCHMESSER"_s);
-        range.sphereFrom = FieldAsInt(query, u"STHS_VON"_s);
-        range.sphereTo = FieldAsInt(query, u"STHS_BIS"_s);
-        range.shiftFrom = FieldAsInt(query, u"ZYLWIRK_VON"_s);
-        range.shiftTo = FieldAsInt(query, u"ZYLWIRK_BIS"_s);
-        range.cylinderFrom = FieldAsInt(query, u"ZYL_VON"_s);
-        range.cylinderTo = FieldAsInt(query, u"ZYL_BIS"_s);
-        range.additionFrom = FieldAsInt(query, u"ADD_VON"_s);
-        range.additionTo = FieldAsInt(query, u"ADD_BIS"_s);
-        range.sphereStep = FieldAsInt(query, u"SPH_STUFE"_s);
-        range.cylinderStep = FieldAsInt(query, u"ZYL_STUFE"_s);
-        QString key = range.storedDiameter;
-        for (const int value : { range.sphereFrom, range.sphereTo, range.shiftFrom, range.shiftTo, range.cylinderFrom,
-                 range.cylinderTo, range.additionFrom, range.additionTo, range.sphereStep, range.cylinderStep })
-            key += u'|' + QString::number(value);
-        if (!seen.contains(key)) {
-            seen.insert(key);
+        range.storedDiameter = FieldAsTextAt(query, 0);
+        range.diameter = FieldAsPaddedTextAt(query, 0);
+        range.sphereFrom = FieldAsIntAt(query, 1);
+        range.sphereTo = FieldAsIntAt(query, 2);
+        range.shiftFrom = FieldAsIntAt(query, 3);
+        range.shiftTo = FieldAsIntAt(query, 4);
+        range.cylinderFrom = FieldAsIntAt(query, 5);
+        range.cylinderTo = FieldAsIntAt(query, 6);
+        range.additionFrom = FieldAsIntAt(query, 7);
+        range.additionTo = FieldAsIntAt(query, 8);
+        range.sphereStep = FieldAsIntAt(query, 9);
+        range.cylinderStep = FieldAsIntAt(query, 10);
+        // a range delivered twice counts once
+        if (std::none_of(ranges.cbegin(), ranges.cend(), [&](const DeliveryRange &r) { return same(r, range); }))
             ranges.append(range);
-        }
     }
     return ranges;
 }

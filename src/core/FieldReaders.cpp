@@ -23,8 +23,29 @@ constexpr int MySqlTypeVarchar = 15;
 constexpr int MySqlTypeVarString = 253;
 constexpr int MySqlTypeString = 254;
 
+sqlite3_stmt *sqliteStatement(const QSqlQuery &query)
+{
+    if (!query.result())
+        return nullptr;
+    const QVariant handle = query.result()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3_stmt *const *>(handle.constData());
+}
+
 int fieldIndex(const QSqlQuery &query, const QString &fieldName)
 {
+    // SQLite names the columns of its statement: asked directly, as
+    // QSqlQuery::record() would make the row's whole record, every value
+    // read, for each field read
+    if (sqlite3_stmt *statement = sqliteStatement(query)) {
+        const int count = sqlite3_column_count(statement);
+        for (int i = 0; i < count; ++i) {
+            const char *name = sqlite3_column_name(statement, i);
+            if (name && QLatin1StringView(name).compare(fieldName, Qt::CaseInsensitive) == 0)
+                return i;
+        }
+    }
     const int index = query.record().indexOf(fieldName);
     if (index < 0)
         throw DbError(u"The query has no field %1"_s.arg(fieldName));
@@ -43,10 +64,7 @@ int declaredSize(const char *declaredType)
 
 int sqliteDeclaredSize(const QSqlQuery &query, int index)
 {
-    const QVariant handle = query.result()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
-        return 0;
-    sqlite3_stmt *statement = *static_cast<sqlite3_stmt *const *>(handle.constData());
+    sqlite3_stmt *statement = sqliteStatement(query);
     return statement ? declaredSize(sqlite3_column_decltype(statement, index)) : 0;
 }
 
@@ -97,7 +115,11 @@ int TextTagOf(const QSqlQuery &query)
 
 QString FieldAsPaddedText(const QSqlQuery &query, const QString &fieldName)
 {
-    const int index = fieldIndex(query, fieldName);
+    return FieldAsPaddedTextAt(query, fieldIndex(query, fieldName));
+}
+
+QString FieldAsPaddedTextAt(const QSqlQuery &query, int index)
+{
     QString text;
     int width;
     if (DbEngineOf(query.driver()) == DbEngine::MySQL) {
@@ -117,7 +139,12 @@ QString FieldAsPaddedText(const QSqlQuery &query, const QString &fieldName)
 
 QString FieldAsText(const QSqlQuery &query, const QString &fieldName)
 {
-    const QVariant value = query.value(fieldIndex(query, fieldName));
+    return FieldAsTextAt(query, fieldIndex(query, fieldName));
+}
+
+QString FieldAsTextAt(const QSqlQuery &query, int index)
+{
+    const QVariant value = query.value(index);
     if (DbEngineOf(query.driver()) == DbEngine::MySQL)
         return DecodeMySqlText(value, TextTagOf(query));
     return value.isNull() ? QString() : value.toString();
@@ -125,7 +152,12 @@ QString FieldAsText(const QSqlQuery &query, const QString &fieldName)
 
 qint32 FieldAsInt(const QSqlQuery &query, const QString &fieldName)
 {
-    const QVariant value = query.value(fieldIndex(query, fieldName));
+    return FieldAsIntAt(query, fieldIndex(query, fieldName));
+}
+
+qint32 FieldAsIntAt(const QSqlQuery &query, int index)
+{
+    const QVariant value = query.value(index);
     if (value.isNull())
         return 0;
     switch (value.typeId()) {

@@ -18,6 +18,11 @@ QString FieldAsText(const QSqlQuery &query, const QString &fieldName);
 // NULL reads as 0; text is read with StrToIntSafe / StrToFloatSafe.
 qint32 FieldAsInt(const QSqlQuery &query, const QString &fieldName);
 double FieldAsFloat(const QSqlQuery &query, const QString &fieldName);
+// The same for the field at a position of the statement's columns (0 for
+// the first), for readers of many rows that know their columns.
+QString FieldAsPaddedTextAt(const QSqlQuery &query, int index);
+QString FieldAsTextAt(const QSqlQuery &query, int index);
+qint32 FieldAsIntAt(const QSqlQuery &query, int index);
 
 // A MySQL text value as the connection's text tag says. Tag 0: the column
 // holds UTF-8 bytes; the driver has already decoded the connection's UTF-8,

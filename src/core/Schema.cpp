@@ -220,6 +220,7 @@ struct SchemaData
     QStringList tables[DatabaseCount];
     QHash<QString, TableSchema> columns[DatabaseCount]; // by upper-case table name
     QList<TIndexDBRecord> indexes;
+    QList<TIndexDBRecord> catalogueIndexes[DatabaseCount];
     QStringList extraFiles;
 
     void add(SchemaDatabase database, const QString &table, const TableSchema &schema)
@@ -259,6 +260,24 @@ struct SchemaData
             // the start-up's ageing and archiving look for the orders of one status
             {u"IDX_AUFTRAEGE_STATUS"_s, u"AUFTRAEGE"_s, u"[AUFTRAEGE] ([STATUS] ASC)"_s},
         };
+        // the code columns the catalogue look-ups select by
+        const std::pair<const char16_t *, const char16_t *> lookups[] = {
+            {u"HEAD", u"FELDNAME"},          {u"LENSTYPE", u"CODEGRUNDGLAS"},
+            {u"LENSRANGE", u"CODEGRUNDGLAS"}, {u"LENSPRICE", u"CODEGRUNDGLAS"},
+            {u"OPTIONS", u"CODESCHICHT"},    {u"OPTIONSCOLOR", u"CODEFARBE"},
+            {u"OPTIONSPRICE", u"CODESCHICHT"}, {u"COMBINATION", u"CODEGRUNDGLAS"},
+            {u"INFORMATION", u"CODEGRUNDGLAS"}, {u"ORDEROPTIONS", u"CODEGRUNDGLAS"},
+            {u"ORDEROPTIONSRANGE", u"CODEGRUNDGLAS"},
+        };
+        for (const auto &[tableName, columnName] : lookups) {
+            const QString table = QString::fromUtf16(tableName);
+            const QString column = QString::fromUtf16(columnName);
+            const QString name = u"IDX_"_s + table + u'_' + column;
+            catalogueIndexes[int(SchemaDatabase::LensCatalogue)].append(
+                {name, table, u"[%1] ([%2])"_s.arg(table, column)});
+            catalogueIndexes[int(SchemaDatabase::CompleteFrame)].append(
+                {name, table, u"[%1] ([%2],[SF6ID])"_s.arg(table, column)});
+        }
         extraFiles = {u"DFRSPERRE.TXT"_s, u"DRILLHOLES.ZI2"_s, u"FRAMEDB_SUP.ZI2"_s};
     }
 };
@@ -295,6 +314,11 @@ const TableSchema &OrderColumns()
 const QList<TIndexDBRecord> &OrderIndexes()
 {
     return data().indexes;
+}
+
+const QList<TIndexDBRecord> &CatalogueIndexes(SchemaDatabase database)
+{
+    return data().catalogueIndexes[int(database)];
 }
 
 const QStringList &CatalogueExtraFiles()

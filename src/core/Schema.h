@@ -55,6 +55,11 @@ const TableSchema &Columns(SchemaDatabase database, const QString &table);
 const TableSchema &OrderColumns();
 // The indexes of the orders database.
 const QList<TIndexDBRecord> &OrderIndexes();
+// The indexes of a catalogue (lens or complete-frame): one per look-up
+// column of the checks, the price information and the stock grid; in the
+// complete-frame catalogue each leads with the code and ends with SF6ID.
+// Empty for the other databases.
+const QList<TIndexDBRecord> &CatalogueIndexes(SchemaDatabase database);
 // Files of a catalogue delivery besides its tables.
 const QStringList &CatalogueExtraFiles();
 

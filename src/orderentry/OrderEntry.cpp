@@ -12,6 +12,7 @@
 #include "FramePageOps.h"
 #include "HeaderLists.h"
 #include "IndividualChecks.h"
+#include "OrderChecks.h"
 #include "IndividualTabAccess.h"
 #include "LensChoice.h"
 #include "LensOptions.h"
@@ -78,6 +79,7 @@ OrderEntry::OrderEntry(OrderEntryContext context)
     m_prescription = std::make_unique<Prescription>(*this);
     m_individualTabs = std::make_unique<IndividualTabAccess>(*this);
     m_reset = std::make_unique<FieldReset>(*this);
+    m_checks = std::make_unique<OrderChecks>(*this);
     m_measurementTakeover = std::make_unique<MeasurementTakeover>(*this);
     m_individualChecks = std::make_unique<IndividualChecks>(*this);
     m_texts = std::make_unique<FormTexts>(*this);

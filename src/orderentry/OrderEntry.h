@@ -23,6 +23,7 @@ class LensChoice;
 class LensOptions;
 class MeasurementTakeover;
 class NewOrder;
+class OrderChecks;
 class OrderEntryDialogsStandIn;
 class PieceCount;
 class Prescription;
@@ -72,6 +73,8 @@ public:
     LensOptions &options() { return *m_options; }
     BaseCurves &baseCurves() { return *m_baseCurves; }
     Prescription &prescription() { return *m_prescription; }
+    // The checks the save buttons run before an order is written.
+    OrderChecks &checks() { return *m_checks; }
     IndividualTabAccess &individualTabs() { return *m_individualTabs; }
     FieldReset &reset() { return *m_reset; }
     MeasurementTakeover &measurementTakeover() { return *m_measurementTakeover; }
@@ -98,6 +101,7 @@ private:
     std::unique_ptr<LensOptions> m_options;
     std::unique_ptr<BaseCurves> m_baseCurves;
     std::unique_ptr<Prescription> m_prescription;
+    std::unique_ptr<OrderChecks> m_checks;
     std::unique_ptr<IndividualTabAccess> m_individualTabs;
     std::unique_ptr<FieldReset> m_reset;
     std::unique_ptr<MeasurementTakeover> m_measurementTakeover;

@@ -4,6 +4,7 @@
 #include "LensDataImport.h"
 #include "LensDataLines.h"
 #include "Schema.h"
+#include "SchemaStatements.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -240,6 +241,41 @@ TEST_P(LensDataImport, AFailedImportKeepsTheOldCatalogue)
 }
 
 ZK_ON_BOTH_ENGINES(LensDataImport);
+
+// The lens catalogue replaced whole on SQLite: its look-up indexes stay,
+// also after a failed import.
+TEST(LensDataImportIndexes, TheLensCatalogueKeepsItsIndexes)
+{
+    CatalogueDatabases dbs{DbEngine::SQLite, Schema::Tables(SchemaDatabase::LensCatalogue), {}};
+    QTemporaryDir program;
+    Init::ProgramDir = program.path();
+    for (const TIndexDBRecord &index : Schema::CatalogueIndexes(SchemaDatabase::LensCatalogue))
+        dbs.lens->exec(CreateIndexStatement(DbEngine::SQLite, index));
+    const auto indexes = [&] {
+        QStringList names;
+        QSqlQuery query = dbs.lens->exec(u"SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name"_s);
+        while (query.next())
+            names.append(query.value(0).toString());
+        return names;
+    };
+    const QStringList before = indexes();
+    ASSERT_EQ(before.size(), Schema::CatalogueIndexes(SchemaDatabase::LensCatalogue).size());
+
+    const QString archive = program.filePath(u"LENS.ZIP"_s);
+    writeZip(archive, fixtureCatalogue());
+    QString error;
+    ASSERT_TRUE(ImportLensDataZip(archive, *dbs.lens, LensDataImportOptions{}, &error)) << error.toStdString();
+    EXPECT_EQ(indexes(), before);
+    EXPECT_EQ(dbs.cliRows(u"LENSDATA6"_s, u"SELECT CODEGRUNDGLAS FROM LENSRANGE ORDER BY CODEGRUNDGLAS"_s),
+              (QStringList{u"000123"_s, u"000456"_s}));
+
+    // the last table fails after every other table was replaced
+    writeZip(archive, withFile(fixtureCatalogue(), "ORDEROPTIONSNAMES.DAT",
+                               crlfLines({fixedLine({{1, "  x5"}, {5, "INS"}})})));
+    EXPECT_FALSE(ImportLensDataZip(archive, *dbs.lens, LensDataImportOptions{}, &error));
+    EXPECT_EQ(indexes(), before);
+    Init::ProgramDir.clear();
+}
 
 // MySQL gets the rows of a table in multi-row inserts of at most 100 rows.
 class LensDataImportMySql : public LensDataImport

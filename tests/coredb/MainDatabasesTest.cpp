@@ -129,7 +129,7 @@ TEST_F(MainDatabasesTest, StartUpOnMariaDbWithThePrefixAndAWrongPassword)
         EXPECT_EQ(columnNames(databases.orders, u"ARCHIV"_s).first(), u"id"_s);
         EXPECT_EQ(columnNames(databases.lensData6, u"HEAD"_s), (QStringList{u"id"_s, u"FELDNAME"_s, u"FELDWERT"_s}));
         EXPECT_EQ(columnNames(databases.completeFrame, u"HEAD"_s),
-                  (QStringList{u"FELDNAME"_s, u"FELDWERT"_s, u"SF6ID"_s}));
+                  (QStringList{u"id"_s, u"FELDNAME"_s, u"FELDWERT"_s, u"SF6ID"_s}));
     }
 
     setMain(u"MY_PASS"_s, u"Falsch-Passwort-99"_s);

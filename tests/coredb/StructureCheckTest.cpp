@@ -3,6 +3,7 @@
 #include "DbTestSupport.h"
 #include "EnginesParam.h"
 #include "Init.h"
+#include "CatalogueSql.h"
 #include "Schema.h"
 #include "SchemaStatements.h"
 #include "TestSupport.h"
@@ -103,9 +104,15 @@ TEST_P(StructureCheck, EmptyDatabasesGetTheWholeSchema)
         if (engine() == DbEngine::MySQL)
             expected.prepend(u"id"_s);
         EXPECT_EQ(columnNames(*lens, table), expected) << table.toStdString();
-        EXPECT_EQ(columnNames(*frame, table), schemaNames(Schema::Columns(SchemaDatabase::CompleteFrame, table)))
-            << table.toStdString();
+        QStringList expectedFrame = schemaNames(Schema::Columns(SchemaDatabase::CompleteFrame, table));
+        if (engine() == DbEngine::MySQL)
+            expectedFrame.prepend(u"id"_s);
+        EXPECT_EQ(columnNames(*frame, table), expectedFrame) << table.toStdString();
     }
+    for (const TIndexDBRecord &index : Schema::CatalogueIndexes(SchemaDatabase::LensCatalogue))
+        EXPECT_TRUE(hasIndex(*lens, index.Tablename, index.IndexName)) << index.IndexName.toStdString();
+    for (const TIndexDBRecord &index : Schema::CatalogueIndexes(SchemaDatabase::CompleteFrame))
+        EXPECT_TRUE(hasIndex(*frame, index.Tablename, index.IndexName)) << index.IndexName.toStdString();
 
     orders->exec(u"insert into AUFTRAEGE (AUFTNR) values (?)"_s, {7});
     EXPECT_EQ(scalar(*orders, u"select ISDELETED from AUFTRAEGE where AUFTNR = 7"_s).toInt(), 0);
@@ -168,7 +175,10 @@ TEST_P(StructureCheck, AnOlderDatabaseGainsTheMissingColumnsAndKeepsItsRows)
     EXPECT_EQ(scalar(*lens, u"select CODEGRUNDGLAS from LENSTYPE"_s).toString(), u"A10"_s);
     QStringList frameGeo = schemaNames(Schema::Columns(SchemaDatabase::LensCatalogue, u"LENSGEO"_s));
     frameGeo.append(u"SF6ID"_s);
-    EXPECT_EQ(columnNames(*frame, u"LENSGEO"_s), frameGeo);
+    if (engine() == DbEngine::MySQL)
+        frameGeo.prepend(u"id"_s);
+    EXPECT_EQ(columnNames(*frame, u"LENSGEO"_s), frameGeo)
+        << "on MySQL an existing complete-frame table gains the id of its delivery order";
     EXPECT_EQ(scalar(*frame, u"select CODEGRUNDGLAS from LENSGEO"_s).toString(), u"B20"_s);
 }
 
@@ -186,7 +196,10 @@ TEST_P(StructureCheck, OnlyOrderColumnsMakeTheResultTrue)
     EXPECT_TRUE(hasIndex(*orders, u"AUFTRAEGE"_s, u"IDX_AUFTRAEGE_KOMBI1"_s));
     EXPECT_TRUE(hasIndex(*orders, u"ARCHIV"_s, u"IDX_ARCHIV_LIEFERANT"_s));
     EXPECT_EQ(columnNames(*lens, u"HEAD"_s), (QStringList{u"FELDNAME"_s, u"FELDWERT"_s}));
-    EXPECT_EQ(columnNames(*frame, u"OPTIONS"_s), schemaNames(Schema::Columns(SchemaDatabase::CompleteFrame, u"OPTIONS"_s)))
+    QStringList frameOptions = schemaNames(Schema::Columns(SchemaDatabase::CompleteFrame, u"OPTIONS"_s));
+    if (engine() == DbEngine::MySQL)
+        frameOptions.prepend(u"id"_s);
+    EXPECT_EQ(columnNames(*frame, u"OPTIONS"_s), frameOptions)
         << "both missing columns are added after the table's check";
     EXPECT_TRUE(logLines().isEmpty());
 }
@@ -209,6 +222,129 @@ TEST_P(StructureCheck, ColumnsNamedInAnotherCaseAreThere)
         expectedLog.append(u"Adding one field to table ARCHIV :"_s + Schema::OrderColumns().at(i).Feldname);
     EXPECT_EQ(logLines(), expectedLog);
     EXPECT_FALSE(check()) << "the next start finds everything there";
+}
+
+namespace {
+
+// The rows of a table as text, in their delivery order, without the id
+// column the check may add.
+QStringList dump(DbConnection &connection, const QString &table, const QStringList &columns)
+{
+    QSqlQuery query = connection.exec(u"select "_s + columns.join(u", "_s) + u" from "_s + table + u" order by "_s
+                                      + (connection.engine() == DbEngine::SQLite ? u"rowid"_s : u"id"_s));
+    QStringList rows;
+    while (query.next()) {
+        QStringList values;
+        for (int i = 0; i < columns.size(); ++i)
+            values.append(query.value(i).isNull() ? u"<null>"_s : query.value(i).toString());
+        rows.append(values.join(u'|'));
+    }
+    return rows;
+}
+
+QStringList catalogueIndexNames(DbConnection &connection)
+{
+    QSqlQuery query = connection.engine() == DbEngine::SQLite
+        ? connection.exec(u"select name from sqlite_master where type = 'index' order by name"_s)
+        : connection.exec(u"select distinct index_name from information_schema.statistics where table_schema = "
+                          u"database() order by index_name"_s);
+    QStringList names;
+    while (query.next())
+        names.append(query.value(0).toString());
+    return names;
+}
+
+} // namespace
+
+// A catalogue as earlier releases made it (tables, rows, no index): the
+// check adds the look-up indexes and touches no row; the next start finds
+// them all and makes nothing.
+TEST_P(StructureCheck, ACatalogueWithoutIndexesGainsThemAndKeepsItsRows)
+{
+    const QStringList columns{u"CODEGRUNDGLAS"_s, u"DURCHMESSER"_s, u"STHS_VON"_s, u"STHS_BIS"_s};
+    for (DbConnection *connection : {lens.get(), frame.get()}) {
+        const SchemaDatabase database =
+            connection == lens.get() ? SchemaDatabase::LensCatalogue : SchemaDatabase::CompleteFrame;
+        for (const QString &table : Schema::Tables(database)) {
+            createTable(*connection, table, Schema::Columns(database, table));
+            if (engine() == DbEngine::MySQL && database == SchemaDatabase::LensCatalogue)
+                connection->exec(u"alter table "_s + table + u" ADD COLUMN id INT AUTO_INCREMENT PRIMARY KEY FIRST"_s);
+        }
+        connection->beginTransaction();
+        for (int batch = 0; batch < 20; ++batch) {
+            QString sql = u"insert into LENSRANGE (CODEGRUNDGLAS, DURCHMESSER, STHS_VON, STHS_BIS) values "_s;
+            QVariantList values;
+            for (int i = 0; i < 100; ++i) {
+                const int n = batch * 100 + i;
+                sql += (i ? u", (?, ?, ?, ?)"_s : u"(?, ?, ?, ?)"_s);
+                // codes repeat out of order, some differing only in case
+                values << (n % 7 == 0 ? u"a%1"_s : u"A%1"_s).arg((n * 37) % 211) << QString::number(55 + n % 30)
+                       << -n << n;
+            }
+            connection->exec(sql, values);
+        }
+        connection->commit();
+    }
+    const QStringList lensBefore = dump(*lens, u"LENSRANGE"_s, columns);
+    ASSERT_EQ(lensBefore.size(), 2000);
+    QStringList frameColumns = columns;
+    frameColumns.append(u"SF6ID"_s);
+    // MySQL gives the complete-frame table its id in the order the rows went in
+    const QStringList frameBefore = engine() == DbEngine::SQLite ? dump(*frame, u"LENSRANGE"_s, frameColumns)
+                                                                 : lensBefore;
+
+    check();
+
+    for (const TIndexDBRecord &index : Schema::CatalogueIndexes(SchemaDatabase::LensCatalogue))
+        EXPECT_TRUE(hasIndex(*lens, index.Tablename, index.IndexName)) << index.IndexName.toStdString();
+    for (const TIndexDBRecord &index : Schema::CatalogueIndexes(SchemaDatabase::CompleteFrame))
+        EXPECT_TRUE(hasIndex(*frame, index.Tablename, index.IndexName)) << index.IndexName.toStdString();
+    EXPECT_EQ(dump(*lens, u"LENSRANGE"_s, columns), lensBefore);
+    QStringList frameAfter = dump(*frame, u"LENSRANGE"_s, frameColumns);
+    if (engine() == DbEngine::MySQL) {
+        for (QString &row : frameAfter)
+            row.chop(QString(u"|<null>"_s).size());
+    }
+    EXPECT_EQ(frameAfter, frameBefore);
+
+    const QStringList lensIndexes = catalogueIndexNames(*lens);
+    const QStringList frameIndexes = catalogueIndexNames(*frame);
+    EXPECT_FALSE(check());
+    EXPECT_EQ(catalogueIndexNames(*lens), lensIndexes) << "nothing is made at the next start";
+    EXPECT_EQ(catalogueIndexNames(*frame), frameIndexes);
+
+    // a look-up by code finds its rows through the index
+    if (engine() == DbEngine::SQLite) {
+        QSqlQuery plan = lens->exec(u"explain query plan select * from LENSRANGE where CODEGRUNDGLAS = ?"_s, {u"A1"_s});
+        QString details;
+        while (plan.next())
+            details += plan.value(u"detail"_s).toString();
+        EXPECT_TRUE(details.contains(u"IDX_LENSRANGE_CODEGRUNDGLAS"_s)) << details.toStdString();
+    } else {
+        // also the exact comparison of a code, letter case and blanks included
+        QSqlQuery plan = lens->exec(u"explain select * from LENSRANGE where "_s + SameText(*lens, u"CODEGRUNDGLAS"_s),
+                                    {u"A1"_s});
+        ASSERT_TRUE(plan.next());
+        EXPECT_EQ(plan.value(u"key"_s).toString(), u"IDX_LENSRANGE_CODEGRUNDGLAS"_s);
+        plan = frame->exec(u"explain select * from OPTIONS where "_s + SameText(*frame, u"CODESCHICHT"_s) + u" and "_s
+                               + SameText(*frame, u"SF6ID"_s),
+                           {u"A1"_s, u"CF1"_s});
+        ASSERT_TRUE(plan.next());
+        EXPECT_EQ(plan.value(u"key"_s).toString(), u"IDX_OPTIONS_CODESCHICHT"_s);
+    }
+    // the exact comparison still tells case and trailing blanks apart
+    const auto rowsOf = [](const QString &code) {
+        int rows = 0;
+        for (int n = 0; n < 2000; ++n)
+            rows += (n % 7 == 0 ? u"a%1"_s : u"A%1"_s).arg((n * 37) % 211) == code;
+        return rows;
+    };
+    for (const QString &code : {u"a0"_s, u"A0"_s, u"A1"_s, u"a1"_s, u"A1 "_s}) {
+        EXPECT_EQ(scalar(*lens, u"select count(*) from LENSRANGE where "_s + SameText(*lens, u"CODEGRUNDGLAS"_s), {code})
+                      .toInt(),
+                  rowsOf(code))
+            << code.toStdString();
+    }
 }
 
 ZK_ON_BOTH_ENGINES(StructureCheck);

@@ -146,9 +146,9 @@ TEST_F(MySqlFirstStart, FourEmptyDatabasesGetEveryTableAndTextAndTheSecondStartC
         QStringList withId = schemaNames(Schema::Columns(SchemaDatabase::LensCatalogue, table));
         withId.prepend(u"id"_s);
         EXPECT_EQ(columnsOf(db(u"LENSDATA6"_s), table), withId) << table.toStdString();
-        EXPECT_EQ(columnsOf(db(u"LENSDATAKB6"_s), table),
-                  schemaNames(Schema::Columns(SchemaDatabase::CompleteFrame, table)))
-            << table.toStdString();
+        QStringList frameWithId = schemaNames(Schema::Columns(SchemaDatabase::CompleteFrame, table));
+        frameWithId.prepend(u"id"_s);
+        EXPECT_EQ(columnsOf(db(u"LENSDATAKB6"_s), table), frameWithId) << table.toStdString();
     }
 
     EXPECT_EQ(client(u"select count(*) from `%1`.translations"_s.arg(db(u"LANGUAGE"_s))),
