@@ -435,6 +435,9 @@ TEST_P(OrderChecksOnEngines, LogLinesInOrderWithDebugOnly)
     const bool debug = Init::DebugMode;
     Init::ProgramDir = h.dir.path();
     const QString log = Init::LogPath();
+    // a new order's set-up checks the edging switch; without it the edging
+    // block does not run
+    h.c().setChecked(u"CBEdging"_s, false);
 
     Init::DebugMode = false;
     h.entry->checks().CheckOrderBeforeSave();
