@@ -26,6 +26,8 @@
 //                                         the sub-configuration whose catalogue display
 //                                         shows other codes and firm names, and its rows
 //                                         "manufacturer code;code shown;firm name"
+//   FacetValueCustomers                   customer numbers (separated by commas, semicolons
+//                                         or blanks) that may always enter a facet value
 namespace InstallSettings {
 
 QString fileName(); // Init::ProgramDir + "/install.ini"

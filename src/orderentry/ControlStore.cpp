@@ -198,6 +198,12 @@ void ControlStore::setAlignment(const QString &name, Qt::Alignment alignment)
     changed(name, Aspect::State);
 }
 
+void ControlStore::setCursor(const QString &name, Qt::CursorShape cursor)
+{
+    mutableEntry(name).cursor = cursor;
+    changed(name, Aspect::State);
+}
+
 void ControlStore::setActivePage(const QString &pageControl, const QString &page)
 {
     if (!page.isEmpty() && entry(page).parent != pageControl)

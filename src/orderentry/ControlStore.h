@@ -27,6 +27,7 @@ enum class ControlKind {
     Tree,
     Picture,
     Other,      // a hosted control (tracer, calculation, drawing)
+    Action,     // an action of the form's action list (a shortcut), no widget
 };
 
 // The value of one named control.
@@ -48,6 +49,7 @@ struct ControlEntry
     QString caption;     // a radio group's own caption (its text is the chosen item)
     int left = -1;       // left edge in pixels within the parent, -1 for the layout's place
     Qt::Alignment alignment = {}; // text alignment of a label, none for the default
+    Qt::CursorShape cursor = Qt::ArrowCursor; // the mouse cursor over the control
 };
 
 // The named controls of the order-entry form as plain values, so that every
@@ -110,6 +112,7 @@ public:
     void setCaption(const QString &name, const QString &caption);
     void setLeft(const QString &name, int left);
     void setAlignment(const QString &name, Qt::Alignment alignment);
+    void setCursor(const QString &name, Qt::CursorShape cursor);
     // The page control shows that page.
     void setActivePage(const QString &pageControl, const QString &page);
     QString activePage(const QString &pageControl) const { return entry(pageControl).activePage; }

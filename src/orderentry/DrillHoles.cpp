@@ -94,6 +94,20 @@ DrillHoles::DrillHoles(OrderEntry &entry)
             m_c.setVisible(Field(hole, side, u"Y1"_s), false);
         }
     }
+    for (const bool right : {true, false}) {
+        const QString button = right ? u"BohrAssiR"_s : u"BohrAssiL"_s;
+        m_c.define(button + u"Click"_s, [this, right] { BohrAssiClick(right); });
+        m_c.on(ControlStore::Event::Click, button, button + u"Click"_s);
+    }
+    m_c.define(u"CopyLeftClick"_s, [this] { CopyLeftClick(); });
+    m_c.on(ControlStore::Event::Click, u"CopyLeft"_s, u"CopyLeftClick"_s);
+    m_c.define(u"CopyRightClick"_s, [this] { CopyRightClick(); });
+    m_c.on(ControlStore::Event::Click, u"CopyRight"_s, u"CopyRightClick"_s);
+    for (const Step step : {Step::Up, Step::Down, Step::Left, Step::Right, Step::Bigger, Step::Smaller}) {
+        const QString action = ActionName(step);
+        m_c.define(action + u"Execute"_s, [this, step] { StepDrill(step); });
+        m_c.on(ControlStore::Event::Click, action, action + u"Execute"_s);
+    }
     m_c.define(u"SucheFassungClick"_s, [this] { SucheFassungClick(); });
     m_c.on(ControlStore::Event::Click, u"SucheFassung"_s, u"SucheFassungClick"_s);
     for (const QString &action : Actions) {
@@ -257,4 +271,97 @@ void DrillHoles::DistanceClick(Side side, int hole)
     const double d = EdgeDistance(side, hole);
     MessageBox::show(MessageBox::Icon::Information, QString(),
                      m_entry.tr(u"INPUT_MSG28"_s) + FloatToStrFixed(d, 6, 2) + u" mm"_s, MessageBox::Ok);
+}
+
+QString DrillHoles::ActionName(Step step)
+{
+    return Actions[int(step)];
+}
+
+void DrillHoles::BohrAssiClick(bool rightButton)
+{
+    const QString button = rightButton ? u"BohrAssiR"_s : u"BohrAssiL"_s;
+    // with the sides swapped each button works on the lens drawn in its half
+    const Side own = rightButton != m_state.Flipsides ? Side::R : Side::L;
+    const auto waitFor = [&](int point) {
+        m_c.setText(button, m_entry.tr(u"INPUT_BT16"_s) + u' ' + QString::number(point));
+        m_c.setChecked(Mark(own, point), true);
+        for (int hole = 1; hole <= 5; ++hole) {
+            if (hole != point)
+                m_c.setChecked(Mark(own, hole), false);
+        }
+        m_c.setCursor(u"PaintBox1"_s, Qt::CrossCursor);
+    };
+    // the caption's last character tells idle (no digit) from waiting
+    const QString caption = m_c.text(button);
+    if (caption.isEmpty() || !caption.back().isDigit() || caption.back().digitValue() == 0) {
+        waitFor(1);
+        return;
+    }
+    // the point waited for is the first one marked on either lens, whatever
+    // the caption's number says
+    int current = 0;
+    for (int hole = 1; hole <= 5 && !current; ++hole) {
+        if (m_c.checked(Mark(Side::L, hole)) || m_c.checked(Mark(Side::R, hole)))
+            current = hole;
+    }
+    if (current >= 1 && current <= 4) {
+        waitFor(current + 1);
+    } else if (current == 5) {
+        m_c.setText(button, m_entry.tr(u"INPUT_BT15"_s));
+        for (int hole = 1; hole <= 5; ++hole)
+            m_c.setChecked(Mark(own, hole), false);
+        m_c.setCursor(u"PaintBox1"_s, Qt::ArrowCursor);
+    }
+    m_entry.frame().Rechnen();
+}
+
+void DrillHoles::copyHoles(Side from, Side to)
+{
+    const auto mirrored = [&](const QString &field) {
+        return FloatToStrFixed(-StrToFloatSafe(m_c.text(field)), 5, 2);
+    };
+    for (int hole = 1; hole <= 6; ++hole) {
+        const auto src = [&](const QString &axis) { return Field(hole, from, axis); };
+        const auto dst = [&](const QString &axis) { return Field(hole, to, axis); };
+        m_c.setText(dst(u"X"_s), mirrored(src(u"X"_s)));
+        m_c.setText(dst(u"Y"_s), m_c.text(src(u"Y"_s)));
+        m_c.setText(dst(u"DM"_s), m_c.text(src(u"DM"_s)));
+        // the switch's own click shows or hides (and empties) the slot end
+        m_c.setChecked(SlotSwitch(to, hole), m_c.checked(SlotSwitch(from, hole)));
+        m_c.setText(dst(u"X1"_s), mirrored(src(u"X1"_s)));
+        m_c.setText(dst(u"Y1"_s), m_c.text(src(u"Y1"_s)));
+    }
+    m_entry.frame().Rechnen();
+}
+
+void DrillHoles::StepDrill(Step step)
+{
+    // the diameter steps every marked point, the sixth too: its mark alone
+    // enables these actions
+    if (!anyMarked())
+        return;
+    const bool resize = step == Step::Bigger || step == Step::Smaller;
+    const bool vertical = step == Step::Up || step == Step::Down;
+    double amount = step == Step::Up || step == Step::Right || step == Step::Bigger ? 0.1 : -0.1;
+    // x runs the other way in a drawing with swapped sides
+    if ((step == Step::Left || step == Step::Right) && m_state.Flipsides)
+        amount = -amount;
+    const QString axis = resize ? u"DM"_s : vertical ? u"Y"_s : u"X"_s;
+    const auto move = [&](const QString &field) {
+        m_c.setText(field, FloatToStrFixed(StrToFloatSafe(m_c.text(field)) + amount, 6, 2));
+    };
+    for (Side side : {Side::R, Side::L}) {
+        for (int hole = 1; hole <= 6; ++hole) {
+            if (!m_c.checked(Mark(side, hole)))
+                continue;
+            const QString field = Field(hole, side, axis);
+            move(field);
+            if (step == Step::Smaller && StrToFloatSafe(m_c.text(field)) < 0)
+                m_c.setText(field, u"0.0"_s);
+            if (!resize && m_c.checked(SlotSwitch(side, hole)))
+                move(Field(hole, side, axis + u'1'));
+        }
+    }
+    m_entry.frame().Rechnen();
 }

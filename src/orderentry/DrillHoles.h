@@ -50,6 +50,21 @@ public:
     void PaintBox1MouseDown(QPoint pixel, QSize size);
     void DistanceClick(Side side, int hole);
 
+    // The drill-hole assistant of one half of the drawing (the right
+    // button's, or the left's): each press marks the next of the points 1 to
+    // 5 of its lens, so the next click on the drawing places it; after point
+    // 5 it is idle again. Its state is its caption and the marks.
+    void BohrAssiClick(bool rightButton);
+    // All six points of one lens mirrored onto the other (x negated);
+    // CopyLeftClick is right to left, CopyRightClick left to right.
+    void CopyLeftClick() { copyHoles(Side::R, Side::L); }
+    void CopyRightClick() { copyHoles(Side::L, Side::R); }
+    // The step actions on the marked points: 0.1 mm up, down, right, left,
+    // larger, smaller (never below 0).
+    enum class Step { Up, Down, Left, Right, Bigger, Smaller };
+    void StepDrill(Step step);
+    static QString ActionName(Step step);
+
     // The distance of a hole to the edge of the current shape (mm), -99
     // where its circle never reaches it.
     double EdgeDistance(Side side, int hole);
@@ -60,6 +75,7 @@ public:
     static QString Mark(Side side, int hole);
 
 private:
+    void copyHoles(Side from, Side to);
     void readEntry(const class QDomElement &entry);
 
     OrderEntry &m_entry;

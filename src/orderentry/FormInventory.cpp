@@ -199,6 +199,7 @@ void addTracing(QList<ControlSpec> &c)
     add(c, u"EdgingPosType"_s, K::ComboBox, u"GBEdgingInfo"_s, {});
     add(c, u"EdgingPosTypeValue"_s, K::ComboBox, u"GBEdgingInfo"_s, {});
     add(c, u"EdgingPosTypeValueValue"_s, K::Edit, u"GBEdgingInfo"_s, {}, u"0.0"_s);
+    add(c, u"Label219"_s, K::Label, u"GBEdgingInfo"_s, {}, u"mm"_s);
     add(c, u"EdgingChamfer"_s, K::ComboBox, u"GBEdgingInfo"_s, {});
     add(c, u"EdgingPolish"_s, K::CheckBox, u"GBEdgingInfo"_s, {}, u"Polieren"_s);
     add(c, u"SizeCorr"_s, K::ComboBox, u"GBEdgingInfo"_s, {}, u"0.0"_s);
@@ -317,6 +318,10 @@ QList<ControlSpec> build()
     addCalculation(c);
     addStock(c);
     addBottom(c);
+    // the form's action list: the step keys of the marked drill holes
+    for (const QString &action : {u"UpDrill"_s, u"DownDrill"_s, u"LeftDrill"_s, u"RightDrill"_s, u"DrillBigger"_s,
+                                  u"DrillSmaller"_s})
+        add(c, action, K::Action, u"Eingabemaske"_s, {});
     FormInventory::AddCaptionControls(c);
     return c;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ControlNames.h"
+#include "Edging.h"
 #include "FrameGeometry.h"
 #include "FrameMarks.h"
 #include "FrameMaterial.h"
@@ -96,15 +97,17 @@ private:
 };
 
 // The frame operations as the program serves them: the recalculation by the
-// frame page, the material and edging locks by FrameMaterial, everything
-// else by the operations given (the stand-in until the other pages come).
+// frame page, the material and edging locks by FrameMaterial, the edging
+// choices by Edging, everything else by the operations given (the stand-in
+// until the other pages come).
 // The stand-in hears of every call, so its record stays the whole log.
 class FramePageRouting final : public FramePageOps
 {
 public:
-    FramePageRouting(FramePage &page, FrameMaterial &material, FramePageStandIn &rest)
+    FramePageRouting(FramePage &page, FrameMaterial &material, Edging &edging, FramePageStandIn &rest)
         : m_page(page)
         , m_material(material)
+        , m_edging(edging)
         , m_rest(rest)
     {
     }
@@ -115,7 +118,11 @@ public:
         m_rest.note(QStringLiteral("SetDFROpt(%1,%2)").arg(r, l));
         m_material.SetDFROpt(r, l);
     }
-    void CBEdgingClick() override { m_rest.CBEdgingClick(); }
+    void CBEdgingClick() override
+    {
+        m_rest.note(QStringLiteral("CBEdgingClick"));
+        m_edging.CBEdgingClick();
+    }
     void BohrEnable(bool enable) override
     {
         m_rest.note(enable ? QStringLiteral("BohrEnable(1)") : QStringLiteral("BohrEnable(0)"));
@@ -126,10 +133,26 @@ public:
         m_rest.note(QStringLiteral("FrameMaterialChange"));
         m_material.FrameMaterialChange();
     }
-    void EdgingTypeChange() override { m_rest.EdgingTypeChange(); }
-    void BevelTypeChange() override { m_rest.BevelTypeChange(); }
-    void EdgingPosTypeChange() override { m_rest.EdgingPosTypeChange(); }
-    void EdgingPosTypeValueChange() override { m_rest.EdgingPosTypeValueChange(); }
+    void EdgingTypeChange() override
+    {
+        m_rest.note(QStringLiteral("EdgingTypeChange"));
+        m_edging.EdgingTypeChange();
+    }
+    void BevelTypeChange() override
+    {
+        m_rest.note(QStringLiteral("BevelTypeChange"));
+        m_edging.BevelTypeChange();
+    }
+    void EdgingPosTypeChange() override
+    {
+        m_rest.note(QStringLiteral("EdgingPosTypeChange"));
+        m_edging.EdgingPosTypeChange();
+    }
+    void EdgingPosTypeValueChange() override
+    {
+        m_rest.note(QStringLiteral("EdgingPosTypeValueChange"));
+        m_edging.EdgingPosTypeValueChange();
+    }
     void SetShapeFunctions() override
     {
         m_rest.note(QStringLiteral("SetShapeFunctions"));
@@ -145,5 +168,6 @@ public:
 private:
     FramePage &m_page;
     FrameMaterial &m_material;
+    Edging &m_edging;
     FramePageStandIn &m_rest;
 };

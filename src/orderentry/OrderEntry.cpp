@@ -7,6 +7,7 @@
 #include "FormSetup.h"
 #include "FormTexts.h"
 #include "DrillHoles.h"
+#include "Edging.h"
 #include "FrameMaterial.h"
 #include "FramePage.h"
 #include "FramePageOps.h"
@@ -46,9 +47,11 @@ OrderEntry::OrderEntry(OrderEntryContext context)
     m_framePage = std::make_unique<FramePage>(*this);
     m_frameMaterial = std::make_unique<FrameMaterial>(*this);
     m_drillHoles = std::make_unique<DrillHoles>(*this);
+    m_edging = std::make_unique<Edging>(*this);
     if (!m_context.frame) {
         m_frameStandIn = std::make_unique<FramePageStandIn>(m_state, m_context.ini, m_context.translate);
-        m_frameRouting = std::make_unique<FramePageRouting>(*m_framePage, *m_frameMaterial, *m_frameStandIn);
+        m_frameRouting = std::make_unique<FramePageRouting>(*m_framePage, *m_frameMaterial, *m_edging,
+                                                            *m_frameStandIn);
         m_context.frame = m_frameRouting.get();
     }
     if (!m_context.calc) {

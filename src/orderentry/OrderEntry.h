@@ -12,6 +12,7 @@ class FieldReset;
 class FormSetup;
 class FormTexts;
 class DrillHoles;
+class Edging;
 class FrameMaterial;
 class FramePage;
 class FramePageRouting;
@@ -56,6 +57,8 @@ public:
     // Frame material, edging locks and shape functions.
     FrameMaterial &frameMaterial() { return *m_frameMaterial; }
     DrillHoles &drillHoles() { return *m_drillHoles; }
+    // The edging switch and the bevel chain.
+    Edging &edging() { return *m_edging; }
     CalcControls &calc() const { return *m_context.calc; }
     TracerControl &tracer() const { return *m_context.tracer; }
     OrderEntryDialogs &dialogs() const { return *m_context.dialogs; }
@@ -89,6 +92,7 @@ private:
     std::unique_ptr<FramePage> m_framePage;
     std::unique_ptr<FrameMaterial> m_frameMaterial;
     std::unique_ptr<DrillHoles> m_drillHoles;
+    std::unique_ptr<Edging> m_edging;
     std::unique_ptr<FramePageRouting> m_frameRouting;
     std::unique_ptr<CalcControlsStandIn> m_calcStandIn;
     std::unique_ptr<TracerControlStandIn> m_tracerStandIn;

@@ -1,6 +1,7 @@
 #include "ControlBinder.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -110,6 +111,15 @@ void ControlBinder::join(const QString &name, QWidget *widget)
     connectOperator(name, widget);
 }
 
+void ControlBinder::bindAction(const QString &name, QAction *action)
+{
+    const ControlEntry &e = m_store.entry(name); // only names of the state
+    m_actions.insert(name, action);
+    action->setEnabled(e.enabled);
+    action->setVisible(e.visible);
+    connect(action, &QAction::triggered, this, [this, name] { operatorDone(ControlStore::Event::Click, name); });
+}
+
 void ControlBinder::applyAll()
 {
     m_filled = true;
@@ -131,6 +141,12 @@ void ControlBinder::fill(const QString &name, QWidget *widget)
 
 void ControlBinder::apply(const QString &name, ControlStore::Aspect aspect)
 {
+    if (QAction *action = m_actions.value(name)) {
+        const ControlEntry &e = m_store.entry(name);
+        action->setEnabled(e.enabled);
+        action->setVisible(e.visible);
+        return;
+    }
     QWidget *widget = m_widgets.value(name);
     if (!widget)
         return;
@@ -282,6 +298,11 @@ void ControlBinder::applyState(const QString &name, QWidget *widget)
     if (auto *group = qobject_cast<QGroupBox *>(widget); group && e.kind == ControlKind::RadioGroup
                                                           && !e.caption.isEmpty())
         group->setTitle(e.caption);
+    // a cursor set by the rules (the drawing's cross), else the widget's own
+    if (e.cursor != Qt::ArrowCursor)
+        widget->setCursor(e.cursor);
+    else if (widget->testAttribute(Qt::WA_SetCursor))
+        widget->unsetCursor();
     if (!e.colour.isEmpty()) {
         widget->setAutoFillBackground(true);
         QPalette palette = widget->palette();

@@ -10,6 +10,7 @@
 #include <functional>
 #include <utility>
 
+class QAction;
 class QWidget;
 
 // Joins the widgets of the order-entry form to its state, both ways:
@@ -37,6 +38,10 @@ public:
     // all are joined: a page control shows its active page, which is made
     // with it; a focus request waiting for one of them is applied.
     void bind(const QList<std::pair<QString, QWidget *>> &widgets);
+    // Joins an action of the form's action list: it is enabled and shown as
+    // its entry says, and triggering it (its shortcut) runs its Click.
+    void bindAction(const QString &name, QAction *action);
+    QAction *action(const QString &name) const { return m_actions.value(name); }
     QWidget *widget(const QString &name) const { return m_widgets.value(name); }
     const QHash<QString, QPointer<QWidget>> &widgets() const { return m_widgets; }
 
@@ -61,6 +66,7 @@ private:
 
     ControlStore &m_store;
     QHash<QString, QPointer<QWidget>> m_widgets;
+    QHash<QString, QPointer<QAction>> m_actions;
     QHash<QObject *, QString> m_names;
     QHash<QString, std::function<void(int)>> m_keys;
     bool m_applying = false;

@@ -3,6 +3,7 @@
 
 #include "CompleteFrameDataCheck.h"
 #include "ControlBinder.h"
+#include "DrillHoles.h"
 #include "ElidingLabel.h"
 #include "FormInventory.h"
 #include "FormSetup.h"
@@ -16,6 +17,7 @@
 #include "StoredOrderLoader.h"
 #include "WaitCursor.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QAbstractItemView>
@@ -29,7 +31,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -115,6 +119,25 @@ TEingabemaske::TEingabemaske(OrderEntryContext context, QWidget *parent)
     m_binder->applyAll();
 }
 
+namespace {
+
+// The shortcut keys of the form's action list.
+QKeySequence actionKey(const QString &action)
+{
+    static const QHash<QString, int> keys = {{u"UpDrill"_s, Qt::Key_Up},         {u"DownDrill"_s, Qt::Key_Down},
+                                             {u"LeftDrill"_s, Qt::Key_Left},     {u"RightDrill"_s, Qt::Key_Right},
+                                             {u"DrillBigger"_s, Qt::Key_Home},   {u"DrillSmaller"_s, Qt::Key_End}};
+    return QKeySequence(keys.value(action));
+}
+
+bool isDrillEdit(const QString &name)
+{
+    static const QRegularExpression drill(u"^DP[1-6]_[RL]_(X|Y|DM|X1|Y1)$"_s);
+    return drill.match(name).hasMatch();
+}
+
+} // namespace
+
 TEingabemaske::~TEingabemaske()
 {
     m_binder.reset();
@@ -148,6 +171,16 @@ void TEingabemaske::buildControls()
             pageControls.insert(spec.name);
         if (spec.kind == ControlKind::Page && pageControls.contains(spec.parent))
             pages.insert(spec.name);
+        if (spec.kind == ControlKind::Action) {
+            // form-wide, as the window's action list holds them
+            auto *action = new QAction(this);
+            action->setObjectName(spec.name);
+            action->setShortcut(actionKey(spec.name));
+            action->setShortcutContext(Qt::WindowShortcut);
+            addAction(action);
+            m_binder->bindAction(spec.name, action);
+            continue;
+        }
         QWidget *widget = spec.name == objectName() ? this : named.value(spec.name);
         if (!widget) {
             const QString page = pages.contains(spec.parent) ? spec.parent : m_pageOf.value(spec.parent);
@@ -183,6 +216,9 @@ void TEingabemaske::makePage(const QString &page)
     for (const ControlSpec *spec : specs) {
         QWidget *widget = makeWidget(*spec);
         place(*spec, widget);
+        // the drill edits let the step actions have their keys
+        if (isDrillEdit(spec->name))
+            widget->installEventFilter(this);
         made.append({spec->name, widget});
         m_unbound.insert(spec->name, widget);
     }
@@ -217,6 +253,19 @@ void TEingabemaske::watchPage(const QString &name, QWidget *widget)
 
 bool TEingabemaske::eventFilter(QObject *watched, QEvent *event)
 {
+    // A line edit keeps the arrows, Home and End for itself; while a drill
+    // hole is marked these keys step the marked holes, as everywhere else
+    // on the form.
+    if (event->type() == QEvent::ShortcutOverride && isDrillEdit(watched->objectName())
+        && m_entry->drillHoles().anyMarked()) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() == Qt::NoModifier
+            && QSet<int>{Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right, Qt::Key_Home, Qt::Key_End}.contains(
+                key->key())) {
+            event->ignore();
+            return true;
+        }
+    }
     if (event->type() == QEvent::Show) {
         if (const QString page = m_waitingPages.value(watched); !page.isEmpty())
             makePage(page);
@@ -375,6 +424,7 @@ QWidget *TEingabemaske::makeWidget(const ControlSpec &spec)
         widget = tree;
         break;
     }
+    case ControlKind::Action: // made in buildControls, no widget
     case ControlKind::Picture:
         if (spec.name == u"PaintBox1") {
             widget = new FramePaintBox(m_entry->framePage());
