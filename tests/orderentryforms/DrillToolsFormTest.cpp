@@ -15,6 +15,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
 
@@ -209,4 +210,46 @@ TEST(FramePageForm, DrillKeysAndCopyButtons)
     f.click(u"CopyRight"_s);
     EXPECT_EQ(f.edit(u"DP3_R_X"_s), u" 1.50"_s);
     EXPECT_EQ(f.edit(u"DP1_R_X"_s), u"12.50"_s);
+}
+
+// The edging choices made in the real lists: each choice runs the chain
+// below it; the facet value shows with its unit beside it.
+TEST(FramePageForm, EdgingChoicesInTheLists)
+{
+    DrilledFrameForm f;
+    f.h.setIni(u"MAIN"_s, u"ENABLEFACETVALUE"_s, u"1"_s);
+    f.c.setText(u"FrameMaterial"_s, f.h.tr(u"INPUT_CB0102"_s));
+    f.c.operatorEvent(ControlStore::Event::Change, u"FrameMaterial"_s);
+    ASSERT_TRUE(f.shown());
+    const auto choose = [&](const QString &list, const QString &key) {
+        auto *combo = qobject_cast<QComboBox *>(f.form.control(list));
+        ASSERT_TRUE(combo) << list.toStdString();
+        const int index = combo->findText(f.h.tr(key));
+        ASSERT_GE(index, 0) << key.toStdString();
+        combo->setCurrentIndex(index);
+        // the operator's choice: the list's activation
+        emit combo->activated(index);
+    };
+    choose(u"BevelType"_s, u"INPUT_CB0401"_s);
+    EXPECT_EQ(f.c.items(u"EdgingPosType"_s), (QStringList{f.h.tr(u"INPUT_CB0501"_s), f.h.tr(u"INPUT_CB0502"_s)}));
+    choose(u"EdgingPosType"_s, u"INPUT_CB0502"_s);
+    EXPECT_EQ(f.c.text(u"EdgingPosTypeValue"_s), f.h.tr(u"INPUT_CB0605"_s));
+    EXPECT_TRUE(f.form.control(u"EdgingPosTypeValue"_s)->isEnabled());
+    choose(u"EdgingPosTypeValue"_s, u"INPUT_CB0601"_s);
+    QWidget *facet = f.form.control(u"EdgingPosTypeValueValue"_s);
+    QWidget *unit = f.form.control(u"Label219"_s);
+    ASSERT_TRUE(facet && unit);
+    EXPECT_TRUE(facet->isVisible());
+    EXPECT_TRUE(unit->isVisible());
+    EXPECT_EQ(f.edit(u"EdgingPosTypeValueValue"_s), u"1.0"_s);
+    // the unit right beside the value, on its row
+    EXPECT_GT(unit->mapTo(&f.form, QPoint()).x(), facet->mapTo(&f.form, QPoint()).x() + facet->width() - 1);
+    EXPECT_NEAR(unit->mapTo(&f.form, QPoint()).y() + unit->height() / 2,
+                facet->mapTo(&f.form, QPoint()).y() + facet->height() / 2, 4);
+    const QString suffix = qEnvironmentVariable("ZK_SCREENSHOT_SUFFIX");
+    EXPECT_TRUE(saveScreenshot(&f.form, artifactPath(u"orderentry-frame-page-facet-value%1.png"_s.arg(suffix))));
+    choose(u"EdgingPosType"_s, u"INPUT_CB0501"_s);
+    EXPECT_FALSE(f.form.control(u"EdgingPosTypeValue"_s)->isEnabled());
+    EXPECT_FALSE(facet->isVisible());
+    EXPECT_FALSE(unit->isVisible());
 }

@@ -153,7 +153,7 @@ void addTracingGroups(Cells &cells)
                     {u"Label053"_s, {u"EdgingType"_s}},
                     {u"Label054"_s, {u"BevelType"_s}},
                     {u"Label055"_s, {u"EdgingPosType"_s}},
-                    {u"Label056"_s, {u"EdgingPosTypeValue"_s, u"EdgingPosTypeValueValue"_s}},
+                    {u"Label056"_s, {u"EdgingPosTypeValue"_s, u"EdgingPosTypeValueValue"_s, u"Label219"_s}},
                     {u"Label108"_s, {u"EdgingChamfer"_s}},
                     {u"Label060"_s, {u"SizeCorr"_s}},
                     {{}, {u"EdgingPolish"_s}}});
