@@ -51,6 +51,9 @@ Edging::Edging(OrderEntry &entry)
         m_c.define(handler, [this, rule] { (m_entry.frame().*rule)(); });
         m_c.on(ControlStore::Event::Change, control, handler);
     }
+    // no position value chosen yet: no facet value
+    m_c.setVisible(Facet, false);
+    m_c.setVisible(FacetUnit, false);
 }
 
 QString Edging::ini(const QString &section, const QString &key, const QString &fallback) const

@@ -177,6 +177,8 @@ TEST_F(LateWidgets, AControlAskedForIsMadeWithItsPage)
     makeEveryControl(*form);
     for (const QString &name : c().names()) {
         SCOPED_TRACE(name.toStdString());
+        if (c().entry(name).kind == ControlKind::Action)
+            continue; // no widget
         QWidget *before = early.control(name);
         QWidget *after = form->control(name);
         ASSERT_TRUE(before && after);

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -60,6 +62,14 @@ TEST_F(OrderEntryForm, EveryControlOfTheStateHasExactlyOneWidgetAndBack)
 {
     const ControlStore &store = c();
     for (const QString &name : store.names()) {
+        if (store.entry(name).kind == ControlKind::Action) {
+            // an action of the window's action list, not a widget
+            const QList<QAction *> actions = form->findChildren<QAction *>(name);
+            EXPECT_EQ(actions.size(), 1) << name.toStdString();
+            EXPECT_EQ(form->binder().action(name), actions.value(0)) << name.toStdString();
+            EXPECT_EQ(form->control(name), nullptr) << name.toStdString();
+            continue;
+        }
         // (a control of a page not shown yet is made when asked for)
         QWidget *widget = form->control(name);
         QList<QWidget *> named = form->findChildren<QWidget *>(name);
