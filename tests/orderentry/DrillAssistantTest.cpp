@@ -20,7 +20,8 @@ using Step = DrillHoles::Step;
 class DrillTools
 {
 public:
-    explicit DrillTools(bool flipsides = false)
+    explicit DrillTools(bool flipsides = false, const QString &language = u"DE"_s)
+        : h(DbEngine::SQLite, OrderEntryCatalogue::Kind::ZK4, language)
     {
         h.openNew();
         h.state().Flipsides = flipsides;
@@ -127,6 +128,23 @@ TEST(DrillAssistant, TheMarksTellThePoint)
         const QString text = h.tr(u"INPUT_BT15"_s);
         EXPECT_FALSE(text.isEmpty() || text.back().isDigit()) << language.toStdString();
     }
+}
+
+// Every translation missing: both captions read the fallback text, which
+// ends in no digit, so the assistant still walks and ends idle.
+TEST(DrillAssistant, WithoutTranslations)
+{
+    DrillTools t(false, u"XX"_s);
+    const QString fallback = t.h.tr(u"INPUT_BT15"_s);
+    ASSERT_EQ(fallback, t.h.tr(u"INPUT_BT16"_s));
+    for (int press = 1; press <= 5; ++press) {
+        t.press(u"BohrAssiR"_s);
+        EXPECT_EQ(t.h.c().text(u"BohrAssiR"_s), fallback + u' ' + QString::number(press));
+        EXPECT_EQ(t.checkedMarks(), u"MarkR"_s + QString::number(press));
+    }
+    t.press(u"BohrAssiR"_s);
+    EXPECT_EQ(t.h.c().text(u"BohrAssiR"_s), fallback);
+    EXPECT_EQ(t.checkedMarks(), QString());
 }
 
 // The copy in both directions: x negated in width 5, the other texts as
