@@ -23,6 +23,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <optional>
+#include <span>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -96,6 +98,10 @@ ShapeSources::ShapeSources(OrderEntry &entry)
         const QString name = button + u"Click"_s;
         m_c.define(name, [this, handler] { (this->*handler)(); });
         m_c.on(ControlStore::Event::Click, button, name);
+    }
+    for (const QString &unused : {u"DigitizeShape"_s, u"ShapefromDB"_s, u"DeleteShape"_s}) {
+        if (m_c.has(unused))
+            m_c.setVisible(unused, false);
     }
     m_entry.tracer().setTraceEventHandler(
         [this](int eventNo, const QString &eventText) { TQVQintraTraceEvent(eventNo, eventText); });
@@ -413,11 +419,274 @@ void ShapeSources::clearAllDrillEdits()
 
 // --- the dialogs ---------------------------------------------------------------
 
-void ShapeSources::LadenFormClick() {}
-void ShapeSources::SpeichernFormClick() {}
-void ShapeSources::LadenStandardClick() {}
-void ShapeSources::LadenTablettClick() {}
-void ShapeSources::ImportShapeClick() {}
-void ShapeSources::BTSizeShapeClick() {}
-void ShapeSources::BTLtoRClick() {}
-void ShapeSources::BTRtoLClick() {}
+namespace {
+
+// A number from a dialog that is no number counts as 0.
+double sane(double value)
+{
+    return std::isfinite(value) ? value : 0.0;
+}
+
+QStringList drillEditNames()
+{
+    QStringList names;
+    for (Side side : {Side::R, Side::L}) {
+        for (int hole = 1; hole <= 6; ++hole) {
+            for (const QString &axis : Axes)
+                names << DrillHoles::Field(hole, side, axis);
+        }
+    }
+    return names;
+}
+
+QStringList slotSwitchNames()
+{
+    QStringList names;
+    for (Side side : {Side::R, Side::L}) {
+        for (int hole = 1; hole <= 6; ++hole)
+            names << DrillHoles::SlotSwitch(side, hole);
+    }
+    return names;
+}
+
+// The first 1000 points of a side, as the record builders take them; none
+// when a point is no number.
+std::optional<std::span<const TShapeRecord>> sidePoints(const ShapeTable &table)
+{
+    const std::size_t n = std::min<std::size_t>(1000, table.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!std::isfinite(table[i].Radius) || !std::isfinite(table[i].Angle))
+            return std::nullopt;
+    }
+    return std::span<const TShapeRecord>(table.data(), n);
+}
+
+} // namespace
+
+void ShapeSources::LadenFormClick()
+{
+    FrameDBRequest request;
+    request.Modus = 1;
+    if (m_state.IsKomplettbrille) {
+        request.FrameMaterial = m_c.text(u"FrameMaterial"_s);
+        request.FrameMaterialEnabled = false;
+        if (Init::ConfigName == u"BRAVIK") {
+            request.setFassungsname = true;
+            request.CBFassungsname = u"DISEM|RL"_s;
+        } else if (Init::ConfigName == u"NORVA") {
+            request.setFassungsname = true;
+            request.CBFassungsname = u"KERLUDO"_s;
+        }
+        request.CBFassungsnameEnabled = false;
+        request.ForKomplettbrille = true;
+    }
+    m_state.Fassungsname.clear();
+    const FrameDBResult frame = m_entry.dialogs().FrameDB(request);
+    if (!frame.accepted || (frame.ShapeDataOMA.isEmpty() && frame.ShapeData.isEmpty()))
+        return;
+
+    m_state.DigiShape = false;
+    m_state.CurrentShape128 = frame.ShapeData;
+    m_state.CurrentOmaRecord = frame.ShapeDataOMA;
+    m_c.setText(u"Edit1"_s, frame.Boxing_A);
+    m_state.Boxing_A = StrToFloatSafe(m_c.text(u"Edit1"_s));
+    m_c.setText(u"Edit2"_s, frame.Boxing_B);
+    m_state.Boxing_B = StrToFloatSafe(m_c.text(u"Edit2"_s));
+    if (!(m_state.IsKomplettbrille && drilled()))
+        m_c.setText(u"Edit3"_s, frame.Steg);
+    m_state.DrillGrooved = frame.DrillGrooved;
+    if (!m_state.IsKomplettbrille) {
+        edgingOn();
+        pdAndHeightPreset(StrToFloatSafe(m_c.text(u"Edit1"_s)), StrToFloatSafe(m_c.text(u"Edit2"_s)),
+                          StrToFloatSafe(m_c.text(u"Edit3"_s)), false);
+    }
+    m_c.setText(u"FrameMaterial"_s, frame.FrameMaterial);
+    m_entry.frame().FrameMaterialChange();
+    for (const QString &edit : drillEditNames())
+        m_c.setText(edit, frame.drillEdits.value(edit));
+    for (const QString &slot : slotSwitchNames())
+        m_c.setChecked(slot, frame.slotSwitches.value(slot));
+    m_entry.frame().Rechnen();
+    automaticThicknessOptimisation();
+    m_state.Fassungsname = frame.Fassungsname;
+    m_state.NewTrace = true;
+}
+
+void ShapeSources::SpeichernFormClick()
+{
+    if (!m_state.hasShape() || m_state.DigiShape)
+        return;
+    FrameDBRequest request;
+    request.Modus = 2;
+    request.ShapeDataOMA = m_state.CurrentOmaRecord;
+    request.ShapeData = m_state.CurrentShape128;
+    request.Boxing_A = m_c.text(u"Edit1"_s);
+    request.Boxing_B = m_c.text(u"Edit2"_s);
+    request.Steg = m_c.text(u"Edit3"_s);
+    request.FrameMaterial = m_c.text(u"FrameMaterial"_s);
+    for (const QString &edit : drillEditNames())
+        request.drillEdits.insert(edit, m_c.text(edit));
+    for (const QString &slot : slotSwitchNames())
+        request.slotSwitches.insert(slot, m_c.checked(slot));
+    m_entry.dialogs().FrameDB(request);
+}
+
+bool ShapeSources::takeDrawnShape(const DrawnShapeResult &shape, bool withName)
+{
+    const auto right = sidePoints(shape.Shape_R), left = sidePoints(shape.Shape_L);
+    if (!right || !left) {
+        WriteLog(LogModule, u"The dialog's shape has points that are no numbers; the shape is kept."_s);
+        return false;
+    }
+    const OmaBuildResult built = withName ? BuildOmaRecordFram(*right, *left, shape.ShapeName)
+                                          : BuildOmaRecord(*right, *left);
+    m_state.CurrentOmaRecord = QString::fromLatin1(ScrambleToHex(built.record));
+    m_c.setText(u"Edit1"_s, fixed(sane(shape.Boxing_A)));
+    m_c.setText(u"Edit2"_s, fixed(sane(shape.Boxing_B)));
+    m_c.setText(u"Edit3"_s, fixed(sane(shape.Boxing_Steg)));
+    m_state.Boxing_A = StrToFloatSafe(m_c.text(u"Edit1"_s));
+    m_state.Boxing_B = StrToFloatSafe(m_c.text(u"Edit2"_s));
+    m_state.DrillGrooved = false;
+    m_c.setText(u"EdgingType"_s, m_entry.tr(u"INPUT_CB0201"_s));
+    m_c.setText(u"EdgingChamfer"_s, m_entry.tr(u"INPUT_CB0301"_s));
+    return true;
+}
+
+void ShapeSources::afterDrawnShape(const QString &mark)
+{
+    m_state.DigiShape = true;
+    edgingOn();
+    m_entry.frame().Rechnen();
+    automaticThicknessOptimisation();
+    finish(mark);
+}
+
+void ShapeSources::LadenStandardClick()
+{
+    const DrawnShapeResult shape = m_entry.dialogs().ShapeDB();
+    if (!shape.accepted || !shape.hasShape || !takeDrawnShape(shape, true))
+        return;
+    afterDrawnShape(u"FromStandardShape"_s);
+}
+
+void ShapeSources::LadenTablettClick()
+{
+    const DrawnShapeResult shape = m_entry.dialogs().Digitize();
+    if (!shape.hasShape || !takeDrawnShape(shape, false))
+        return;
+    m_c.setText(u"FRPD_R"_s, fixed(sane(shape.R_PD)));
+    m_c.setText(u"FRPD_L"_s, fixed(sane(shape.L_PD)));
+    m_c.setText(u"FRH_R"_s, fixed(sane(shape.R_H)));
+    m_c.setText(u"FRH_L"_s, fixed(sane(shape.L_H)));
+    afterDrawnShape(u"FromDigitizer"_s);
+}
+
+void ShapeSources::ImportShapeClick()
+{
+    const ImportShapeResult file = m_entry.dialogs().ImportShapeFile();
+    if (file.ShapeDataOMA.isEmpty())
+        return;
+    m_state.CurrentOmaRecord = file.ShapeDataOMA;
+    boxValues(sane(file.BoxingA), sane(file.BoxingB), sane(file.Stegbreite));
+
+    const auto material = [this](const QString &text) {
+        m_c.setText(u"FrameMaterial"_s, text);
+        m_entry.frame().FrameMaterialChange();
+    };
+    material({});
+    QString key;
+    if (file.HasHoles)
+        key = u"INPUT_CB0101"_s;
+    else if (file.OMA_FTyp == 1)
+        key = u"INPUT_CB0105"_s;
+    else if (file.OMA_FTyp == 2)
+        key = u"INPUT_CB0102"_s;
+    else if (file.OMA_FTyp == 3 && file.OMA_ETyp == 2)
+        key = u"INPUT_CB0101"_s;
+    else if (file.OMA_FTyp == 3 && file.OMA_ETyp == 3)
+        key = u"INPUT_CB0103"_s;
+    else if (file.OMA_FTyp == 4)
+        key = u"INPUT_CB0104"_s;
+    if (!key.isEmpty())
+        material(m_entry.tr(key));
+
+    // after the material, so that they survive it
+    for (Side side : {Side::R, Side::L}) {
+        const DrillHoleTable &table = side == Side::R ? file.R_Drillholes : file.L_Drillholes;
+        for (int hole = 1; hole <= 6; ++hole) {
+            const DrillHoleRecord &r = table[hole - 1];
+            const double values[] = {r.X, r.Y, r.Diameter, r.X1, r.Y1};
+            for (int i = 0; i < 5; ++i)
+                m_c.setText(DrillHoles::Field(hole, side, Axes[i]), fixed(sane(values[i])));
+        }
+    }
+    m_entry.frame().Rechnen();
+    m_state.Fassungsname = u"FromImported"_s;
+    m_state.NewTrace = true;
+}
+
+void ShapeSources::BTSizeShapeClick()
+{
+    if (m_state.CurrentOmaRecord.isEmpty())
+        return;
+    ShapeModiRequest request;
+    request.ShapeDataOMA = m_state.CurrentOmaRecord;
+    request.BoxingA = StrToFloatSafe(m_c.text(u"Edit1"_s));
+    request.BoxingB = StrToFloatSafe(m_c.text(u"Edit2"_s));
+    const ShapeModiResult changed = m_entry.dialogs().ShapeModi(request);
+    // a changed record without points would lose the shape: taken as cancelled
+    if (!changed.accepted || !hasPoints(changed.ShapeDataOMA.toLatin1())) {
+        m_entry.frame().Rechnen();
+        return;
+    }
+    m_state.CurrentOmaRecord = changed.ShapeDataOMA;
+    m_c.setText(u"Edit1"_s, fixed(sane(changed.BoxingA)));
+    m_c.setText(u"Edit2"_s, fixed(sane(changed.BoxingB)));
+    m_state.Boxing_A = StrToFloatSafe(m_c.text(u"Edit1"_s));
+    m_state.Boxing_B = StrToFloatSafe(m_c.text(u"Edit2"_s));
+    m_state.NewTrace = true;
+    if (!m_state.Fassungsname.isEmpty())
+        m_state.Fassungsname += u" (m)"_s;
+
+    if (drilled() && changed.SizingMode >= 1 && changed.SizingMode <= 3) {
+        const double dy = sane(changed.NewSizeUpper) / 2 + sane(changed.NewSizeLower) / 2;
+        const double dx = sane(changed.NewSizeNasahl) / 2 + sane(changed.NewSizeTemporal) / 2;
+        const auto move = [&](const QString &xName, const QString &yName) {
+            const double x = StrToFloatSafe(m_c.text(xName)), y = StrToFloatSafe(m_c.text(yName));
+            if (x == 0 || y == 0)
+                return;
+            m_c.setText(yName, fixed(y + dy));
+            m_c.setText(xName, fixed(x > 0 ? x + dx : x - dx));
+        };
+        for (Side side : {Side::R, Side::L}) {
+            for (int hole = 1; hole <= 6; ++hole) {
+                move(DrillHoles::Field(hole, side, u"X"_s), DrillHoles::Field(hole, side, u"Y"_s));
+                if (m_c.checked(DrillHoles::SlotSwitch(side, hole)))
+                    move(DrillHoles::Field(hole, side, u"X1"_s), DrillHoles::Field(hole, side, u"Y1"_s));
+            }
+        }
+    }
+    MessageBox::show(MessageBox::Icon::None, m_entry.tr(u"INPUT_MSG35"_s), m_entry.tr(u"INPUT_MSG36"_s),
+                     MessageBox::Ok);
+    m_entry.frame().Rechnen();
+}
+
+void ShapeSources::mirror(char side, const QString &questionKey)
+{
+    if (MessageBox::show(MessageBox::Icon::Question, QString(), m_entry.tr(questionKey),
+                         MessageBox::Yes | MessageBox::No)
+        != MessageBox::Yes)
+        return;
+    m_state.CurrentOmaRecord = QString::fromLatin1(MirrorShapeSide(m_state.CurrentOmaRecord.toLatin1(), side));
+    m_entry.frame().Rechnen();
+}
+
+void ShapeSources::BTLtoRClick()
+{
+    mirror('L', u"INPUT_MSG40"_s);
+}
+
+void ShapeSources::BTRtoLClick()
+{
+    mirror('R', u"INPUT_MSG39"_s);
+}

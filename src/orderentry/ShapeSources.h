@@ -57,6 +57,9 @@ private:
     void finish(const QString &mark);
     void clearAllDrillEdits();
     void mirror(char side, const QString &questionKey);
+    // A standard or drawn shape into the record and the box; false when its points are no numbers.
+    bool takeDrawnShape(const struct DrawnShapeResult &shape, bool withName);
+    void afterDrawnShape(const QString &mark);
     QString ini(const QString &section, const QString &key, const QString &fallback) const;
     bool drilled() const;
 

@@ -4,8 +4,10 @@
 #include "FrameTestShapes.h"
 #include "Helpers.h"
 #include "Init.h"
+#include "MessageBox.h"
 #include "OmaBuilders.h"
 #include "OmaExports.h"
+#include "OmaNormalize.h"
 #include "OrderEntryDialogs.h"
 #include "OrderEntryHarness.h"
 #include "ShapeSources.h"
@@ -437,6 +439,361 @@ TEST_F(ShapeSourcesTest, EssiboxCancelledOrUnreadableLeavesTheShapeEmpty)
         EXPECT_TRUE(h.state().CurrentOmaRecord.isEmpty());
         EXPECT_EQ(h.state().Fassungsname, u"Alt"_s);
         EXPECT_EQ(h.box.shown().size(), c.content ? 1 : 0);
+    }
+}
+
+// --- the dialog sources ------------------------------------------------------------
+
+// A stored record whose right side is a circle of radius r and left side of radius l (mm).
+QString twoCircles(double r, double l)
+{
+    QByteArray record;
+    for (const auto &[side, radius] : {std::pair{'R', r}, std::pair{'L', l}}) {
+        record += QByteArray("TRCFMT=1;8;E;") + side + ";F\r\nR=";
+        QByteArrayList radii;
+        for (int i = 0; i < 8; ++i)
+            radii << QByteArray::number(int(std::lround(radius * 100)));
+        record += radii.join(';') + "\r\n";
+    }
+    return QString::fromLatin1(NormalizeTracerRecord(record));
+}
+
+double firstRadius(const QString &storage, char side)
+{
+    return DecodeTracerSide(storage.toLatin1(), side).table[0].Radius;
+}
+
+DrawnShapeResult drawnCircle(double radius)
+{
+    DrawnShapeResult shape;
+    shape.accepted = true;
+    shape.hasShape = true;
+    for (int i = 0; i < 1000; ++i) {
+        shape.Shape_R[i] = {radius, i * 0.36};
+        shape.Shape_L[i] = {radius, i * 0.36};
+    }
+    shape.Boxing_A = 2 * radius;
+    shape.Boxing_B = 2 * radius;
+    shape.Boxing_Steg = 19;
+    shape.R_PD = 31;
+    shape.L_PD = 30.5;
+    shape.R_H = 21;
+    shape.L_H = 20;
+    shape.ShapeName = u"Oval 3"_s;
+    return shape;
+}
+
+TEST_F(ShapeSourcesTest, CancelledDialogsLeaveTheOrder)
+{
+    const struct
+    {
+        const char *handler;
+        const char *asked;
+        QString fassungsname; // after
+    } cases[] = {
+        {"LadenFormClick", "FrameDB(1)", {}},
+        {"LadenStandardClick", "ShapeDB", u"Alt"_s},
+        {"LadenTablettClick", "Digitize", u"Alt"_s},
+        {"ImportShapeClick", "ImportShapeFile", u"Alt"_s},
+        {"BTSizeShapeClick", "ShapeModi", u"Alt"_s},
+    };
+    const QString record = twoCircles(25, 25);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.handler);
+        h.state().CurrentOmaRecord = record;
+        h.state().CurrentShape128 = u"128"_s;
+        h.state().Fassungsname = u"Alt"_s;
+        h.state().NewTrace = false;
+        h.c().setText(u"Edit1"_s, u" 50.00"_s);
+        h.c().run(QString::fromLatin1(c.handler));
+        EXPECT_EQ(dialogs().asked().last(), QString::fromLatin1(c.asked));
+        EXPECT_EQ(h.state().CurrentOmaRecord, record);
+        EXPECT_EQ(h.state().CurrentShape128, u"128"_s);
+        EXPECT_EQ(h.state().Fassungsname, c.fassungsname);
+        EXPECT_FALSE(h.state().NewTrace);
+        EXPECT_EQ(h.c().text(u"Edit1"_s), u" 50.00"_s);
+        EXPECT_TRUE(h.box.shown().isEmpty());
+    }
+    // the frame database saying OK without a shape empties only the frame name
+    h.state().Fassungsname = u"Alt"_s;
+    FrameDBResult none;
+    none.accepted = true;
+    none.Fassungsname = u"X"_s;
+    dialogs().queueFrameDB(none);
+    h.c().run(u"LadenFormClick"_s);
+    EXPECT_TRUE(h.state().Fassungsname.isEmpty());
+    EXPECT_EQ(h.state().CurrentOmaRecord, record);
+}
+
+TEST_F(ShapeSourcesTest, AFrameOfTheFrameDatabaseBecomesTheOrdersFrame)
+{
+    FrameDBResult frame;
+    frame.accepted = true;
+    frame.ShapeDataOMA = twoCircles(24, 24);
+    frame.ShapeData = text128(4800, 4800, 1700, 24);
+    frame.Boxing_A = u"48.00"_s;
+    frame.Boxing_B = u"nonsense"_s;
+    frame.Steg = u"17.00"_s;
+    frame.FrameMaterial = h.tr(u"INPUT_CB0101"_s);
+    frame.Fassungsname = u"Modell 7"_s;
+    frame.DrillGrooved = true;
+    frame.drillEdits.insert(u"DP1_R_X"_s, u"19.00"_s);
+    frame.drillEdits.insert(u"DP1_R_Y"_s, u"4.00"_s);
+    frame.slotSwitches.insert(u"FR1"_s, true);
+    h.c().setText(u"DP2_L_X"_s, u"7.00"_s);
+    dialogs().queueFrameDB(frame);
+    h.c().run(u"LadenFormClick"_s);
+
+    EXPECT_EQ(dialogs().lastFrameDB.Modus, 1);
+    EXPECT_FALSE(dialogs().lastFrameDB.ForKomplettbrille);
+    EXPECT_EQ(h.state().CurrentOmaRecord, frame.ShapeDataOMA);
+    EXPECT_EQ(h.state().CurrentShape128, frame.ShapeData);
+    EXPECT_DOUBLE_EQ(h.state().Boxing_A, 48);
+    EXPECT_DOUBLE_EQ(h.state().Boxing_B, 0);
+    EXPECT_DOUBLE_EQ(StrToFloatSafe(h.c().text(u"Edit3"_s)), 17);
+    EXPECT_TRUE(h.state().DrillGrooved);
+    EXPECT_EQ(h.c().text(u"FrameMaterial"_s), h.tr(u"INPUT_CB0101"_s));
+    EXPECT_DOUBLE_EQ(StrToFloatSafe(h.c().text(u"DP1_R_X"_s)), 19);
+    EXPECT_DOUBLE_EQ(StrToFloatSafe(h.c().text(u"DP2_L_X"_s)), 0) << "every hole comes from the frame";
+    EXPECT_TRUE(h.c().checked(u"FR1"_s));
+    EXPECT_DOUBLE_EQ(StrToFloatSafe(h.c().text(u"FRPD_R"_s)), 48 / 2.0 + 17 / 2.0);
+    EXPECT_TRUE(h.c().checked(u"CBEdging"_s));
+    EXPECT_EQ(h.state().Fassungsname, u"Modell 7"_s);
+    EXPECT_TRUE(h.state().NewTrace);
+    EXPECT_FALSE(h.state().DigiShape);
+
+    // a complete frame of a drilled material asks with its material and frame name, and keeps its bridge
+    h.state().IsKomplettbrille = true;
+    h.c().setText(u"Edit3"_s, u"21.00"_s);
+    dialogs().queueFrameDB(frame);
+    h.c().run(u"LadenFormClick"_s);
+    const FrameDBRequest &asked = dialogs().lastFrameDB;
+    EXPECT_TRUE(asked.ForKomplettbrille);
+    EXPECT_EQ(asked.FrameMaterial, h.tr(u"INPUT_CB0101"_s));
+    EXPECT_FALSE(asked.FrameMaterialEnabled);
+    EXPECT_TRUE(asked.setFassungsname);
+    EXPECT_EQ(asked.CBFassungsname, u"KERLUDO"_s);
+    EXPECT_FALSE(asked.CBFassungsnameEnabled);
+    EXPECT_DOUBLE_EQ(StrToFloatSafe(h.c().text(u"Edit3"_s)), 21);
+}
+
+TEST_F(ShapeSourcesTest, SavingTheShapeAsAFrameHandsTheOrdersShapeOver)
+{
+    // nothing without a shape or with a drawn one
+    h.c().run(u"SpeichernFormClick"_s);
+    h.state().CurrentOmaRecord = twoCircles(25, 25);
+    h.state().DigiShape = true;
+    h.c().run(u"SpeichernFormClick"_s);
+    EXPECT_TRUE(dialogs().asked().isEmpty());
+
+    h.state().DigiShape = false;
+    h.state().CurrentShape128 = u"128"_s;
+    h.c().setText(u"Edit1"_s, u"50.00"_s);
+    h.c().setText(u"Edit3"_s, u"18.00"_s);
+    h.c().setText(u"FrameMaterial"_s, h.tr(u"INPUT_CB0102"_s));
+    h.c().setText(u"DP3_L_Y"_s, u"-2.50"_s);
+    h.c().setChecked(u"FL3"_s, true);
+    const QString before = h.state().CurrentOmaRecord;
+    FrameDBResult answer;
+    answer.accepted = true;
+    answer.ShapeDataOMA = u"other"_s;
+    dialogs().queueFrameDB(answer);
+    h.c().run(u"SpeichernFormClick"_s);
+    const FrameDBRequest &asked = dialogs().lastFrameDB;
+    EXPECT_EQ(asked.Modus, 2);
+    EXPECT_EQ(asked.ShapeDataOMA, before);
+    EXPECT_EQ(asked.ShapeData, u"128"_s);
+    EXPECT_EQ(asked.Boxing_A, u"50.00"_s);
+    EXPECT_EQ(asked.Steg, u"18.00"_s);
+    EXPECT_EQ(asked.FrameMaterial, h.tr(u"INPUT_CB0102"_s));
+    EXPECT_EQ(asked.drillEdits.value(u"DP3_L_Y"_s), u"-2.50"_s);
+    EXPECT_TRUE(asked.slotSwitches.value(u"FL3"_s));
+    EXPECT_EQ(asked.drillEdits.size(), 60);
+    EXPECT_EQ(h.state().CurrentOmaRecord, before) << "the order does not change";
+}
+
+TEST_F(ShapeSourcesTest, StandardShapesAndTheDigitizerBuildTheRecord)
+{
+    for (const bool digitizer : {false, true}) {
+        SCOPED_TRACE(digitizer);
+        h.c().setText(u"FRPD_R"_s, u"33.00"_s);
+        h.state().CurrentShape128 = u"old 128"_s;
+        h.state().DigiShape = false;
+        h.state().DrillGrooved = true;
+        const DrawnShapeResult shape = drawnCircle(22);
+        digitizer ? dialogs().queueDigitize(shape) : dialogs().queueShapeDB(shape);
+        h.c().run(digitizer ? u"LadenTablettClick"_s : u"LadenStandardClick"_s);
+
+        const QByteArray plain = UnscrambleHex(h.state().CurrentOmaRecord.toLatin1());
+        EXPECT_EQ(plain.contains("FRAM=Oval 3"), !digitizer) << plain.left(120).toStdString();
+        EXPECT_NEAR(firstRadius(h.state().CurrentOmaRecord, 'R'), 22, 0.01);
+        EXPECT_EQ(h.state().CurrentShape128, u"old 128"_s);
+        EXPECT_DOUBLE_EQ(h.state().Boxing_A, 44);
+        EXPECT_DOUBLE_EQ(StrToFloatSafe(h.c().text(u"Edit3"_s)), 19);
+        EXPECT_FALSE(h.state().DrillGrooved);
+        EXPECT_TRUE(h.state().DigiShape);
+        EXPECT_EQ(h.c().text(u"EdgingType"_s), h.tr(u"INPUT_CB0201"_s));
+        EXPECT_EQ(h.c().text(u"EdgingChamfer"_s), h.tr(u"INPUT_CB0301"_s));
+        // the digitizer's PD always, the standard shape's never
+        EXPECT_DOUBLE_EQ(StrToFloatSafe(h.c().text(u"FRPD_R"_s)), digitizer ? 31 : 33);
+        EXPECT_EQ(h.state().Fassungsname, digitizer ? u"FromDigitizer"_s : u"FromStandardShape"_s);
+        EXPECT_TRUE(h.state().NewTrace);
+    }
+    // a standard shape without its shape flag, or with points that are no numbers, changes nothing
+    DrawnShapeResult none = drawnCircle(22);
+    none.hasShape = false;
+    dialogs().queueShapeDB(none);
+    DrawnShapeResult broken = drawnCircle(22);
+    broken.Shape_R[10].Radius = std::nan("");
+    h.state().Fassungsname = u"Alt"_s;
+    h.c().run(u"LadenStandardClick"_s);
+    dialogs().queueDigitize(broken);
+    h.c().run(u"LadenTablettClick"_s);
+    EXPECT_EQ(h.state().Fassungsname, u"Alt"_s);
+}
+
+TEST_F(ShapeSourcesTest, AShapeFileSetsTheMaterialByItsFrameTypeAndHoles)
+{
+    const struct
+    {
+        bool holes;
+        int ftyp, etyp;
+        const char *material; // "" for none
+    } cases[] = {
+        {false, 1, 0, "INPUT_CB0105"}, {false, 2, 0, "INPUT_CB0102"}, {false, 3, 2, "INPUT_CB0101"},
+        {false, 3, 3, "INPUT_CB0103"}, {false, 4, 0, "INPUT_CB0104"}, {false, 3, 1, ""},
+        {false, 0, 0, ""},             {true, 2, 0, "INPUT_CB0101"},  {false, -7, 99, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.holes << " " << c.ftyp << " " << c.etyp);
+        h.c().setText(u"FrameMaterial"_s, h.tr(u"INPUT_CB0105"_s));
+        h.state().DigiShape = false;
+        ImportShapeResult file;
+        file.ShapeDataOMA = twoCircles(23, 23);
+        file.BoxingA = 46;
+        file.BoxingB = 40.5;
+        file.Stegbreite = 16;
+        file.HasHoles = c.holes;
+        file.OMA_FTyp = c.ftyp;
+        file.OMA_ETyp = c.etyp;
+        file.R_Drillholes[0].X = -18;
+        file.R_Drillholes[0].Y = 3;
+        file.R_Drillholes[0].Diameter = 2;
+        dialogs().queueImportShapeFile(file);
+        h.c().run(u"ImportShapeClick"_s);
+        const QString material = *c.material ? h.tr(QString::fromLatin1(c.material)) : QString();
+        EXPECT_EQ(h.c().text(u"FrameMaterial"_s), material);
+        EXPECT_EQ(h.state().CurrentOmaRecord, file.ShapeDataOMA);
+        EXPECT_DOUBLE_EQ(h.state().Boxing_B, 40.5);
+        EXPECT_DOUBLE_EQ(StrToFloatSafe(h.c().text(u"Edit3"_s)), 16);
+        EXPECT_DOUBLE_EQ(StrToFloatSafe(h.c().text(u"DP1_R_X"_s)), -18) << "the holes survive the material";
+        EXPECT_EQ(h.state().Fassungsname, u"FromImported"_s);
+        EXPECT_TRUE(h.state().NewTrace);
+        EXPECT_FALSE(h.state().DigiShape);
+    }
+}
+
+TEST_F(ShapeSourcesTest, AConfirmedShapeModificationMovesTheHolesOfADrilledFrame)
+{
+    const struct
+    {
+        const char *material;
+        int mode;
+        bool moves;
+    } cases[] = {
+        {"INPUT_CB0101", 1, true},  {"INPUT_CB0101", 2, true},  {"INPUT_CB0101", 3, true},
+        {"INPUT_CB0101", 4, false}, {"INPUT_CB0101", 5, false}, {"INPUT_CB0102", 2, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.material << " " << c.mode);
+        h.c().setText(u"FrameMaterial"_s, h.tr(QString::fromLatin1(c.material)));
+        h.state().CurrentOmaRecord = twoCircles(25, 25);
+        h.state().Fassungsname = u"Modell 7"_s;
+        h.state().NewTrace = false;
+        h.c().setText(u"Edit1"_s, u"50.00"_s);
+        h.c().setText(u"Edit2"_s, u"50.00"_s);
+        // a hole on the nasal side, one on the temporal side with a slot, one on the middle line
+        h.c().setText(u"DP1_R_X"_s, u"-20.00"_s);
+        h.c().setText(u"DP1_R_Y"_s, u"5.00"_s);
+        h.c().setText(u"DP2_L_X"_s, u"18.00"_s);
+        h.c().setText(u"DP2_L_Y"_s, u"-4.00"_s);
+        h.c().setChecked(u"FL2"_s, true);
+        h.c().setText(u"DP2_L_X1"_s, u"19.00"_s);
+        h.c().setText(u"DP2_L_Y1"_s, u"-4.00"_s);
+        h.c().setText(u"DP3_R_X"_s, u"0.00"_s);
+        h.c().setText(u"DP3_R_Y"_s, u"6.00"_s);
+        h.box.clear();
+        ShapeModiResult changed;
+        changed.accepted = true;
+        changed.ShapeDataOMA = twoCircles(26, 26);
+        changed.BoxingA = 52;
+        changed.BoxingB = 51;
+        changed.SizingMode = c.mode;
+        changed.NewSizeNasahl = changed.NewSizeTemporal = 1;
+        changed.NewSizeUpper = changed.NewSizeLower = 0.5;
+        dialogs().queueShapeModi(changed);
+        h.c().run(u"BTSizeShapeClick"_s);
+
+        EXPECT_DOUBLE_EQ(dialogs().lastShapeModi.BoxingA, 50);
+        EXPECT_EQ(h.state().CurrentOmaRecord, changed.ShapeDataOMA);
+        EXPECT_DOUBLE_EQ(h.state().Boxing_A, 52);
+        EXPECT_DOUBLE_EQ(h.state().Boxing_B, 51);
+        EXPECT_EQ(h.state().Fassungsname, u"Modell 7 (m)"_s);
+        EXPECT_TRUE(h.state().NewTrace);
+        const auto num = [&](const char *name) { return StrToFloatSafe(h.c().text(QString::fromLatin1(name))); };
+        EXPECT_DOUBLE_EQ(num("DP1_R_X"), c.moves ? -21 : -20);
+        EXPECT_DOUBLE_EQ(num("DP1_R_Y"), c.moves ? 5.5 : 5);
+        EXPECT_DOUBLE_EQ(num("DP2_L_X"), c.moves ? 19 : 18);
+        EXPECT_DOUBLE_EQ(num("DP2_L_Y"), c.moves ? -3.5 : -4);
+        EXPECT_DOUBLE_EQ(num("DP2_L_X1"), c.moves ? 20 : 19);
+        EXPECT_DOUBLE_EQ(num("DP3_R_Y"), 6) << "a hole with X = 0 stays";
+        ASSERT_EQ(h.box.shown().size(), 1);
+        EXPECT_EQ(h.box.shown()[0].caption, h.tr(u"INPUT_MSG35"_s));
+        EXPECT_EQ(h.box.shown()[0].text, h.tr(u"INPUT_MSG36"_s));
+    }
+    // nothing without a record, and a changed record without points counts as cancelled
+    h.state().CurrentOmaRecord.clear();
+    h.c().run(u"BTSizeShapeClick"_s);
+    EXPECT_EQ(dialogs().asked().count(u"ShapeModi"_s), 6);
+    h.state().CurrentOmaRecord = twoCircles(25, 25);
+    ShapeModiResult garbage;
+    garbage.accepted = true;
+    garbage.ShapeDataOMA = u"00"_s;
+    garbage.BoxingA = std::nan("");
+    dialogs().queueShapeModi(garbage);
+    h.c().run(u"BTSizeShapeClick"_s);
+    EXPECT_EQ(h.state().CurrentOmaRecord, twoCircles(25, 25));
+}
+
+TEST_F(ShapeSourcesTest, TheMirrorButtonsMakeOneSideTheImageOfTheOther)
+{
+    const struct
+    {
+        const char *handler;
+        const char *question;
+        int answer;
+        double right, left; // first radii after
+    } cases[] = {
+        {"BTLtoRClick", "INPUT_MSG40", MessageBox::Yes, 20, 20},
+        {"BTLtoRClick", "INPUT_MSG40", MessageBox::No, 25, 20},
+        {"BTRtoLClick", "INPUT_MSG39", MessageBox::Yes, 25, 25},
+        {"BTRtoLClick", "INPUT_MSG39", MessageBox::No, 25, 20},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.handler << " " << c.answer);
+        h.state().CurrentOmaRecord = twoCircles(25, 20);
+        h.state().NewTrace = false;
+        h.c().setText(u"Edit1"_s, u"50.00"_s);
+        h.box.clear();
+        h.box.queueAnswer(c.answer);
+        h.c().run(QString::fromLatin1(c.handler));
+        ASSERT_EQ(h.box.shown().size(), 1);
+        EXPECT_TRUE(h.box.shown()[0].caption.isEmpty());
+        EXPECT_EQ(h.box.shown()[0].text, h.tr(QString::fromLatin1(c.question)));
+        EXPECT_NEAR(firstRadius(h.state().CurrentOmaRecord, 'R'), c.right, 0.01);
+        EXPECT_NEAR(firstRadius(h.state().CurrentOmaRecord, 'L'), c.left, 0.01);
+        EXPECT_FALSE(h.state().NewTrace);
+        EXPECT_DOUBLE_EQ(StrToFloatSafe(h.c().text(u"Edit1"_s)), 50);
     }
 }
 
