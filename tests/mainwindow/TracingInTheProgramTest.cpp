@@ -96,13 +96,18 @@ TEST_F(TracingInTheProgram, TracePressedOnTheFormDrawsTheTracedShape)
     whenModal(Eingabemaske, [&] {
         c.setActivePage(FormInventory::Pager, FormInventory::PGTracing);
         auto *trace = qobject_cast<QPushButton *>(Eingabemaske->control(u"Trace"_s));
-        ASSERT_TRUE(trace);
+        if (!trace) {
+            ADD_FAILURE() << "no Trace button";
+            Eingabemaske->done(QDialog::Rejected);
+            return;
+        }
         caption = trace->text();
         EXPECT_TRUE(QTest::qWaitFor([&] { return trace->isVisible(); }, waitCeilingMs()));
-        QTest::mouseClick(trace, Qt::LeftButton);
+        // as the operator's press (a synthesized mouse press may miss a button scrolled out of view)
+        trace->click();
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return Eingabemaske->entry().state().Fassungsname == u"FromTracer"; }, waitCeilingMs()))
-            << c.text(u"Memo1"_s).toStdString();
+            << c.text(u"Memo1"_s).toStdString() << " / " << box.shown().value(0).text.toStdString();
         QWidget *paintBox = Eingabemaske->control(u"PaintBox1"_s);
         EXPECT_TRUE(waitShownOnScreen(Eingabemaske));
         QApplication::processEvents();
