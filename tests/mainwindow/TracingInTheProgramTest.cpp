@@ -6,6 +6,7 @@
 #include "FormInventory.h"
 #include "Forms.h"
 #include "FrameTestShapes.h"
+#include "GenericOmaSession.h"
 #include "GuiTestSupport.h"
 #include "Helpers.h"
 #include "MainWindowFixture.h"
@@ -18,45 +19,9 @@
 #include <QPushButton>
 #include <QTest>
 
-#include <cmath>
-
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// A trace of one side, n radii of an oval (1/100 mm), ten to a line.
-QByteArray ovalTrace(int n = 400)
-{
-    QByteArray text = "ANS=TRC\r\nJOB=42\r\nTRCFMT=1;" + QByteArray::number(n) + ";E;R;F\r\n";
-    for (int i = 0; i < n; ++i) {
-        const double a = i * 2 * M_PI / n;
-        const double r = 1.0 / std::sqrt(std::pow(std::cos(a) / 25.0, 2) + std::pow(std::sin(a) / 20.0, 2));
-        text += (i % 10 == 0 ? "R=" : ";") + QByteArray::number(int(std::lround(r * 100)));
-        if (i % 10 == 9 || i == n - 1)
-            text += "\r\n";
-    }
-    return text;
-}
-
-SimScript omaSession()
-{
-    SimScript script;
-    script.sleep(0.3)
-        .sendFrame("REQ=INI\r\n")
-        .expectAck()
-        .expectFrame({}, "ACK", "any")
-        .sendFrame("ANS=INI\r\nDEF=ABC;5\r\n")
-        .expectAck()
-        .expectFrame({}, "ACK", "any")
-        .sendFrame("REQ=TRC\r\nJOB=42\r\nTRCFMT=1;400;E;R;F\r\n")
-        .expectAck()
-        .expectFrame({}, "ACK", "any")
-        .sendFrame(ovalTrace())
-        .expectAck()
-        .expectFrame({}, "ACK", "any");
-    return script;
-}
-
 class TracingInTheProgram : public FormsFixture
 {
 protected:
@@ -67,7 +32,7 @@ protected:
         com::ComLoader::Library lib;
         ASSERT_EQ(com::ComLoader::loadLibrary(QString::fromLocal8Bit(ZK_QINTRA_LIBRARY), &lib), com::S_OK);
         ASSERT_EQ(lib.registerServer(), com::S_OK);
-        ASSERT_TRUE(m_sim.startPty(omaSession()));
+        ASSERT_TRUE(m_sim.startPty(GenericOmaSession()));
         QFile ini(path(u"TqvQintra.ini"_s));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ini.write("[TqvQintra]\r\nCOM5=" + m_sim.hostDevice().toLocal8Bit() + "\r\n");

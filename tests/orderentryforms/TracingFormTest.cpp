@@ -6,6 +6,7 @@
 #include "ComLoader.h"
 #include "ControlSite.h"
 #include "FormSetup.h"
+#include "GenericOmaSession.h"
 #include "GuiTestSupport.h"
 #include "Helpers.h"
 #include "Init.h"
@@ -27,50 +28,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cmath>
-
 using namespace Qt::StringLiterals;
 
 namespace {
-
-const QByteArray M1 = "REQ=INI\r\n";
-const QByteArray M2 = "ANS=INI\r\nDEF=ABC;5\r\n";
-const QByteArray M3 = "REQ=TRC\r\nJOB=42\r\nTRCFMT=1;400;E;R;F\r\n";
-
-// A trace of one side, n radii of an oval (1/100 mm), ten to a line.
-QByteArray ovalTrace(int n = 400)
-{
-    QByteArray text = "ANS=TRC\r\nJOB=42\r\nTRCFMT=1;" + QByteArray::number(n) + ";E;R;F\r\n";
-    for (int i = 0; i < n; ++i) {
-        const double a = i * 2 * M_PI / n;
-        const double r = 1.0 / std::sqrt(std::pow(std::cos(a) / 25.0, 2) + std::pow(std::sin(a) / 20.0, 2));
-        text += (i % 10 == 0 ? "R=" : ";") + QByteArray::number(int(std::lround(r * 100)));
-        if (i % 10 == 9 || i == n - 1)
-            text += "\r\n";
-    }
-    return text;
-}
-
-// A generic OMA tracer's session: its questions, the control's answers, the trace.
-SimScript omaSession()
-{
-    SimScript script;
-    script.sleep(0.3)
-        .sendFrame(M1)
-        .expectAck()
-        .expectFrame({}, "ACK", "any")
-        .sendFrame(M2)
-        .expectAck()
-        .expectFrame({}, "ACK", "any")
-        .sendFrame(M3)
-        .expectAck()
-        .expectFrame({}, "ACK", "any")
-        .sendFrame(ovalTrace())
-        .expectAck()
-        .expectFrame({}, "ACK", "any");
-    return script;
-}
-
 // The control, and what it gave.
 class RecordingTracer final : public TracerControl
 {
@@ -189,7 +149,7 @@ protected:
 TEST_F(TracingWithTheControl, ASessionOverAPtyEndsInTheOrderStateTheStandInGives)
 {
     TracerSim sim;
-    ASSERT_TRUE(sim.startPty(omaSession()));
+    ASSERT_TRUE(sim.startPty(GenericOmaSession()));
     controlIni(u"COM5="_s + sim.hostDevice() + u"\r\n"_s);
     workstation({{u"TracerModell"_s, u"100"_s}, {u"TracerPort"_s, u"COM5"_s}, {u"TracerDataRate"_s, u"19200"_s},
                  {u"TracerCharlength"_s, u"7"_s}, {u"TracerStopBits"_s, u"2"_s}});
@@ -214,11 +174,11 @@ TEST_F(TracingWithTheControl, SessionsOverLoopbackAsClientAndAsServer)
         TracerSim sim;
         quint16 port = 0;
         if (mode == u"TCPIP") {
-            ASSERT_TRUE(sim.startListening(omaSession()));
+            ASSERT_TRUE(sim.startListening(GenericOmaSession()));
             port = sim.port();
         } else {
             port = TracerSim::freePort();
-            ASSERT_TRUE(sim.startConnecting(omaSession(), port));
+            ASSERT_TRUE(sim.startConnecting(GenericOmaSession(), port));
         }
         workstation({{u"TracerModell"_s, u"100"_s}, {u"TracerPort"_s, mode}, {u"TracerIPAddress"_s, u"127.0.0.1"_s},
                      {u"TracerIPPort"_s, QString::number(port)}});

@@ -55,6 +55,9 @@ void SiteTracerControl::placeInto(QWidget *frame)
     auto *note = new QLabel(u"Kein Tracer-Steuerelement: "_s + m_reason, frame);
     note->setWordWrap(true);
     note->setAlignment(Qt::AlignCenter);
+    // the reason may name a long path: it never widens the page
+    note->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    note->setToolTip(m_reason);
     layout->addWidget(note);
 }
 
