@@ -2,6 +2,7 @@
 
 #include "ControlSite.h"
 #include "ErrorInfo.h"
+#include "Init.h"
 #include "TqvQintraInterfaces.h"
 
 #include <QLabel>
@@ -71,14 +72,24 @@ void SiteTracerControl::setProperty(TracerProperty property, qint64 value)
                            ? QVariant::fromValue(static_cast<quint32>(value))
                        : wide(property) ? QVariant::fromValue(static_cast<qint32>(value))
                                         : QVariant::fromValue(static_cast<short>(value));
-    m_site->set(static_cast<com::DispId>(property), v);
+    try {
+        m_site->set(static_cast<com::DispId>(property), v);
+    } catch (const com::ComError &error) {
+        // a value the control refuses leaves its own
+        WriteLog(u"Tracing"_s, u"Tracer property "_s + QString::number(int(property)) + u": "_s + error.toString());
+    }
 }
 
 qint64 SiteTracerControl::property(TracerProperty property) const
 {
     if (!installed())
         return m_kept.value(property, 0);
-    return m_site->get(static_cast<com::DispId>(property)).toLongLong();
+    try {
+        return m_site->get(static_cast<com::DispId>(property)).toLongLong();
+    } catch (const com::ComError &error) {
+        WriteLog(u"Tracing"_s, u"Tracer property "_s + QString::number(int(property)) + u": "_s + error.toString());
+        return 0;
+    }
 }
 
 QString SiteTracerControl::Start()
