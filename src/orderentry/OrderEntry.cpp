@@ -22,6 +22,7 @@
 #include "OrderEntryDialogs.h"
 #include "PieceCount.h"
 #include "Prescription.h"
+#include "ShapeSources.h"
 #include "TracerControl.h"
 #include "Translations.h"
 #include "WorkstationTracer.h"
@@ -87,6 +88,7 @@ OrderEntry::OrderEntry(OrderEntryContext context)
     m_individualChecks = std::make_unique<IndividualChecks>(*this);
     m_texts = std::make_unique<FormTexts>(*this);
     m_calculation = std::make_unique<CalculationPage>(*this);
+    m_shapeSources = std::make_unique<ShapeSources>(*this);
     if (m_frameStandIn)
         m_frameStandIn->setCalculationPage(m_calculation.get());
 }

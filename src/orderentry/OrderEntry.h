@@ -28,6 +28,7 @@ class OrderChecks;
 class OrderEntryDialogsStandIn;
 class PieceCount;
 class Prescription;
+class ShapeSources;
 class TracerControlStandIn;
 
 // The order-entry form without its widgets: the state, the context and one
@@ -84,6 +85,8 @@ public:
     IndividualChecks &individualChecks() { return *m_individualChecks; }
     FormTexts &texts() { return *m_texts; }
     CalculationPage &calculation() { return *m_calculation; }
+    // The shape sources of the frame page.
+    ShapeSources &shapeSources() { return *m_shapeSources; }
 
 private:
     OrderEntryState m_state;
@@ -112,4 +115,5 @@ private:
     std::unique_ptr<IndividualChecks> m_individualChecks;
     std::unique_ptr<FormTexts> m_texts;
     std::unique_ptr<CalculationPage> m_calculation;
+    std::unique_ptr<ShapeSources> m_shapeSources;
 };

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "ShapeDialogs.h"
 #include "Window3D.h"
 
 #include <memory>
@@ -107,6 +108,28 @@ public:
         (void)sceneFile;
         return {};
     }
+
+    // The frame page's shape dialogs; each answers as cancelled where no
+    // dialog is made. The ESSIBOX file dialog ("OMA Datei", *.oma) opens
+    // in the folder given and gives the chosen file, empty when cancelled.
+    virtual QString OpenESSIBOX(const QString &folder)
+    {
+        (void)folder;
+        return {};
+    }
+    virtual FrameDBResult FrameDB(const FrameDBRequest &request)
+    {
+        (void)request;
+        return {};
+    }
+    virtual DrawnShapeResult ShapeDB() { return {}; }
+    virtual DrawnShapeResult Digitize() { return {}; }
+    virtual ImportShapeResult ImportShapeFile() { return {}; }
+    virtual ShapeModiResult ShapeModi(const ShapeModiRequest &request)
+    {
+        (void)request;
+        return {};
+    }
 };
 
 // Answers every dialog as cancelled, unless a test queued an answer, and
@@ -199,7 +222,56 @@ public:
         return window;
     }
 
+    // The shape dialogs: a queued answer once, then cancelled again.
+    void queueOpenESSIBOX(const QString &path) { m_essibox = path; }
+    void queueFrameDB(const FrameDBResult &result) { m_frameDB = result; }
+    void queueShapeDB(const DrawnShapeResult &result) { m_shapeDB = result; }
+    void queueDigitize(const DrawnShapeResult &result) { m_digitize = result; }
+    void queueImportShapeFile(const ImportShapeResult &result) { m_import = result; }
+    void queueShapeModi(const ShapeModiResult &result) { m_shapeModi = result; }
+    QString lastEssiboxFolder;
+    FrameDBRequest lastFrameDB;
+    ShapeModiRequest lastShapeModi;
+    QString OpenESSIBOX(const QString &folder) override
+    {
+        m_asked.append(QStringLiteral("OpenESSIBOX"));
+        lastEssiboxFolder = folder;
+        return std::exchange(m_essibox, {});
+    }
+    FrameDBResult FrameDB(const FrameDBRequest &request) override
+    {
+        m_asked.append(QStringLiteral("FrameDB(%1)").arg(request.Modus));
+        lastFrameDB = request;
+        return std::exchange(m_frameDB, {});
+    }
+    DrawnShapeResult ShapeDB() override
+    {
+        m_asked.append(QStringLiteral("ShapeDB"));
+        return std::exchange(m_shapeDB, {});
+    }
+    DrawnShapeResult Digitize() override
+    {
+        m_asked.append(QStringLiteral("Digitize"));
+        return std::exchange(m_digitize, {});
+    }
+    ImportShapeResult ImportShapeFile() override
+    {
+        m_asked.append(QStringLiteral("ImportShapeFile"));
+        return std::exchange(m_import, {});
+    }
+    ShapeModiResult ShapeModi(const ShapeModiRequest &request) override
+    {
+        m_asked.append(QStringLiteral("ShapeModi"));
+        lastShapeModi = request;
+        return std::exchange(m_shapeModi, {});
+    }
+
 private:
+    QString m_essibox;
+    FrameDBResult m_frameDB;
+    DrawnShapeResult m_shapeDB, m_digitize;
+    ImportShapeResult m_import;
+    ShapeModiResult m_shapeModi;
     QStringList m_asked;
     EasyReklaResult m_easyRekla;
     QString m_lensSelector;

@@ -189,6 +189,7 @@ void addDrillGroup(Cells &cells)
         }
     }
     // the assistants, the frame list and the copy buttons below the points
+    // (the mirror buttons are shape buttons)
     cells.insert(u"BohrAssiR"_s, Cell{{}, 15, 1, 1, 3});
     cells.insert(u"BohrAssiL"_s, Cell{{}, 15, 4, 1, 3});
     cells.insert(u"SucheFassung"_s, Cell{{}, 15, 7, 1, 2});
@@ -196,8 +197,6 @@ void addDrillGroup(Cells &cells)
     cells.insert(u"Fassungsliste"_s, Cell{{}, 16, 1, 1, 6});
     cells.insert(u"CopyLeft"_s, Cell{{}, 17, 1, 1, 3});
     cells.insert(u"CopyRight"_s, Cell{{}, 17, 4, 1, 3});
-    cells.insert(u"BTRtoL"_s, Cell{{}, 17, 7});
-    cells.insert(u"BTLtoR"_s, Cell{{}, 17, 8});
 }
 
 // Calculation results: a column pair per variant, the left lens's column

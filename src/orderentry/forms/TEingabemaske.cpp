@@ -14,6 +14,7 @@
 #include "OrderEntryComboBox.h"
 #include "OrderEntryLayout.h"
 #include "SiteCalcControls.h"
+#include "SiteTracerControl.h"
 #include "StoredOrderLoader.h"
 #include "WaitCursor.h"
 
@@ -106,6 +107,10 @@ TEingabemaske::TEingabemaske(OrderEntryContext context, QWidget *parent)
     if (!context.calc) {
         m_calcControls = std::make_unique<SiteCalcControls>();
         context.calc = m_calcControls.get();
+    }
+    if (!context.tracer) {
+        m_tracer = std::make_unique<SiteTracerControl>();
+        context.tracer = m_tracer.get();
     }
     m_entry = std::make_unique<OrderEntry>(std::move(context));
     m_binder = std::make_unique<ControlBinder>(m_entry->controls());
@@ -441,6 +446,8 @@ QWidget *TEingabemaske::makeWidget(const ControlSpec &spec)
             frame->setMinimumSize(420, 320);
             m_calcControls->placeInto(spec.name.mid(7).toInt() - 1, frame);
         }
+        if (spec.name == u"TqvQintra1" && m_tracer)
+            m_tracer->placeInto(frame);
         widget = frame;
         break;
     }

@@ -8,6 +8,7 @@
 
 class ControlBinder;
 class SiteCalcControls;
+class SiteTracerControl;
 class QCompleter;
 class QWidget;
 namespace Ui {
@@ -78,6 +79,8 @@ private:
     std::unique_ptr<Ui::TEingabemaske> ui;
     // the calculation page's controls, unless the context brought its own
     std::unique_ptr<SiteCalcControls> m_calcControls;
+    // the frame page's tracer control, unless the context brought its own
+    std::unique_ptr<SiteTracerControl> m_tracer;
     std::unique_ptr<OrderEntry> m_entry;
     std::unique_ptr<ControlBinder> m_binder;
     QHash<QString, QWidget *> m_areas;
