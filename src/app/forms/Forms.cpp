@@ -25,6 +25,7 @@
 #include "TORVEX.h"
 #include "TOUpdate.h"
 #include "TPeripherieConfig.h"
+#include "TFassungssuche.h"
 #include "TSplashNorva.h"
 #include "TTANInfos.h"
 #include "TUpdateCheck.h"
@@ -74,6 +75,7 @@ TDruckvorbereitung *Druckvorbereitung = nullptr;
 TGlasinformation *Glasinformation = nullptr;
 TLoeschen *Loeschen = nullptr;
 TFavList *FavList = nullptr;
+TFassungssuche *Fassungssuche = nullptr;
 
 namespace {
 // the order entry's way to its dialogs, which live as long as the forms
@@ -129,6 +131,8 @@ void CreateForms(const MainWindowOptions &options)
     TANInfos = new TTANInfos(Hauptform->ASQLite3DB3());
     Hauptform->setButtonHandler(u"AdvGlowButton131"_s, [] { TANInfos->exec(); });
 
+    Fassungssuche = new TFassungssuche;
+
     InfoImport = new TInfoImport(Hauptform->ASQLite3DB1());
     QObject::connect(InfoImport, &TInfoImport::ordersChanged, Hauptform, [] { Hauptform->ReCalc(false); });
     Hauptform->modules.statusImportVisible = [] { return InfoImport->isVisible(); };
@@ -159,6 +163,7 @@ void CreateForms(const MainWindowOptions &options)
     s_orderEntryDialogs->axisPicker = [] { return AxeEntry; };
     s_orderEntryDialogs->easyRekla = [] { return EasyRekla; };
     s_orderEntryDialogs->orvex = [] { return ORVEX; };
+    s_orderEntryDialogs->frameSearch = [] { return Fassungssuche; };
     s_orderEntryDialogs->owner3D = [] { return static_cast<QWidget *>(Eingabemaske); };
 
     OrderEntryContext orderEntry;
@@ -355,6 +360,8 @@ void FreeForms()
     Versionhistory = nullptr;
     delete InfoImport;
     InfoImport = nullptr;
+    delete Fassungssuche;
+    Fassungssuche = nullptr;
     delete TANInfos;
     TANInfos = nullptr;
     delete OrderInfo;
