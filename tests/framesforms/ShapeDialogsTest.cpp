@@ -1,9 +1,14 @@
 #include "BuiltTranslations.h"
+#include "CalcAndTraceSites.h"
 #include "ComLoader.h"
 #include "FakeMessageBox.h"
 #include "FrameTestShapes.h"
 #include "GuiTestSupport.h"
+#include "DbConnection.h"
+#include "FieldReaders.h"
+#include "Forms.h"
 #include "Init.h"
+#include "MainWindowFixture.h"
 #include "ShapeStorage.h"
 #include "TDigitize.h"
 #include "TIniFile.h"
@@ -18,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -427,6 +433,68 @@ TEST_F(ShapeModification, TheRealSizerGivesTheChangedShapeBackInStorageForm)
     EXPECT_GT(r.BoxingA, 48);
     EXPECT_GT(r.BoxingB, 48);
     EXPECT_TRUE(std::isfinite(r.NewSizeUpper) && std::isfinite(r.NewSizeTemporal));
+}
+
+// The two dialogs as the program's forms make them, on the program's
+// settings: the digitizer without PD presets, the sizer with the sides
+// swapped and a stored order's shape.
+class ShapeDialogsInProgram : public FormsFixture
+{
+protected:
+    void prepareFolder() override
+    {
+        setIni(u"NOPDAUTO"_s, u"JA"_s);
+        setIni(u"FLIPSIDES"_s, u"1"_s);
+    }
+};
+
+TEST_F(ShapeDialogsInProgram, TheDigitizerAndTheSizerWorkOnTheProgramsSettings)
+{
+    ASSERT_TRUE(Digitize);
+    ASSERT_TRUE(ShapeModi);
+    QString pd;
+    whenModal(Digitize, [&] {
+        typeInto(edit(Digitize, "BoxingAED"), u"52"_s);
+        typeInto(edit(Digitize, "StegbreiteED"), u"18"_s);
+        pd = edit(Digitize, "PDRED")->text();
+        QTest::mouseClick(button(Digitize, "BTCancel"), Qt::LeftButton);
+    });
+    EXPECT_FALSE(Digitize->Digitize().hasShape);
+    EXPECT_EQ(pd, u"0.00"_s);
+
+    // an order with a traced shape, read back as the order entry has it
+    DbConnection &orders = Hauptform->ASQLite3DB1();
+    QSqlQuery query = orders.exec(u"SELECT MIN(AUFTNR) FROM AUFTRAEGE"_s);
+    ASSERT_TRUE(query.next());
+    const int auftnr = query.value(0).toInt();
+    query.finish();
+    orders.exec(u"UPDATE AUFTRAEGE SET TRACERBIN = ?, BOX_A = ?, BOX_B = ? WHERE AUFTNR = ?"_s,
+                {CircleRecordStorage(22), 44.0, 44.0, auftnr});
+    query = orders.exec(u"SELECT TRACERBIN, BOX_A, BOX_B FROM AUFTRAEGE WHERE AUFTNR = ?"_s, {auftnr});
+    ASSERT_TRUE(query.next());
+    const QString shape = FieldAsText(query, u"TRACERBIN"_s).trimmed();
+    const double a = query.value(1).toDouble(), b = query.value(2).toDouble();
+    query.finish();
+    ScratchRegistry registry;
+    ASSERT_TRUE(registry.add(ZK_CALCANDTRACE_LIBRARY));
+    int flipped = -1;
+    whenModal(ShapeModi, [&] {
+        auto *site = ShapeModi->findChild<calcandtrace::TQVShapeSizerSite *>(u"TQVShapeSizer1"_s);
+        ASSERT_TRUE(site);
+        flipped = site->FlipSides();
+        auto *plus = site->findChild<QAbstractButton *>(u"BTPlusAll"_s);
+        ASSERT_TRUE(plus);
+        QTest::mouseClick(plus, Qt::LeftButton);
+        EXPECT_TRUE(waitShownOnScreen(ShapeModi));
+        EXPECT_TRUE(saveScreenshot(ShapeModi, artifactPath(u"shape-modification-order"_s + suffix() + u".png"_s)));
+        QTest::mouseClick(button(ShapeModi, "ConfirmChanges"), Qt::LeftButton);
+    });
+    const ShapeModiResult r = ShapeModi->Modify(shape, a, b);
+    EXPECT_EQ(flipped, 1);
+    ASSERT_TRUE(r.accepted);
+    EXPECT_NE(r.ShapeDataOMA, shape);
+    EXPECT_TRUE(UnscrambleHex(r.ShapeDataOMA.toLatin1()).contains("TRCFMT="));
+    EXPECT_GT(r.BoxingA, a);
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 #include <functional>
 
 class TEasyRekla;
+class TDigitize;
 class TFassungssuche;
+class TShapeModi;
 class TGlasberatung;
 class TGlasfilter;
 class TLensSelector;
@@ -27,6 +29,8 @@ public:
     std::function<TValuePicker *()> dioptrePicker;
     std::function<TORVEX *()> orvex;
     std::function<TFassungssuche *()> frameSearch;
+    std::function<TDigitize *()> digitizer;
+    std::function<TShapeModi *()> shapeModi;
     // The window the 3D views belong to (the order-entry form), and their viewer.
     std::function<QWidget *()> owner3D;
     QString viewer3D = QStringLiteral("/usr/bin/view3dscene");

@@ -25,7 +25,9 @@
 #include "TORVEX.h"
 #include "TOUpdate.h"
 #include "TPeripherieConfig.h"
+#include "TDigitize.h"
 #include "TFassungssuche.h"
+#include "TShapeModi.h"
 #include "TSplashNorva.h"
 #include "TTANInfos.h"
 #include "TUpdateCheck.h"
@@ -76,6 +78,8 @@ TGlasinformation *Glasinformation = nullptr;
 TLoeschen *Loeschen = nullptr;
 TFavList *FavList = nullptr;
 TFassungssuche *Fassungssuche = nullptr;
+TShapeModi *ShapeModi = nullptr;
+TDigitize *Digitize = nullptr;
 
 namespace {
 // the order entry's way to its dialogs, which live as long as the forms
@@ -115,6 +119,8 @@ void CreateForms(const MainWindowOptions &options)
     }
     WaitSplash = new TWaitSplash;
 
+    ShapeModi = new TShapeModi(Init::IniFile.get());
+
     OrderInfo = new TOrderInfo(Hauptform->ASQLite3DB3(), QString(), Hauptform);
     Hauptform->modules.showOrderInfo = [] {
         const OrderListRow *row = Hauptform->QOrderlist().currentRow();
@@ -138,6 +144,8 @@ void CreateForms(const MainWindowOptions &options)
     Hauptform->modules.statusImportVisible = [] { return InfoImport->isVisible(); };
     Hauptform->modules.runStatusImport = [] { InfoImport->runUnattended(); };
     Hauptform->setButtonHandler(u"AdvGlowButton111"_s, [] { InfoImport->exec(); });
+
+    Digitize = new TDigitize(Init::IniFile.get());
 
     Versionhistory = new TVersionhistory;
     Hauptform->setButtonHandler(u"AdvGlowButton105"_s, [] { Versionhistory->exec(); });
@@ -164,6 +172,8 @@ void CreateForms(const MainWindowOptions &options)
     s_orderEntryDialogs->easyRekla = [] { return EasyRekla; };
     s_orderEntryDialogs->orvex = [] { return ORVEX; };
     s_orderEntryDialogs->frameSearch = [] { return Fassungssuche; };
+    s_orderEntryDialogs->digitizer = [] { return Digitize; };
+    s_orderEntryDialogs->shapeModi = [] { return ShapeModi; };
     s_orderEntryDialogs->owner3D = [] { return static_cast<QWidget *>(Eingabemaske); };
 
     OrderEntryContext orderEntry;
@@ -358,6 +368,8 @@ void FreeForms()
     SplashNorva = nullptr;
     delete Versionhistory;
     Versionhistory = nullptr;
+    delete Digitize;
+    Digitize = nullptr;
     delete InfoImport;
     InfoImport = nullptr;
     delete Fassungssuche;
@@ -366,6 +378,8 @@ void FreeForms()
     TANInfos = nullptr;
     delete OrderInfo;
     OrderInfo = nullptr;
+    delete ShapeModi;
+    ShapeModi = nullptr;
     delete WaitSplash;
     WaitSplash = nullptr;
     delete Hauptform;

@@ -48,6 +48,12 @@ TDigitize::TDigitize(const TIniFile *ini, QWidget *parent)
 
 TDigitize::~TDigitize() = default;
 
+DigitizeResult TDigitize::Digitize()
+{
+    exec();
+    return m_result;
+}
+
 const QImage &TDigitize::picture() const
 {
     return ui->Image1->picture();

@@ -36,6 +36,8 @@ public:
     explicit TDigitize(const TIniFile *ini = nullptr, QWidget *parent = nullptr);
     ~TDigitize() override;
 
+    // Shows the dialog modally; the outline taken over, hasShape false when none.
+    DigitizeResult Digitize();
     const DigitizeResult &result() const { return m_result; }
     const DigitizerCapture &capture() const { return m_capture; }
     // The picture the paint box shows.
