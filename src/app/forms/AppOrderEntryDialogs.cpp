@@ -154,7 +154,6 @@ std::unique_ptr<Window3D> AppOrderEntryDialogs::Show3D(const QString &caption, c
     return std::make_unique<Glas3DWindow>(dialog);
 }
 
-
 QString AppOrderEntryDialogs::FrameSearch()
 {
     TFassungssuche *form = frameSearch ? frameSearch() : nullptr;

@@ -155,11 +155,14 @@ void TDigitize::showQuality()
 {
     const int n = std::min(m_capture.count(), QualityPoints);
     QProgressBar *bar = ui->AdvProgressBar1;
-    if (bar->value() == n && n != 0)
-        return;
     bar->setValue(n);
-    const char *colour = n * 4 >= QualityPoints * 3 ? "#2e9e2e" : n * 2 >= QualityPoints ? "#e0b000" : "#d03030";
-    bar->setStyleSheet(u"QProgressBar::chunk { background-color: %1; }"_s.arg(QLatin1String(colour)));
+    // the bar turns from red to yellow at half and to green at three quarters
+    const int level = n * 4 >= QualityPoints * 3 ? 2 : n * 2 >= QualityPoints ? 1 : 0;
+    if (level == m_qualityLevel)
+        return;
+    m_qualityLevel = level;
+    const char *colours[] = {"#d03030", "#e0b000", "#2e9e2e"};
+    bar->setStyleSheet(u"QProgressBar::chunk { background-color: %1; }"_s.arg(QLatin1String(colours[level])));
 }
 
 void TDigitize::BoxingEDExit()

@@ -68,4 +68,5 @@ private:
     QButtonGroup *m_interpolation;
     DigitizerCapture m_capture;
     DigitizeResult m_result;
+    int m_qualityLevel = -1;
 };
