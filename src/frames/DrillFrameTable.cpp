@@ -35,7 +35,7 @@ bool DrillFrameTable::load(const QByteArray &xml)
     if (!ParseXmlSafely(xml, document, nullptr))
         return false;
     const QDomElement root = document.documentElement();
-    if (root.tagName() != u"drillHolesDB")
+    if (root.localName() != u"drillHolesDB" && root.tagName() != u"drillHolesDB")
         return false;
     for (QDomElement entry = root.firstChildElement(); !entry.isNull() && int(m_entries.size()) < Capacity;
          entry = entry.nextSiblingElement()) {
