@@ -1,6 +1,7 @@
 #include "AppOrderEntryDialogs.h"
 
 #include "TEasyRekla.h"
+#include "TFassungssuche.h"
 #include "TGlasberatung.h"
 #include "TGlas3D.h"
 #include "TGlasfilter.h"
@@ -153,3 +154,12 @@ std::unique_ptr<Window3D> AppOrderEntryDialogs::Show3D(const QString &caption, c
     return std::make_unique<Glas3DWindow>(dialog);
 }
 
+QString AppOrderEntryDialogs::FrameSearch()
+{
+    TFassungssuche *form = frameSearch ? frameSearch() : nullptr;
+    if (!form)
+        return QStringLiteral("CANCEL");
+    form->Selected.clear();
+    form->exec();
+    return form->Selected;
+}

@@ -5,6 +5,9 @@
 #include <functional>
 
 class TEasyRekla;
+class TDigitize;
+class TFassungssuche;
+class TShapeModi;
 class TGlasberatung;
 class TGlasfilter;
 class TLensSelector;
@@ -25,6 +28,9 @@ public:
     std::function<TEasyRekla *()> easyRekla;
     std::function<TValuePicker *()> dioptrePicker;
     std::function<TORVEX *()> orvex;
+    std::function<TFassungssuche *()> frameSearch;
+    std::function<TDigitize *()> digitizer;
+    std::function<TShapeModi *()> shapeModi;
     // The window the 3D views belong to (the order-entry form), and their viewer.
     std::function<QWidget *()> owner3D;
     QString viewer3D = QStringLiteral("/usr/bin/view3dscene");
@@ -37,6 +43,7 @@ public:
     QString DptEntry(double fromValue, double toValue) override;
     QString AxeEntry() override;
     OrvexResult Orvex(const OrvexRequest &request) override;
+    QString FrameSearch() override;
     // A new TGlas3D showing the scene; the returned window deletes it.
     std::unique_ptr<Window3D> Show3D(const QString &caption, const QString &sceneFile) override;
 };

@@ -25,6 +25,9 @@
 #include "TORVEX.h"
 #include "TOUpdate.h"
 #include "TPeripherieConfig.h"
+#include "TDigitize.h"
+#include "TFassungssuche.h"
+#include "TShapeModi.h"
 #include "TSplashNorva.h"
 #include "TTANInfos.h"
 #include "TUpdateCheck.h"
@@ -74,6 +77,9 @@ TDruckvorbereitung *Druckvorbereitung = nullptr;
 TGlasinformation *Glasinformation = nullptr;
 TLoeschen *Loeschen = nullptr;
 TFavList *FavList = nullptr;
+TFassungssuche *Fassungssuche = nullptr;
+TShapeModi *ShapeModi = nullptr;
+TDigitize *Digitize = nullptr;
 
 namespace {
 // the order entry's way to its dialogs, which live as long as the forms
@@ -113,6 +119,8 @@ void CreateForms(const MainWindowOptions &options)
     }
     WaitSplash = new TWaitSplash;
 
+    ShapeModi = new TShapeModi(Init::IniFile.get());
+
     OrderInfo = new TOrderInfo(Hauptform->ASQLite3DB3(), QString(), Hauptform);
     Hauptform->modules.showOrderInfo = [] {
         const OrderListRow *row = Hauptform->QOrderlist().currentRow();
@@ -129,11 +137,15 @@ void CreateForms(const MainWindowOptions &options)
     TANInfos = new TTANInfos(Hauptform->ASQLite3DB3());
     Hauptform->setButtonHandler(u"AdvGlowButton131"_s, [] { TANInfos->exec(); });
 
+    Fassungssuche = new TFassungssuche;
+
     InfoImport = new TInfoImport(Hauptform->ASQLite3DB1());
     QObject::connect(InfoImport, &TInfoImport::ordersChanged, Hauptform, [] { Hauptform->ReCalc(false); });
     Hauptform->modules.statusImportVisible = [] { return InfoImport->isVisible(); };
     Hauptform->modules.runStatusImport = [] { InfoImport->runUnattended(); };
     Hauptform->setButtonHandler(u"AdvGlowButton111"_s, [] { InfoImport->exec(); });
+
+    Digitize = new TDigitize(Init::IniFile.get());
 
     Versionhistory = new TVersionhistory;
     Hauptform->setButtonHandler(u"AdvGlowButton105"_s, [] { Versionhistory->exec(); });
@@ -159,6 +171,9 @@ void CreateForms(const MainWindowOptions &options)
     s_orderEntryDialogs->axisPicker = [] { return AxeEntry; };
     s_orderEntryDialogs->easyRekla = [] { return EasyRekla; };
     s_orderEntryDialogs->orvex = [] { return ORVEX; };
+    s_orderEntryDialogs->frameSearch = [] { return Fassungssuche; };
+    s_orderEntryDialogs->digitizer = [] { return Digitize; };
+    s_orderEntryDialogs->shapeModi = [] { return ShapeModi; };
     s_orderEntryDialogs->owner3D = [] { return static_cast<QWidget *>(Eingabemaske); };
 
     OrderEntryContext orderEntry;
@@ -353,12 +368,18 @@ void FreeForms()
     SplashNorva = nullptr;
     delete Versionhistory;
     Versionhistory = nullptr;
+    delete Digitize;
+    Digitize = nullptr;
     delete InfoImport;
     InfoImport = nullptr;
+    delete Fassungssuche;
+    Fassungssuche = nullptr;
     delete TANInfos;
     TANInfos = nullptr;
     delete OrderInfo;
     OrderInfo = nullptr;
+    delete ShapeModi;
+    ShapeModi = nullptr;
     delete WaitSplash;
     WaitSplash = nullptr;
     delete Hauptform;

@@ -28,6 +28,9 @@ class TDruckvorbereitung;
 class TFavList;
 class TGlasinformation;
 class TLoeschen;
+class TFassungssuche;
+class TDigitize;
+class TShapeModi;
 
 // The program's forms, each created once at start and living until the end.
 extern THauptform *Hauptform;
@@ -58,6 +61,9 @@ extern TDruckvorbereitung *Druckvorbereitung;
 extern TGlasinformation *Glasinformation;
 extern TLoeschen *Loeschen;
 extern TFavList *FavList;
+extern TFassungssuche *Fassungssuche;
+extern TShapeModi *ShapeModi;
+extern TDigitize *Digitize;
 
 // Creates the forms in their order, the main window first. The main
 // window is shown as it is created and runs its start-up then, before any
