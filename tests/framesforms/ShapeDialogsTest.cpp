@@ -334,7 +334,7 @@ TEST_F(ShapeModification, TheRecordingSizerSeesTheInValuesInOrderAndConfirmation
             ini->DeleteKey(u"MAIN"_s, u"FLIPSIDES"_s);
         TShapeModi dialog(ini.get());
         whenModal(&dialog, [&] { QTest::mouseClick(button(&dialog, "ConfirmChanges"), Qt::LeftButton); });
-        const ShapeModiResult r = dialog.Modify(u"ABCD"_s, 50.5, 40.25);
+        const ShapeSizerResult r = dialog.Modify(u"ABCD"_s, 50.5, 40.25);
         const QStringList expected{
             u"put LanguageId DE"_s,   u"put FlipSides "_s + QString::fromLatin1(c.written),
             u"put BoxingA 50.50"_s,   u"put BoxingB 40.25"_s,
@@ -364,7 +364,7 @@ TEST_F(ShapeModification, CancelReadsNothingAndKeepsTheCallersValues)
         QFile::remove(log());
         whenModal(&dialog, [&] { QTest::mouseClick(button(&dialog, "BtCancel"), Qt::LeftButton); });
         const QString shape = u"SHAPE"_s + QString::number(use);
-        const ShapeModiResult r = dialog.Modify(shape, 48, 36);
+        const ShapeSizerResult r = dialog.Modify(shape, 48, 36);
         EXPECT_FALSE(r.accepted);
         EXPECT_EQ(dialog.ShapeDataOMA, shape);
         EXPECT_EQ(dialog.BoxingA, 48);
@@ -399,7 +399,7 @@ TEST_F(ShapeModification, AMissingOrUnregisteredControlIsToldAndAnswersCancel)
             file.close();
         }
         TShapeModi dialog(ini.get());
-        const ShapeModiResult r = dialog.Modify(u"KEEP"_s, 50, 40);
+        const ShapeSizerResult r = dialog.Modify(u"KEEP"_s, 50, 40);
         EXPECT_FALSE(r.accepted) << c.what;
         EXPECT_EQ(dialog.result(), QDialog::Rejected) << c.what;
         EXPECT_EQ(dialog.ShapeDataOMA, u"KEEP"_s) << c.what;
@@ -424,7 +424,7 @@ TEST_F(ShapeModification, TheRealSizerGivesTheChangedShapeBackInStorageForm)
         EXPECT_TRUE(saveScreenshot(&dialog, artifactPath(u"shape-modification"_s + suffix() + u".png"_s)));
         QTest::mouseClick(button(&dialog, "ConfirmChanges"), Qt::LeftButton);
     });
-    const ShapeModiResult r = dialog.Modify(shape, 48, 48);
+    const ShapeSizerResult r = dialog.Modify(shape, 48, 48);
     ASSERT_TRUE(r.accepted);
     EXPECT_TRUE(box.shown().isEmpty());
     EXPECT_NE(r.ShapeDataOMA, shape);
@@ -489,7 +489,7 @@ TEST_F(ShapeDialogsInProgram, TheDigitizerAndTheSizerWorkOnTheProgramsSettings)
         EXPECT_TRUE(saveScreenshot(ShapeModi, artifactPath(u"shape-modification-order"_s + suffix() + u".png"_s)));
         QTest::mouseClick(button(ShapeModi, "ConfirmChanges"), Qt::LeftButton);
     });
-    const ShapeModiResult r = ShapeModi->Modify(shape, a, b);
+    const ShapeSizerResult r = ShapeModi->Modify(shape, a, b);
     EXPECT_EQ(flipped, 1);
     ASSERT_TRUE(r.accepted);
     EXPECT_NE(r.ShapeDataOMA, shape);

@@ -1,12 +1,14 @@
 #include "AppOrderEntryDialogs.h"
 
 #include "TEasyRekla.h"
+#include "TDigitize.h"
 #include "TFassungssuche.h"
 #include "TGlasberatung.h"
 #include "TGlas3D.h"
 #include "TGlasfilter.h"
 #include "TLensSelector.h"
 #include "TORVEX.h"
+#include "TShapeModi.h"
 #include "TValuePicker.h"
 
 #include <QApplication>
@@ -162,4 +164,48 @@ QString AppOrderEntryDialogs::FrameSearch()
     form->Selected.clear();
     form->exec();
     return form->Selected;
+}
+
+DrawnShapeResult AppOrderEntryDialogs::Digitize()
+{
+    TDigitize *form = digitizer ? digitizer() : nullptr;
+    DrawnShapeResult result;
+    if (!form)
+        return result;
+    const DigitizeResult drawn = form->Digitize();
+    result.accepted = drawn.hasShape;
+    result.hasShape = drawn.hasShape;
+    if (!drawn.hasShape)
+        return result;
+    result.Shape_R = drawn.Shape_R;
+    result.Shape_L = drawn.Shape_L;
+    result.Boxing_A = drawn.Boxing_A;
+    result.Boxing_B = drawn.Boxing_B;
+    result.Boxing_Steg = drawn.Boxing_Steg;
+    result.R_PD = drawn.R_PD;
+    result.L_PD = drawn.L_PD;
+    result.R_H = drawn.R_H;
+    result.L_H = drawn.L_H;
+    return result;
+}
+
+ShapeModiResult AppOrderEntryDialogs::ShapeModi(const ShapeModiRequest &request)
+{
+    TShapeModi *form = shapeModi ? shapeModi() : nullptr;
+    ShapeModiResult result;
+    if (!form)
+        return result;
+    const ShapeSizerResult sized = form->Modify(request.ShapeDataOMA, request.BoxingA, request.BoxingB);
+    result.accepted = sized.accepted;
+    if (!sized.accepted)
+        return result;
+    result.ShapeDataOMA = sized.ShapeDataOMA;
+    result.BoxingA = sized.BoxingA;
+    result.BoxingB = sized.BoxingB;
+    result.SizingMode = sized.SizingMode;
+    result.NewSizeUpper = sized.NewSizeUpper;
+    result.NewSizeLower = sized.NewSizeLower;
+    result.NewSizeNasahl = sized.NewSizeNasahl;
+    result.NewSizeTemporal = sized.NewSizeTemporal;
+    return result;
 }

@@ -44,6 +44,8 @@ public:
     QString AxeEntry() override;
     OrvexResult Orvex(const OrvexRequest &request) override;
     QString FrameSearch() override;
+    DrawnShapeResult Digitize() override;
+    ShapeModiResult ShapeModi(const ShapeModiRequest &request) override;
     // A new TGlas3D showing the scene; the returned window deletes it.
     std::unique_ptr<Window3D> Show3D(const QString &caption, const QString &sceneFile) override;
 };

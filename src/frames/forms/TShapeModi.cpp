@@ -61,12 +61,12 @@ int TShapeModi::exec()
     return QDialog::exec();
 }
 
-ShapeModiResult TShapeModi::Modify(const QString &shapeDataOMA, double boxingA, double boxingB)
+ShapeSizerResult TShapeModi::Modify(const QString &shapeDataOMA, double boxingA, double boxingB)
 {
     ShapeDataOMA = shapeDataOMA;
     BoxingA = boxingA;
     BoxingB = boxingB;
-    ShapeModiResult result;
+    ShapeSizerResult result;
     if (exec() != QDialog::Accepted)
         return result;
     result.accepted = true;

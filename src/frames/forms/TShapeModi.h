@@ -11,7 +11,7 @@ class TShapeModi;
 
 // What the shape modification hands back: when accepted, the changed shape
 // (storage form), the new box and the sizing the operator applied.
-struct ShapeModiResult
+struct ShapeSizerResult
 {
     bool accepted = false;
     QString ShapeDataOMA;
@@ -42,7 +42,7 @@ public:
     double NewSizeUpper = 0, NewSizeLower = 0, NewSizeNasahl = 0, NewSizeTemporal = 0;
 
     // Sets the in fields, shows the dialog modally and gives what came back.
-    ShapeModiResult Modify(const QString &shapeDataOMA, double boxingA, double boxingB);
+    ShapeSizerResult Modify(const QString &shapeDataOMA, double boxingA, double boxingB);
 
     void GetTranslations();
     void ConfirmChangesClick();
