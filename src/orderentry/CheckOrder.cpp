@@ -130,6 +130,7 @@ private:
     void prepare();
     void checkLensCode();
     void checkDiameter();
+    QString rangeTexts() const;
     void readColourCoating();
     void readCombinations();
     void checkCombinations();
@@ -316,6 +317,28 @@ void OrderCheck::checkLensCode()
         m_material = material;
 }
 
+// The delivery ranges of the chosen diameter as the finding lists them
+// (none for a plano lens or a balancing mark).
+QString OrderCheck::rangeTexts() const
+{
+    if (IsPlanoOrBalancingMark(m_power))
+        return {};
+    const QString rangeSeparator = u" "_s + T(u"INPUT_MSG01"_s) + u" "_s + kCrLf;
+    QString rangeText;
+    for (const DeliveryRange &range : std::as_const(m_ranges)) {
+        if (range.storedDiameter != m_diameter)
+            continue;
+        const int low = std::min(range.sphereFrom, range.sphereTo);
+        const int high = std::max(range.sphereFrom, range.sphereTo);
+        rangeText = AppendMessage(rangeText, rangeSeparator) + u"   "_s + T(u"INPUT_MSG02"_s) + u" : "_s
+            + dioptreText(low) + u' ' + T(u"INPUT_MSG03"_s) + u' ' + dioptreText(high) + u"   "_s + T(u"INPUT_MSG04"_s)
+            + u' ' + dioptreText(range.cylinderFrom) + u' ' + T(u"INPUT_MSG03"_s) + u' ' + dioptreText(range.cylinderTo)
+            + u"   "_s + T(u"INPUT_MSG05"_s) + u' ' + dioptreText(range.additionFrom) + u' ' + T(u"INPUT_MSG03"_s)
+            + u' ' + dioptreText(range.additionTo);
+    }
+    return rangeText;
+}
+
 void OrderCheck::checkDiameter()
 {
     log(u"Step 2 : Diameter and Ranges via LENSRANGE"_s);
@@ -324,8 +347,6 @@ void OrderCheck::checkDiameter()
     if (!m_diameter.trimmed().isEmpty() || !m_line.lensCode.trimmed().isEmpty()) {
         // the list holds at most the finding of step 1, which stays
         const QString lensCodeFinding = m_list;
-        const QString rangeSeparator = u" "_s + T(u"INPUT_MSG01"_s) + u" "_s + kCrLf;
-        QString rangeText;
         int rows = 0;
         bool fits = false;
         for (const DeliveryRange &range : std::as_const(m_ranges)) {
@@ -334,16 +355,6 @@ void OrderCheck::checkDiameter()
             ++rows;
             sphereStep = range.sphereStep;
             cylinderStep = range.cylinderStep;
-            if (!IsPlanoOrBalancingMark(m_power)) {
-                const int low = std::min(range.sphereFrom, range.sphereTo);
-                const int high = std::max(range.sphereFrom, range.sphereTo);
-                rangeText = AppendMessage(rangeText, rangeSeparator) + u"   "_s + T(u"INPUT_MSG02"_s) + u" : "_s
-                    + dioptreText(low) + u' ' + T(u"INPUT_MSG03"_s) + u' ' + dioptreText(high) + u"   "_s
-                    + T(u"INPUT_MSG04"_s) + u' ' + dioptreText(range.cylinderFrom) + u' ' + T(u"INPUT_MSG03"_s) + u' '
-                    + dioptreText(range.cylinderTo) + u"   "_s + T(u"INPUT_MSG05"_s) + u' '
-                    + dioptreText(range.additionFrom) + u' ' + T(u"INPUT_MSG03"_s) + u' '
-                    + dioptreText(range.additionTo);
-            }
             if (RangeHolds(range, m_power, RangeTest { .marksFitEveryRange = true, .negativeUpperTolerance = 12.5 }))
                 fits = true;
         }
@@ -352,7 +363,7 @@ void OrderCheck::checkDiameter()
         } else if (fits) {
             m_list = lensCodeFinding;
         } else {
-            m_list = AppendMessage(lensCodeFinding, kCrLf) + T(u"INPUT_ERR05"_s) + kCrLf + rangeText;
+            m_list = AppendMessage(lensCodeFinding, kCrLf) + T(u"INPUT_ERR05"_s) + kCrLf + rangeTexts();
             const QList<DeliveryRange> fitting = FittingRanges(m_ranges, m_power, RangeTest {});
             if (!fitting.isEmpty()) {
                 QStringList diameters;
