@@ -59,8 +59,9 @@ OptionalText optionalText(const QSqlQuery &query, int index)
     return FieldAsTextAt(query, index);
 }
 
-// The check's look-ups run for every order line: their statements are kept
-// prepared on the catalogue's connection (DbConnection::execKept).
+// Whether a look-up finds a row. The check's look-ups run for every order
+// line, so their statements are kept prepared on the catalogue's connection
+// (DbConnection::execKept).
 bool hasRow(QSqlQuery &query)
 {
     return query.next();

@@ -53,18 +53,6 @@ QList<QByteArray> linesStartingWith(const QByteArray &text, const QByteArray &st
     return lines;
 }
 
-QStringList catalogueIndexNames(DbConnection &connection)
-{
-    QSqlQuery query = connection.engine() == DbEngine::SQLite
-        ? connection.exec(u"select name from sqlite_master where type = 'index' order by name"_s)
-        : connection.exec(u"select distinct index_name from information_schema.statistics where table_schema = "
-                          u"database() order by index_name"_s);
-    QStringList names;
-    while (query.next())
-        names.append(query.value(0).toString());
-    return names;
-}
-
 } // namespace
 
 // Catalogues as earlier releases made them, at the size a supplier
@@ -95,8 +83,9 @@ protected:
     DbEngine engine() const { return GetParam(); }
     bool check() { return CheckDBStruct(*orders, *lensData, *lens, *frame); }
 
-    // The landed layout: every table, MySQL's lens catalogue with its id,
-    // the ranges of 2,000 lenses in the order a supplier's file gives them.
+    // The layout earlier releases made: every table, MySQL's lens catalogue
+    // with its id, the ranges of 2,000 lenses in the order a supplier's file
+    // gives them.
     void fill(DbConnection &connection, SchemaDatabase database)
     {
         for (const QString &table : Schema::Tables(database)) {
