@@ -7,8 +7,9 @@
 //
 //   build/ci/bench/catalogue_import_bench
 //
-// Each run starts from an empty table; the time of ours includes extracting
-// the archive and cutting the fixed-width lines.
+// Each run starts from an empty table with the look-up indexes the structure
+// check makes (the references load into the same indexed tables); the time
+// of ours includes extracting the archive and cutting the fixed-width lines.
 
 #include "Cp1252.h"
 #include "DbConnection.h"
@@ -168,6 +169,8 @@ struct Fixture
         db.open();
         for (const QString &table : Schema::Tables(SchemaDatabase::CompleteFrame))
             db.exec(CreateTableStatement(DbEngine::SQLite, table, Schema::Columns(SchemaDatabase::CompleteFrame, table)));
+        for (const TIndexDBRecord &index : Schema::CatalogueIndexes(SchemaDatabase::CompleteFrame))
+            db.exec(CreateIndexStatement(DbEngine::SQLite, index));
         return path;
     }
 };
@@ -282,9 +285,15 @@ public:
         }
         DbConnection db(settings);
         db.open();
-        for (const QString &table : Schema::Tables(SchemaDatabase::CompleteFrame))
+        // as the structure check leaves them: the id of the delivery order
+        // and the look-up indexes
+        for (const QString &table : Schema::Tables(SchemaDatabase::CompleteFrame)) {
             db.exec(CreateTableStatement(DbEngine::MySQL, table,
                                          Schema::Columns(SchemaDatabase::CompleteFrame, table)));
+            db.exec(u"ALTER TABLE "_s + table + u" ADD COLUMN id INT AUTO_INCREMENT PRIMARY KEY FIRST"_s);
+        }
+        for (const TIndexDBRecord &index : Schema::CatalogueIndexes(SchemaDatabase::CompleteFrame))
+            db.exec(CreateIndexStatement(DbEngine::MySQL, index));
         return settings;
     }
 

@@ -87,9 +87,13 @@ QString lensDataKind(DbConnection &connection, const QString &sf6Id)
 {
     QVariantList values{u"Software-id"_s};
     const QString condition = exactDataSetCondition(connection, sf6Id, values);
-    QSqlQuery query = connection.exec(
-        u"SELECT FELDWERT FROM HEAD WHERE "_s + SameText(connection, u"FELDNAME"_s) + condition, values);
-    return query.next() && FieldAsText(query, u"FELDWERT"_s) == u"QXD-TQV"_s ? u"QXD"_s : u"ZK4"_s;
+    // asked at every check of an order line: the statement is kept
+    const bool qxd = connection.execKept(u"SELECT FELDWERT FROM HEAD WHERE "_s + SameText(connection, u"FELDNAME"_s)
+                                             + condition,
+                                         values, [](QSqlQuery &query) {
+                                             return query.next() && FieldAsTextAt(query, 0) == u"QXD-TQV"_s;
+                                         });
+    return qxd ? u"QXD"_s : u"ZK4"_s;
 }
 
 QString columnValue(DbConnection &connection, const QString &table, const QString &keyColumn, const QString &code,
@@ -145,11 +149,9 @@ QString SubstituteCodeType2(DbConnection &connection, const QString &code)
 
 bool HasOrderOptions(DbConnection &connection, const QString &lensCode)
 {
-    return connection
-        .exec(u"SELECT FELDTYP FROM ORDEROPTIONS WHERE PRODUKTTYP = 0 AND "_s
-                  + SameText(connection, u"CODEGRUNDGLAS"_s),
-              {lensCode})
-        .next();
+    return connection.execKept(
+        u"SELECT FELDTYP FROM ORDEROPTIONS WHERE PRODUKTTYP = 0 AND "_s + SameText(connection, u"CODEGRUNDGLAS"_s),
+        {lensCode}, [](QSqlQuery &query) { return query.next(); });
 }
 
 QString GetOrderOptionInfo(DbConnection &mainCatalogue, DbConnection &completeFrame, const QString &lensCode,
@@ -229,17 +231,17 @@ bool IsSportLensType(DbConnection &connection, const QString &lensCode, const QS
         return false;
     QVariantList values{lensCode};
     QString condition = exactDataSetCondition(connection, sf6Id, values);
-    QSqlQuery lens = connection.exec(
-        u"SELECT BEZEICHNUNG FROM LENSTYPE WHERE "_s + SameText(connection, u"CODEGRUNDGLAS"_s) + condition, values);
-    const QString name = lens.next() ? FieldAsText(lens, u"BEZEICHNUNG"_s) : QString();
+    // asked at every check of an order line: the statements are kept
+    const QString name = connection.execKept(
+        u"SELECT BEZEICHNUNG FROM LENSTYPE WHERE "_s + SameText(connection, u"CODEGRUNDGLAS"_s) + condition, values,
+        [](QSqlQuery &lens) { return lens.next() ? FieldAsTextAt(lens, 0) : QString(); });
 
     values = {lensCode};
     condition = exactDataSetCondition(connection, sf6Id, values);
-    const bool marked = connection
-                            .exec(u"SELECT INFOTYP FROM INFORMATION WHERE INFOTYP = 82 AND PRODUKTTYP = 0 AND "_s
-                                      + SameText(connection, u"CODEGRUNDGLAS"_s) + condition,
-                                  values)
-                            .next();
+    const bool marked = connection.execKept(
+        u"SELECT INFOTYP FROM INFORMATION WHERE INFOTYP = 82 AND PRODUKTTYP = 0 AND "_s
+            + SameText(connection, u"CODEGRUNDGLAS"_s) + condition,
+        values, [](QSqlQuery &query) { return query.next(); });
     return name.contains(u"Sport"_s) || name.contains(u"Veroska"_s) || marked;
 }
 

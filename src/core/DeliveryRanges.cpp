@@ -75,7 +75,6 @@ QList<DeliveryRange> ReadDeliveryRanges(DbConnection &catalogue, const QString &
         sql += u" AND "_s + SameText(catalogue, u"SF6ID"_s);
         values.append(sf6Id);
     }
-    QSqlQuery query = catalogue.exec(sql + DeliveryOrder(catalogue, u"LENSRANGE"_s), values);
     QList<DeliveryRange> ranges;
     const auto same = [](const DeliveryRange &a, const DeliveryRange &b) {
         return a.sphereFrom == b.sphereFrom && a.sphereTo == b.sphereTo && a.shiftFrom == b.shiftFrom
@@ -83,25 +82,28 @@ QList<DeliveryRange> ReadDeliveryRanges(DbConnection &catalogue, const QString &
             && a.additionFrom == b.additionFrom && a.additionTo == b.additionTo && a.sphereStep == b.sphereStep
             && a.cylinderStep == b.cylinderStep && a.storedDiameter == b.storedDiameter;
     };
-    // the columns by their place in the statement above
-    while (query.next()) {
-        DeliveryRange range;
-        range.storedDiameter = FieldAsTextAt(query, 0);
-        range.diameter = FieldAsPaddedTextAt(query, 0);
-        range.sphereFrom = FieldAsIntAt(query, 1);
-        range.sphereTo = FieldAsIntAt(query, 2);
-        range.shiftFrom = FieldAsIntAt(query, 3);
-        range.shiftTo = FieldAsIntAt(query, 4);
-        range.cylinderFrom = FieldAsIntAt(query, 5);
-        range.cylinderTo = FieldAsIntAt(query, 6);
-        range.additionFrom = FieldAsIntAt(query, 7);
-        range.additionTo = FieldAsIntAt(query, 8);
-        range.sphereStep = FieldAsIntAt(query, 9);
-        range.cylinderStep = FieldAsIntAt(query, 10);
-        // a range delivered twice counts once
-        if (std::none_of(ranges.cbegin(), ranges.cend(), [&](const DeliveryRange &r) { return same(r, range); }))
-            ranges.append(range);
-    }
+    // read at every check of an order line: the statement is kept; the
+    // columns by their place in it
+    catalogue.execKept(sql + DeliveryOrder(catalogue, u"LENSRANGE"_s), values, [&](QSqlQuery &query) {
+        while (query.next()) {
+            DeliveryRange range;
+            range.storedDiameter = FieldAsTextAt(query, 0);
+            range.diameter = FieldAsPaddedTextAt(query, 0);
+            range.sphereFrom = FieldAsIntAt(query, 1);
+            range.sphereTo = FieldAsIntAt(query, 2);
+            range.shiftFrom = FieldAsIntAt(query, 3);
+            range.shiftTo = FieldAsIntAt(query, 4);
+            range.cylinderFrom = FieldAsIntAt(query, 5);
+            range.cylinderTo = FieldAsIntAt(query, 6);
+            range.additionFrom = FieldAsIntAt(query, 7);
+            range.additionTo = FieldAsIntAt(query, 8);
+            range.sphereStep = FieldAsIntAt(query, 9);
+            range.cylinderStep = FieldAsIntAt(query, 10);
+            // a range delivered twice counts once
+            if (std::none_of(ranges.cbegin(), ranges.cend(), [&](const DeliveryRange &r) { return same(r, range); }))
+                ranges.append(range);
+        }
+    });
     return ranges;
 }
 

@@ -5,7 +5,6 @@
 #include "DbProvider.h"
 #include "Helpers.h"
 
-#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -13,6 +12,9 @@
 #include <QStringDecoder>
 
 #include <sqlite3.h>
+
+#include <climits>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -53,13 +55,29 @@ int fieldIndex(const QSqlQuery &query, const QString &fieldName)
 }
 
 // The size in a declared type such as "VARCHAR(25)"; 0 when it has none.
+// Read for every padded value: scanned by hand rather than by a regular
+// expression.
 int declaredSize(const char *declaredType)
 {
     if (!declaredType)
         return 0;
-    static const QRegularExpression size(u"\\(\\s*(\\d+)\\s*\\)"_s);
-    const QRegularExpressionMatch match = size.match(QString::fromUtf8(declaredType));
-    return match.hasMatch() ? match.captured(1).toInt() : 0;
+    for (const char *open = std::strchr(declaredType, '('); open; open = std::strchr(open + 1, '(')) {
+        const char *p = open + 1;
+        while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+            ++p;
+        if (*p < '0' || *p > '9')
+            continue;
+        long long size = 0;
+        while (*p >= '0' && *p <= '9') {
+            size = std::min(size * 10 + (*p - '0'), 1LL << 31);
+            ++p;
+        }
+        while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+            ++p;
+        if (*p == ')')
+            return size > INT_MAX ? 0 : int(size);
+    }
+    return 0;
 }
 
 int sqliteDeclaredSize(const QSqlQuery &query, int index)

@@ -51,11 +51,20 @@ QString dioptreText(int hundredths)
 
 using OptionalText = std::optional<QString>;
 
-OptionalText optionalText(const QSqlQuery &query, const QString &column)
+// The column at a position of the statement.
+OptionalText optionalText(const QSqlQuery &query, int index)
 {
-    if (query.value(column).isNull())
+    if (query.isNull(index))
         return std::nullopt;
-    return FieldAsText(query, column);
+    return FieldAsTextAt(query, index);
+}
+
+// Whether a look-up finds a row. The check's look-ups run for every order
+// line, so their statements are kept prepared on the catalogue's connection
+// (DbConnection::execKept).
+bool hasRow(QSqlQuery &query)
+{
+    return query.next();
 }
 
 // SQL's comparison: a NULL column equals nothing and differs from nothing.
@@ -122,6 +131,7 @@ private:
     void prepare();
     void checkLensCode();
     void checkDiameter();
+    QString rangeTexts() const;
     void readColourCoating();
     void readCombinations();
     void checkCombinations();
@@ -176,31 +186,31 @@ const OptionRow &OrderCheck::option(const QString &code)
                       u"ET, HARTSCHICHT FROM OPTIONS WHERE "_s
             + SameText(db(), u"CODESCHICHT"_s);
         sql += setCondition(values) + DeliveryOrder(db(), u"OPTIONS"_s);
-        QSqlQuery query = db().exec(sql, values);
-        if (query.next()) {
-            row.found = true;
-            row.name = FieldAsText(query, u"BEZEICHNUNG"_s);
-            row.group = FieldAsText(query, u"GRUPPENNAME"_s);
-        }
-        // The group name, replaced by the last kind whose column is set;
-        // a stored empty text counts as set, NULL as 0.
-        row.kind = row.group;
-        const std::pair<const char16_t *, const char16_t *> kinds[] = {
-            { u"FARBE", u"COLOR" },
-            { u"CLEANSCHICHT", u"CLEAN" },
-            { u"UVSCHICHT", u"UV" },
-            { u"VERSPIEGELUNG", u"MIRROR" },
-            { u"ENDRANDUNG", u"EDGING" },
-            { u"ET", u"ET" },
-            { u"HARTSCHICHT", u"ET" },
-        };
-        for (const auto &[column, kind] : kinds) {
-            const bool set = !row.found
-                || (!query.value(QString::fromUtf16(column)).isNull()
-                    && FieldAsText(query, QString::fromUtf16(column)) != u"0"_s);
-            if (set)
-                row.kind = QString::fromUtf16(kind);
-        }
+        db().execKept(sql, values, [&row](QSqlQuery &query) {
+            // the columns by their place in the statement above
+            if (query.next()) {
+                row.found = true;
+                row.name = FieldAsTextAt(query, 0);
+                row.group = FieldAsTextAt(query, 1);
+            }
+            // The group name, replaced by the last kind whose column is
+            // set; a stored empty text counts as set, NULL as 0.
+            row.kind = row.group;
+            const std::pair<int, const char16_t *> kinds[] = {
+                { 2, u"COLOR" }, // FARBE
+                { 3, u"CLEAN" }, // CLEANSCHICHT
+                { 4, u"UV" }, // UVSCHICHT
+                { 5, u"MIRROR" }, // VERSPIEGELUNG
+                { 6, u"EDGING" }, // ENDRANDUNG
+                { 7, u"ET" }, // ET
+                { 8, u"ET" }, // HARTSCHICHT
+            };
+            for (const auto &[column, kind] : kinds) {
+                const bool set = !row.found || (!query.isNull(column) && FieldAsTextAt(query, column) != u"0"_s);
+                if (set)
+                    row.kind = QString::fromUtf16(kind);
+            }
+        });
     } else {
         row.kind = u"ET"_s;
     }
@@ -217,9 +227,8 @@ QString OrderCheck::colourName(const QString &code)
         QVariantList values { code };
         QString sql = u"SELECT BEZEICHNUNG FROM OPTIONSCOLOR WHERE "_s + SameText(db(), u"CODEFARBE"_s);
         sql += setCondition(values) + DeliveryOrder(db(), u"OPTIONSCOLOR"_s);
-        QSqlQuery query = db().exec(sql, values);
-        if (query.next())
-            text = FieldAsText(query, u"BEZEICHNUNG"_s);
+        text = db().execKept(
+            sql, values, [](QSqlQuery &query) { return query.next() ? FieldAsTextAt(query, 0) : QString(); });
     }
     return m_colourNames.insert(code, text).value();
 }
@@ -298,14 +307,37 @@ void OrderCheck::checkLensCode()
     QVariantList values { m_code6 };
     QString sql = u"SELECT MATERIAL FROM LENSTYPE WHERE "_s + SameText(db(), u"CODEGRUNDGLAS"_s);
     sql += setCondition(values) + DeliveryOrder(db(), u"LENSTYPE"_s);
-    QSqlQuery query = db().exec(sql, values);
-    if (!query.next()) {
+    const std::optional<qint32> code = db().execKept(sql, values,
+        [](QSqlQuery &query) { return query.next() ? std::optional(FieldAsIntAt(query, 0)) : std::nullopt; });
+    if (!code) {
         m_list += T(u"INPUT_ERR01"_s);
         return;
     }
-    const QString material = MaterialCodeToName(FieldAsInt(query, u"MATERIAL"_s));
+    const QString material = MaterialCodeToName(*code);
     if (!material.isEmpty())
         m_material = material;
+}
+
+// The delivery ranges of the chosen diameter as the finding lists them
+// (none for a plano lens or a balancing mark).
+QString OrderCheck::rangeTexts() const
+{
+    if (IsPlanoOrBalancingMark(m_power))
+        return {};
+    const QString rangeSeparator = u" "_s + T(u"INPUT_MSG01"_s) + u" "_s + kCrLf;
+    QString rangeText;
+    for (const DeliveryRange &range : std::as_const(m_ranges)) {
+        if (range.storedDiameter != m_diameter)
+            continue;
+        const int low = std::min(range.sphereFrom, range.sphereTo);
+        const int high = std::max(range.sphereFrom, range.sphereTo);
+        rangeText = AppendMessage(rangeText, rangeSeparator) + u"   "_s + T(u"INPUT_MSG02"_s) + u" : "_s
+            + dioptreText(low) + u' ' + T(u"INPUT_MSG03"_s) + u' ' + dioptreText(high) + u"   "_s + T(u"INPUT_MSG04"_s)
+            + u' ' + dioptreText(range.cylinderFrom) + u' ' + T(u"INPUT_MSG03"_s) + u' ' + dioptreText(range.cylinderTo)
+            + u"   "_s + T(u"INPUT_MSG05"_s) + u' ' + dioptreText(range.additionFrom) + u' ' + T(u"INPUT_MSG03"_s)
+            + u' ' + dioptreText(range.additionTo);
+    }
+    return rangeText;
 }
 
 void OrderCheck::checkDiameter()
@@ -316,8 +348,6 @@ void OrderCheck::checkDiameter()
     if (!m_diameter.trimmed().isEmpty() || !m_line.lensCode.trimmed().isEmpty()) {
         // the list holds at most the finding of step 1, which stays
         const QString lensCodeFinding = m_list;
-        const QString rangeSeparator = u" "_s + T(u"INPUT_MSG01"_s) + u" "_s + kCrLf;
-        QString rangeText;
         int rows = 0;
         bool fits = false;
         for (const DeliveryRange &range : std::as_const(m_ranges)) {
@@ -326,16 +356,6 @@ void OrderCheck::checkDiameter()
             ++rows;
             sphereStep = range.sphereStep;
             cylinderStep = range.cylinderStep;
-            if (!IsPlanoOrBalancingMark(m_power)) {
-                const int low = std::min(range.sphereFrom, range.sphereTo);
-                const int high = std::max(range.sphereFrom, range.sphereTo);
-                rangeText = AppendMessage(rangeText, rangeSeparator) + u"   "_s + T(u"INPUT_MSG02"_s) + u" : "_s
-                    + dioptreText(low) + u' ' + T(u"INPUT_MSG03"_s) + u' ' + dioptreText(high) + u"   "_s
-                    + T(u"INPUT_MSG04"_s) + u' ' + dioptreText(range.cylinderFrom) + u' ' + T(u"INPUT_MSG03"_s) + u' '
-                    + dioptreText(range.cylinderTo) + u"   "_s + T(u"INPUT_MSG05"_s) + u' '
-                    + dioptreText(range.additionFrom) + u' ' + T(u"INPUT_MSG03"_s) + u' '
-                    + dioptreText(range.additionTo);
-            }
             if (RangeHolds(range, m_power, RangeTest { .marksFitEveryRange = true, .negativeUpperTolerance = 12.5 }))
                 fits = true;
         }
@@ -344,7 +364,7 @@ void OrderCheck::checkDiameter()
         } else if (fits) {
             m_list = lensCodeFinding;
         } else {
-            m_list = AppendMessage(lensCodeFinding, kCrLf) + T(u"INPUT_ERR05"_s) + kCrLf + rangeText;
+            m_list = AppendMessage(lensCodeFinding, kCrLf) + T(u"INPUT_ERR05"_s) + kCrLf + rangeTexts();
             const QList<DeliveryRange> fitting = FittingRanges(m_ranges, m_power, RangeTest {});
             if (!fitting.isEmpty()) {
                 QStringList diameters;
@@ -370,9 +390,10 @@ void OrderCheck::readColourCoating()
     QVariantList values { m_colourCode };
     QString sql = u"SELECT CODESCHICHT FROM OPTIONSCOLOR WHERE "_s + SameText(db(), u"CODEFARBE"_s);
     sql += setCondition(values) + DeliveryOrder(db(), u"OPTIONSCOLOR"_s);
-    QSqlQuery query = db().exec(sql, values);
-    if (query.next())
-        m_colourCoating = FieldAsPaddedText(query, u"CODESCHICHT"_s);
+    db().execKept(sql, values, [this](QSqlQuery &query) {
+        if (query.next())
+            m_colourCoating = FieldAsPaddedTextAt(query, 0);
+    });
 }
 
 void OrderCheck::readCombinations()
@@ -381,12 +402,13 @@ void OrderCheck::readCombinations()
     QString sql = u"SELECT LIEFERBARKEIT, CODESCH1, CODESCH2, CODESCH3, CODEFARBE FROM COMBINATION WHERE "_s
         + SameText(db(), u"CODEGRUNDGLAS"_s);
     sql += setCondition(values) + DeliveryOrder(db(), u"COMBINATION"_s);
-    QSqlQuery query = db().exec(sql, values);
-    while (query.next()) {
-        m_combinations.append({ FieldAsInt(query, u"LIEFERBARKEIT"_s), optionalText(query, u"CODESCH1"_s),
-            optionalText(query, u"CODESCH2"_s), optionalText(query, u"CODESCH3"_s),
-            optionalText(query, u"CODEFARBE"_s) });
-    }
+    db().execKept(sql, values, [this](QSqlQuery &query) {
+        // the columns by their place in the statement above
+        while (query.next()) {
+            m_combinations.append({ FieldAsIntAt(query, 0), optionalText(query, 1), optionalText(query, 2),
+                optionalText(query, 3), optionalText(query, 4) });
+        }
+    });
 }
 
 void OrderCheck::checkCombinations()
@@ -593,7 +615,7 @@ void OrderCheck::checkColour()
         + (db().engine() == DbEngine::MySQL ? u"BINARY O.CODESCHICHT"_s : u"O.CODESCHICHT"_s)
         + u" = OC.CODESCHICHT WHERE O."_s + m_material + u" = 1 AND "_s + SameText(db(), u"OC.CODEFARBE"_s);
     sql += setCondition(values, u"OC."_s);
-    if (!db().exec(sql, values).next())
+    if (!db().execKept(sql, values, hasRow))
         finding(T(u"INPUT_ERR12"_s) + u' ' + m_line.colour + u' ' + T(u"INPUT_ERR18"_s));
 }
 
@@ -604,20 +626,22 @@ void OrderCheck::checkIndividualValues()
         return;
     // the fields the lens asks for, and their first range row
     QSet<int> asked;
-    QSqlQuery options = db().exec(
-        u"SELECT FELDTYP FROM ORDEROPTIONS WHERE PRODUKTTYP = ? AND "_s + SameText(db(), u"CODEGRUNDGLAS"_s),
-        { 0, m_line.lensCode });
-    while (options.next())
-        asked.insert(FieldAsInt(options, u"FELDTYP"_s));
+    db().execKept(u"SELECT FELDTYP FROM ORDEROPTIONS WHERE PRODUKTTYP = ? AND "_s + SameText(db(), u"CODEGRUNDGLAS"_s),
+        { 0, m_line.lensCode }, [&asked](QSqlQuery &options) {
+            while (options.next())
+                asked.insert(FieldAsIntAt(options, 0));
+        });
     QHash<int, std::pair<double, double>> limits;
-    QSqlQuery ranges = db().exec(u"SELECT FELDTYP, MIN, MAX FROM ORDEROPTIONSRANGE WHERE PRODUKTTYP = ? AND "_s
+    db().execKept(u"SELECT FELDTYP, MIN, MAX FROM ORDEROPTIONSRANGE WHERE PRODUKTTYP = ? AND "_s
             + SameText(db(), u"CODEGRUNDGLAS"_s) + DeliveryOrder(db(), u"ORDEROPTIONSRANGE"_s),
-        { 0, m_line.lensCode });
-    while (ranges.next()) {
-        const int field = FieldAsInt(ranges, u"FELDTYP"_s);
-        if (!limits.contains(field))
-            limits.insert(field, { FieldAsFloat(ranges, u"MIN"_s) / 100, FieldAsFloat(ranges, u"MAX"_s) / 100 });
-    }
+        { 0, m_line.lensCode }, [&limits](QSqlQuery &ranges) {
+            while (ranges.next()) {
+                const int field = FieldAsInt(ranges, u"FELDTYP"_s);
+                if (!limits.contains(field))
+                    limits.insert(
+                        field, { FieldAsFloat(ranges, u"MIN"_s) / 100, FieldAsFloat(ranges, u"MAX"_s) / 100 });
+            }
+        });
     const struct
     {
         double value;
@@ -648,7 +672,7 @@ void OrderCheck::checkBaseCurve()
 {
     log(u"Step 9 : Validate Basecurve (general usage) via COMBINATION..."_s);
     if (StrToFloatSafe(m_line.baseCurve) != 0) {
-        if (!db().exec(u"SELECT CODESCHICHT FROM OPTIONS WHERE BASENAENDERUNG = ?"_s, { 1 }).next()) {
+        if (!db().execKept(u"SELECT CODESCHICHT FROM OPTIONS WHERE BASENAENDERUNG = ?"_s, { 1 }, hasRow)) {
             finding(T(u"INPUT_ERR39"_s));
         } else {
             const bool qxd = m_kind == u"QXD"_s;
@@ -659,7 +683,7 @@ void OrderCheck::checkBaseCurve()
                 + (qxd ? u" AND C.LIEFERBARKEIT > 0"_s : u" AND COALESCE(C.LIEFERBARKEIT, 0) = 0"_s)
                 + u" AND O.BASENAENDERUNG = ?"_s;
             sql += setCondition(values, u"O."_s);
-            const bool found = db().exec(sql, values).next();
+            const bool found = db().execKept(sql, values, hasRow);
             if (found != qxd)
                 finding(T(u"INPUT_ERR39"_s));
         }
@@ -692,10 +716,9 @@ void OrderCheck::checkMounting()
         values.append(code);
     }
     values.append(2);
-    if (db().exec(
-                u"SELECT CODESCHICHT FROM OPTIONS WHERE ("_s + alternatives.join(u" OR "_s) + u") AND ENDRANDUNG = ?"_s,
-                values)
-            .next())
+    if (db().execKept(
+            u"SELECT CODESCHICHT FROM OPTIONS WHERE ("_s + alternatives.join(u" OR "_s) + u") AND ENDRANDUNG = ?"_s,
+            values, hasRow))
         finding(T(u"INPUT_MSG32"_s));
 }
 

@@ -53,5 +53,7 @@ QList<std::pair<QString, QString>> columnTypes(DbConnection &connection, const Q
 QStringList schemaNames(const TableSchema &columns);
 // Whether the table has an index of that name.
 bool hasIndex(DbConnection &connection, const QString &table, const QString &index);
+// The names of every index of the database, in name order.
+QStringList catalogueIndexNames(DbConnection &connection);
 // One value of a statement's first row.
 QVariant scalar(DbConnection &connection, const QString &sql, const QVariantList &values = {});

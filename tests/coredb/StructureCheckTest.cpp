@@ -242,18 +242,6 @@ QStringList dump(DbConnection &connection, const QString &table, const QStringLi
     return rows;
 }
 
-QStringList catalogueIndexNames(DbConnection &connection)
-{
-    QSqlQuery query = connection.engine() == DbEngine::SQLite
-        ? connection.exec(u"select name from sqlite_master where type = 'index' order by name"_s)
-        : connection.exec(u"select distinct index_name from information_schema.statistics where table_schema = "
-                          u"database() order by index_name"_s);
-    QStringList names;
-    while (query.next())
-        names.append(query.value(0).toString());
-    return names;
-}
-
 } // namespace
 
 // A catalogue as earlier releases made it (tables, rows, no index): the

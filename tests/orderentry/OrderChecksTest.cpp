@@ -5,6 +5,7 @@
 #include "Init.h"
 #include "OrderChecks.h"
 #include "OrderEntryHarness.h"
+#include "StartupLists.h"
 
 #include <gtest/gtest.h>
 
@@ -208,6 +209,34 @@ TEST_P(OrderChecksOnEngines, EachRuleFillsItsListInOrder)
              h.c().setText(u"LZylinder"_s, u"-0.50"_s);
          },
          {}, {}, {u"INPUT_MSG48"_s}, {}},
+        // anti-reflection: ET01 is one, HC01 and FA01 are not; a code the
+        // catalogue does not hold (also one differing only in case) is not
+        {"anti-reflection on the right only", set(u"RZuC1"_s, u"ET01"_s), {u"INPUT_MSG51"_s}, {}, {}, {}},
+        {"anti-reflection on the left, hard coat on the right",
+         [](OrderEntryHarness &h) {
+             h.c().setText(u"RZuC1"_s, u"HC01"_s);
+             h.c().setText(u"LZuC1"_s, u"ET01"_s);
+         },
+         {u"INPUT_MSG51"_s}, {}, {}, {}},
+        {"the same anti-reflection on both sides",
+         [](OrderEntryHarness &h) {
+             h.c().setText(u"RZuC1"_s, u"ET01"_s);
+             h.c().setText(u"LZuC1"_s, u"ET01"_s);
+         },
+         {}, {}, {}, {}},
+        {"different coatings, neither anti-reflective",
+         [](OrderEntryHarness &h) {
+             h.c().setText(u"RZuC1"_s, u"HC01"_s);
+             h.c().setText(u"LZuC1"_s, u"FA01"_s);
+         },
+         {}, {}, {}, {}},
+        {"anti-reflection code in small letters", set(u"RZuC1"_s, u"et01"_s), {}, {}, {}, {}},
+        {"anti-reflection, one lens only",
+         [](OrderEntryHarness &h) {
+             h.c().setText(u"LGlasC"_s, QString());
+             h.c().setText(u"RZuC1"_s, u"ET01"_s);
+         },
+         {}, {}, {}, {}},
         {"prescriptions far apart", set(u"LZylinder"_s, u"-1.00"_s), {}, {}, {u"INPUT_MSG08"_s}, {}},
         {"plano right is left out",
          [](OrderEntryHarness &h) {
@@ -280,7 +309,8 @@ TEST_P(OrderChecksOnEngines, EachRuleFillsItsListInOrder)
         h.setIni(u"MAIN"_s, u"NOSECEDGE"_s, u"NEIN"_s);
         h.c().setChecked(u"CBEdging"_s, false);
         h.c().setText(u"DM_R"_s, u"0"_s);
-        for (const QString &name : {u"RFarbcode"_s, u"LFarbcode"_s, u"LDurchm2"_s, u"kommtext"_s})
+        for (const QString &name :
+             {u"RFarbcode"_s, u"LFarbcode"_s, u"LDurchm2"_s, u"kommtext"_s, u"RZuC1"_s, u"LZuC1"_s})
             h.c().setText(name, QString());
         h.c().setChecked(u"LAusgleich"_s, false);
         h.state().IsKomplettbrille = false;
@@ -319,6 +349,70 @@ TEST_P(OrderChecksOnEngines, EachRuleFillsItsListInOrder)
         EXPECT_EQ(lists.rightWarnings.toStdString(), joined({}, texts(rule.rightWarnings)).toStdString());
         EXPECT_EQ(lists.leftWarnings.toStdString(), joined({}, texts(rule.leftWarnings)).toStdString());
     }
+}
+
+// Edging on the traced shape against the supplier's lock table as the
+// start-up loads it from DFRSPERRE.TXT: the first flag locks the lens for
+// every frame material, the second for one material, the third for the
+// drilled frame; each side is looked up by its own lens code.
+TEST_P(OrderChecksOnEngines, EdgingLocksFromTheStartUpFile)
+{
+    const QString savedDir = Init::ProgramDir;
+    Init::ProgramDir = h.dir.path();
+    {
+        QFile file(h.dir.filePath(u"DFRSPERRE.TXT"_s));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("100002010\r\n200001001\r\n100001100\r\n");
+    }
+    LoadStartupLists();
+    Init::ProgramDir = savedDir;
+    ASSERT_EQ(Init::DfrSperreList.size(), 3);
+
+    struct LockCase
+    {
+        const char *name;
+        QString rightCode, leftCode, material, edgingType;
+        bool rightLocked, leftLocked;
+    };
+    const QString onShape = t(u"INPUT_CB0202"_s);
+    const QString other = t(u"INPUT_CB0201"_s);
+    const QString metal = t(u"INPUT_CB0102"_s);
+    const QString nylor = t(u"INPUT_CB0103"_s);
+    const QString drilled = t(u"INPUT_CB0101"_s);
+    const QList<LockCase> cases = {
+        {"locked for its material", u"100002"_s, u"100002"_s, nylor, onShape, true, true},
+        {"another material", u"100002"_s, u"100002"_s, metal, onShape, false, false},
+        {"another edging type", u"100002"_s, u"100002"_s, nylor, other, false, false},
+        {"locked for the drilled frame", u"200001"_s, u"200001"_s, drilled, onShape, true, true},
+        {"drilled lock, another material", u"200001"_s, u"200001"_s, nylor, onShape, false, false},
+        {"left lens locked for every material", u"100002"_s, u"100001"_s, metal, onShape, false, true},
+        {"right lens locked for every material", u"100001"_s, u"100002"_s, drilled, onShape, true, false},
+        {"no material given", u"100001"_s, u"100001"_s, QString(), onShape, false, false},
+        {"a lens the file does not name", u"100003"_s, u"100003"_s, nylor, onShape, false, false},
+    };
+    for (const LockCase &lock : cases) {
+        SCOPED_TRACE(lock.name);
+        SetUp();
+        ControlStore &c = h.c();
+        h.state().CurrentOmaRecord = u"00"_s;
+        c.setChecked(u"CBEdging"_s, true);
+        c.setText(u"DM_R"_s, u"0"_s);
+        c.setText(u"DM_L"_s, u"0"_s);
+        c.setText(u"RGlasC"_s, lock.rightCode);
+        c.setText(u"LGlasC"_s, lock.leftCode);
+        c.setText(u"EdgingType"_s, lock.edgingType);
+        c.setText(u"FrameMaterial"_s, lock.material);
+        c.setText(u"EdgingChamfer"_s, t(u"INPUT_CB0301"_s));
+        c.setText(u"BevelType"_s, t(u"INPUT_CB0401"_s));
+        c.setText(u"EdgingPosType"_s, t(u"INPUT_CB0501"_s));
+        c.setText(u"Edit3"_s, u"18"_s);
+        const OrderCheckLists lists = h.entry->checks().CheckOrderBeforeSave();
+        const QString locked = t(u"INPUT_ERR29"_s);
+        EXPECT_EQ(lists.rightErrors.contains(u"R:"_s + locked), lock.rightLocked) << lists.rightErrors.toStdString();
+        EXPECT_EQ(lists.leftErrors.contains(u"L:"_s + locked), lock.leftLocked) << lists.leftErrors.toStdString();
+        EXPECT_FALSE(lists.rightErrors.contains(u"L:"_s + locked) || lists.leftErrors.contains(u"R:"_s + locked));
+    }
+    Init::DfrSperreList.clear();
 }
 
 // The TAN of the order against the other stored orders: an open or parked
