@@ -27,6 +27,8 @@ class OrderChecks;
 class OrderEntryDialogsStandIn;
 class PieceCount;
 class Prescription;
+class PriceInformation;
+class StockGrid;
 class TracerControlStandIn;
 
 // The order-entry form without its widgets: the state, the context and one
@@ -81,6 +83,8 @@ public:
     IndividualChecks &individualChecks() { return *m_individualChecks; }
     FormTexts &texts() { return *m_texts; }
     CalculationPage &calculation() { return *m_calculation; }
+    PriceInformation &prices() { return *m_prices; }
+    StockGrid &stockGrid() { return *m_stockGrid; }
 
 private:
     OrderEntryState m_state;
@@ -108,4 +112,6 @@ private:
     std::unique_ptr<IndividualChecks> m_individualChecks;
     std::unique_ptr<FormTexts> m_texts;
     std::unique_ptr<CalculationPage> m_calculation;
+    std::unique_ptr<PriceInformation> m_prices;
+    std::unique_ptr<StockGrid> m_stockGrid;
 };

@@ -9,6 +9,7 @@ class TGlasberatung;
 class TGlasfilter;
 class TLensSelector;
 class TORVEX;
+class TPreisinformation;
 class TValuePicker;
 class QWidget;
 
@@ -25,6 +26,7 @@ public:
     std::function<TEasyRekla *()> easyRekla;
     std::function<TValuePicker *()> dioptrePicker;
     std::function<TORVEX *()> orvex;
+    std::function<TPreisinformation *()> prices;
     // The window the 3D views belong to (the order-entry form), and their viewer.
     std::function<QWidget *()> owner3D;
     QString viewer3D = QStringLiteral("/usr/bin/view3dscene");
@@ -37,6 +39,8 @@ public:
     QString DptEntry(double fromValue, double toValue) override;
     QString AxeEntry() override;
     OrvexResult Orvex(const OrvexRequest &request) override;
+    // Writes the texts into the price dialog's labels and shows it.
+    void Preisinformation(const PriceDialogTexts &texts) override;
     // A new TGlas3D showing the scene; the returned window deletes it.
     std::unique_ptr<Window3D> Show3D(const QString &caption, const QString &sceneFile) override;
 };

@@ -159,6 +159,7 @@ void CreateForms(const MainWindowOptions &options)
     s_orderEntryDialogs->axisPicker = [] { return AxeEntry; };
     s_orderEntryDialogs->easyRekla = [] { return EasyRekla; };
     s_orderEntryDialogs->orvex = [] { return ORVEX; };
+    s_orderEntryDialogs->prices = [] { return Preisinformation; };
     s_orderEntryDialogs->owner3D = [] { return static_cast<QWidget *>(Eingabemaske); };
 
     OrderEntryContext orderEntry;

@@ -1,5 +1,7 @@
 #include "ControlBinder.h"
 
+#include "GridCells.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
@@ -127,6 +129,8 @@ void ControlBinder::fill(const QString &name, QWidget *widget)
     applyState(name, widget);
     if (qobject_cast<QTabWidget *>(widget))
         apply(name, ControlStore::Aspect::Page);
+    if (qobject_cast<QTableWidget *>(widget))
+        apply(name, ControlStore::Aspect::Cells);
 }
 
 void ControlBinder::apply(const QString &name, ControlStore::Aspect aspect)
@@ -148,6 +152,10 @@ void ControlBinder::apply(const QString &name, ControlStore::Aspect aspect)
         break;
     case ControlStore::Aspect::Focus:
         applyFocus();
+        break;
+    case ControlStore::Aspect::Cells:
+        if (auto *table = qobject_cast<QTableWidget *>(widget))
+            ApplyGridCells(table, m_store.entry(name));
         break;
     case ControlStore::Aspect::Page:
         if (auto *tabs = qobject_cast<QTabWidget *>(widget)) {
@@ -212,6 +220,8 @@ void ControlBinder::applyValue(const QString &name, QWidget *widget)
         slider->setValue(qMax(0, e.index));
     } else if (auto *bar = qobject_cast<QProgressBar *>(widget)) {
         bar->setValue(qMax(0, e.index));
+    } else if (auto *table = qobject_cast<QTableWidget *>(widget)) {
+        ConnectGridCells(table, m_store, name, [this, name](E event) { operatorDone(event, name); }, m_applying);
     } else if (auto *tree = qobject_cast<QTreeWidget *>(widget)) {
         tree->setCurrentItem(e.index >= 0 ? tree->topLevelItem(e.index) : nullptr);
     } else if (auto *button = qobject_cast<QPushButton *>(widget)) {

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+class ControlStore;
+class DbConnection;
+class OrderEntry;
+struct OrderEntryState;
+
+// The grid of the stock page: 113 spheres (+14.00 down to -14.00) by 17
+// cylinders (0 to 4.00), row 0 and column 0 hold the texts.
+namespace StockGridShape {
+constexpr int Rows = 114;
+constexpr int Columns = 18;
+constexpr int MaxRanges = 100;
+// Sphere of a data row and cylinder of a data column in hundredths of a
+// dioptre (the cylinder negative in the minus notation).
+constexpr int sphereOf(int row) { return 1400 - (row - 1) * 25; }
+constexpr int cylinderOf(int column, bool plus) { return (plus ? 1 : -1) * (column - 1) * 25; }
+QString sphereText(int row);
+QString cylinderText(int column, bool plus);
+} // namespace StockGridShape
+
+// One delivery range of a stock lens with its sphere limits in order
+// (the lower limit with its factor below the upper one), in hundredths.
+struct StockRange
+{
+    int upper = 0, upperFactor = 0;
+    int lower = 0, lowerFactor = 0;
+    int cylinderFrom = 0, cylinderTo = 0;
+};
+
+// The delivery ranges of a lens code and diameter, at most the first 100
+// in delivery order, limited to the data set when one is given.
+QList<StockRange> ReadStockRanges(DbConnection &catalogue, const QString &code, const QString &diameter,
+                                  const QString &sf6Id = {});
+// Whether a cell of the sphere and cylinder (hundredths, either cylinder
+// sign: a minus cylinder is turned into plus notation first) lies in one of
+// the ranges, limits included.
+bool InStockRange(const QList<StockRange> &ranges, int sphere, int cylinder);
+
+// The stock page: lens by name or code, diameter and colour lists, the
+// grid drawn from the lens's delivery ranges, quantities by double click
+// and their total.
+class StockGrid
+{
+public:
+    explicit StockGrid(OrderEntry &entry);
+
+    void SGlascodeExit();
+    void SGlasCExit();
+    void SFarbcodeEnter();
+    void SFarbcodeExit();
+    void DrawStockGrid();
+    void AdvStringGrid1DblClickCell();
+    void BTShowStockPiecesClick();
+
+    // The sum of every data cell read as a whole number.
+    int totalPieces() const;
+
+private:
+    DbConnection &catalogue() const;
+    QString dataSetFilter(const QString &table) const;
+    void fillColours(bool withCombinations);
+
+    OrderEntry &m_entry;
+    OrderEntryState &m_state;
+    ControlStore &m_c;
+};

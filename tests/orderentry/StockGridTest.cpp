@@ -1,0 +1,252 @@
+#include "EnginesParam.h"
+#include "Init.h"
+#include "OrderEntryHarness.h"
+#include "StartupLists.h"
+#include "StockGrid.h"
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kGrid = u"AdvStringGrid1"_s;
+
+// the data row of a sphere and the data column of a cylinder amount, in hundredths
+int rowOf(int sphere)
+{
+    return (1400 - sphere) / 25 + 1;
+}
+int columnOf(int cylinder)
+{
+    return cylinder / 25 + 1;
+}
+
+struct RangeCase
+{
+    const char *what;
+    StockRange range;
+    int sphere, cylinder;
+    bool inRange;
+};
+
+// ranges as {upper, upper factor, lower, lower factor, cylinder from, cylinder to}
+const RangeCase kRangeCases[] = {
+    {"rectangle: on the upper sphere limit", {400, 0, -600, 0, 0, 200}, 400, 0, true},
+    {"rectangle: above it", {400, 0, -600, 0, 0, 200}, 425, 0, false},
+    {"rectangle: the lower corner at the cylinder limit", {400, 0, -600, 0, 0, 200}, -600, 200, true},
+    {"rectangle: past the cylinder limit", {400, 0, -600, 0, 0, 200}, -600, 225, false},
+    {"rectangle: below the lower limit", {400, 0, -600, 0, 0, 200}, -625, 0, false},
+    {"upper factor 100: the limit falls by the full cylinder", {400, 100, -600, 0, 0, 200}, 400, 25, false},
+    {"upper factor 100: one step lower is in", {400, 100, -600, 0, 0, 200}, 375, 25, true},
+    {"upper factor 100 at 2.00 cylinder", {400, 100, -600, 0, 0, 200}, 225, 200, false},
+    {"lower factor 50 moves the lower limit down", {400, 0, -600, 50, 0, 200}, -700, 200, true},
+    {"lower factor 50, one step further", {400, 0, -600, 50, 0, 200}, -725, 200, false},
+    {"the factor counts from ZYL_VON", {400, 100, -600, 0, 100, 200}, 400, 100, true},
+    {"below ZYL_VON", {400, 0, -600, 0, 50, 200}, 0, 25, false},
+    {"minus cylinder is tested as sphere plus cylinder in plus notation", {0, 0, -600, 0, 0, 200}, 100, -100, true},
+    {"minus cylinder whose plus sphere leaves the range", {0, 0, -600, 0, 0, 200}, 125, -100, false},
+    {"+0.90 is a sphere, never the plano mark: +0.65 / +0.25", {100, 0, 50, 0, 0, 100}, 90, -25, true},
+    {"+0.90 / -0.50 gives +0.40, below the range", {100, 0, 50, 0, 0, 100}, 90, -50, false},
+};
+
+TEST(StockRanges, CellStates)
+{
+    for (const RangeCase &c : kRangeCases)
+        EXPECT_EQ(InStockRange({c.range}, c.sphere, c.cylinder), c.inRange) << c.what;
+    EXPECT_FALSE(InStockRange({}, 0, 0));
+}
+
+TEST(StockRanges, HeaderTexts)
+{
+    using namespace StockGridShape;
+    EXPECT_EQ(sphereText(1), u"+14.00"_s);
+    EXPECT_EQ(sphereText(57), u" 0.00"_s);
+    EXPECT_EQ(sphereText(113), u"-14.00"_s);
+    EXPECT_EQ(cylinderText(1, true), u" 0.00"_s);
+    EXPECT_EQ(cylinderText(5, true), u"+1.00"_s);
+    EXPECT_EQ(cylinderText(5, false), u"-1.00"_s);
+    EXPECT_EQ(cylinderText(17, false), u"-4.00"_s);
+}
+
+class StockGridOnEngines : public ::testing::TestWithParam<DbEngine>
+{
+protected:
+    OrderEntryHarness h {GetParam()};
+    void SetUp() override { h.openNew(false, true); }
+
+    ControlStore &c() { return h.c(); }
+    StockGrid &grid() { return h.entry->stockGrid(); }
+    const GridCell &cell(int sphere, int cylinder) { return c().cell(kGrid, rowOf(sphere), columnOf(cylinder)); }
+    void code(const QString &text)
+    {
+        c().setText(u"SGlasC"_s, text);
+        c().operatorEvent(ControlStore::Event::Exit, u"SGlasC"_s);
+    }
+    void diameter(const QString &text)
+    {
+        c().setText(u"SDurchm"_s, text);
+        c().operatorEvent(ControlStore::Event::Change, u"SDurchm"_s);
+    }
+    void doubleClick(int row, int column)
+    {
+        c().setCurrentCell(kGrid, row, column);
+        c().operatorEvent(ControlStore::Event::DblClick, kGrid);
+    }
+};
+
+TEST_P(StockGridOnEngines, LensByCodeFillsTheListsAndOnlyStockLensesStay)
+{
+    code(u"100001"_s);
+    EXPECT_EQ(c().text(u"SGlascode"_s), u"Einstärken 1.5"_s);
+    EXPECT_EQ(c().text(u"SGlasC"_s), u"100001"_s);
+    EXPECT_EQ(c().items(u"SDurchm"_s), (QStringList {u"65"_s, u"70"_s}));
+    EXPECT_EQ(c().items(u"SFarbcode"_s), (QStringList {u"Braun 25 [B25]"_s, u"Grau 15 [G15]"_s}));
+    EXPECT_EQ(h.state().MaterialFeldNameR, u"KUNSTSTOFF"_s);
+    EXPECT_FALSE(c().enabled(kGrid)); // no diameter yet
+
+    // three digits completed with leading zeros: found, but no stock lens
+    code(u"123"_s);
+    for (const QString &field : {u"SGlascode"_s, u"SGlasC"_s, u"SDurchm"_s, u"SFarbcode"_s})
+        EXPECT_EQ(c().text(field), QString()) << field.toStdString();
+    EXPECT_TRUE(c().items(u"SDurchm"_s).isEmpty());
+
+    // unknown code, and one with quotes
+    for (const QString &unknown : {u"999999"_s, u"1'0\"01"_s}) {
+        code(unknown);
+        EXPECT_EQ(c().text(u"SGlascode"_s), QString());
+        EXPECT_FALSE(c().enabled(kGrid));
+    }
+    EXPECT_TRUE(h.box.shown().isEmpty());
+
+    // a stock lens of a material outside the known four gets no colours
+    Init::StockLensCodes << u"500001"_s;
+    code(u"500001"_s);
+    EXPECT_EQ(c().text(u"SGlascode"_s), u"Sondermaterial"_s);
+    EXPECT_TRUE(c().items(u"SFarbcode"_s).isEmpty());
+    c().operatorEvent(ControlStore::Event::Enter, u"SFarbcode"_s);
+    EXPECT_TRUE(c().items(u"SFarbcode"_s).isEmpty());
+}
+
+TEST_P(StockGridOnEngines, ColourEntryLeavesOutCombinationsAndExitChecksTheName)
+{
+    code(u"100001"_s);
+    c().operatorEvent(ControlStore::Event::Enter, u"SFarbcode"_s);
+    EXPECT_EQ(c().items(u"SFarbcode"_s), (QStringList {u"Braun 25 [B25]"_s, u"Grau 15 [G15]"_s}));
+    OrderEntryCatalogue::insert(*h.catalogue.lens, u"COMBINATION"_s,
+                                {{u"CODEGRUNDGLAS"_s, u"100001"_s}, {u"CODESCH1"_s, u"FA01"_s},
+                                 {u"CODESCH2"_s, u"******"_s}, {u"LIEFERBARKEIT"_s, 0}});
+    c().operatorEvent(ControlStore::Event::Enter, u"SFarbcode"_s);
+    EXPECT_TRUE(c().items(u"SFarbcode"_s).isEmpty());
+
+    c().setText(u"SFarbcode"_s, u"grau 15 [G15]"_s);
+    c().operatorEvent(ControlStore::Event::Exit, u"SFarbcode"_s);
+    EXPECT_TRUE(h.box.shown().isEmpty());
+    EXPECT_EQ(c().text(u"SFarbcode"_s), u"grau 15 [G15]"_s);
+    // no brackets, or a colour of no material of the lens
+    for (const QString &text : {u"Grau 15"_s, u"Blau [X1]"_s}) {
+        h.box.clear();
+        c().setText(u"SFarbcode"_s, text);
+        c().operatorEvent(ControlStore::Event::Exit, u"SFarbcode"_s);
+        ASSERT_EQ(h.box.shown().size(), 1);
+        EXPECT_EQ(h.box.shown()[0].text, h.tr(u"INPUT_ERR33"_s));
+        EXPECT_EQ(h.box.shown()[0].caption, h.tr(u"INPUT_ERR20"_s));
+        EXPECT_EQ(c().text(u"SFarbcode"_s), QString());
+    }
+}
+
+TEST_P(StockGridOnEngines, GridCellsFollowTheRangesInBothNotations)
+{
+    code(u"100001"_s);
+    diameter(u"65"_s); // spheres -6.00 to +4.00, cylinders 0 to 2.00
+    EXPECT_TRUE(c().enabled(kGrid));
+    EXPECT_EQ(c().cell(kGrid, 0, 5).text, u"+1.00"_s);
+    EXPECT_EQ(c().cell(kGrid, rowOf(0), 0).text, u" 0.00"_s);
+    const auto lime = [](const GridCell &cell) { return cell.colour == u"lime"_s && cell.editable; };
+    const auto silver = [](const GridCell &cell) { return cell.colour == u"silver"_s && !cell.editable; };
+    EXPECT_TRUE(lime(cell(400, 0)));
+    EXPECT_TRUE(silver(cell(425, 0)));
+    EXPECT_TRUE(lime(cell(-600, 200)));
+    EXPECT_TRUE(silver(cell(-600, 225)));
+    EXPECT_TRUE(lime(cell(-550, 100)));
+
+    c().setIndex(u"RadioGroup1"_s, 1); // minus notation: column 5 is -1.00, tested at sphere - 1.00
+    EXPECT_EQ(c().cell(kGrid, 0, 5).text, u"-1.00"_s);
+    EXPECT_TRUE(lime(cell(400, 100)));
+    EXPECT_TRUE(silver(cell(-550, 100))); // -6.50 / +1.00
+    EXPECT_TRUE(lime(cell(-500, 100)));
+
+    // the wider diameter
+    diameter(u"70"_s);
+    EXPECT_TRUE(lime(cell(-550, 100)));
+    diameter(QString());
+    EXPECT_FALSE(c().enabled(kGrid));
+    EXPECT_TRUE(silver(cell(400, 0)));
+}
+
+TEST_P(StockGridOnEngines, RangesGivenTheWrongWayRoundAndMoreThanAHundred)
+{
+    DbConnection &db = *h.catalogue.lens;
+    const auto range = [&db](const QString &diameter, int from, int to, int fromFactor, int toFactor) {
+        OrderEntryCatalogue::insert(db, u"LENSRANGE"_s,
+                                    {{u"CODEGRUNDGLAS"_s, u"100003"_s}, {u"DURCHMESSER"_s, diameter},
+                                     {u"STHS_VON"_s, from}, {u"STHS_BIS"_s, to}, {u"ZYL_VON"_s, 0},
+                                     {u"ZYL_BIS"_s, 200}, {u"ZYLWIRK_VON"_s, fromFactor},
+                                     {u"ZYLWIRK_BIS"_s, toFactor}, {u"LAGERGLAS"_s, 1}});
+    };
+    range(u"55"_s, 400, -600, 100, 0);
+    range(u"56"_s, -600, 400, 0, 100);
+    const QList<StockRange> swapped = ReadStockRanges(db, u"100003"_s, u"55"_s);
+    const QList<StockRange> ordered = ReadStockRanges(db, u"100003"_s, u"56"_s);
+    ASSERT_EQ(swapped.size(), 1);
+    ASSERT_EQ(ordered.size(), 1);
+    EXPECT_EQ(swapped[0].upper, 400);
+    EXPECT_EQ(swapped[0].upperFactor, 100);
+    EXPECT_EQ(swapped[0].lower, -600);
+    EXPECT_EQ(swapped[0].lowerFactor, 0);
+    EXPECT_EQ(ordered[0].upperFactor, 100);
+    EXPECT_EQ(ordered[0].lowerFactor, 0);
+
+    // 101 ranges: the first hundred count
+    for (int i = 0; i < 100; ++i)
+        range(u"57"_s, -1400, -1400, 0, 0);
+    range(u"57"_s, -600, 400, 0, 0);
+    EXPECT_EQ(ReadStockRanges(db, u"100003"_s, u"57"_s).size(), 100);
+    code(u"100003"_s);
+    diameter(u"57"_s);
+    EXPECT_EQ(cell(0, 0).colour, u"silver"_s);
+    EXPECT_EQ(cell(-1400, 0).colour, u"lime"_s);
+}
+
+TEST_P(StockGridOnEngines, DoubleClickAddsToEditableCellsAndTheTotalCountsThem)
+{
+    code(u"100001"_s);
+    diameter(u"65"_s);
+    doubleClick(rowOf(0), columnOf(0));
+    EXPECT_EQ(cell(0, 0).text, u"1"_s);
+    c().setCellText(kGrid, rowOf(100), columnOf(25), u"3"_s);
+    doubleClick(rowOf(100), columnOf(25));
+    EXPECT_EQ(cell(100, 25).text, u"4"_s);
+    // out of range, the headers
+    doubleClick(rowOf(425), columnOf(0));
+    doubleClick(0, 5);
+    doubleClick(rowOf(0), 0);
+    EXPECT_EQ(cell(425, 0).text, QString());
+    EXPECT_EQ(c().cell(kGrid, 0, 5).text, u"+1.00"_s);
+    EXPECT_EQ(c().cell(kGrid, rowOf(0), 0).text, u" 0.00"_s);
+    c().setCellText(kGrid, rowOf(-100), columnOf(50), u"99"_s);
+    c().setCellText(kGrid, rowOf(-125), columnOf(50), u"x"_s);
+    EXPECT_EQ(grid().totalPieces(), 104);
+
+    c().operatorEvent(ControlStore::Event::Click, u"BTShowStockPieces"_s);
+    ASSERT_EQ(h.box.shown().size(), 1);
+    EXPECT_EQ(h.box.shown()[0].text, h.tr(u"INPUT_MSG37"_s) + u" 104 "_s + h.tr(u"INPUT_MSG38"_s));
+
+    // switching the notation empties every quantity
+    c().setIndex(u"RadioGroup1"_s, 1);
+    EXPECT_EQ(grid().totalPieces(), 0);
+}
+
+ZK_ON_BOTH_ENGINES(StockGridOnEngines);
+
+} // namespace
