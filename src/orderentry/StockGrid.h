@@ -59,6 +59,23 @@ public:
     // The sum of every data cell read as a whole number.
     int totalPieces() const;
 
+    // The order row of one cell: sphere and cylinder in dioptres as the
+    // cell's row and column show them, and the number of pieces. A new
+    // order or a copy gets a new row under the next order number (part of
+    // the caller's transaction when one is open on the orders connection),
+    // any other mode rewrites the open row. Returns the row's number, 0
+    // when no lens code or diameter is set. Throws DbError.
+    int SaveorderStock(double Sph, double Cyl, int pcs);
+
+    enum class SaveResult { NothingToSave, Refused, Failed, Saved };
+    // Every data cell with a quantity, row by row and left to right, as
+    // one order row each, all in one transaction. Empty cells, 0 and text
+    // that is no number are skipped; a negative quantity refuses the whole
+    // save with a message naming its cell. Only after the commit are the
+    // saved cells emptied, MAIN/AUFTRAGSNR set and the rows logged; a
+    // failure stores nothing and keeps every quantity.
+    SaveResult SaveStockGrid();
+
 private:
     DbConnection &catalogue() const;
     QString dataSetFilter(const QString &table) const;

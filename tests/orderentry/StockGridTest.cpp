@@ -4,6 +4,9 @@
 #include "StartupLists.h"
 #include "StockGrid.h"
 
+#include <QDate>
+#include <QSqlQuery>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -247,6 +250,109 @@ TEST_P(StockGridOnEngines, DoubleClickAddsToEditableCellsAndTheTotalCountsThem)
     EXPECT_EQ(grid().totalPieces(), 0);
 }
 
+struct StoredRow
+{
+    int number;
+    double sphere, cylinder, pieces, edge;
+    QString colour, customer, date;
+};
+
+QList<StoredRow> storedRows(DbConnection &orders)
+{
+    QSqlQuery query = orders.exec(u"SELECT AUFTNR, RSPHAERE, RZYLINDER, RMITTENDIC, RRANDDICKE, RFARBCODE, "
+                                  u"LIEFERKUNDE, DATUM FROM AUFTRAEGE ORDER BY AUFTNR"_s);
+    QList<StoredRow> rows;
+    while (query.next())
+        rows.append({query.value(0).toInt(), query.value(1).toDouble(), query.value(2).toDouble(),
+                     query.value(3).toDouble(), query.value(4).toDouble(), query.value(5).toString(),
+                     query.value(6).toString(), query.value(7).toString()});
+    return rows;
+}
+
+class StockGridSave : public StockGridOnEngines
+{
+protected:
+    void SetUp() override
+    {
+        StockGridOnEngines::SetUp();
+        code(u"100001"_s);
+        diameter(u"65"_s);
+        c().setText(u"SFarbcode"_s, u"Grau 15 [G15]"_s);
+        c().setText(u"AbwLieferung"_s, u"4711 | Meier"_s);
+        c().setText(u"kommtext"_s, u"K-17"_s);
+    }
+    // quantities 2, 1 and 5 at +1.00/0.00, +1.00/+0.50 and -2.00/+1.00, and text that is no number
+    void enterThree()
+    {
+        c().setCellText(kGrid, rowOf(100), columnOf(0), u"2"_s);
+        c().setCellText(kGrid, rowOf(100), columnOf(50), u"1"_s);
+        c().setCellText(kGrid, rowOf(-200), columnOf(100), u"5"_s);
+        c().setCellText(kGrid, rowOf(-300), columnOf(100), u"x"_s);
+    }
+    QString iniNumber() const { return h.ini->ReadString(u"MAIN"_s, u"AUFTRAGSNR"_s, u"none"_s); }
+};
+
+TEST_P(StockGridSave, ThreeCellsBecomeThreeRowsWithConsecutiveNumbers)
+{
+    enterThree();
+    ASSERT_EQ(grid().SaveStockGrid(), StockGrid::SaveResult::Saved);
+    const QList<StoredRow> rows = storedRows(*h.catalogue.orders);
+    ASSERT_EQ(rows.size(), 3);
+    const double pieces[] = {2, 1, 5}, spheres[] = {1, 1, -2}, cylinders[] = {0, 0.5, 1};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(rows[i].number, rows[0].number + i);
+        EXPECT_DOUBLE_EQ(rows[i].pieces, pieces[i]);
+        EXPECT_DOUBLE_EQ(rows[i].sphere, spheres[i]);
+        EXPECT_DOUBLE_EQ(rows[i].cylinder, cylinders[i]);
+        EXPECT_NEAR(rows[i].edge, 99.99, 1e-4);
+        EXPECT_EQ(rows[i].colour, u"G15"_s);
+        EXPECT_EQ(rows[i].customer, u"4711"_s);
+        EXPECT_EQ(QDate::fromString(rows[i].date, u"dd.MM.yyyy"_s).isValid(), true) << rows[i].date.toStdString();
+    }
+    EXPECT_EQ(iniNumber(), QString::number(rows[2].number + 1));
+    EXPECT_EQ(grid().totalPieces(), 0);
+    EXPECT_EQ(c().cell(kGrid, rowOf(-300), columnOf(100)).text, u"x"_s); // not saved, kept
+
+    // the minus notation stores the cylinder as its column shows it; no colour stores none
+    c().setIndex(u"RadioGroup1"_s, 1);
+    c().setText(u"SFarbcode"_s, QString());
+    c().setCellText(kGrid, rowOf(0), columnOf(75), u"3"_s);
+    ASSERT_EQ(grid().SaveStockGrid(), StockGrid::SaveResult::Saved);
+    const QList<StoredRow> after = storedRows(*h.catalogue.orders);
+    ASSERT_EQ(after.size(), 4);
+    EXPECT_DOUBLE_EQ(after[3].cylinder, -0.75);
+    EXPECT_EQ(after[3].colour, QString());
+    EXPECT_EQ(grid().SaveStockGrid(), StockGrid::SaveResult::NothingToSave);
+}
+
+TEST_P(StockGridSave, NegativeQuantityOrAFailingThirdRowStoresNothing)
+{
+    enterThree();
+    c().setCellText(kGrid, rowOf(-400), columnOf(0), u"-1"_s);
+    EXPECT_EQ(grid().SaveStockGrid(), StockGrid::SaveResult::Refused);
+    ASSERT_EQ(h.box.shown().size(), 1);
+    EXPECT_TRUE(h.box.shown()[0].text.contains(u"-4.00"_s)) << h.box.shown()[0].text.toStdString();
+    EXPECT_TRUE(storedRows(*h.catalogue.orders).isEmpty());
+    c().setCellText(kGrid, rowOf(-400), columnOf(0), QString());
+
+    // the third row fails in the database
+    DbConnection &orders = *h.catalogue.orders;
+    if (orders.engine() == DbEngine::MySQL)
+        orders.exec(u"CREATE TRIGGER stockfail BEFORE INSERT ON AUFTRAEGE FOR EACH ROW BEGIN "
+                    u"IF NEW.RMITTENDIC = 5 THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'; END IF; END"_s);
+    else
+        orders.exec(u"CREATE TRIGGER stockfail BEFORE INSERT ON AUFTRAEGE WHEN NEW.RMITTENDIC = 5 "
+                    u"BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
+    h.box.clear();
+    EXPECT_EQ(grid().SaveStockGrid(), StockGrid::SaveResult::Failed);
+    EXPECT_EQ(h.box.shown().size(), 1);
+    EXPECT_TRUE(storedRows(orders).isEmpty());
+    EXPECT_EQ(iniNumber(), u"none"_s);
+    EXPECT_EQ(grid().totalPieces(), 8);
+    orders.exec(u"DROP TRIGGER stockfail"_s);
+}
+
 ZK_ON_BOTH_ENGINES(StockGridOnEngines);
+ZK_ON_BOTH_ENGINES(StockGridSave);
 
 } // namespace

@@ -220,8 +220,6 @@ void ControlBinder::applyValue(const QString &name, QWidget *widget)
         slider->setValue(qMax(0, e.index));
     } else if (auto *bar = qobject_cast<QProgressBar *>(widget)) {
         bar->setValue(qMax(0, e.index));
-    } else if (auto *table = qobject_cast<QTableWidget *>(widget)) {
-        ConnectGridCells(table, m_store, name, [this, name](E event) { operatorDone(event, name); }, m_applying);
     } else if (auto *tree = qobject_cast<QTreeWidget *>(widget)) {
         tree->setCurrentItem(e.index >= 0 ? tree->topLevelItem(e.index) : nullptr);
     } else if (auto *button = qobject_cast<QPushButton *>(widget)) {
@@ -363,6 +361,8 @@ void ControlBinder::connectOperator(const QString &name, QWidget *widget)
                 m_fromTabs = false;
             }
         });
+    } else if (auto *table = qobject_cast<QTableWidget *>(widget)) {
+        ConnectGridCells(table, m_store, name, [this, name](E event) { operatorDone(event, name); }, m_applying);
     } else if (auto *tree = qobject_cast<QTreeWidget *>(widget)) {
         connect(tree, &QTreeWidget::itemClicked, this, [this, name, tree](QTreeWidgetItem *item) {
             m_store.setIndex(name, tree->indexOfTopLevelItem(item));

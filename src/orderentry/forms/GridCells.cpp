@@ -1,5 +1,6 @@
 #include "GridCells.h"
 
+#include <QBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
@@ -97,6 +98,13 @@ void ConnectGridCells(QTableWidget *table, ControlStore &store, const QString &n
 {
     table->setItemDelegate(new QuantityDelegate(table));
     table->setTabKeyNavigation(true);
+    // the grid takes the page's free height, with room for a dozen rows at least
+    table->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    table->setMinimumHeight(table->verticalHeader()->defaultSectionSize() * 13);
+    if (QWidget *area = table->parentWidget(); area && area->parentWidget()) {
+        if (auto *box = qobject_cast<QBoxLayout *>(area->parentWidget()->layout()))
+            box->setStretchFactor(area, 1);
+    }
     table->horizontalHeader()->setStretchLastSection(false);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
