@@ -1,6 +1,7 @@
 #include "StockGrid.h"
 
 #include "CatalogueSql.h"
+#include "CompleteFrameDataCheck.h"
 #include "ControlStore.h"
 #include "DataHelpers.h"
 #include "DbConnection.h"
@@ -129,6 +130,17 @@ StockGrid::StockGrid(OrderEntry &entry)
     DrawStockGrid();
 }
 
+StockGrid::Hourglass::Hourglass(const OrderEntry &entry)
+    : entry(entry)
+{
+    SetOrderEntryCursor(entry.context(), Qt::WaitCursor);
+}
+
+StockGrid::Hourglass::~Hourglass()
+{
+    SetOrderEntryCursor(entry.context(), Qt::ArrowCursor);
+}
+
 DbConnection &StockGrid::catalogue() const
 {
     return *m_entry.catalogue();
@@ -141,6 +153,7 @@ QString StockGrid::dataSetFilter(const QString &table) const
 
 void StockGrid::SGlascodeExit()
 {
+    std::optional<Hourglass> hourglass(std::in_place, m_entry);
     DbConnection &db = catalogue();
     QVariantList params {m_c.text(u"SGlascode"_s)};
     QString sql = u"SELECT CODEGRUNDGLAS, BEZEICHNUNG, MATERIAL, BRECHUNGSINDEX FROM LENSTYPE"
@@ -170,6 +183,7 @@ void StockGrid::SGlascodeExit()
         m_c.setItems(u"SDurchm"_s, list);
         fillColours(false);
     }
+    hourglass.reset();
     if (m_c.text(u"SGlascode"_s).isEmpty()) {
         m_c.setText(u"SGlasC"_s, QString());
         m_c.clearItems(u"SDurchm"_s);

@@ -77,6 +77,14 @@ public:
     SaveResult SaveStockGrid();
 
 private:
+    // The hourglass while a step reads or writes, the default cursor after.
+    struct Hourglass
+    {
+        explicit Hourglass(const OrderEntry &entry);
+        ~Hourglass();
+        const OrderEntry &entry;
+    };
+
     DbConnection &catalogue() const;
     QString dataSetFilter(const QString &table) const;
     void fillColours(bool withCombinations);

@@ -57,7 +57,8 @@ int StockGrid::SaveorderStock(double Sph, double Cyl, int pcs)
     const QString name = m_c.text(u"SGlascode"_s);
     if (m_c.text(u"SGlasC"_s).isEmpty() || m_c.text(u"SDurchm"_s).isEmpty())
         return 0;
-    DbConnection &lenses = *m_entry.context().lensCatalogue;
+    const Hourglass hourglass(m_entry);
+    DbConnection &lenses = catalogue();
     QSqlQuery type = lenses.exec(u"SELECT CODEGRUNDGLAS FROM LENSTYPE WHERE "_s + SameText(lenses, u"BEZEICHNUNG"_s)
                                      + DeliveryOrder(lenses, u"LENSTYPE"_s),
                                  {name});

@@ -96,6 +96,9 @@ void ApplyGridCells(QTableWidget *table, const ControlEntry &entry)
 void ConnectGridCells(QTableWidget *table, ControlStore &store, const QString &name,
                       std::function<void(ControlStore::Event event)> done, const bool &applying)
 {
+    // only a grid whose cells the state holds (the stock grid)
+    if (store.entry(name).rowCount < 1)
+        return;
     table->setItemDelegate(new QuantityDelegate(table));
     table->setTabKeyNavigation(true);
     // the grid takes the page's free height, with room for a dozen rows at least
@@ -109,13 +112,11 @@ void ConnectGridCells(QTableWidget *table, ControlStore &store, const QString &n
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     QObject::connect(table, &QTableWidget::itemChanged, table, [&store, name, &applying](QTableWidgetItem *item) {
-        if (applying || store.entry(name).rowCount < 1)
+        if (applying)
             return;
         store.setCellText(name, item->row() + 1, item->column() + 1, item->text());
     });
     QObject::connect(table, &QTableWidget::cellDoubleClicked, table, [&store, name, done](int row, int column) {
-        if (store.entry(name).rowCount < 1)
-            return;
         store.setCurrentCell(name, row + 1, column + 1);
         done(ControlStore::Event::DblClick);
     });

@@ -10,7 +10,7 @@ class QTableWidget;
 // without cells leaves the table as it is.
 void ApplyGridCells(QTableWidget *table, const ControlEntry &entry);
 
-// The operator's acts on the table: a typed cell text goes to the entry, a
+// The operator's acts on the table of a grid entry that holds cells: a typed cell text goes to the entry, a
 // double click on a cell sets the entry's current cell and runs the grid's
 // DblClick handler. The editor takes whole numbers of up to three digits.
 void ConnectGridCells(QTableWidget *table, ControlStore &store, const QString &name,
