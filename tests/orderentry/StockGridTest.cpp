@@ -3,8 +3,10 @@
 #include "OrderEntryHarness.h"
 #include "StartupLists.h"
 #include "StockGrid.h"
+#include "TestSupport.h"
 
 #include <QDate>
+#include <QProcess>
 #include <QSqlQuery>
 
 #include <gtest/gtest.h>
@@ -269,6 +271,30 @@ QList<StoredRow> storedRows(DbConnection &orders)
     return rows;
 }
 
+// The rows of a statement as the engine's own command-line client prints
+// them, each row's fields read as numbers.
+QList<QList<double>> clientRows(DbConnection &orders, const QString &sql)
+{
+    QProcess tool;
+    const DbSettings settings = orders.settings();
+    if (orders.engine() == DbEngine::SQLite)
+        tool.start(u"sqlite3"_s, {u"-batch"_s, settings.fileName, sql});
+    else
+        tool.start(u"mariadb"_s, {u"--no-defaults"_s, u"--socket="_s + qEnvironmentVariable("MYSQL_UNIX_PORT"),
+                                  u"-uroot"_s, u"-N"_s, u"-B"_s, u"-D"_s, settings.databaseName, u"-e"_s, sql});
+    const bool finished = tool.waitForFinished(waitCeilingMs());
+    EXPECT_TRUE(finished && tool.exitCode() == 0) << tool.readAllStandardError().toStdString();
+    QList<QList<double>> rows;
+    const QString separator = orders.engine() == DbEngine::SQLite ? u"|"_s : u"\t"_s;
+    for (const QString &line : QString::fromUtf8(tool.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+        QList<double> fields;
+        for (const QString &field : line.split(separator))
+            fields << field.toDouble();
+        rows << fields;
+    }
+    return rows;
+}
+
 class StockGridSave : public StockGridOnEngines
 {
 protected:
@@ -310,6 +336,16 @@ TEST_P(StockGridSave, ThreeCellsBecomeThreeRowsWithConsecutiveNumbers)
         EXPECT_EQ(QDate::fromString(rows[i].date, u"dd.MM.yyyy"_s).isValid(), true) << rows[i].date.toStdString();
     }
     EXPECT_EQ(iniNumber(), QString::number(rows[2].number + 1));
+    // the same rows as the engine's own client reads them
+    const QList<QList<double>> client = clientRows(
+        *h.catalogue.orders, u"SELECT AUFTNR, RMITTENDIC, RRANDDICKE, RSPHAERE, RZYLINDER, RACHSE FROM AUFTRAEGE ORDER BY AUFTNR"_s);
+    ASSERT_EQ(client.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const QList<double> expected {double(rows[0].number + i), pieces[i], 99.99, spheres[i], cylinders[i], 0};
+        ASSERT_EQ(client[i].size(), expected.size());
+        for (int f = 0; f < expected.size(); ++f)
+            EXPECT_NEAR(client[i][f], expected[f], 1e-4) << "row " << i << " field " << f;
+    }
     EXPECT_EQ(grid().totalPieces(), 0);
     EXPECT_EQ(c().cell(kGrid, rowOf(-300), columnOf(100)).text, u"x"_s); // not saved, kept
 
@@ -347,6 +383,7 @@ TEST_P(StockGridSave, NegativeQuantityOrAFailingThirdRowStoresNothing)
     EXPECT_EQ(grid().SaveStockGrid(), StockGrid::SaveResult::Failed);
     EXPECT_EQ(h.box.shown().size(), 1);
     EXPECT_TRUE(storedRows(orders).isEmpty());
+    EXPECT_EQ(clientRows(orders, u"SELECT COUNT(*) FROM AUFTRAEGE"_s), (QList<QList<double>> {{0}}));
     EXPECT_EQ(iniNumber(), u"none"_s);
     EXPECT_EQ(grid().totalPieces(), 8);
     orders.exec(u"DROP TRIGGER stockfail"_s);
