@@ -1,6 +1,8 @@
 #include "ControlStore.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -155,6 +157,71 @@ void ControlStore::setEnabled(const QString &name, bool enabled)
 {
     mutableEntry(name).enabled = enabled;
     changed(name, Aspect::State);
+}
+
+namespace {
+
+qsizetype cellIndex(const ControlEntry &e, int row, int column)
+{
+    if (row < 0 || column < 0 || row >= e.rowCount || column >= e.columnCount)
+        throw std::out_of_range("no grid cell " + std::to_string(row) + "," + std::to_string(column));
+    return qsizetype(row) * e.columnCount + column;
+}
+
+} // namespace
+
+void ControlStore::setGridSize(const QString &name, int rows, int columns)
+{
+    ControlEntry &e = mutableEntry(name);
+    e.rowCount = std::max(0, rows);
+    e.columnCount = std::max(0, columns);
+    e.cells = QList<GridCell>(qsizetype(e.rowCount) * e.columnCount);
+    changed(name, Aspect::Cells);
+}
+
+const GridCell &ControlStore::cell(const QString &name, int row, int column) const
+{
+    const ControlEntry &e = entry(name);
+    return e.cells[cellIndex(e, row, column)];
+}
+
+void ControlStore::setCell(const QString &name, int row, int column, const GridCell &cell)
+{
+    ControlEntry &e = mutableEntry(name);
+    GridCell &target = e.cells[cellIndex(e, row, column)];
+    if (target == cell)
+        return;
+    target = cell;
+    changed(name, Aspect::Cells);
+}
+
+void ControlStore::setCellText(const QString &name, int row, int column, const QString &text)
+{
+    GridCell changedCell = cell(name, row, column);
+    changedCell.text = text;
+    setCell(name, row, column, changedCell);
+}
+
+void ControlStore::setCells(const QString &name, QList<GridCell> cells)
+{
+    ControlEntry &e = mutableEntry(name);
+    if (cells.size() != e.cells.size())
+        throw std::out_of_range("grid cells of the wrong count for " + name.toStdString());
+    e.cells = std::move(cells);
+    changed(name, Aspect::Cells);
+}
+
+void ControlStore::setColumnWidths(const QString &name, const QList<int> &widths)
+{
+    mutableEntry(name).columnWidths = widths;
+    changed(name, Aspect::Cells);
+}
+
+void ControlStore::setCurrentCell(const QString &name, int row, int column)
+{
+    ControlEntry &e = mutableEntry(name);
+    e.cellRow = row;
+    e.cellColumn = column;
 }
 
 void ControlStore::setTag(const QString &name, const QVariant &tag)

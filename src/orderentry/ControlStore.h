@@ -30,6 +30,16 @@ enum class ControlKind {
     Action,     // an action of the form's action list (a shortcut), no widget
 };
 
+// One cell of a grid: its text, its background colour name ("" for the
+// default) and whether the operator may type into it.
+struct GridCell
+{
+    QString text;
+    QString colour;
+    bool editable = false;
+    bool operator==(const GridCell &) const = default;
+};
+
 // The value of one named control.
 struct ControlEntry
 {
@@ -50,6 +60,12 @@ struct ControlEntry
     int left = -1;       // left edge in pixels within the parent, -1 for the layout's place
     Qt::Alignment alignment = {}; // text alignment of a label, none for the default
     Qt::CursorShape cursor = Qt::ArrowCursor; // the mouse cursor over the control
+    // A grid: its size, its cells row by row, the widths of its columns in
+    // pixels and the cell the operator acted on last.
+    int rowCount = 0, columnCount = 0;
+    QList<GridCell> cells;
+    QList<int> columnWidths;
+    int cellRow = -1, cellColumn = -1;
 };
 
 // The named controls of the order-entry form as plain values, so that every
@@ -73,7 +89,7 @@ public:
     enum class Event { Click, Change, Exit, Enter, DblClick, KeyPress };
 
     // What changed, for the one observer (the form's binder).
-    enum class Aspect { Value, Items, State, Focus, Page };
+    enum class Aspect { Value, Items, State, Focus, Page, Cells };
 
     void add(const QString &name, ControlKind kind, const QString &parent = {}, const QString &designText = {});
     bool has(const QString &name) const { return m_entries.contains(name); }
@@ -113,6 +129,19 @@ public:
     void setLeft(const QString &name, int left);
     void setAlignment(const QString &name, Qt::Alignment alignment);
     void setCursor(const QString &name, Qt::CursorShape cursor);
+    // A grid's cells: a new size empties every cell. A cell outside the
+    // grid throws std::out_of_range. setCells replaces every cell at once
+    // (row by row) and tells the observer once.
+    void setGridSize(const QString &name, int rows, int columns);
+    const GridCell &cell(const QString &name, int row, int column) const;
+    void setCell(const QString &name, int row, int column, const GridCell &cell);
+    void setCellText(const QString &name, int row, int column, const QString &text);
+    void setCells(const QString &name, QList<GridCell> cells);
+    void setColumnWidths(const QString &name, const QList<int> &widths);
+    // The cell of the operator's last act (a double click runs the grid's
+    // DblClick handler with it set); -1 for none.
+    void setCurrentCell(const QString &name, int row, int column);
+
     // The page control shows that page.
     void setActivePage(const QString &pageControl, const QString &page);
     QString activePage(const QString &pageControl) const { return entry(pageControl).activePage; }

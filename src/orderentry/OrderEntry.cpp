@@ -21,6 +21,8 @@
 #include "NewOrder.h"
 #include "OrderEntryDialogs.h"
 #include "PieceCount.h"
+#include "PriceInformation.h"
+#include "StockGrid.h"
 #include "Prescription.h"
 #include "ShapeSources.h"
 #include "TracerControl.h"
@@ -89,6 +91,8 @@ OrderEntry::OrderEntry(OrderEntryContext context)
     m_texts = std::make_unique<FormTexts>(*this);
     m_calculation = std::make_unique<CalculationPage>(*this);
     m_shapeSources = std::make_unique<ShapeSources>(*this);
+    m_prices = std::make_unique<PriceInformation>(*this);
+    m_stockGrid = std::make_unique<StockGrid>(*this);
     if (m_frameStandIn)
         m_frameStandIn->setCalculationPage(m_calculation.get());
 }

@@ -29,6 +29,8 @@ class OrderEntryDialogsStandIn;
 class PieceCount;
 class Prescription;
 class ShapeSources;
+class PriceInformation;
+class StockGrid;
 class TracerControlStandIn;
 
 // The order-entry form without its widgets: the state, the context and one
@@ -87,6 +89,8 @@ public:
     CalculationPage &calculation() { return *m_calculation; }
     // The shape sources of the frame page.
     ShapeSources &shapeSources() { return *m_shapeSources; }
+    PriceInformation &prices() { return *m_prices; }
+    StockGrid &stockGrid() { return *m_stockGrid; }
 
 private:
     OrderEntryState m_state;
@@ -116,4 +120,6 @@ private:
     std::unique_ptr<FormTexts> m_texts;
     std::unique_ptr<CalculationPage> m_calculation;
     std::unique_ptr<ShapeSources> m_shapeSources;
+    std::unique_ptr<PriceInformation> m_prices;
+    std::unique_ptr<StockGrid> m_stockGrid;
 };

@@ -72,6 +72,14 @@ struct OrvexResult
     QString text(const QString &field) const { return fields.value(field); }
 };
 
+// The price dialog's label texts by label name, and whether its row of the
+// complete-frame offer shows.
+struct PriceDialogTexts
+{
+    QHash<QString, QString> labels;
+    bool completeFrameRow = false;
+};
+
 class OrderEntryDialogs
 {
 public:
@@ -100,6 +108,8 @@ public:
         (void)request;
         return {};
     }
+    // The price dialog with the texts, modal until its OK button.
+    virtual void Preisinformation(const PriceDialogTexts &texts) { (void)texts; }
     // A new 3D window with its caption showing the scene file, not modal;
     // deleting the window closes and frees it. None where no window is made.
     virtual std::unique_ptr<Window3D> Show3D(const QString &caption, const QString &sceneFile)
@@ -188,6 +198,14 @@ public:
     {
         m_asked.append(QStringLiteral("FrameSearch"));
         return std::exchange(m_frameSearch, QStringLiteral("CANCEL"));
+    }
+
+    // The texts of the last price dialog shown.
+    PriceDialogTexts lastPrices;
+    void Preisinformation(const PriceDialogTexts &texts) override
+    {
+        m_asked.append(QStringLiteral("Preisinformation"));
+        lastPrices = texts;
     }
 
     void queueOrvex(const OrvexResult &result) { m_orvex = result; }

@@ -9,11 +9,13 @@
 #include "TLensSelector.h"
 #include "TORVEX.h"
 #include "TShapeModi.h"
+#include "TPreisinformation.h"
 #include "TValuePicker.h"
 
 #include <QApplication>
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 
@@ -57,6 +59,19 @@ GlasberatungResult AppOrderEntryDialogs::Glasberatung(const GlasberatungRequest 
     form->CheckBox2->setChecked(true);
     form->exec();
     return {form->SelectedProdukt, form->SelectedDurchmesser};
+}
+
+void AppOrderEntryDialogs::Preisinformation(const PriceDialogTexts &texts)
+{
+    TPreisinformation *form = prices ? prices() : nullptr;
+    if (!form)
+        return;
+    for (auto it = texts.labels.begin(); it != texts.labels.end(); ++it) {
+        if (QLabel *label = form->label(it.key()))
+            label->setText(it.value());
+    }
+    form->Panel3->setVisible(texts.completeFrameRow);
+    form->exec();
 }
 
 namespace {

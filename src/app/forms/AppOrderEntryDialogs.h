@@ -12,6 +12,7 @@ class TGlasberatung;
 class TGlasfilter;
 class TLensSelector;
 class TORVEX;
+class TPreisinformation;
 class TValuePicker;
 class QWidget;
 
@@ -31,6 +32,7 @@ public:
     std::function<TFassungssuche *()> frameSearch;
     std::function<TDigitize *()> digitizer;
     std::function<TShapeModi *()> shapeModi;
+    std::function<TPreisinformation *()> prices;
     // The window the 3D views belong to (the order-entry form), and their viewer.
     std::function<QWidget *()> owner3D;
     QString viewer3D = QStringLiteral("/usr/bin/view3dscene");
@@ -46,6 +48,8 @@ public:
     QString FrameSearch() override;
     DrawnShapeResult Digitize() override;
     ShapeModiResult ShapeModi(const ShapeModiRequest &request) override;
+    // Writes the texts into the price dialog's labels and shows it.
+    void Preisinformation(const PriceDialogTexts &texts) override;
     // A new TGlas3D showing the scene; the returned window deletes it.
     std::unique_ptr<Window3D> Show3D(const QString &caption, const QString &sceneFile) override;
 };

@@ -174,6 +174,7 @@ void CreateForms(const MainWindowOptions &options)
     s_orderEntryDialogs->frameSearch = [] { return Fassungssuche; };
     s_orderEntryDialogs->digitizer = [] { return Digitize; };
     s_orderEntryDialogs->shapeModi = [] { return ShapeModi; };
+    s_orderEntryDialogs->prices = [] { return Preisinformation; };
     s_orderEntryDialogs->owner3D = [] { return static_cast<QWidget *>(Eingabemaske); };
 
     OrderEntryContext orderEntry;

@@ -1,5 +1,7 @@
 #include "ControlBinder.h"
 
+#include "GridCells.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -137,6 +139,8 @@ void ControlBinder::fill(const QString &name, QWidget *widget)
     applyState(name, widget);
     if (qobject_cast<QTabWidget *>(widget))
         apply(name, ControlStore::Aspect::Page);
+    if (qobject_cast<QTableWidget *>(widget))
+        apply(name, ControlStore::Aspect::Cells);
 }
 
 void ControlBinder::apply(const QString &name, ControlStore::Aspect aspect)
@@ -164,6 +168,10 @@ void ControlBinder::apply(const QString &name, ControlStore::Aspect aspect)
         break;
     case ControlStore::Aspect::Focus:
         applyFocus();
+        break;
+    case ControlStore::Aspect::Cells:
+        if (auto *table = qobject_cast<QTableWidget *>(widget))
+            ApplyGridCells(table, m_store.entry(name));
         break;
     case ControlStore::Aspect::Page:
         if (auto *tabs = qobject_cast<QTabWidget *>(widget)) {
@@ -374,6 +382,8 @@ void ControlBinder::connectOperator(const QString &name, QWidget *widget)
                 m_fromTabs = false;
             }
         });
+    } else if (auto *table = qobject_cast<QTableWidget *>(widget)) {
+        ConnectGridCells(table, m_store, name, [this, name](E event) { operatorDone(event, name); }, m_applying);
     } else if (auto *tree = qobject_cast<QTreeWidget *>(widget)) {
         connect(tree, &QTreeWidget::itemClicked, this, [this, name, tree](QTreeWidgetItem *item) {
             m_store.setIndex(name, tree->indexOfTopLevelItem(item));

@@ -353,6 +353,14 @@ QWidget *TEingabemaske::makeWidget(const ControlSpec &spec)
             else
                 combo->view()->setMinimumWidth(300);
         }
+        if (spec.name == u"SGlascode") {
+            // the stock lens's name; its list drops down 250 pixels wide
+            combo->setMinimumWidth(180);
+            if (editable)
+                editable->setPopupMinimumWidth(250);
+            else
+                combo->view()->setMinimumWidth(250);
+        }
         widget = combo;
         break;
     }
