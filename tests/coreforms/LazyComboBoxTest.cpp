@@ -32,12 +32,14 @@ void record(QComboBox *list, QStringList &log)
 }
 
 // A window with Qt's own editable combo box beside the cheap one made as a
-// designer form makes a promoted one: the constructor, then setEditable.
+// designer form makes a promoted one: the constructor, then setEditable;
+// before them a field that takes the focus the lists leave.
 struct Pair
 {
     QStringList referenceLog;
     QStringList lazyLog;
     std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    QLineEdit *elsewhere = new QLineEdit;
     QComboBox *reference = new QComboBox;
     LazyComboBox *lazy = new LazyComboBox;
 
@@ -46,15 +48,22 @@ struct Pair
         reference->setEditable(true);
         lazy->setEditable(true);
         auto *layout = new QHBoxLayout(window.get());
+        layout->addWidget(elsewhere);
         layout->addWidget(reference);
         layout->addWidget(lazy);
         record(reference, referenceLog);
         record(lazy, lazyLog);
     }
+    // the step on each list in turn, the list entered before and left after it
     void both(const std::function<void(QComboBox *)> &step)
     {
-        step(reference);
-        step(lazy);
+        for (QComboBox *list : {reference, static_cast<QComboBox *>(lazy)}) {
+            list->setFocus();
+            QApplication::processEvents();
+            step(list);
+            elsewhere->setFocus();
+            QApplication::processEvents();
+        }
     }
 };
 
@@ -129,11 +138,7 @@ TEST_P(LazyComboBoxSteps, BehavesAsQtsEditableComboBox)
     Pair pair;
     pair.window->show();
     QApplication::setActiveWindow(pair.window.get());
-    pair.both([](QComboBox *l) {
-        l->setFocus();
-        QApplication::processEvents();
-        GetParam().run(l);
-    });
+    pair.both(GetParam().run);
 
     EXPECT_TRUE(pair.lazy->isEditable());
     EXPECT_EQ(pair.lazy->count(), pair.reference->count());
@@ -165,6 +170,7 @@ TEST(LazyComboBox, MakesItsCompleterAndDropDownOnlyWhenUsed)
     pair.both([](QComboBox *l) { l->addItems(kItems); });
     second->addItems(kItems);
     pair.window->show();
+    QApplication::setActiveWindow(pair.window.get());
     QApplication::processEvents();
 
     EXPECT_FALSE(pair.lazy->hasOwnCompleter());
@@ -175,6 +181,11 @@ TEST(LazyComboBox, MakesItsCompleterAndDropDownOnlyWhenUsed)
     EXPECT_EQ(pair.lazy->sizeHint(), pair.reference->sizeHint()) << "it looks as Qt's own";
     ASSERT_EQ(pair.lazy->size(), pair.reference->size());
     EXPECT_EQ(pair.lazy->grab().toImage(), pair.reference->grab().toImage());
+    // and with the focus
+    pair.reference->setFocus();
+    const QImage focused = pair.reference->grab().toImage();
+    pair.lazy->setFocus();
+    EXPECT_EQ(pair.lazy->grab().toImage(), focused);
 
     QTest::mouseClick(pair.lazy->lineEdit(), Qt::LeftButton);
     EXPECT_TRUE(pair.lazy->hasOwnCompleter());
