@@ -31,7 +31,7 @@ TEST(FontWhenShown, AMemoShownLooksAsOneGivenItsFontAtOnce)
     atOnce->setFont(fixed);
     SetFontWhenShown(whenShown, fixed);
     EXPECT_EQ(whenShown->font(), before);
-    for (QPlainTextEdit *memo : {atOnce, whenShown}) {
+    for (QPlainTextEdit *memo : { atOnce, whenShown }) {
         memo->setFixedSize(300, 120);
         memo->setFocusPolicy(Qt::NoFocus); // no cursor in either
         memo->setPlainText(u"Auftrag : 1 K-1001\n  PD: 32 mm"_s);
@@ -40,7 +40,7 @@ TEST(FontWhenShown, AMemoShownLooksAsOneGivenItsFontAtOnce)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_EQ(whenShown->font(), atOnce->font());
-    for (QPlainTextEdit *memo : {atOnce, whenShown})
+    for (QPlainTextEdit *memo : { atOnce, whenShown })
         memo->appendPlainText(u"Stegbreite : 18,5 mm"_s);
     ASSERT_EQ(whenShown->size(), atOnce->size());
     EXPECT_EQ(whenShown->grab().toImage(), atOnce->grab().toImage());

@@ -21,14 +21,14 @@ namespace {
 // What a list tells its owner, in the order it tells it.
 void record(QComboBox *list, QStringList &log)
 {
-    QObject::connect(list, &QComboBox::currentIndexChanged, list,
-                     [&log](int index) { log.append(u"index %1"_s.arg(index)); });
-    QObject::connect(list, &QComboBox::currentTextChanged, list,
-                     [&log](const QString &text) { log.append(u"text "_s + text); });
-    QObject::connect(list, &QComboBox::editTextChanged, list,
-                     [&log](const QString &text) { log.append(u"edit "_s + text); });
-    QObject::connect(list, &QComboBox::activated, list,
-                     [&log](int index) { log.append(u"activated %1"_s.arg(index)); });
+    QObject::connect(
+        list, &QComboBox::currentIndexChanged, list, [&log](int index) { log.append(u"index %1"_s.arg(index)); });
+    QObject::connect(
+        list, &QComboBox::currentTextChanged, list, [&log](const QString &text) { log.append(u"text "_s + text); });
+    QObject::connect(
+        list, &QComboBox::editTextChanged, list, [&log](const QString &text) { log.append(u"edit "_s + text); });
+    QObject::connect(
+        list, &QComboBox::activated, list, [&log](int index) { log.append(u"activated %1"_s.arg(index)); });
 }
 
 // A window with Qt's own editable combo box beside the cheap one made as a
@@ -57,7 +57,7 @@ struct Pair
     // the step on each list in turn, the list entered before and left after it
     void both(const std::function<void(QComboBox *)> &step)
     {
-        for (QComboBox *list : {reference, static_cast<QComboBox *>(lazy)}) {
+        for (QComboBox *list : { reference, static_cast<QComboBox *>(lazy) }) {
             list->setFocus();
             QApplication::processEvents();
             step(list);
@@ -73,60 +73,60 @@ struct Step
     std::function<void(QComboBox *)> run;
 };
 
-const QStringList kItems = {u"Keine"_s, u"Gerade"_s, u"Ungerade"_s, u"Markierung"_s};
+const QStringList kItems = { u"Keine"_s, u"Gerade"_s, u"Ungerade"_s, u"Markierung"_s };
 
 // Each path the forms take through a list, from a fresh pair: the lists
 // hold the same items and texts after it and told the same in between.
 const Step kSteps[] = {
     { "items added", [](QComboBox *l) { l->addItems(kItems); } },
     { "an item picked by index",
-      [](QComboBox *l) {
-          l->addItems(kItems);
-          l->setCurrentIndex(2);
-      } },
+        [](QComboBox *l) {
+            l->addItems(kItems);
+            l->setCurrentIndex(2);
+        } },
     { "a stored text that is an item",
-      [](QComboBox *l) {
-          l->addItems(kItems);
-          l->setCurrentText(u"Markierung"_s);
-      } },
+        [](QComboBox *l) {
+            l->addItems(kItems);
+            l->setCurrentText(u"Markierung"_s);
+        } },
     { "a stored text that is none",
-      [](QComboBox *l) {
-          l->addItems(kItems);
-          l->setCurrentText(u"COM7"_s);
-      } },
+        [](QComboBox *l) {
+            l->addItems(kItems);
+            l->setCurrentText(u"COM7"_s);
+        } },
     { "typed with inline completion",
-      [](QComboBox *l) {
-          l->addItems(kItems);
-          l->setCurrentIndex(-1);
-          QTest::keyClicks(l->lineEdit(), u"un"_s);
-      } },
+        [](QComboBox *l) {
+            l->addItems(kItems);
+            l->setCurrentIndex(-1);
+            QTest::keyClicks(l->lineEdit(), u"un"_s);
+        } },
     { "typed and confirmed",
-      [](QComboBox *l) {
-          l->addItems(kItems);
-          QTest::keyClicks(l->lineEdit(), u"Neu"_s);
-          QTest::keyClick(l->lineEdit(), Qt::Key_Return);
-      } },
+        [](QComboBox *l) {
+            l->addItems(kItems);
+            QTest::keyClicks(l->lineEdit(), u"Neu"_s);
+            QTest::keyClick(l->lineEdit(), Qt::Key_Return);
+        } },
     { "confirmed without insertion",
-      [](QComboBox *l) {
-          l->addItems(kItems);
-          l->setInsertPolicy(QComboBox::NoInsert);
-          l->lineEdit()->clear();
-          QTest::keyClicks(l->lineEdit(), u"gerade"_s);
-          QTest::keyClick(l->lineEdit(), Qt::Key_Return);
-      } },
+        [](QComboBox *l) {
+            l->addItems(kItems);
+            l->setInsertPolicy(QComboBox::NoInsert);
+            l->lineEdit()->clear();
+            QTest::keyClicks(l->lineEdit(), u"gerade"_s);
+            QTest::keyClick(l->lineEdit(), Qt::Key_Return);
+        } },
     { "picked with the arrow keys",
-      [](QComboBox *l) {
-          l->addItems(kItems);
-          QTest::keyClick(l, Qt::Key_Down);
-          QTest::keyClick(l, Qt::Key_Down);
-      } },
+        [](QComboBox *l) {
+            l->addItems(kItems);
+            QTest::keyClick(l, Qt::Key_Down);
+            QTest::keyClick(l, Qt::Key_Down);
+        } },
     { "items replaced",
-      [](QComboBox *l) {
-          l->addItems(kItems);
-          l->setCurrentIndex(1);
-          l->clear();
-          l->addItems({ u"9600"_s, u"19200"_s });
-      } },
+        [](QComboBox *l) {
+            l->addItems(kItems);
+            l->setCurrentIndex(1);
+            l->clear();
+            l->addItems({ u"9600"_s, u"19200"_s });
+        } },
 };
 
 class LazyComboBoxSteps : public testing::TestWithParam<Step>
@@ -150,14 +150,14 @@ TEST_P(LazyComboBoxSteps, BehavesAsQtsEditableComboBox)
     EXPECT_EQ(pair.lazyLog, pair.referenceLog);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, LazyComboBoxSteps, testing::ValuesIn(kSteps),
-                         [](const testing::TestParamInfo<Step> &info) {
-                             std::string name;
-                             for (const char *c = info.param.what; *c; ++c)
-                                 if (std::isalnum(static_cast<unsigned char>(*c)))
-                                     name += *c;
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Paths, LazyComboBoxSteps, testing::ValuesIn(kSteps), [](const testing::TestParamInfo<Step> &info) {
+        std::string name;
+        for (const char *c = info.param.what; *c; ++c)
+            if (std::isalnum(static_cast<unsigned char>(*c)))
+                name += *c;
+        return name;
+    });
 
 // Made, filled and laid out, a list has neither a completer nor a drop-down
 // of its own: the lists share one stand-in. Both come when the operator

@@ -4,8 +4,8 @@
 #include "ControlBinder.h"
 #include "FormInventory.h"
 #include "FormSetup.h"
-#include "NewOrder.h"
 #include "LazyComboBox.h"
+#include "NewOrder.h"
 #include "OrderEntryHarness.h"
 #include "TEingabemaske.h"
 
