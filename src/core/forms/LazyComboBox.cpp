@@ -15,7 +15,7 @@ namespace {
 bool needsCompleter(QEvent::Type type)
 {
     return type == QEvent::FocusIn || type == QEvent::KeyPress || type == QEvent::InputMethod
-        || type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
+           || type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
 }
 
 // One stand-in for the lists made without one of their own; it belongs to

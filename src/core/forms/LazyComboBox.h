@@ -4,24 +4,24 @@
 
 class QCompleter;
 
-// An editable combo box that is cheap to make: Qt makes for every editable
-// combo box, when it is made editable, a completer with its proxy model and
-// the drop-down's list view; the forms have dozens of them and the operator
-// uses a few. This one is editable from the start, with its line edit (it
-// looks and sizes as any editable combo box), and makes its completer when
-// it is first focused or typed into, its drop-down when it first drops
-// down. Until then its line edit holds a shared stand-in completer, which
-// has no model, so that Qt does not make one of its own. A designer form
-// gets it by promoting an editable QComboBox to this class: the form's
-// setEditable(true) then finds it editable already and does nothing.
+// An editable list of the forms that is cheap to make: Qt makes
+// for every editable combo box, when it is made editable, a completer with
+// its proxy model and the drop-down's list view; the form has dozens of them
+// and the operator uses a few. This one has its line edit from the start
+// (it looks and sizes as any editable combo box) and makes its completer
+// when it is first focused or typed into, its drop-down when it first
+// drops down. Until then its line edit holds the form's shared stand-in
+// completer, which has no model, so that Qt does not make one of its own.
+// A designer form gets it by promoting an editable QComboBox to this class:
+// the form's setEditable(true) then finds it editable and does nothing.
 class LazyComboBox : public QComboBox
 {
     Q_OBJECT
 
 public:
-    // standIn: a completer without a model, shared by the form's lists
+    // standIn: the form's completer without a model, shared by its lists
     explicit LazyComboBox(QCompleter *standIn, QWidget *parent = nullptr);
-    // with the application's shared stand-in
+    // with one stand-in that the application's lists share
     explicit LazyComboBox(QWidget *parent = nullptr);
 
     // The drop-down's least width, set when it is made.
