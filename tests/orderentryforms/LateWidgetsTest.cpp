@@ -4,8 +4,8 @@
 #include "ControlBinder.h"
 #include "FormInventory.h"
 #include "FormSetup.h"
+#include "LazyComboBox.h"
 #include "NewOrder.h"
-#include "OrderEntryComboBox.h"
 #include "OrderEntryHarness.h"
 #include "TEingabemaske.h"
 
@@ -239,9 +239,9 @@ TEST_F(LateWidgets, HandlersRunTheSameWithAndWithoutWidgets)
 TEST_F(LateWidgets, EditableListsMakeTheirCompleterAndDropDownWhenFirstUsed)
 {
     makeEveryControl(*form);
-    const QList<OrderEntryComboBox *> lists = form->findChildren<OrderEntryComboBox *>();
+    const QList<LazyComboBox *> lists = form->findChildren<LazyComboBox *>();
     ASSERT_GT(lists.size(), 20);
-    for (const OrderEntryComboBox *list : lists) {
+    for (const LazyComboBox *list : lists) {
         EXPECT_TRUE(list->isEditable()) << list->objectName().toStdString();
         EXPECT_FALSE(list->hasOwnCompleter()) << list->objectName().toStdString();
         EXPECT_FALSE(list->hasPopup()) << list->objectName().toStdString();
@@ -261,7 +261,7 @@ TEST_F(LateWidgets, EditableListsMakeTheirCompleterAndDropDownWhenFirstUsed)
     form->show();
 
     // the first key makes the completer
-    auto *right = qobject_cast<OrderEntryComboBox *>(form->control(u"RGlascode"_s));
+    auto *right = qobject_cast<LazyComboBox *>(form->control(u"RGlascode"_s));
     ASSERT_TRUE(right);
     QTest::keyClicks(right->lineEdit(), u"gl"_s);
     QTest::keyClicks(reference->lineEdit(), u"gl"_s);
@@ -276,7 +276,7 @@ TEST_F(LateWidgets, EditableListsMakeTheirCompleterAndDropDownWhenFirstUsed)
     EXPECT_TRUE(right->lineEdit()->text().startsWith(u"gl"_s, Qt::CaseInsensitive))
         << right->lineEdit()->text().toStdString();
     // entering the field makes it too
-    OrderEntryComboBox *other = lists.value(0) == right ? lists.value(1) : lists.value(0);
+    LazyComboBox *other = lists.value(0) == right ? lists.value(1) : lists.value(0);
     QApplication::setActiveWindow(form.get());
     other->setFocus();
     QApplication::processEvents();

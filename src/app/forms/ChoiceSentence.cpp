@@ -1,5 +1,7 @@
 #include "ChoiceSentence.h"
 
+#include "LazyComboBox.h"
+
 #include <QComboBox>
 #include <QDialog>
 #include <QHBoxLayout>
@@ -9,12 +11,12 @@
 
 using namespace Qt::StringLiterals;
 
-ChoiceSentence MakeChoiceSentence(QDialog *dialog)
+ChoiceSentence MakeChoiceSentence(QDialog *dialog, bool editable)
 {
     ChoiceSentence c;
     c.Label1 = new QLabel;
     c.Label1->setObjectName(u"Label1"_s);
-    c.ComboBox1 = new QComboBox;
+    c.ComboBox1 = editable ? new LazyComboBox : new QComboBox;
     c.ComboBox1->setObjectName(u"ComboBox1"_s);
     c.ComboBox1->setMinimumContentsLength(16);
     c.Label2 = new QLabel;

@@ -17,5 +17,6 @@ struct ChoiceSentence
     QPushButton *Abbruch;
 };
 
-// Makes the controls, named as above, and lays them out on the dialog.
-ChoiceSentence MakeChoiceSentence(QDialog *dialog);
+// Makes the controls, named as above, and lays them out on the dialog; an
+// editable choice lets the operator type as well.
+ChoiceSentence MakeChoiceSentence(QDialog *dialog, bool editable = false);

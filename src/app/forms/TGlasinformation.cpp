@@ -1,6 +1,7 @@
 #include "TGlasinformation.h"
 
 #include "DbError.h"
+#include "FontWhenShown.h"
 #include "Init.h"
 #include "MessageBox.h"
 #include "Translations.h"
@@ -41,7 +42,7 @@ QPlainTextEdit *memo(const QString &name, bool wrap)
     auto *m = new QPlainTextEdit;
     m->setObjectName(name);
     m->setReadOnly(true);
-    m->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    SetFontWhenShown(m, QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     m->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     return m;

@@ -35,7 +35,7 @@ TLensSelector::TLensSelector(DbConnection &lensCatalogue, DbConnection &complete
     ui->Label2->setText(GetTranslation(u"LENSFILTER_GB01"_s));
     ui->Label3->setText(GetTranslation(u"LENSFILTER_GB03"_s));
     ui->BTSelect->setText(GetTranslation(u"LENSFILTER_BT03"_s));
-    for (QComboBox *list : {ui->ComboBox1, ui->ComboBox2, ui->ComboBox3})
+    for (QComboBox *list : std::initializer_list<QComboBox *>{ui->ComboBox1, ui->ComboBox2, ui->ComboBox3})
         connect(list, &QComboBox::currentTextChanged, this, &TLensSelector::ListSelection);
     connect(ui->ListBox1, &QListWidget::itemDoubleClicked, this, [this] {
         BTSelectClick();
@@ -56,7 +56,7 @@ DbConnection &TLensSelector::connection() const
 
 void TLensSelector::showEvent(QShowEvent *event)
 {
-    for (QComboBox *list : {ui->ComboBox1, ui->ComboBox2, ui->ComboBox3}) {
+    for (QComboBox *list : std::initializer_list<QComboBox *>{ui->ComboBox1, ui->ComboBox2, ui->ComboBox3}) {
         const QSignalBlocker block(list);
         list->setCurrentIndex(-1);
     }

@@ -20,14 +20,13 @@ TLoeschen::TLoeschen(DbConnection &orders, std::function<void()> reCalc, QWidget
 {
     setObjectName(u"TLoeschen"_s);
     setWindowTitle(u"Löschen"_s);
-    const ChoiceSentence controls = MakeChoiceSentence(this);
+    // the operator may type the set's name
+    const ChoiceSentence controls = MakeChoiceSentence(this, true);
     Label1 = controls.Label1;
     ComboBox1 = controls.ComboBox1;
     Label2 = controls.Label2;
     OK = controls.OK;
     Abbruch = controls.Abbruch;
-    // the operator may type the set's name
-    ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     connect(OK, &QPushButton::clicked, this, &TLoeschen::BitBtn1Click);
 }

@@ -3,6 +3,7 @@
 #include "CalcAndTraceSites.h"
 #include "DbError.h"
 #include "ErrorInfo.h"
+#include "FontWhenShown.h"
 #include "Init.h"
 #include "MessageBox.h"
 #include "OrderInfoView.h"
@@ -75,7 +76,7 @@ TOrderInfo::TOrderInfo(DbConnection &lensCatalogue, const QString &registryPath,
     font.setStyleHint(QFont::TypeWriter);
     font.setFixedPitch(true);
     font.setPixelSize(13);
-    Memo1->setFont(font);
+    SetFontWhenShown(Memo1, font);
 
     TQVTrace1 = new calcandtrace::TQVTraceSite(this);
     TQVTrace1->setObjectName(u"TQVTrace1"_s);

@@ -11,7 +11,7 @@
 #include "HeaderLists.h"
 #include "MessageBox.h"
 #include "NewOrder.h"
-#include "OrderEntryComboBox.h"
+#include "LazyComboBox.h"
 #include "OrderEntryLayout.h"
 #include "SiteCalcControls.h"
 #include "SiteTracerControl.h"
@@ -336,8 +336,8 @@ QWidget *TEingabemaske::makeWidget(const ControlSpec &spec)
         break;
     case ControlKind::ComboBox: {
         // an editable list makes its completer and drop-down when first used
-        OrderEntryComboBox *editable =
-            isFixedList(spec.name) ? nullptr : new OrderEntryComboBox(m_completerStandIn);
+        LazyComboBox *editable =
+            isFixedList(spec.name) ? nullptr : new LazyComboBox(m_completerStandIn);
         QComboBox *combo = editable ? editable : new QComboBox;
         // the items never widen the page; a longer text shows whole as tool tip
         combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

@@ -1,5 +1,7 @@
 #include "TEingabemaskeHW.h"
 
+#include "LazyComboBox.h"
+
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QGridLayout>
@@ -61,9 +63,8 @@ TEingabemaskeHW::TEingabemaskeHW(GoodsOrder::Context context, QWidget *parent)
     TreeView1->setHeaderHidden(true);
     Label95 = new QLabel(u"Schnellsuche:"_s, this);
     Label95->setObjectName(u"Label95"_s);
-    CBQuickSelect = new QComboBox(this);
+    CBQuickSelect = new LazyComboBox(this);
     CBQuickSelect->setObjectName(u"CBQuickSelect"_s);
-    CBQuickSelect->setEditable(true);
     CBQuickSelect->setInsertPolicy(QComboBox::NoInsert);
     Label95->setBuddy(CBQuickSelect);
     BitBtn1 = new QPushButton(u"\u21bb"_s, this);

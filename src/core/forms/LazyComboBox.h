@@ -4,7 +4,7 @@
 
 class QCompleter;
 
-// An editable list of the order-entry form that is cheap to make: Qt makes
+// An editable list of the forms that is cheap to make: Qt makes
 // for every editable combo box, when it is made editable, a completer with
 // its proxy model and the drop-down's list view; the form has dozens of them
 // and the operator uses a few. This one has its line edit from the start
@@ -12,13 +12,17 @@ class QCompleter;
 // when it is first focused or typed into, its drop-down when it first
 // drops down. Until then its line edit holds the form's shared stand-in
 // completer, which has no model, so that Qt does not make one of its own.
-class OrderEntryComboBox : public QComboBox
+// A designer form gets it by promoting an editable QComboBox to this class:
+// the form's setEditable(true) then finds it editable and does nothing.
+class LazyComboBox : public QComboBox
 {
     Q_OBJECT
 
 public:
     // standIn: the form's completer without a model, shared by its lists
-    explicit OrderEntryComboBox(QCompleter *standIn, QWidget *parent = nullptr);
+    explicit LazyComboBox(QCompleter *standIn, QWidget *parent = nullptr);
+    // with one stand-in that the application's lists share
+    explicit LazyComboBox(QWidget *parent = nullptr);
 
     // The drop-down's least width, set when it is made.
     void setPopupMinimumWidth(int width) { m_popupMinimumWidth = width; }

@@ -1,9 +1,11 @@
-#include "OrderEntryComboBox.h"
+#include "LazyComboBox.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 
@@ -16,9 +18,19 @@ bool needsCompleter(QEvent::Type type)
            || type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick;
 }
 
+// One stand-in for the lists made without one of their own; it belongs to
+// the application object, so it outlives every window.
+QCompleter *sharedStandIn()
+{
+    static QPointer<QCompleter> standIn;
+    if (!standIn)
+        standIn = new QCompleter(QCoreApplication::instance());
+    return standIn;
+}
+
 } // namespace
 
-OrderEntryComboBox::OrderEntryComboBox(QCompleter *standIn, QWidget *parent)
+LazyComboBox::LazyComboBox(QCompleter *standIn, QWidget *parent)
     : QComboBox(parent)
 {
     auto *edit = new QLineEdit(this);
@@ -32,7 +44,12 @@ OrderEntryComboBox::OrderEntryComboBox(QCompleter *standIn, QWidget *parent)
     edit->installEventFilter(this);
 }
 
-void OrderEntryComboBox::makeCompleter()
+LazyComboBox::LazyComboBox(QWidget *parent)
+    : LazyComboBox(sharedStandIn(), parent)
+{
+}
+
+void LazyComboBox::makeCompleter()
 {
     if (m_ownCompleter || !lineEdit())
         return;
@@ -45,7 +62,7 @@ void OrderEntryComboBox::makeCompleter()
     setCompleter(completer);
 }
 
-void OrderEntryComboBox::showPopup()
+void LazyComboBox::showPopup()
 {
     makeCompleter();
     if (!m_popupMade) {
@@ -62,14 +79,14 @@ void OrderEntryComboBox::showPopup()
     QComboBox::showPopup();
 }
 
-bool OrderEntryComboBox::event(QEvent *event)
+bool LazyComboBox::event(QEvent *event)
 {
     if (needsCompleter(event->type()))
         makeCompleter();
     return QComboBox::event(event);
 }
 
-bool OrderEntryComboBox::eventFilter(QObject *watched, QEvent *event)
+bool LazyComboBox::eventFilter(QObject *watched, QEvent *event)
 {
     // keys and clicks sent to the line edit itself
     if (watched == lineEdit() && needsCompleter(event->type()))
