@@ -3,6 +3,7 @@
 // A generic OMA tracer's session for the simulator: its questions, any
 // answers of the control, and a trace of one side.
 
+#include "TestSupport.h"
 #include "TracerSim.h"
 
 #include <QByteArray>
@@ -23,11 +24,14 @@ inline QByteArray OvalTrace(int n = 400)
     return text;
 }
 
-inline SimScript GenericOmaSession()
+// goFile: the tracer speaks first once the test makes that file (on a pty the
+// host's open of the line may drop what was sent before it); empty: at once.
+inline SimScript GenericOmaSession(const QString &goFile = {})
 {
     SimScript script;
-    script.sleep(0.3)
-        .sendFrame("REQ=INI\r\n")
+    if (!goFile.isEmpty())
+        script.waitFile(goFile, waitCeilingMs(60000) / 1000.0);
+    script.sendFrame("REQ=INI\r\n")
         .expectAck()
         .expectFrame({}, "ACK", "any")
         .sendFrame("ANS=INI\r\nDEF=ABC;5\r\n")

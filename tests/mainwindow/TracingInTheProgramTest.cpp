@@ -32,7 +32,7 @@ protected:
         com::ComLoader::Library lib;
         ASSERT_EQ(com::ComLoader::loadLibrary(QString::fromLocal8Bit(ZK_QINTRA_LIBRARY), &lib), com::S_OK);
         ASSERT_EQ(lib.registerServer(), com::S_OK);
-        ASSERT_TRUE(m_sim.startPty(GenericOmaSession()));
+        ASSERT_TRUE(m_sim.startPty(GenericOmaSession(m_sim.goFile())));
         QFile ini(path(u"TqvQintra.ini"_s));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ini.write("[TqvQintra]\r\nCOM5=" + m_sim.hostDevice().toLocal8Bit() + "\r\n");
@@ -70,6 +70,10 @@ TEST_F(TracingInTheProgram, TracePressedOnTheFormDrawsTheTracedShape)
         EXPECT_TRUE(QTest::qWaitFor([&] { return trace->isVisible(); }, waitCeilingMs()));
         // as the operator's press (a synthesized mouse press may miss a button scrolled out of view)
         trace->click();
+        // the tracer speaks once the control has opened its line and waits for it
+        EXPECT_TRUE(QTest::qWaitFor([&] { return c.text(u"Memo1"_s).contains(u"( 8 )"_s); }, waitCeilingMs()))
+            << c.text(u"Memo1"_s).toStdString();
+        TracerSim::makeGoFile(m_sim.goFile());
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return Eingabemaske->entry().state().Fassungsname == u"FromTracer"; }, waitCeilingMs()))
             << c.text(u"Memo1"_s).toStdString() << " / " << box.shown().value(0).text.toStdString();

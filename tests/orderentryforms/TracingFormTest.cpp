@@ -108,7 +108,8 @@ protected:
     }
 
     // A trace through the control; then the same answers through the stand-in.
-    void traceAndCompare(SiteTracerControl &control, const std::function<void()> &beforeStart)
+    void traceAndCompare(SiteTracerControl &control, const std::function<void()> &beforeStart,
+                         const QString &goFile = {})
     {
         RecordingTracer recording(control);
         OrderEntryContext context = h.makeContext();
@@ -118,6 +119,18 @@ protected:
         entry.setup().FormShow();
         beforeStart();
         entry.controls().run(u"TraceClick"_s);
+        if (!goFile.isEmpty()) {
+            // the tracer speaks once the control has opened its line and waits for it
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    for (const auto &event : recording.events)
+                        if (event.first == 8)
+                            return true;
+                    return false;
+                },
+                waitCeilingMs()));
+            TracerSim::makeGoFile(goFile);
+        }
         ASSERT_TRUE(QTest::qWaitFor([&] { return entry.state().Fassungsname == u"FromTracer"; }, waitCeilingMs()))
             << entry.controls().text(u"Memo1"_s).toStdString() << "\nbox: "
             << h.box.shown().value(0).text.toStdString();
@@ -149,7 +162,7 @@ protected:
 TEST_F(TracingWithTheControl, ASessionOverAPtyEndsInTheOrderStateTheStandInGives)
 {
     TracerSim sim;
-    ASSERT_TRUE(sim.startPty(GenericOmaSession()));
+    ASSERT_TRUE(sim.startPty(GenericOmaSession(sim.goFile())));
     controlIni(u"COM5="_s + sim.hostDevice() + u"\r\n"_s);
     workstation({{u"TracerModell"_s, u"100"_s}, {u"TracerPort"_s, u"COM5"_s}, {u"TracerDataRate"_s, u"19200"_s},
                  {u"TracerCharlength"_s, u"7"_s}, {u"TracerStopBits"_s, u"2"_s}});
@@ -163,7 +176,7 @@ TEST_F(TracingWithTheControl, ASessionOverAPtyEndsInTheOrderStateTheStandInGives
         EXPECT_EQ(site.get(qintra::dispid::Rate).toInt(), 19200);
         EXPECT_EQ(site.get(qintra::dispid::CharLength).toInt(), 7);
         EXPECT_EQ(site.get(qintra::dispid::StopLength).toInt(), 2);
-    });
+    }, sim.goFile());
     EXPECT_TRUE(sim.finish()) << sim.errors().toStdString();
 }
 
