@@ -6,6 +6,10 @@
 #include "Helpers.h"
 #include "Init.h"
 #include "MessageBox.h"
+#include "SiteTracerControl.h"
+#include "TFrameData.h"
+#include "TracerSetup.h"
+#include "WorkstationTracer.h"
 #include "TIniFile.h"
 #include "Translations.h"
 
@@ -26,13 +30,32 @@ QString drillValue(const QString &text)
 
 } // namespace
 
-TFrameDB::TFrameDB(const TIniFile *ini, FrameStore store, QWidget *parent)
+TFrameDB::TFrameDB(TIniFile *ini, FrameStore store, std::unique_ptr<TracerControl> tracer, QWidget *parent)
     : QDialog(parent)
     , ui(std::make_unique<Ui::TFrameDB>())
     , m_ini(ini)
     , m_store(std::move(store))
+    , m_tracer(std::move(tracer))
+    , m_frameData(new TFrameData(ini, Init::ComputerName, this))
 {
     ui->setupUi(this);
+    if (!m_tracer) {
+        auto site = std::make_unique<SiteTracerControl>();
+        site->placeInto(ui->TqvQintra1);
+        m_tracer = std::move(site);
+    }
+    FrameTrace::Hooks hooks;
+    hooks.memo = [this](const QString &line) { ui->Memo1->appendPlainText(line); };
+    hooks.message = [](const QString &caption, const QString &text) { MessageBox::information(caption, text); };
+    hooks.tr = [](const QString &key) { return GetTranslation(key); };
+    hooks.askFrameData = [this] { return m_frameData->ask(); };
+    hooks.drillHoles = [this] { return std::pair{gridSide(u'R'), gridSide(u'L')}; };
+    hooks.reload = [this] { ReadXML(); };
+    hooks.log = [](const QString &line) { WriteLog(u"Tracing FrameDB"_s, line); };
+    m_trace = std::make_unique<FrameTrace>(*m_tracer, m_store, std::move(hooks));
+    m_tracer->setTraceEventHandler(
+        [this](int eventNo, const QString &eventText) { TqvQintraTraceEvent(eventNo, eventText); });
+    connect(ui->TraceIt, &QPushButton::clicked, this, &TFrameDB::TraceItClick);
     ui->Image1->setFixedSize(FrameImageWidth, FrameImageHeight);
     connect(ui->Suchen, &QPushButton::clicked, this, &TFrameDB::SuchenClick);
     connect(ui->ListBox1, &QListWidget::itemClicked, this, &TFrameDB::ListBox1Click);
@@ -51,7 +74,45 @@ TFrameDB::TFrameDB(const TIniFile *ini, FrameStore store, QWidget *parent)
     connect(ui->TrackBar1, &QSlider::valueChanged, this, &TFrameDB::TrackBar1Change);
 }
 
-TFrameDB::~TFrameDB() = default;
+TFrameDB::~TFrameDB()
+{
+    m_tracer->setTraceEventHandler({});
+}
+
+void TFrameDB::configureTracer()
+{
+    const bool installed = m_tracer->installed();
+    ui->TraceIt->setEnabled(installed);
+    if (!installed) {
+        const QString line = GetTranslation(u"FRAMEDB_MSG15"_s) + u' ' + m_tracer->unavailableReason();
+        if (ui->Memo1->toPlainText().split(u'\n').last() != line)
+            ui->Memo1->appendPlainText(line);
+    }
+    if (!m_ini)
+        return;
+    ApplyTracerSettings(*m_tracer, ReadWorkstationTracerSettings(*m_ini, Init::ComputerName, [](const QString &key) {
+                            return Init::LanguageConnection ? TranslationsInEveryLanguage(*Init::LanguageConnection, key)
+                                                            : QStringList();
+                        }));
+}
+
+void TFrameDB::TraceItClick()
+{
+    if (const QString refused = m_tracer->Start(); !refused.isEmpty())
+        ui->Memo1->appendPlainText(refused);
+}
+
+void TFrameDB::TqvQintraTraceEvent(int eventNo, const QString &eventText)
+{
+    m_trace->TraceEvent(eventNo, eventText);
+    if (eventNo != 9)
+        return;
+    ShapeData = m_trace->ShapeData;
+    ShapeDataOMA = m_trace->ShapeDataOMA;
+    Boxing_A = m_trace->Boxing_A;
+    Boxing_B = m_trace->Boxing_B;
+    Steg = m_trace->Steg;
+}
 
 QLineEdit *TFrameDB::field(int hole, QChar side, const QString &axis) const
 {
@@ -175,12 +236,15 @@ void TFrameDB::FormShow()
     ui->Label7->setVisible(Modus == 1);
     ui->Label23->setVisible(Modus == 0);
     ui->Memo1->setVisible(Modus == 0);
+    ui->TqvQintra1->setVisible(Modus == 0);
     ui->CBLFFrameDB->setVisible(Modus != 2);
     ui->CBKDFrameDB->setVisible(Modus != 2);
     if (Modus != 2) {
         ShapeData.clear();
         ShapeDataOMA.clear();
     }
+
+    configureTracer();
 
     const bool sixth = m_ini && m_ini->ReadString(u"MAIN"_s, u"DRILL6"_s, u"NEIN"_s) == u"JA";
     ui->Label24->setVisible(sixth);

@@ -2,6 +2,7 @@
 
 #include "FrameDBSearch.h"
 #include "FrameStore.h"
+#include "FrameTrace.h"
 
 #include <QDialog>
 #include <QHash>
@@ -11,6 +12,7 @@
 
 class QCheckBox;
 class QLineEdit;
+class TFrameData;
 class TIniFile;
 namespace Ui {
 class TFrameDB;
@@ -25,7 +27,9 @@ class TFrameDB : public QDialog
     Q_OBJECT
 
 public:
-    explicit TFrameDB(const TIniFile *ini, FrameStore store, QWidget *parent = nullptr);
+    // tracer: the tracer-driver control to host; none: the registered one.
+    TFrameDB(TIniFile *ini, FrameStore store, std::unique_ptr<TracerControl> tracer = nullptr,
+             QWidget *parent = nullptr);
     ~TFrameDB() override;
 
     int Modus = 0;
@@ -65,6 +69,11 @@ public:
     void CopyLeftClick();
     void CopyRightClick();
     void TrackBar1Change();
+    void TraceItClick();
+    void TqvQintraTraceEvent(int eventNo, const QString &eventText);
+
+    TracerControl &tracer() const { return *m_tracer; }
+    TFrameData *frameData() const { return m_frameData; }
     void Draw();
 
 protected:
@@ -81,6 +90,11 @@ private:
     void setPickList(class QComboBox *box, const QStringList &items);
 
     std::unique_ptr<Ui::TFrameDB> ui;
-    const TIniFile *m_ini;
+    void configureTracer();
+
+    TIniFile *m_ini;
     FrameStore m_store;
+    std::unique_ptr<TracerControl> m_tracer;
+    TFrameData *m_frameData;
+    std::unique_ptr<FrameTrace> m_trace;
 };
