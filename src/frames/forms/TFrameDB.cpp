@@ -236,7 +236,7 @@ void TFrameDB::FormShow()
     ui->Label7->setVisible(Modus == 1);
     ui->Label23->setVisible(Modus == 0);
     ui->Memo1->setVisible(Modus == 0);
-    ui->TqvQintra1->setVisible(Modus == 0);
+    ui->TqvQintra1->setVisible(Modus == 0 && m_tracer->installed()); // else the memo says why
     ui->CBLFFrameDB->setVisible(Modus != 2);
     ui->CBKDFrameDB->setVisible(Modus != 2);
     if (Modus != 2) {
