@@ -2,6 +2,7 @@
 // tracing from the simulator through the built tracer control that the
 // workstation's section points at.
 
+#include "CalcAndTraceSites.h"
 #include "ComLoader.h"
 #include "FormInventory.h"
 #include "Forms.h"
@@ -155,6 +156,17 @@ TEST_F(TracingInTheProgram, TheFrameDatabaseStoresTheTraceAsFrameAndOmaFile)
     ASSERT_TRUE(oma.open(QIODevice::ReadOnly));
     EXPECT_TRUE(oma.readAll().startsWith("FMFR=ZK4 Connect\r\nFRAM=Sim\r\n"));
     EXPECT_EQ(box.shown().last().text, GetTranslation(u"FRAMEDB_MSG02"_s));
+
+    // the trace control of the other library reads the stored record as the box the item holds
+    com::ComLoader::Library calc;
+    ASSERT_EQ(com::ComLoader::loadLibrary(QString::fromLocal8Bit(ZK_CALCANDTRACE_LIBRARY), &calc), com::S_OK);
+    ASSERT_EQ(calc.registerServer(), com::S_OK);
+    calcandtrace::TQVTraceSite reader;
+    reader.createControl();
+    reader.setTracerBinary(item.binaries);
+    reader.DrawShape();
+    EXPECT_NEAR(reader.BoxingA(), StrToFloatSafe(item.boxingA), 0.1);
+    EXPECT_NEAR(reader.BoxingB(), StrToFloatSafe(item.boxingB), 0.1);
 }
 
 } // namespace
