@@ -239,6 +239,28 @@ FrameItem FrameStore::supplierItem(int position) const
     return readItem(m_supplierRoot.childNodes().item(position));
 }
 
+namespace {
+
+QList<FrameItem> allItems(const QDomElement &root)
+{
+    QList<FrameItem> items;
+    for (QDomNode item = root.firstChild(); !item.isNull(); item = item.nextSibling())
+        items.append(FrameStore::readItem(item));
+    return items;
+}
+
+} // namespace
+
+QList<FrameItem> FrameStore::customerItems() const
+{
+    return allItems(m_customerRoot);
+}
+
+QList<FrameItem> FrameStore::supplierItems() const
+{
+    return allItems(m_supplierRoot);
+}
+
 QList<int> FrameStore::supplierShapes() const
 {
     QList<int> positions;
@@ -300,6 +322,16 @@ bool FrameStore::append(const FrameItem &item)
 
 bool FrameStore::remove(int position)
 {
+    return remove(position, std::nullopt);
+}
+
+bool FrameStore::remove(int position, const FrameItem &expected)
+{
+    return remove(position, std::optional<FrameItem>(expected));
+}
+
+bool FrameStore::remove(int position, const std::optional<FrameItem> &expected)
+{
     m_error.clear();
     QDomDocument document;
     QDomElement root;
@@ -311,6 +343,12 @@ bool FrameStore::remove(int position)
     const QDomNode node = position < 0 ? QDomNode() : root.childNodes().item(position);
     if (node.isNull()) {
         m_error = u"The frame database %1 holds no item %2."_s.arg(m_customerPath).arg(position + 1);
+        return false;
+    }
+    if (expected && readItem(node) != *expected) {
+        m_error = u"The frame database %1 was changed meanwhile; item %2 is no longer the frame shown."_s
+                      .arg(m_customerPath)
+                      .arg(position + 1);
         return false;
     }
     root.removeChild(node);

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <array>
+#include <optional>
 
 // The frame database: the shop's own frames in FrameDB_KD.xml in the program
 // folder (the only file written) and the supplier's frames and pure shapes
@@ -46,6 +47,8 @@ struct FrameItem
     FrameDrillSide left;
     bool hasRight = false; // the item holds a drillHoles element of that side
     bool hasLeft = false;
+
+    bool operator==(const FrameItem &) const = default;
 };
 
 // The five German material words of the catalogue's files, in the order of
@@ -82,6 +85,9 @@ public:
     // an empty item.
     FrameItem customerItem(int position) const;
     FrameItem supplierItem(int position) const;
+    // All items of a file in order, read in one pass.
+    QList<FrameItem> customerItems() const;
+    QList<FrameItem> supplierItems() const;
     // The positions of the supplier's pure shapes ("CALC").
     QList<int> supplierShapes() const;
 
@@ -92,6 +98,10 @@ public:
     // Removes the customer item at the position of the file as it is read
     // now. False with lastError() when nothing was removed.
     bool remove(int position);
+    // As remove, but only while the item at the position still reads as
+    // expected (another workstation may have changed the file meanwhile);
+    // otherwise nothing is removed and lastError() says so.
+    bool remove(int position, const FrameItem &expected);
 
     QString lastError() const { return m_error; }
 
@@ -102,6 +112,7 @@ private:
     enum class Read { Missing, Ok, Broken };
     Read readFile(const QString &path, QDomDocument &document, QDomElement &root);
     bool save(const QDomDocument &document);
+    bool remove(int position, const std::optional<FrameItem> &expected);
 
     QString m_customerPath;
     QString m_supplierPath;

@@ -14,6 +14,7 @@
 #include "StartupLists.h"
 #include "TIniFile.h"
 #include "TracerControl.h"
+#include "TracerSetup.h"
 #include "WorkstationTracer.h"
 
 #include "CatalogueLookups.h"
@@ -325,22 +326,7 @@ void FormSetup::applyTracerSettings()
         return;
     const WorkstationTracerSettings s =
         ReadWorkstationTracerSettings(*ini, Init::ComputerName, m_entry.context().translationsOfKey);
-    TracerControl &tracer = m_entry.tracer();
-    tracer.setProperty(TracerProperty::TracerTyp, s.tracerTyp);
-    if (s.network) {
-        if (s.port)
-            tracer.setProperty(TracerProperty::Port, *s.port);
-        tracer.setProperty(TracerProperty::IPPort, s.ipPort);
-        tracer.setProperty(TracerProperty::IPAddress, IPAddressToInt(s.ipAddress));
-    } else {
-        if (s.port)
-            tracer.setProperty(TracerProperty::Port, *s.port);
-        tracer.setProperty(TracerProperty::Rate, s.rate);
-        tracer.setProperty(TracerProperty::CharLength, s.charLength);
-        tracer.setProperty(TracerProperty::Parity, s.parity);
-        tracer.setProperty(TracerProperty::StopLength, s.stopLength);
-        tracer.setProperty(TracerProperty::FlowCtrl, s.flowCtrl);
-    }
+    ApplyTracerSettings(m_entry.tracer(), s);
     if (const std::optional<QString> name = TracerDisplayName(s.tracerModell))
         m_c.setText(u"Trace"_s, m_entry.tr(u"INPUT_BT11"_s) + u"\r\n"_s + *name);
 }

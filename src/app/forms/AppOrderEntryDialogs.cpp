@@ -3,6 +3,7 @@
 #include "TEasyRekla.h"
 #include "TDigitize.h"
 #include "TFassungssuche.h"
+#include "TFrameDB.h"
 #include "TGlasberatung.h"
 #include "TGlas3D.h"
 #include "TGlasfilter.h"
@@ -201,6 +202,40 @@ DrawnShapeResult AppOrderEntryDialogs::Digitize()
     result.L_PD = drawn.L_PD;
     result.R_H = drawn.R_H;
     result.L_H = drawn.L_H;
+    return result;
+}
+
+FrameDBResult AppOrderEntryDialogs::FrameDB(const FrameDBRequest &request)
+{
+    TFrameDB *form = frameDB ? frameDB() : nullptr;
+    FrameDBResult result;
+    if (!form)
+        return result;
+    form->Modus = request.Modus;
+    form->ForKomplettbrille = request.ForKomplettbrille;
+    form->presetFields(request.FrameMaterial, request.FrameMaterialEnabled,
+                       request.setFassungsname ? std::optional<QString>(request.CBFassungsname) : std::nullopt,
+                       request.CBFassungsnameEnabled);
+    if (request.Modus == 2) {
+        form->ShapeDataOMA = request.ShapeDataOMA;
+        form->ShapeData = request.ShapeData;
+        form->Boxing_A = request.Boxing_A;
+        form->Boxing_B = request.Boxing_B;
+        form->Steg = request.Steg;
+        form->setDrillEdits(request.drillEdits);
+        form->setSlotSwitches(request.slotSwitches);
+    }
+    result.accepted = form->exec() == QDialog::Accepted;
+    result.ShapeDataOMA = form->ShapeDataOMA;
+    result.ShapeData = form->ShapeData;
+    result.Boxing_A = form->Boxing_A;
+    result.Boxing_B = form->Boxing_B;
+    result.Steg = form->Steg;
+    result.FrameMaterial = form->materialText();
+    result.Fassungsname = form->Fassungsname;
+    result.DrillGrooved = form->DrillGrooved;
+    result.drillEdits = form->drillEdits();
+    result.slotSwitches = form->slotSwitches();
     return result;
 }
 

@@ -7,6 +7,7 @@
 class TEasyRekla;
 class TDigitize;
 class TFassungssuche;
+class TFrameDB;
 class TShapeModi;
 class TGlasberatung;
 class TGlasfilter;
@@ -32,6 +33,7 @@ public:
     std::function<TFassungssuche *()> frameSearch;
     std::function<TDigitize *()> digitizer;
     std::function<TShapeModi *()> shapeModi;
+    std::function<TFrameDB *()> frameDB;
     std::function<TPreisinformation *()> prices;
     // The window the 3D views belong to (the order-entry form), and their viewer.
     std::function<QWidget *()> owner3D;
@@ -48,6 +50,7 @@ public:
     QString FrameSearch() override;
     DrawnShapeResult Digitize() override;
     ShapeModiResult ShapeModi(const ShapeModiRequest &request) override;
+    FrameDBResult FrameDB(const FrameDBRequest &request) override;
     // Writes the texts into the price dialog's labels and shows it.
     void Preisinformation(const PriceDialogTexts &texts) override;
     // A new TGlas3D showing the scene; the returned window deletes it.

@@ -10,6 +10,7 @@
 #include "TPreisinformation.h"
 #include "TGlas3D.h"
 #include "TEasyRekla.h"
+#include "TFrameDB.h"
 #include "TGlasberatung.h"
 #include "TGlasfilter.h"
 #include "TLensSelector.h"
@@ -64,6 +65,7 @@ TGlasfilter *Glasfilter = nullptr;
 TEingabemaske *Eingabemaske = nullptr;
 TLensSelector *LensSelector = nullptr;
 TGlasberatung *Glasberatung = nullptr;
+TFrameDB *FrameDB = nullptr;
 TValuePicker *DptEntry = nullptr;
 TValuePicker *AxeEntry = nullptr;
 TEasyRekla *EasyRekla = nullptr;
@@ -174,6 +176,7 @@ void CreateForms(const MainWindowOptions &options)
     s_orderEntryDialogs->frameSearch = [] { return Fassungssuche; };
     s_orderEntryDialogs->digitizer = [] { return Digitize; };
     s_orderEntryDialogs->shapeModi = [] { return ShapeModi; };
+    s_orderEntryDialogs->frameDB = [] { return FrameDB; };
     s_orderEntryDialogs->prices = [] { return Preisinformation; };
     s_orderEntryDialogs->owner3D = [] { return static_cast<QWidget *>(Eingabemaske); };
 
@@ -244,6 +247,12 @@ void CreateForms(const MainWindowOptions &options)
     Hauptform->setButtonHandler(u"AdvGlowButton041"_s, [] {
         Glasberatung->Modus = 0;
         Glasberatung->exec();
+    });
+
+    FrameDB = new TFrameDB(Init::IniFile.get(), FrameStore::forProgram());
+    Hauptform->setButtonHandler(u"AdvGlowButton042"_s, [] {
+        FrameDB->Modus = 0;
+        FrameDB->exec();
     });
 
     UpdateCheckWindow = new TUpdateCheck(Hauptform->ASQLite3DB3());
@@ -336,6 +345,8 @@ void FreeForms()
     LensSelector = nullptr;
     delete UpdateCheckWindow;
     UpdateCheckWindow = nullptr;
+    delete FrameDB;
+    FrameDB = nullptr;
     delete Glasberatung;
     Glasberatung = nullptr;
     delete PeripherieConfig;
