@@ -134,6 +134,10 @@ TEST_F(TracingInTheProgram, TheFrameDatabaseStoresTheTraceAsFrameAndOmaFile)
         });
         trace->click();
         auto *memoBox = FrameDB->findChild<QPlainTextEdit *>(u"Memo1"_s);
+        // the tracer speaks once the control has opened its line and waits for it
+        EXPECT_TRUE(QTest::qWaitFor([&] { return memoBox->toPlainText().contains(u"( 8 )"_s); }, waitCeilingMs()))
+            << memoBox->toPlainText().toStdString();
+        TracerSim::makeGoFile(m_sim.goFile());
         EXPECT_TRUE(QTest::qWaitFor([&] { return FrameDB->store().customerCount() == 1; }, waitCeilingMs()))
             << memoBox->toPlainText().toStdString();
         EXPECT_TRUE(waitShownOnScreen(FrameDB));
