@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -163,6 +164,14 @@ TEST_F(ShapeDialogsFromTheOrderEntry, TheDigitizerGivesANewOrderTheDrawnShapeAnd
         EXPECT_TRUE(clickButton(u"LadenTablett"_s));
         taken = orderShape();
         showFramePage();
+        // the page scrolled so that the whole drawing shows
+        QWidget *paintBox = Eingabemaske->control(u"PaintBox1"_s);
+        for (QWidget *up = paintBox->parentWidget(); up; up = up->parentWidget()) {
+            if (auto *area = qobject_cast<QScrollArea *>(up)) {
+                area->ensureWidgetVisible(paintBox, 0, 0);
+                break;
+            }
+        }
         EXPECT_TRUE(waitShownOnScreen(Eingabemaske));
         QApplication::processEvents();
         orderOnScreen = fullyOnScreen(Eingabemaske);
