@@ -449,11 +449,11 @@ QStringList slotSwitchNames()
     return names;
 }
 
-// The first 1000 points of a side, as the record builders take them; none
-// when a point is no number.
-std::optional<std::span<const TShapeRecord>> sidePoints(const ShapeTable &table)
+// The first `count` points of a side, as the record builders take them;
+// none when a point is no number.
+std::optional<std::span<const TShapeRecord>> sidePoints(const ShapeTable &table, std::size_t count)
 {
-    const std::size_t n = std::min<std::size_t>(1000, table.size());
+    const std::size_t n = std::min(count, table.size());
     for (std::size_t i = 0; i < n; ++i) {
         if (!std::isfinite(table[i].Radius) || !std::isfinite(table[i].Angle))
             return std::nullopt;
@@ -531,9 +531,9 @@ void ShapeSources::SpeichernFormClick()
     m_entry.dialogs().FrameDB(request);
 }
 
-bool ShapeSources::takeDrawnShape(const DrawnShapeResult &shape, bool withName)
+bool ShapeSources::takeDrawnShape(const DrawnShapeResult &shape, bool withName, std::size_t points)
 {
-    const auto right = sidePoints(shape.Shape_R), left = sidePoints(shape.Shape_L);
+    const auto right = sidePoints(shape.Shape_R, points), left = sidePoints(shape.Shape_L, points);
     if (!right || !left) {
         WriteLog(LogModule, u"The dialog's shape has points that are no numbers; the shape is kept."_s);
         return false;
@@ -564,7 +564,7 @@ void ShapeSources::afterDrawnShape(const QString &mark)
 void ShapeSources::LadenStandardClick()
 {
     const DrawnShapeResult shape = m_entry.dialogs().ShapeDB();
-    if (!shape.accepted || !shape.hasShape || !takeDrawnShape(shape, true))
+    if (!shape.accepted || !shape.hasShape || !takeDrawnShape(shape, true, 1000))
         return;
     afterDrawnShape(u"FromStandardShape"_s);
 }
@@ -572,7 +572,9 @@ void ShapeSources::LadenStandardClick()
 void ShapeSources::LadenTablettClick()
 {
     const DrawnShapeResult shape = m_entry.dialogs().Digitize();
-    if (!shape.hasShape || !takeDrawnShape(shape, false))
+    // the digitizer gives a radius at every whole degree: 360 points a side
+    // (the entries after them are empty and would end the outline at the centre)
+    if (!shape.hasShape || !takeDrawnShape(shape, false, 360))
         return;
     m_c.setText(u"FRPD_R"_s, fixed(sane(shape.R_PD)));
     m_c.setText(u"FRPD_L"_s, fixed(sane(shape.L_PD)));

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <cstddef>
+
 class ControlStore;
 class OrderEntry;
 struct OrderEntryState;
@@ -57,8 +59,9 @@ private:
     void finish(const QString &mark);
     void clearAllDrillEdits();
     void mirror(char side, const QString &questionKey);
-    // A standard or drawn shape into the record and the box; false when its points are no numbers.
-    bool takeDrawnShape(const struct DrawnShapeResult &shape, bool withName);
+    // A standard or drawn shape (its first `points` points a side) into the
+    // record and the box; false when its points are no numbers.
+    bool takeDrawnShape(const struct DrawnShapeResult &shape, bool withName, std::size_t points);
     void afterDrawnShape(const QString &mark);
     QString ini(const QString &section, const QString &key, const QString &fallback) const;
     bool drilled() const;

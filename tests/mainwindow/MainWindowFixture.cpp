@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QScreen>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -112,6 +113,12 @@ void FormsFixture::SetUp()
     auto *startTimer = Hauptform->findChild<QTimer *>(u"Timer2"_s);
     ASSERT_TRUE(startTimer);
     startTimer->stop();
+    // The main window is made but not shown, so its start-up never places
+    // it on the screen; the order entry and other dialogs open centred on
+    // it. Centred on the screen, as a started main window stands, they open
+    // on the screen rather than partly off its top left corner.
+    if (QScreen *screen = Hauptform->screen())
+        Hauptform->move(screen->availableGeometry().center() - Hauptform->rect().center());
 }
 
 void FormsFixture::TearDown()

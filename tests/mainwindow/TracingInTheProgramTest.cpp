@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 
@@ -92,6 +93,11 @@ TEST_F(TracingInTheProgram, TracePressedOnTheFormDrawsTheTracedShape)
         QWidget *paintBox = Eingabemaske->control(u"PaintBox1"_s);
         EXPECT_TRUE(waitShownOnScreen(Eingabemaske));
         QApplication::processEvents();
+        if (QGuiApplication::platformName() == u"xcb"_s) {
+            // under X the screenshot is what the server shows: the window is wholly on the screen
+            EXPECT_TRUE(Eingabemaske->screen()->geometry().contains(Eingabemaske->frameGeometry()))
+                << "window at " << Eingabemaske->frameGeometry().x() << ", " << Eingabemaske->frameGeometry().y();
+        }
         drawn = paintBox->grab().toImage().convertToFormat(QImage::Format_RGB32);
         EXPECT_TRUE(saveScreenshot(Eingabemaske, artifactPath(u"orderentry-traced-shape%1.png"_s.arg(
                                                      qEnvironmentVariable("ZK_SCREENSHOT_SUFFIX")))));

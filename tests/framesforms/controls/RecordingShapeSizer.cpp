@@ -1,7 +1,9 @@
 // A stand-in for the shape sizer under the sizer's class id: it records
 // every property the host writes or reads, one line each, in the file named
 // by ZK_TEST_SIZER_LOG, and answers the out properties with values made
-// from the in ones.
+// from the in ones. ZK_TEST_SIZER_NEW_SHAPE, when set, is the changed shape
+// it gives back, and ZK_TEST_SIZER_MODE the sizing mode it reports (2 when
+// unset).
 
 #include "ActiveFormControl.h"
 #include "Module.h"
@@ -65,7 +67,8 @@ public:
     HRESULT impl_get_TracerBinaryNew(QString *v)
     {
         record(QStringLiteral("get TracerBinaryNew"));
-        *v = QStringLiteral("CHANGED") + m_shape;
+        const QString given = qEnvironmentVariable("ZK_TEST_SIZER_NEW_SHAPE");
+        *v = given.isEmpty() ? QStringLiteral("CHANGED") + m_shape : given;
         return S_OK;
     }
     HRESULT impl_get_BoxingANew(double *v)
@@ -95,7 +98,9 @@ public:
     HRESULT impl_get_SizingMode(std::int32_t *v)
     {
         record(QStringLiteral("get SizingMode"));
-        *v = 2;
+        bool ok = false;
+        const int mode = qEnvironmentVariableIntValue("ZK_TEST_SIZER_MODE", &ok);
+        *v = ok ? mode : 2;
         return S_OK;
     }
     HRESULT impl_get_NewSizeUpper(double *v) { return out("NewSizeUpper", 0.5, v); }
