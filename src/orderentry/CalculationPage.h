@@ -3,6 +3,7 @@
 #include "ControlNames.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <memory>
@@ -46,6 +47,27 @@ public:
     void PDFClick(int member);
     void View3DClick(int member);
 
+    // "Berechnen": loads the order, resets the summary, checks the
+    // centration and calculates the uncut variant, the optimised one (with a
+    // shape, or again when it holds a result) and the alternative product
+    // (when one is chosen), each under the wait window; a failing variant is
+    // told and cleared, and the run goes on. While it runs the button is
+    // disabled and a second click does nothing.
+    void CalculateItClick();
+    // Whether a run is going on (the form does not close then).
+    bool calculating() const { return m_calculating; }
+    // The page's switches set the lens page's thickness optimisation.
+    void CalcMDOCBClick(Side side);
+    // Both lenses optimised when none is, else neither.
+    void BTActivateMDMClick();
+    // The alternative products of the order's lens type ("name\tcode").
+    void CB_R_PRODEnter();
+    // The chosen product's diameters in both diameter lists.
+    void CB_R_PRODChange();
+    // The detail window of a variant (0 to 2) and its lines.
+    void DetailsClick(int member);
+    QStringList detailLines(int member) const;
+
     // The drawing mode of a display text (0 to 2), -1 for another text.
     int drawModeOf(const QString &text) const;
     // The alternative product's code: column 1 of CB_R_PROD's entry.
@@ -59,6 +81,10 @@ private:
         QString password;
     };
     Login login() const;
+    void registerRunHandlers();
+    bool lacksCentration(Side side) const;
+    void resetSummary();
+    void calculate(int member, bool processAfter);
     bool elliptical() const;
     void shapesAndBoxing();
     void load(int control, bool elliptical, const Login &login);
@@ -75,4 +101,5 @@ private:
     OrderEntryState &m_state;
     ControlStore &m_c;
     std::array<std::unique_ptr<Window3D>, 3> m_windows;
+    bool m_calculating = false;
 };
