@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class CalcControls;
@@ -68,6 +69,13 @@ public:
     void DetailsClick(int member);
     QStringList detailLines(int member) const;
 
+    // "als PDF anzeigen" of the frame page: the order's document from the
+    // source turned into a PDF by the calculation service, written to the
+    // user's private temporary folder as TQVTrace.PDF and opened. Without a
+    // source the button is disabled and the click does nothing.
+    void setOrderXmlSource(std::function<QString()> orderXml);
+    void BTPrintShapePDFClick();
+
     // The drawing mode of a display text (0 to 2), -1 for another text.
     int drawModeOf(const QString &text) const;
     // The alternative product's code: column 1 of CB_R_PROD's entry.
@@ -95,6 +103,7 @@ private:
     void sendDisplay();
     void makePdf(int member);
     void make3D(int member);
+    void makeOrderPdf();
     QString mainSetting(const QString &key, const QString &defaultValue) const;
 
     OrderEntry &m_entry;
@@ -102,4 +111,5 @@ private:
     ControlStore &m_c;
     std::array<std::unique_ptr<Window3D>, 3> m_windows;
     bool m_calculating = false;
+    std::function<QString()> m_orderXml;
 };

@@ -86,6 +86,8 @@ void CalculationPage::registerRunHandlers()
     handler(E::Click, u"BTActivateMDM"_s, u"BTActivateMDMClick"_s, [this] { BTActivateMDMClick(); });
     handler(E::Enter, u"CB_R_PROD"_s, u"CB_R_PRODEnter"_s, [this] { CB_R_PRODEnter(); });
     handler(E::Change, u"CB_R_PROD"_s, u"CB_R_PRODChange"_s, [this] { CB_R_PRODChange(); });
+    handler(E::Click, u"BTPrintShapePDF"_s, u"BTPrintShapePDFClick"_s, [this] { BTPrintShapePDFClick(); });
+    m_c.setEnabled(u"BTPrintShapePDF"_s, false);
     for (int member = 0; member < 3; ++member) {
         const QString button = u"BTCalc%1Details"_s.arg(member);
         handler(E::Click, button, button + u"Click"_s, [this, member] { DetailsClick(member); });

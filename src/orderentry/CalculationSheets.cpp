@@ -4,10 +4,14 @@
 #include "CalculationPage.h"
 
 #include "CalcControls.h"
+#include "CalcServiceFailover.h"
 #include "Cp1252.h"
 #include "DataHelpers.h"
 #include "Helpers.h"
 #include "ITQCalcService.h"
+#include "Init.h"
+#include "ServiceAccess.h"
+#include "TIniFile.h"
 #include "MessageBox.h"
 #include "OrderEntry.h"
 #include "OrderEntryDialogs.h"
@@ -143,4 +147,52 @@ void CalculationPage::make3D(int member)
                             + m_entry.tr(QString::fromLatin1(members[member].pageKey));
     m_windows[member] = m_entry.dialogs().Show3D(caption, path);
     field = m_windows[member].get();
+}
+
+void CalculationPage::setOrderXmlSource(std::function<QString()> orderXml)
+{
+    m_orderXml = std::move(orderXml);
+    m_c.setEnabled(u"BTPrintShapePDF"_s, bool(m_orderXml));
+}
+
+void CalculationPage::BTPrintShapePDFClick()
+{
+    try {
+        makeOrderPdf();
+    } catch (const std::exception &error) {
+        showFailure(error);
+    }
+}
+
+void CalculationPage::makeOrderPdf()
+{
+    // the order's document comes with the order XML; without it the
+    // button is disabled
+    if (!m_orderXml)
+        return;
+    const QString config = Init::ConfigName;
+    const TIniFile *ini = m_entry.context().ini;
+    const QString manufacturer = GetSupplierShortCode(config);
+    const int customer = StrToIntSafe(ini ? ini->ReadString(config, u"KundenNr"_s, u"0"_s) : u"0"_s);
+    const QString password = ini ? ini->ReadString(config, u"KundenID"_s, u"0"_s) : u"0"_s;
+    const QString order = m_orderXml();
+    QString answer;
+    try {
+        if (const auto service = GetCalcService(Init::ServiceTimeout))
+            answer = service->B2BXMLtoPDF(manufacturer, customer, password, order, u"DE"_s);
+    } catch (const std::exception &) {
+        // a failing call is an empty answer
+        answer.clear();
+    }
+    if (answer.isEmpty())
+        return;
+    QDomDocument doc;
+    QString error;
+    if (!ParseXmlSafely(answer.toUtf8(), doc, &error))
+        throw std::runtime_error((u"The order PDF service answered no XML: "_s + error).toStdString());
+    const QString content = GetNodeText(FindNodeByName(doc, u"PDF"_s));
+    if (content.isEmpty())
+        return;
+    const QString path = UserTempFiles::write(u"TQVTrace.PDF"_s, decodeStrictly(content));
+    ShellOpenFile(path);
 }
