@@ -290,6 +290,10 @@ TEST_F(CalculationWithControls, BerechnenAsksTheServiceForTheThreeVariants)
     }
     EXPECT_EQ(c.index(u"AdvPB"_s), 100);
     EXPECT_TRUE(h.box.shown().isEmpty()) << h.box.shown().value(0).text.toStdString();
+    c.setActivePage(FormInventory::Pager, FormInventory::PGCalculation);
+    QApplication::processEvents();
+    EXPECT_TRUE(saveScreenshot(&form, artifactPath(u"orderentry-calculation-three-variants%1.png"_s.arg(
+                                          qEnvironmentVariable("ZK_SCREENSHOT_SUFFIX")))));
 
     // a service that faults: each variant is told and cleared, the labels
     // keep the reset texts
