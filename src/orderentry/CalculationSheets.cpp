@@ -52,6 +52,21 @@ QByteArray decodeStrictly(const QString &content)
     return Base64DecodeText(content.toLatin1());
 }
 
+// The Base64 text of the answer's first element of the name, written to the
+// user's private folder under the file name and opened; nothing for an
+// empty text. An answer that is no XML or no Base64 raises.
+void openPdf(const QString &answer, const QString &element, const QString &fileName)
+{
+    QDomDocument doc;
+    QString error;
+    if (!ParseXmlSafely(answer.toUtf8(), doc, &error))
+        throw std::runtime_error((u"The PDF conversion answered no XML: "_s + error).toStdString());
+    const QString content = GetNodeText(FindNodeByName(doc, element));
+    if (content.isEmpty())
+        return;
+    ShellOpenFile(UserTempFiles::write(fileName, decodeStrictly(content)));
+}
+
 void showFailure(const std::exception &error)
 {
     MessageBox::show(MessageBox::Icon::Critical, QString(), QString::fromUtf8(error.what()));
@@ -112,15 +127,7 @@ void CalculationPage::makePdf(int member)
     const auto service = GetITQCalcService(true, QString());
     const QString answer = service->PStoPDF(text(229), integer(230), text(231),
                                             QString::fromLatin1(Base64EncodeText(postScript)));
-    QDomDocument doc;
-    QString error;
-    if (!ParseXmlSafely(answer.toUtf8(), doc, &error))
-        throw std::runtime_error((u"The PDF conversion answered no XML: "_s + error).toStdString());
-    const QString content = GetNodeText(FindNodeByName(doc, u"content"_s));
-    if (content.isEmpty())
-        return;
-    const QString path = UserTempFiles::write(QString::fromLatin1(members[member].pdfFile), decodeStrictly(content));
-    ShellOpenFile(path);
+    openPdf(answer, u"content"_s, QString::fromLatin1(members[member].pdfFile));
 }
 
 void CalculationPage::View3DClick(int member)
@@ -186,13 +193,5 @@ void CalculationPage::makeOrderPdf()
     }
     if (answer.isEmpty())
         return;
-    QDomDocument doc;
-    QString error;
-    if (!ParseXmlSafely(answer.toUtf8(), doc, &error))
-        throw std::runtime_error((u"The order PDF service answered no XML: "_s + error).toStdString());
-    const QString content = GetNodeText(FindNodeByName(doc, u"PDF"_s));
-    if (content.isEmpty())
-        return;
-    const QString path = UserTempFiles::write(u"TQVTrace.PDF"_s, decodeStrictly(content));
-    ShellOpenFile(path);
+    openPdf(answer, u"PDF"_s, u"TQVTrace.PDF"_s);
 }

@@ -45,6 +45,22 @@ protected:
             qputenv("ZK4_COM_REGISTRY", m_previous);
     }
 
+    // The first plain lens order with the two stored results, ready for the
+    // edit action.
+    static void openWithResults(const QString &uncut, const QString &optimised)
+    {
+        QSqlQuery query = Hauptform->ASQLite3DB1().exec(
+            u"SELECT AUFTNR FROM AUFTRAEGE WHERE COALESCE(ORDERTYP, '') <> 'GOODS' "
+            "AND COALESCE(SF6ID, '') = '' AND COALESCE(RRANDDICKE, 0) < 99 ORDER BY AUFTNR"_s);
+        ASSERT_TRUE(query.next());
+        const int auftnr = query.value(0).toInt();
+        Hauptform->ASQLite3DB1().exec(u"UPDATE AUFTRAEGE SET CALCRESULTXML0 = ?, CALCRESULTXML1 = ? WHERE AUFTNR = ?"_s,
+                                      {uncut, optimised, auftnr});
+        OrderEntryState &s = Eingabemaske->entry().state();
+        s.QAuftrag.auftnr = auftnr;
+        s.QAuftrag.open(Hauptform->ASQLite3DB1());
+    }
+
 private:
     QTemporaryDir m_registry;
     QByteArray m_previous;
@@ -55,17 +71,9 @@ private:
 // show them, and the recording stand-in is not in the program at all.
 TEST_F(StartEditCalculation, BothStoredResultsAreDrawnByTheRealControls)
 {
-    QSqlQuery query = Hauptform->ASQLite3DB1().exec(
-        u"SELECT AUFTNR FROM AUFTRAEGE WHERE COALESCE(ORDERTYP, '') <> 'GOODS' "
-        "AND COALESCE(SF6ID, '') = '' AND COALESCE(RRANDDICKE, 0) < 99 ORDER BY AUFTNR"_s);
-    ASSERT_TRUE(query.next());
-    const int auftnr = query.value(0).toInt();
-    Hauptform->ASQLite3DB1().exec(u"UPDATE AUFTRAEGE SET CALCRESULTXML0 = ?, CALCRESULTXML1 = ? WHERE AUFTNR = ?"_s,
-                                  {CalcResultXml(2.1, 1.9, 0.9, 175, 3.8, 10), CalcResultXml(1.7, 1.5, 0.9, 175, 3.8, 10), auftnr});
+    ASSERT_NO_FATAL_FAILURE(
+        openWithResults(CalcResultXml(2.1, 1.9, 0.9, 175, 3.8, 10), CalcResultXml(1.7, 1.5, 0.9, 175, 3.8, 10)));
     ASSERT_EQ(Eingabemaske->entry().calcStandIn(), nullptr);
-    OrderEntryState &s = Eingabemaske->entry().state();
-    s.QAuftrag.auftnr = auftnr;
-    s.QAuftrag.open(Hauptform->ASQLite3DB1());
     bool shown = false;
     whenModal(Eingabemaske, [&] {
         shown = true;
@@ -98,16 +106,7 @@ TEST_F(StartEditCalculation, BothStoredResultsAreDrawnByTheRealControls)
 // memo with one.
 TEST_F(StartEditCalculation, TheDetailButtonsShowTheDetailWindow)
 {
-    QSqlQuery query = Hauptform->ASQLite3DB1().exec(
-        u"SELECT AUFTNR FROM AUFTRAEGE WHERE COALESCE(ORDERTYP, '') <> 'GOODS' "
-        "AND COALESCE(SF6ID, '') = '' AND COALESCE(RRANDDICKE, 0) < 99 ORDER BY AUFTNR"_s);
-    ASSERT_TRUE(query.next());
-    const int auftnr = query.value(0).toInt();
-    Hauptform->ASQLite3DB1().exec(u"UPDATE AUFTRAEGE SET CALCRESULTXML0 = ?, CALCRESULTXML1 = '' WHERE AUFTNR = ?"_s,
-                                  {CalcResultXml(2.1, 1.9, 0.9, 175, 3.8, 10), auftnr});
-    OrderEntryState &s = Eingabemaske->entry().state();
-    s.QAuftrag.auftnr = auftnr;
-    s.QAuftrag.open(Hauptform->ASQLite3DB1());
+    ASSERT_NO_FATAL_FAILURE(openWithResults(CalcResultXml(2.1, 1.9, 0.9, 175, 3.8, 10), u""_s));
     QStringList without, with;
     bool fixedPitch = false;
     const auto clickButton = [](const QString &name) {
