@@ -85,6 +85,8 @@ void CalcControlsStandIn::Calculate(int control)
 {
     at(control);
     m_calls.append(u"Calculate(%1)"_s.arg(control));
+    if (onCalculate)
+        onCalculate(control);
 }
 
 void CalcControlsStandIn::setResult(int control, int dispid, const QVariant &value)

@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include <array>
+#include <functional>
 
 // The three calculation controls of the calculation page (TQVCalc1 to
 // TQVCalc3, here 0 to 2). The control library's host wrappers implement it;
@@ -64,6 +65,9 @@ public:
     void Calculate(int control) override;
     // A value the control reports without its being written (results).
     void setResult(int control, int dispid, const QVariant &value);
+    // What Calculate does after recording the call (a test's service:
+    // setting a result, or throwing as a failing control does).
+    std::function<void(int control)> onCalculate;
 
 private:
     struct Control

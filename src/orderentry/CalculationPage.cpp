@@ -98,6 +98,7 @@ CalculationPage::CalculationPage(OrderEntry &entry)
         handler(E::Click, pdf[member], pdf[member] + u"Click"_s, [this, member] { PDFClick(member); });
         handler(E::Click, view[member], view[member] + u"Click"_s, [this, member] { View3DClick(member); });
     }
+    registerRunHandlers();
     // the design: zoom 3, the cut at 90 degrees
     m_c.setIndex(u"TrackBar2"_s, 9);
     QStringList axes;

@@ -3,8 +3,10 @@
 #include "ControlNames.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class CalcControls;
@@ -46,6 +48,34 @@ public:
     void PDFClick(int member);
     void View3DClick(int member);
 
+    // "Berechnen": loads the order, resets the summary, checks the
+    // centration and calculates the uncut variant, the optimised one (with a
+    // shape, or again when it holds a result) and the alternative product
+    // (when one is chosen), each under the wait window; a failing variant is
+    // told and cleared, and the run goes on. While it runs the button is
+    // disabled and a second click does nothing.
+    void CalculateItClick();
+    // Whether a run is going on (the form does not close then).
+    bool calculating() const { return m_calculating; }
+    // The page's switches set the lens page's thickness optimisation.
+    void CalcMDOCBClick(Side side);
+    // Both lenses optimised when none is, else neither.
+    void BTActivateMDMClick();
+    // The alternative products of the order's lens type ("name\tcode").
+    void CB_R_PRODEnter();
+    // The chosen product's diameters in both diameter lists.
+    void CB_R_PRODChange();
+    // The detail window of a variant (0 to 2) and its lines.
+    void DetailsClick(int member);
+    QStringList detailLines(int member) const;
+
+    // "als PDF anzeigen" of the frame page: the order's document from the
+    // source turned into a PDF by the calculation service, written to the
+    // user's private temporary folder as TQVTrace.PDF and opened. Without a
+    // source the button is disabled and the click does nothing.
+    void setOrderXmlSource(std::function<QString()> orderXml);
+    void BTPrintShapePDFClick();
+
     // The drawing mode of a display text (0 to 2), -1 for another text.
     int drawModeOf(const QString &text) const;
     // The alternative product's code: column 1 of CB_R_PROD's entry.
@@ -59,6 +89,10 @@ private:
         QString password;
     };
     Login login() const;
+    void registerRunHandlers();
+    bool lacksCentration(Side side) const;
+    void resetSummary();
+    void calculate(int member, bool processAfter);
     bool elliptical() const;
     void shapesAndBoxing();
     void load(int control, bool elliptical, const Login &login);
@@ -69,10 +103,13 @@ private:
     void sendDisplay();
     void makePdf(int member);
     void make3D(int member);
+    void makeOrderPdf();
     QString mainSetting(const QString &key, const QString &defaultValue) const;
 
     OrderEntry &m_entry;
     OrderEntryState &m_state;
     ControlStore &m_c;
     std::array<std::unique_ptr<Window3D>, 3> m_windows;
+    bool m_calculating = false;
+    std::function<QString()> m_orderXml;
 };

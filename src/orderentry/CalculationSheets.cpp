@@ -4,10 +4,14 @@
 #include "CalculationPage.h"
 
 #include "CalcControls.h"
+#include "CalcServiceFailover.h"
 #include "Cp1252.h"
 #include "DataHelpers.h"
 #include "Helpers.h"
 #include "ITQCalcService.h"
+#include "Init.h"
+#include "ServiceAccess.h"
+#include "TIniFile.h"
 #include "MessageBox.h"
 #include "OrderEntry.h"
 #include "OrderEntryDialogs.h"
@@ -46,6 +50,21 @@ QByteArray decodeStrictly(const QString &content)
     if (!base64.match(content).hasMatch())
         throw Base64Error();
     return Base64DecodeText(content.toLatin1());
+}
+
+// The Base64 text of the answer's first element of the name, written to the
+// user's private folder under the file name and opened; nothing for an
+// empty text. An answer that is no XML or no Base64 raises.
+void openPdf(const QString &answer, const QString &element, const QString &fileName)
+{
+    QDomDocument doc;
+    QString error;
+    if (!ParseXmlSafely(answer.toUtf8(), doc, &error))
+        throw std::runtime_error((u"The PDF conversion answered no XML: "_s + error).toStdString());
+    const QString content = GetNodeText(FindNodeByName(doc, element));
+    if (content.isEmpty())
+        return;
+    ShellOpenFile(UserTempFiles::write(fileName, decodeStrictly(content)));
 }
 
 void showFailure(const std::exception &error)
@@ -108,15 +127,7 @@ void CalculationPage::makePdf(int member)
     const auto service = GetITQCalcService(true, QString());
     const QString answer = service->PStoPDF(text(229), integer(230), text(231),
                                             QString::fromLatin1(Base64EncodeText(postScript)));
-    QDomDocument doc;
-    QString error;
-    if (!ParseXmlSafely(answer.toUtf8(), doc, &error))
-        throw std::runtime_error((u"The PDF conversion answered no XML: "_s + error).toStdString());
-    const QString content = GetNodeText(FindNodeByName(doc, u"content"_s));
-    if (content.isEmpty())
-        return;
-    const QString path = UserTempFiles::write(QString::fromLatin1(members[member].pdfFile), decodeStrictly(content));
-    ShellOpenFile(path);
+    openPdf(answer, u"content"_s, QString::fromLatin1(members[member].pdfFile));
 }
 
 void CalculationPage::View3DClick(int member)
@@ -143,4 +154,44 @@ void CalculationPage::make3D(int member)
                             + m_entry.tr(QString::fromLatin1(members[member].pageKey));
     m_windows[member] = m_entry.dialogs().Show3D(caption, path);
     field = m_windows[member].get();
+}
+
+void CalculationPage::setOrderXmlSource(std::function<QString()> orderXml)
+{
+    m_orderXml = std::move(orderXml);
+    m_c.setEnabled(u"BTPrintShapePDF"_s, bool(m_orderXml));
+}
+
+void CalculationPage::BTPrintShapePDFClick()
+{
+    try {
+        makeOrderPdf();
+    } catch (const std::exception &error) {
+        showFailure(error);
+    }
+}
+
+void CalculationPage::makeOrderPdf()
+{
+    // the order's document comes with the order XML; without it the
+    // button is disabled
+    if (!m_orderXml)
+        return;
+    const QString config = Init::ConfigName;
+    const TIniFile *ini = m_entry.context().ini;
+    const QString manufacturer = GetSupplierShortCode(config);
+    const int customer = StrToIntSafe(ini ? ini->ReadString(config, u"KundenNr"_s, u"0"_s) : u"0"_s);
+    const QString password = ini ? ini->ReadString(config, u"KundenID"_s, u"0"_s) : u"0"_s;
+    const QString order = m_orderXml();
+    QString answer;
+    try {
+        if (const auto service = GetCalcService(Init::ServiceTimeout))
+            answer = service->B2BXMLtoPDF(manufacturer, customer, password, order, u"DE"_s);
+    } catch (const std::exception &) {
+        // a failing call is an empty answer
+        answer.clear();
+    }
+    if (answer.isEmpty())
+        return;
+    openPdf(answer, u"PDF"_s, u"TQVTrace.PDF"_s);
 }

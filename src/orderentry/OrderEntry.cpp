@@ -8,6 +8,7 @@
 #include "FormTexts.h"
 #include "DrillHoles.h"
 #include "Edging.h"
+#include "FrameChoice.h"
 #include "FrameMaterial.h"
 #include "FramePage.h"
 #include "FramePageOps.h"
@@ -90,6 +91,7 @@ OrderEntry::OrderEntry(OrderEntryContext context)
     m_individualChecks = std::make_unique<IndividualChecks>(*this);
     m_texts = std::make_unique<FormTexts>(*this);
     m_calculation = std::make_unique<CalculationPage>(*this);
+    m_frameChoice = std::make_unique<FrameChoice>(*this);
     m_shapeSources = std::make_unique<ShapeSources>(*this);
     m_prices = std::make_unique<PriceInformation>(*this);
     m_stockGrid = std::make_unique<StockGrid>(*this);

@@ -13,6 +13,7 @@ class FormSetup;
 class FormTexts;
 class DrillHoles;
 class Edging;
+class FrameChoice;
 class FrameMaterial;
 class FramePage;
 class FramePageRouting;
@@ -87,6 +88,8 @@ public:
     IndividualChecks &individualChecks() { return *m_individualChecks; }
     FormTexts &texts() { return *m_texts; }
     CalculationPage &calculation() { return *m_calculation; }
+    // The complete-frame page's frame choice.
+    FrameChoice &frameChoice() { return *m_frameChoice; }
     // The shape sources of the frame page.
     ShapeSources &shapeSources() { return *m_shapeSources; }
     PriceInformation &prices() { return *m_prices; }
@@ -119,6 +122,7 @@ private:
     std::unique_ptr<IndividualChecks> m_individualChecks;
     std::unique_ptr<FormTexts> m_texts;
     std::unique_ptr<CalculationPage> m_calculation;
+    std::unique_ptr<FrameChoice> m_frameChoice;
     std::unique_ptr<ShapeSources> m_shapeSources;
     std::unique_ptr<PriceInformation> m_prices;
     std::unique_ptr<StockGrid> m_stockGrid;

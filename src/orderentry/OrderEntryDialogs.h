@@ -140,6 +140,9 @@ public:
         (void)request;
         return {};
     }
+    // The window of further calculation data: its memo emptied, filled with
+    // the lines, shown modally. Nothing where no window is made.
+    virtual void MoreCalcData(const QStringList &lines) { (void)lines; }
 };
 
 // Answers every dialog as cancelled, unless a test queued an answer, and
@@ -282,6 +285,14 @@ public:
         m_asked.append(QStringLiteral("ShapeModi"));
         lastShapeModi = request;
         return std::exchange(m_shapeModi, {});
+    }
+
+    // The lines of the last detail window.
+    QStringList lastMoreCalcData;
+    void MoreCalcData(const QStringList &lines) override
+    {
+        m_asked.append(QStringLiteral("MoreCalcData"));
+        lastMoreCalcData = lines;
     }
 
 private:

@@ -8,9 +8,13 @@
 #include "GuiTestSupport.h"
 #include "MainWindowFixture.h"
 #include "TEingabemaske.h"
+#include "TMoreCalcData.h"
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QFontInfo>
+#include <QPlainTextEdit>
+#include <QAbstractButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
@@ -41,6 +45,22 @@ protected:
             qputenv("ZK4_COM_REGISTRY", m_previous);
     }
 
+    // The first plain lens order with the two stored results, ready for the
+    // edit action.
+    static void openWithResults(const QString &uncut, const QString &optimised)
+    {
+        QSqlQuery query = Hauptform->ASQLite3DB1().exec(
+            u"SELECT AUFTNR FROM AUFTRAEGE WHERE COALESCE(ORDERTYP, '') <> 'GOODS' "
+            "AND COALESCE(SF6ID, '') = '' AND COALESCE(RRANDDICKE, 0) < 99 ORDER BY AUFTNR"_s);
+        ASSERT_TRUE(query.next());
+        const int auftnr = query.value(0).toInt();
+        Hauptform->ASQLite3DB1().exec(u"UPDATE AUFTRAEGE SET CALCRESULTXML0 = ?, CALCRESULTXML1 = ? WHERE AUFTNR = ?"_s,
+                                      {uncut, optimised, auftnr});
+        OrderEntryState &s = Eingabemaske->entry().state();
+        s.QAuftrag.auftnr = auftnr;
+        s.QAuftrag.open(Hauptform->ASQLite3DB1());
+    }
+
 private:
     QTemporaryDir m_registry;
     QByteArray m_previous;
@@ -51,17 +71,9 @@ private:
 // show them, and the recording stand-in is not in the program at all.
 TEST_F(StartEditCalculation, BothStoredResultsAreDrawnByTheRealControls)
 {
-    QSqlQuery query = Hauptform->ASQLite3DB1().exec(
-        u"SELECT AUFTNR FROM AUFTRAEGE WHERE COALESCE(ORDERTYP, '') <> 'GOODS' "
-        "AND COALESCE(SF6ID, '') = '' AND COALESCE(RRANDDICKE, 0) < 99 ORDER BY AUFTNR"_s);
-    ASSERT_TRUE(query.next());
-    const int auftnr = query.value(0).toInt();
-    Hauptform->ASQLite3DB1().exec(u"UPDATE AUFTRAEGE SET CALCRESULTXML0 = ?, CALCRESULTXML1 = ? WHERE AUFTNR = ?"_s,
-                                  {CalcResultXml(2.1, 1.9, 0.9, 175, 3.8, 10), CalcResultXml(1.7, 1.5, 0.9, 175, 3.8, 10), auftnr});
+    ASSERT_NO_FATAL_FAILURE(
+        openWithResults(CalcResultXml(2.1, 1.9, 0.9, 175, 3.8, 10), CalcResultXml(1.7, 1.5, 0.9, 175, 3.8, 10)));
     ASSERT_EQ(Eingabemaske->entry().calcStandIn(), nullptr);
-    OrderEntryState &s = Eingabemaske->entry().state();
-    s.QAuftrag.auftnr = auftnr;
-    s.QAuftrag.open(Hauptform->ASQLite3DB1());
     bool shown = false;
     whenModal(Eingabemaske, [&] {
         shown = true;
@@ -86,6 +98,49 @@ TEST_F(StartEditCalculation, BothStoredResultsAreDrawnByTheRealControls)
     });
     Hauptform->StartEdit();
     EXPECT_TRUE(shown);
+    EXPECT_TRUE(box.shown().isEmpty()) << box.shown().value(0).text.toStdString();
+}
+
+// The detail buttons of the calculation page open the program's detail
+// window: one line without a result, the result's lines in a fixed-pitch
+// memo with one.
+TEST_F(StartEditCalculation, TheDetailButtonsShowTheDetailWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(openWithResults(CalcResultXml(2.1, 1.9, 0.9, 175, 3.8, 10), u""_s));
+    QStringList without, with;
+    bool fixedPitch = false;
+    const auto clickButton = [](const QString &name) {
+        auto *button = qobject_cast<QAbstractButton *>(Eingabemaske->control(name));
+        ASSERT_NE(button, nullptr) << name.toStdString();
+        button->click();
+    };
+    whenModal(Eingabemaske, [&] {
+        ControlStore &c = Eingabemaske->entry().controls();
+        c.setActivePage(FormInventory::Pager, FormInventory::PGCalculation);
+        QApplication::processEvents();
+        whenModal(MoreCalcData, [&] {
+            without = MoreCalcData->Memo1->toPlainText().split(u'\n');
+            MoreCalcData->done(QDialog::Accepted);
+        });
+        clickButton(u"BTCalc1Details"_s);
+        whenModal(MoreCalcData, [&] {
+            EXPECT_TRUE(waitShownOnScreen(MoreCalcData));
+            with = MoreCalcData->Memo1->toPlainText().split(u'\n');
+            fixedPitch = QFontInfo(MoreCalcData->Memo1->font()).fixedPitch();
+            EXPECT_TRUE(saveScreenshot(MoreCalcData, artifactPath(u"mainwindow-calculation-details%1.png"_s.arg(
+                                                         qEnvironmentVariable("ZK_SCREENSHOT_SUFFIX")))));
+            MoreCalcData->done(QDialog::Accepted);
+        });
+        clickButton(u"BTCalc0Details"_s);
+        Eingabemaske->done(QDialog::Rejected);
+    });
+    Hauptform->StartEdit();
+    EXPECT_EQ(without, QStringList{Eingabemaske->entry().tr(u"CALCDET_LBL024"_s)});
+    ASSERT_EQ(with.size(), 32);
+    EXPECT_TRUE(with[0].endsWith(u"( Session Id : 815)"_s)) << with[0].toStdString();
+    EXPECT_TRUE(with[7].endsWith(u":  2.10 mm"_s)) << with[7].toStdString();
+    EXPECT_TRUE(with[22].endsWith(u":  1.90 mm"_s)) << with[22].toStdString();
+    EXPECT_TRUE(fixedPitch);
     EXPECT_TRUE(box.shown().isEmpty()) << box.shown().value(0).text.toStdString();
 }
 

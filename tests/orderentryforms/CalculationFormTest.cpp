@@ -8,6 +8,7 @@
 #include "FormSetup.h"
 #include "GuiTestSupport.h"
 #include "Init.h"
+#include "NewOrder.h"
 #include "OrderEntryHarness.h"
 #include "SiteCalcControls.h"
 #include "StoredOrderRows.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 using StoredOrderRows::PlainLensOrder;
@@ -224,4 +226,86 @@ TEST(CalculationWithoutControls, ThePageSaysSoAndTheFormWorksOn)
         EXPECT_TRUE(h.box.shown().isEmpty());
     }
     qputenv("ZK4_COM_REGISTRY", previous);
+}
+
+// "Berechnen" in the form with the real controls: the uncut lens, the
+// optimised one (it holds an earlier result) and the alternative product
+// each asked of the service, their labels filled; while the run goes on the
+// button is disabled and the form stays open.
+TEST_F(CalculationWithControls, BerechnenAsksTheServiceForTheThreeVariants)
+{
+    SupplierSim sim;
+    ASSERT_TRUE(sim.isRunning());
+    Init::CalcServiceUrls = QStringList(11, QString());
+    Init::CalcServiceUrls[1] = sim.wsdlUrl();
+    Init::CalcServiceIndex = 1;
+    OrderEntryHarness h;
+    TEingabemaske form(h.makeContext());
+    ASSERT_EQ(form.entry().calcStandIn(), nullptr);
+    OrderEntry &entry = form.entry();
+    ControlStore &c = entry.controls();
+    // a new order, as the tool bar opens it
+    entry.newOrder().prepare(false, false);
+    form.show();
+    ASSERT_TRUE(waitShownOnScreen(&form));
+    fillOrder(c);
+    entry.calc().setCalcXML(1, CalcResultXml(1.0, 1.0));
+    c.setItems(u"CB_R_PROD"_s, {u"Einstärken 1.6 Mineral\t100002"_s});
+    c.setText(u"CB_R_PROD"_s, u"Einstärken 1.6 Mineral"_s);
+    c.setIndex(u"CB_R_PROD"_s, 0);
+    c.setText(u"CB_R_DM"_s, u"70"_s);
+    c.setText(u"CB_L_DM"_s, u"70"_s);
+    sim.setAnswer(u"GetCalculation2"_s, CalcResultXml(2.1, 1.9));
+
+    bool during = false, closed = true, enabled = true;
+    QTimer::singleShot(0, &form, [&] {
+        during = entry.calculation().calculating();
+        enabled = form.control(u"CalculateIt"_s)->isEnabled();
+        closed = form.close();
+    });
+    entry.calculation().CalculateItClick();
+    EXPECT_TRUE(during);
+    EXPECT_FALSE(enabled);
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.control(u"CalculateIt"_s)->isEnabled());
+
+    const QList<SimRequest> calls = sim.soapRequests(u"GetCalculation2"_s);
+    ASSERT_EQ(calls.size(), 3);
+    QStringList optimised, codes, diameters;
+    for (const SimRequest &call : calls) {
+        QDomDocument request;
+        ASSERT_TRUE(request.setContent(HexToText(call.param(u"XMLRequest"_s))));
+        const QDomElement right = request.documentElement().firstChildElement(u"lens"_s);
+        optimised.append(element(right, u"optimized"_s));
+        codes.append(element(right, u"commercialCode"_s));
+        diameters.append(element(right, u"geometry/diameter/physical"_s));
+    }
+    EXPECT_EQ(optimised, (QStringList{u"false"_s, u"true"_s, u"false"_s}));
+    EXPECT_EQ(codes, (QStringList{u"100001"_s, u"100001"_s, u"100002"_s}));
+    EXPECT_EQ(diameters.value(2), u"70"_s);
+    for (const QString &digit : {u"0"_s, u"1"_s, u"2"_s}) {
+        EXPECT_EQ(c.text(u"LB_R_MD"_s + digit), u"2.10 mm"_s) << digit.toStdString();
+        EXPECT_EQ(c.text(u"LB_L_MD"_s + digit), u"1.90 mm"_s) << digit.toStdString();
+    }
+    EXPECT_EQ(c.index(u"AdvPB"_s), 100);
+    EXPECT_TRUE(h.box.shown().isEmpty()) << h.box.shown().value(0).text.toStdString();
+    c.setActivePage(FormInventory::Pager, FormInventory::PGCalculation);
+    QApplication::processEvents();
+    EXPECT_TRUE(saveScreenshot(&form, artifactPath(u"orderentry-calculation-three-variants%1.png"_s.arg(
+                                          qEnvironmentVariable("ZK_SCREENSHOT_SUFFIX")))));
+
+    // a service that faults: each variant is told and cleared, the labels
+    // keep the reset texts
+    sim.setBehaviour(u"ITQCalcService.GetCalculation2"_s, u"fault down"_s);
+    entry.calculation().CalculateItClick();
+    QStringList told;
+    for (const FakeMessageBox::Shown &box : h.box.shown())
+        told.append(box.text);
+    EXPECT_EQ(told, (QStringList{h.tr(u"INPUT_ERR43"_s), h.tr(u"INPUT_ERR44"_s), h.tr(u"INPUT_ERR45"_s)}));
+    for (int member = 0; member < 3; ++member)
+        EXPECT_TRUE(entry.calc().CalcXML(member).isEmpty()) << member;
+    EXPECT_EQ(c.text(u"LB_R_MD1"_s), h.tr(u"INPUT_LBL091"_s));
+    EXPECT_EQ(c.text(u"LB_L_ERROR2"_s), h.tr(u"INPUT_LBL094"_s));
+    form.close();
 }

@@ -239,3 +239,68 @@ TEST_F(CalculationSheets, A3DClickReplacesOnlyThatTabsWindow)
     EXPECT_EQ(dialogs.shown3D.size(), 3);
     EXPECT_TRUE(dialogs.shown3D[1]->open);
 }
+
+// The order as PDF: the order's document sent with the brand's login, the
+// answer's PDF written as TQVTrace.PDF into the private folder and opened;
+// without the order's document the button is disabled.
+TEST_F(CalculationSheets, TheOrderPdfIsMadeFromTheOrdersDocumentAndOpened)
+{
+    const QStringList urls = Init::CalcServiceUrls;
+    const QString config = Init::ConfigName;
+    Init::CalcServiceUrls = QStringList(11, QString());
+    Init::CalcServiceUrls[1] = sim.wsdlUrl();
+    Init::ConfigName = u"NORVA"_s;
+    CalculationPage &page = h.entry->calculation();
+    EXPECT_FALSE(h.c().enabled(u"BTPrintShapePDF"_s));
+    click(u"BTPrintShapePDF"_s);
+    EXPECT_TRUE(sim.soapRequests(u"B2BXMLtoPDF"_s).isEmpty());
+
+    page.setOrderXmlSource([] { return u"<b2bRezod><order>1</order></b2bRezod>"_s; });
+    EXPECT_TRUE(h.c().enabled(u"BTPrintShapePDF"_s));
+    const struct
+    {
+        const char *name;
+        QString behaviour;
+        QString answer;
+        bool errorBox;
+    } cases[] = {
+        {"an empty answer", {}, {}, false},
+        {"no element PDF", {}, u"<Result><status>1</status></Result>"_s, false},
+        {"an empty PDF", {}, u"<Result><PDF/></Result>"_s, false},
+        {"no XML", {}, u"kein XML"_s, true},
+        {"a PDF that is no Base64", {}, u"<Result><PDF>JVB!Ri0x</PDF></Result>"_s, true},
+        {"a body that is no SOAP answer", u"garbage"_s, {}, false},
+        {"the connection refused", u"refuse"_s, {}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        h.box.clear();
+        sim.setBehaviour(u"ITQCalcService.B2BXMLtoPDF"_s, c.behaviour);
+        sim.setAnswer(u"B2BXMLtoPDF"_s, c.answer);
+        click(u"BTPrintShapePDF"_s);
+        EXPECT_EQ(h.box.shown().size(), c.errorBox ? 1 : 0);
+        EXPECT_FALSE(QFileInfo::exists(QDir(privateFolder()).filePath(u"TQVTrace.PDF"_s)));
+        EXPECT_TRUE(opened().isEmpty());
+    }
+    sim.setBehaviour(u"ITQCalcService.B2BXMLtoPDF"_s, {});
+    sim.clearRequests();
+    sim.setAnswer(u"B2BXMLtoPDF"_s, u"<Result><PDF>JVBERi0xLjQK</PDF></Result>"_s);
+    h.box.clear();
+    click(u"BTPrintShapePDF"_s);
+    EXPECT_TRUE(h.box.shown().isEmpty()) << h.box.shown().value(0).text.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(bin.filePath(u"opened.pdf"_s)); }, waitCeilingMs()));
+    const QString file = QDir(privateFolder()).filePath(u"TQVTrace.PDF"_s);
+    EXPECT_EQ(opened(), QStringList{file});
+    QFile pdf(file);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_EQ(pdf.readAll(), QByteArray("%PDF-1.4\n"));
+    const QList<SimRequest> calls = sim.soapRequests(u"B2BXMLtoPDF"_s);
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls[0].param(u"manufacturer"_s), u"VEJK"_s);
+    EXPECT_EQ(calls[0].param(u"customerid"_s), u"4711"_s);
+    EXPECT_EQ(calls[0].param(u"password"_s), u"abcd"_s);
+    EXPECT_EQ(calls[0].param(u"b2bxml"_s), u"<b2bRezod><order>1</order></b2bRezod>"_s);
+    EXPECT_EQ(calls[0].param(u"language"_s), u"DE"_s);
+    Init::CalcServiceUrls = urls;
+    Init::ConfigName = config;
+}

@@ -10,6 +10,7 @@
 #include "TLensSelector.h"
 #include "TORVEX.h"
 #include "TShapeModi.h"
+#include "TMoreCalcData.h"
 #include "TPreisinformation.h"
 #include "TValuePicker.h"
 
@@ -17,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QPointer>
 
@@ -72,6 +74,17 @@ void AppOrderEntryDialogs::Preisinformation(const PriceDialogTexts &texts)
             label->setText(it.value());
     }
     form->Panel3->setVisible(texts.completeFrameRow);
+    form->exec();
+}
+
+void AppOrderEntryDialogs::MoreCalcData(const QStringList &lines)
+{
+    TMoreCalcData *form = moreCalcData ? moreCalcData() : nullptr;
+    if (!form)
+        return;
+    form->Memo1->clear();
+    for (const QString &line : lines)
+        form->Memo1->appendPlainText(line);
     form->exec();
 }
 

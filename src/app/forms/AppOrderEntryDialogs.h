@@ -12,6 +12,7 @@ class TShapeModi;
 class TGlasberatung;
 class TGlasfilter;
 class TLensSelector;
+class TMoreCalcData;
 class TORVEX;
 class TPreisinformation;
 class TValuePicker;
@@ -35,6 +36,7 @@ public:
     std::function<TShapeModi *()> shapeModi;
     std::function<TFrameDB *()> frameDB;
     std::function<TPreisinformation *()> prices;
+    std::function<TMoreCalcData *()> moreCalcData;
     // The window the 3D views belong to (the order-entry form), and their viewer.
     std::function<QWidget *()> owner3D;
     QString viewer3D = QStringLiteral("/usr/bin/view3dscene");
@@ -53,6 +55,7 @@ public:
     FrameDBResult FrameDB(const FrameDBRequest &request) override;
     // Writes the texts into the price dialog's labels and shows it.
     void Preisinformation(const PriceDialogTexts &texts) override;
+    void MoreCalcData(const QStringList &lines) override;
     // A new TGlas3D showing the scene; the returned window deletes it.
     std::unique_ptr<Window3D> Show3D(const QString &caption, const QString &sceneFile) override;
 };

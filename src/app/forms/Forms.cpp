@@ -34,6 +34,7 @@
 #include "TUpdateCheck.h"
 #include "TVersionhistory.h"
 #include "TWaitSplash.h"
+#include "TMoreCalcData.h"
 #include "TWebConfig.h"
 #include "TanList.h"
 #include "TAuftragsliste.h"
@@ -57,6 +58,7 @@ using namespace Qt::StringLiterals;
 
 THauptform *Hauptform = nullptr;
 TWaitSplash *WaitSplash = nullptr;
+TMoreCalcData *MoreCalcData = nullptr;
 TTANInfos *TANInfos = nullptr;
 TInfoImport *InfoImport = nullptr;
 TVersionhistory *Versionhistory = nullptr;
@@ -120,6 +122,7 @@ void CreateForms(const MainWindowOptions &options)
         throw;
     }
     WaitSplash = new TWaitSplash;
+    MoreCalcData = new TMoreCalcData;
 
     ShapeModi = new TShapeModi(Init::IniFile.get());
 
@@ -178,6 +181,7 @@ void CreateForms(const MainWindowOptions &options)
     s_orderEntryDialogs->shapeModi = [] { return ShapeModi; };
     s_orderEntryDialogs->frameDB = [] { return FrameDB; };
     s_orderEntryDialogs->prices = [] { return Preisinformation; };
+    s_orderEntryDialogs->moreCalcData = [] { return MoreCalcData; };
     s_orderEntryDialogs->owner3D = [] { return static_cast<QWidget *>(Eingabemaske); };
 
     OrderEntryContext orderEntry;
@@ -376,6 +380,8 @@ void FreeForms()
     Glas3D = nullptr;
     delete Preisinformation;
     Preisinformation = nullptr;
+    delete MoreCalcData;
+    MoreCalcData = nullptr;
     delete SplashNorva;
     SplashNorva = nullptr;
     delete Versionhistory;

@@ -23,6 +23,7 @@ class TTANInfos;
 class TUpdateCheck;
 class TVersionhistory;
 class TWaitSplash;
+class TMoreCalcData;
 class TWebConfig;
 class TAuftragsliste;
 class TDruckvorbereitung;
@@ -36,6 +37,7 @@ class TShapeModi;
 // The program's forms, each created once at start and living until the end.
 extern THauptform *Hauptform;
 extern TWaitSplash *WaitSplash;
+extern TMoreCalcData *MoreCalcData;
 extern TOrderInfo *OrderInfo;
 extern TTANInfos *TANInfos;
 extern TInfoImport *InfoImport;

@@ -1,6 +1,7 @@
 #include "TEingabemaske.h"
 #include "ui_TEingabemaske.h"
 
+#include "CalculationPage.h"
 #include "CompleteFrameDataCheck.h"
 #include "ControlBinder.h"
 #include "DrillHoles.h"
@@ -100,6 +101,8 @@ TEingabemaske::TEingabemaske(OrderEntryContext context, QWidget *parent)
     // the pages fill the window's width: no sideways scroll at 902 pixels
     ui->area_scrollLayout->setContentsMargins(4, 4, 4, 4);
     context.closeForm = [this] {
+        if (m_entry && m_entry->calculation().calculating())
+            return;
         m_closing = true;
         done(QDialog::Rejected);
         m_closing = false;
@@ -639,12 +642,19 @@ void TEingabemaske::placeSides()
 
 void TEingabemaske::closeEvent(QCloseEvent *event)
 {
+    // the calculation controls are in the middle of a call
+    if (m_entry->calculation().calculating()) {
+        event->ignore();
+        return;
+    }
     m_entry->setup().FormClose();
     QDialog::closeEvent(event);
 }
 
 void TEingabemaske::reject()
 {
+    if (m_entry->calculation().calculating())
+        return;
     if (m_closing) {
         QDialog::reject();
         return;
