@@ -9,6 +9,7 @@
 #include "TLensSelector.h"
 #include "TORVEX.h"
 #include "TShapeModi.h"
+#include "TImportShapeFile.h"
 #include "TPreisinformation.h"
 #include "TValuePicker.h"
 
@@ -222,5 +223,24 @@ ShapeModiResult AppOrderEntryDialogs::ShapeModi(const ShapeModiRequest &request)
     result.NewSizeLower = sized.NewSizeLower;
     result.NewSizeNasahl = sized.NewSizeNasahl;
     result.NewSizeTemporal = sized.NewSizeTemporal;
+    return result;
+}
+
+ImportShapeResult AppOrderEntryDialogs::ImportShapeFile()
+{
+    TImportShapeFile *form = importShapeFile ? importShapeFile() : nullptr;
+    ImportShapeResult result;
+    if (!form)
+        return result;
+    const ShapeFileResult taken = form->Import();
+    result.ShapeDataOMA = taken.ShapeDataOMA;
+    result.BoxingA = taken.BoxingA;
+    result.BoxingB = taken.BoxingB;
+    result.Stegbreite = taken.Stegbreite;
+    result.HasHoles = taken.HasHoles;
+    result.R_Drillholes = taken.R_Drillholes;
+    result.L_Drillholes = taken.L_Drillholes;
+    result.OMA_FTyp = taken.OMA_FTyp;
+    result.OMA_ETyp = taken.OMA_ETyp;
     return result;
 }

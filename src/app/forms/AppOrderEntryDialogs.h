@@ -8,6 +8,7 @@ class TEasyRekla;
 class TDigitize;
 class TFassungssuche;
 class TShapeModi;
+class TImportShapeFile;
 class TGlasberatung;
 class TGlasfilter;
 class TLensSelector;
@@ -32,6 +33,7 @@ public:
     std::function<TFassungssuche *()> frameSearch;
     std::function<TDigitize *()> digitizer;
     std::function<TShapeModi *()> shapeModi;
+    std::function<TImportShapeFile *()> importShapeFile;
     std::function<TPreisinformation *()> prices;
     // The window the 3D views belong to (the order-entry form), and their viewer.
     std::function<QWidget *()> owner3D;
@@ -48,6 +50,7 @@ public:
     QString FrameSearch() override;
     DrawnShapeResult Digitize() override;
     ShapeModiResult ShapeModi(const ShapeModiRequest &request) override;
+    ImportShapeResult ImportShapeFile() override;
     // Writes the texts into the price dialog's labels and shows it.
     void Preisinformation(const PriceDialogTexts &texts) override;
     // A new TGlas3D showing the scene; the returned window deletes it.

@@ -38,6 +38,7 @@
 #include "TAuftragsliste.h"
 #include "TDruckvorbereitung.h"
 #include "TFavList.h"
+#include "TImportShapeFile.h"
 #include "TGlasinformation.h"
 #include "TLoeschen.h"
 #include "ToolBarLinks.h"
@@ -77,6 +78,7 @@ TDruckvorbereitung *Druckvorbereitung = nullptr;
 TGlasinformation *Glasinformation = nullptr;
 TLoeschen *Loeschen = nullptr;
 TFavList *FavList = nullptr;
+TImportShapeFile *ImportShapeFile = nullptr;
 TFassungssuche *Fassungssuche = nullptr;
 TShapeModi *ShapeModi = nullptr;
 TDigitize *Digitize = nullptr;
@@ -284,6 +286,8 @@ void CreateForms(const MainWindowOptions &options)
         Init::ActiveSupplier = Init::ConfigName;
         EingabemaskeHW->NeuHWEingabemaske();
     });
+    ImportShapeFile = new TImportShapeFile;
+    s_orderEntryDialogs->importShapeFile = [] { return ImportShapeFile; };
     FavList = new TFavList(Hauptform->ASQLite3DB3());
     Hauptform->setButtonHandler(u"AdvGlowButton141"_s, [] { FavList->exec(); });
     OrderListMenuModules menu;
@@ -319,6 +323,8 @@ void FreeForms()
 {
     delete FavList;
     FavList = nullptr;
+    delete ImportShapeFile;
+    ImportShapeFile = nullptr;
     delete AxeEntry;
     AxeEntry = nullptr;
     delete ORVEX;
