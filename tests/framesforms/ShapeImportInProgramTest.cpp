@@ -9,7 +9,12 @@
 #include "MainWindowFixture.h"
 #include "TEingabemaske.h"
 #include "TImportShapeFile.h"
+#include "TShapeDB.h"
+#include "FrameStore.h"
+#include "Init.h"
+#include "ShapeFileImport.h"
 #include "TestSupport.h"
+#include "Helpers.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -165,6 +170,66 @@ TEST_F(ShapeImportInProgram, AFileOfUnknownKindIsReportedAndNothingIsTaken)
     ASSERT_EQ(box.shown().size(), 1);
     EXPECT_TRUE(box.shown().first().text.contains(u"frame.xml"_s));
     EXPECT_NE(mark, u"FromImported"_s);
+}
+
+TEST_F(ShapeImportInProgram, AStandardShapeIsChosenDrawnAndTakenOverIntoTheOrder)
+{
+    ASSERT_TRUE(ShapeDB);
+    ShapeJobList jobs = ReadShapeJobText(jobFile());
+    const QString storage = ShapeFromJob(jobs, u"J-1"_s).ShapeDataOMA;
+    {
+        FrameStore writer(Init::ProgramDir + u'/' + Init::ConfigName + u"/FrameDB_SUP.xml"_s, path(u"none.xml"_s));
+        for (const char *material : { "Metall", "CALC" }) {
+            FrameItem item;
+            item.framename = u"Oval"_s;
+            item.framemodel = u"M"_s;
+            item.framematerial = QString::fromLatin1(material);
+            item.binaries = storage;
+            item.boxingA = u"50.00"_s;
+            item.boxingB = u"40.00"_s;
+            item.steg = u"18.00"_s;
+            ASSERT_TRUE(writer.append(item));
+        }
+    }
+    QStringList lines;
+    int drawn = 0;
+    double boxA = 0, steg = 0;
+    whenModal(Eingabemaske, [&] {
+        Eingabemaske->entry().controls().setActivePage(FormInventory::Pager, FormInventory::PGTracing);
+        auto *standard = qobject_cast<QPushButton *>(Eingabemaske->control(u"LadenStandard"_s));
+        if (!standard) {
+            ADD_FAILURE() << "no standard-shape button";
+            Eingabemaske->done(QDialog::Rejected);
+            return;
+        }
+        whenModal(ShapeDB, [&] {
+            auto *list = ShapeDB->findChild<QListWidget *>(u"ListBox1"_s);
+            for (int i = 0; i < list->count(); ++i)
+                lines << list->item(i)->text();
+            if (list->count() > 0) {
+                list->setCurrentRow(0);
+                emit list->itemClicked(list->item(0));
+            }
+            const QImage &image = ShapeDB->drawing();
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    drawn += qGray(image.pixel(x, y)) < 128;
+            EXPECT_TRUE(waitShownOnScreen(ShapeDB));
+            EXPECT_TRUE(saveScreenshot(ShapeDB, artifactPath(u"standard-shapes%1.png"_s.arg(
+                                                    qEnvironmentVariable("ZK_SCREENSHOT_SUFFIX")))));
+            QTest::mouseClick(ShapeDB->findChild<QPushButton *>(u"Uebernehmen"_s), Qt::LeftButton);
+        });
+        standard->click();
+        boxA = Eingabemaske->entry().state().Boxing_A;
+        steg = StrToFloatSafe(Eingabemaske->entry().controls().text(u"Edit3"_s));
+        mark = Eingabemaske->entry().state().Fassungsname;
+        Eingabemaske->done(QDialog::Rejected);
+    });
+    Eingabemaske->NeuEingabemaske(false, false);
+    EXPECT_EQ(lines, QStringList({ u"Oval | M |  | 00001"_s }));
+    EXPECT_GT(drawn, 400) << "both sides drawn";
+    EXPECT_EQ(mark, u"FromStandardShape"_s);
+    EXPECT_NEAR(boxA, 50.0, 0.2);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "TORVEX.h"
 #include "TShapeModi.h"
 #include "TImportShapeFile.h"
+#include "TShapeDB.h"
 #include "TPreisinformation.h"
 #include "TValuePicker.h"
 
@@ -242,5 +243,29 @@ ImportShapeResult AppOrderEntryDialogs::ImportShapeFile()
     result.L_Drillholes = taken.L_Drillholes;
     result.OMA_FTyp = taken.OMA_FTyp;
     result.OMA_ETyp = taken.OMA_ETyp;
+    return result;
+}
+
+DrawnShapeResult AppOrderEntryDialogs::ShapeDB()
+{
+    TShapeDB *form = shapeDB ? shapeDB() : nullptr;
+    DrawnShapeResult result;
+    if (!form)
+        return result;
+    const bool accepted = form->exec() == QDialog::Accepted;
+    result.accepted = accepted && form->hasShape;
+    result.hasShape = result.accepted;
+    if (!result.hasShape)
+        return result;
+    result.Shape_R = form->Shape_R;
+    result.Shape_L = form->Shape_L;
+    result.Boxing_A = form->Boxing_A;
+    result.Boxing_B = form->Boxing_B;
+    result.Boxing_Steg = form->Boxing_Steg;
+    result.R_PD = form->R_PD;
+    result.L_PD = form->L_PD;
+    result.R_H = form->R_H;
+    result.L_H = form->L_H;
+    result.ShapeName = form->ShapeName;
     return result;
 }

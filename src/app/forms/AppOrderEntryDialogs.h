@@ -9,6 +9,7 @@ class TDigitize;
 class TFassungssuche;
 class TShapeModi;
 class TImportShapeFile;
+class TShapeDB;
 class TGlasberatung;
 class TGlasfilter;
 class TLensSelector;
@@ -34,6 +35,7 @@ public:
     std::function<TDigitize *()> digitizer;
     std::function<TShapeModi *()> shapeModi;
     std::function<TImportShapeFile *()> importShapeFile;
+    std::function<TShapeDB *()> shapeDB;
     std::function<TPreisinformation *()> prices;
     // The window the 3D views belong to (the order-entry form), and their viewer.
     std::function<QWidget *()> owner3D;
@@ -51,6 +53,7 @@ public:
     DrawnShapeResult Digitize() override;
     ShapeModiResult ShapeModi(const ShapeModiRequest &request) override;
     ImportShapeResult ImportShapeFile() override;
+    DrawnShapeResult ShapeDB() override;
     // Writes the texts into the price dialog's labels and shows it.
     void Preisinformation(const PriceDialogTexts &texts) override;
     // A new TGlas3D showing the scene; the returned window deletes it.

@@ -39,6 +39,7 @@
 #include "TDruckvorbereitung.h"
 #include "TFavList.h"
 #include "TImportShapeFile.h"
+#include "TShapeDB.h"
 #include "TGlasinformation.h"
 #include "TLoeschen.h"
 #include "ToolBarLinks.h"
@@ -79,6 +80,7 @@ TGlasinformation *Glasinformation = nullptr;
 TLoeschen *Loeschen = nullptr;
 TFavList *FavList = nullptr;
 TImportShapeFile *ImportShapeFile = nullptr;
+TShapeDB *ShapeDB = nullptr;
 TFassungssuche *Fassungssuche = nullptr;
 TShapeModi *ShapeModi = nullptr;
 TDigitize *Digitize = nullptr;
@@ -160,6 +162,7 @@ void CreateForms(const MainWindowOptions &options)
 
     Glas3D = new TGlas3D;
     Glasfilter = new TGlasfilter;
+    ShapeDB = new TShapeDB(Init::IniFile.get());
     Auftragsliste = new TAuftragsliste;
     Druckvorbereitung =
         new TDruckvorbereitung(Hauptform->ASQLite3DB1(), *Auftragsliste, [] { Hauptform->ReCalc(false); });
@@ -176,6 +179,7 @@ void CreateForms(const MainWindowOptions &options)
     s_orderEntryDialogs->frameSearch = [] { return Fassungssuche; };
     s_orderEntryDialogs->digitizer = [] { return Digitize; };
     s_orderEntryDialogs->shapeModi = [] { return ShapeModi; };
+    s_orderEntryDialogs->shapeDB = [] { return ShapeDB; };
     s_orderEntryDialogs->prices = [] { return Preisinformation; };
     s_orderEntryDialogs->owner3D = [] { return static_cast<QWidget *>(Eingabemaske); };
 
@@ -365,6 +369,8 @@ void FreeForms()
     Druckvorbereitung = nullptr;
     delete Auftragsliste;
     Auftragsliste = nullptr;
+    delete ShapeDB;
+    ShapeDB = nullptr;
     delete Glasfilter;
     Glasfilter = nullptr;
     delete Glas3D;
