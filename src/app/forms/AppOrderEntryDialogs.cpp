@@ -11,6 +11,8 @@
 #include "TORVEX.h"
 #include "TShapeModi.h"
 #include "TMoreCalcData.h"
+#include "TImportShapeFile.h"
+#include "TShapeDB.h"
 #include "TPreisinformation.h"
 #include "TValuePicker.h"
 
@@ -270,5 +272,48 @@ ShapeModiResult AppOrderEntryDialogs::ShapeModi(const ShapeModiRequest &request)
     result.NewSizeLower = sized.NewSizeLower;
     result.NewSizeNasahl = sized.NewSizeNasahl;
     result.NewSizeTemporal = sized.NewSizeTemporal;
+    return result;
+}
+
+ImportShapeResult AppOrderEntryDialogs::ImportShapeFile()
+{
+    TImportShapeFile *form = importShapeFile ? importShapeFile() : nullptr;
+    ImportShapeResult result;
+    if (!form)
+        return result;
+    const ShapeFileResult taken = form->Import();
+    result.ShapeDataOMA = taken.ShapeDataOMA;
+    result.BoxingA = taken.BoxingA;
+    result.BoxingB = taken.BoxingB;
+    result.Stegbreite = taken.Stegbreite;
+    result.HasHoles = taken.HasHoles;
+    result.R_Drillholes = taken.R_Drillholes;
+    result.L_Drillholes = taken.L_Drillholes;
+    result.OMA_FTyp = taken.OMA_FTyp;
+    result.OMA_ETyp = taken.OMA_ETyp;
+    return result;
+}
+
+DrawnShapeResult AppOrderEntryDialogs::ShapeDB()
+{
+    TShapeDB *form = shapeDB ? shapeDB() : nullptr;
+    DrawnShapeResult result;
+    if (!form)
+        return result;
+    const bool accepted = form->exec() == QDialog::Accepted;
+    result.accepted = accepted && form->hasShape;
+    result.hasShape = result.accepted;
+    if (!result.hasShape)
+        return result;
+    result.Shape_R = form->Shape_R;
+    result.Shape_L = form->Shape_L;
+    result.Boxing_A = form->Boxing_A;
+    result.Boxing_B = form->Boxing_B;
+    result.Boxing_Steg = form->Boxing_Steg;
+    result.R_PD = form->R_PD;
+    result.L_PD = form->L_PD;
+    result.R_H = form->R_H;
+    result.L_H = form->L_H;
+    result.ShapeName = form->ShapeName;
     return result;
 }

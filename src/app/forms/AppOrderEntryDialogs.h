@@ -9,6 +9,8 @@ class TDigitize;
 class TFassungssuche;
 class TFrameDB;
 class TShapeModi;
+class TImportShapeFile;
+class TShapeDB;
 class TGlasberatung;
 class TGlasfilter;
 class TLensSelector;
@@ -35,6 +37,8 @@ public:
     std::function<TDigitize *()> digitizer;
     std::function<TShapeModi *()> shapeModi;
     std::function<TFrameDB *()> frameDB;
+    std::function<TImportShapeFile *()> importShapeFile;
+    std::function<TShapeDB *()> shapeDB;
     std::function<TPreisinformation *()> prices;
     std::function<TMoreCalcData *()> moreCalcData;
     // The window the 3D views belong to (the order-entry form), and their viewer.
@@ -53,6 +57,8 @@ public:
     DrawnShapeResult Digitize() override;
     ShapeModiResult ShapeModi(const ShapeModiRequest &request) override;
     FrameDBResult FrameDB(const FrameDBRequest &request) override;
+    ImportShapeResult ImportShapeFile() override;
+    DrawnShapeResult ShapeDB() override;
     // Writes the texts into the price dialog's labels and shows it.
     void Preisinformation(const PriceDialogTexts &texts) override;
     void MoreCalcData(const QStringList &lines) override;

@@ -40,6 +40,8 @@
 #include "TAuftragsliste.h"
 #include "TDruckvorbereitung.h"
 #include "TFavList.h"
+#include "TImportShapeFile.h"
+#include "TShapeDB.h"
 #include "TGlasinformation.h"
 #include "TLoeschen.h"
 #include "ToolBarLinks.h"
@@ -81,6 +83,8 @@ TDruckvorbereitung *Druckvorbereitung = nullptr;
 TGlasinformation *Glasinformation = nullptr;
 TLoeschen *Loeschen = nullptr;
 TFavList *FavList = nullptr;
+TImportShapeFile *ImportShapeFile = nullptr;
+TShapeDB *ShapeDB = nullptr;
 TFassungssuche *Fassungssuche = nullptr;
 TShapeModi *ShapeModi = nullptr;
 TDigitize *Digitize = nullptr;
@@ -163,6 +167,7 @@ void CreateForms(const MainWindowOptions &options)
 
     Glas3D = new TGlas3D;
     Glasfilter = new TGlasfilter;
+    ShapeDB = new TShapeDB(Init::IniFile.get());
     Auftragsliste = new TAuftragsliste;
     Druckvorbereitung =
         new TDruckvorbereitung(Hauptform->ASQLite3DB1(), *Auftragsliste, [] { Hauptform->ReCalc(false); });
@@ -180,6 +185,7 @@ void CreateForms(const MainWindowOptions &options)
     s_orderEntryDialogs->digitizer = [] { return Digitize; };
     s_orderEntryDialogs->shapeModi = [] { return ShapeModi; };
     s_orderEntryDialogs->frameDB = [] { return FrameDB; };
+    s_orderEntryDialogs->shapeDB = [] { return ShapeDB; };
     s_orderEntryDialogs->prices = [] { return Preisinformation; };
     s_orderEntryDialogs->moreCalcData = [] { return MoreCalcData; };
     s_orderEntryDialogs->owner3D = [] { return static_cast<QWidget *>(Eingabemaske); };
@@ -297,6 +303,8 @@ void CreateForms(const MainWindowOptions &options)
         Init::ActiveSupplier = Init::ConfigName;
         EingabemaskeHW->NeuHWEingabemaske();
     });
+    ImportShapeFile = new TImportShapeFile;
+    s_orderEntryDialogs->importShapeFile = [] { return ImportShapeFile; };
     FavList = new TFavList(Hauptform->ASQLite3DB3());
     Hauptform->setButtonHandler(u"AdvGlowButton141"_s, [] { FavList->exec(); });
     OrderListMenuModules menu;
@@ -332,6 +340,8 @@ void FreeForms()
 {
     delete FavList;
     FavList = nullptr;
+    delete ImportShapeFile;
+    ImportShapeFile = nullptr;
     delete AxeEntry;
     AxeEntry = nullptr;
     delete ORVEX;
@@ -374,6 +384,8 @@ void FreeForms()
     Druckvorbereitung = nullptr;
     delete Auftragsliste;
     Auftragsliste = nullptr;
+    delete ShapeDB;
+    ShapeDB = nullptr;
     delete Glasfilter;
     Glasfilter = nullptr;
     delete Glas3D;
