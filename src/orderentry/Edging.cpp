@@ -48,7 +48,7 @@ Edging::Edging(OrderEntry &entry)
     };
     for (const auto &[control, rule] : handlers) {
         const QString handler = control + u"Change"_s;
-        m_c.define(handler, [this, rule] { (m_entry.frame().*rule)(); });
+        m_c.define(handler, [this, rule = rule] { (m_entry.frame().*rule)(); });
         m_c.on(ControlStore::Event::Change, control, handler);
     }
     // no position value chosen yet: no facet value

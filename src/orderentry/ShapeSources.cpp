@@ -96,7 +96,7 @@ ShapeSources::ShapeSources(OrderEntry &entry)
     };
     for (const auto &[button, handler] : buttons) {
         const QString name = button + u"Click"_s;
-        m_c.define(name, [this, handler] { (this->*handler)(); });
+        m_c.define(name, [this, handler = handler] { (this->*handler)(); });
         m_c.on(ControlStore::Event::Click, button, name);
     }
     for (const QString &unused : {u"DigitizeShape"_s, u"ShapefromDB"_s, u"DeleteShape"_s}) {
