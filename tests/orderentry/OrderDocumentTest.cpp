@@ -3,6 +3,7 @@
 #include "Init.h"
 #include "OrderDocument.h"
 #include "OrderEntryHarness.h"
+#include "ValidationRequest.h"
 #include "TestSupport.h"
 
 #include <QProcess>
@@ -110,8 +111,13 @@ public:
                  {u"GlasC"_s, u"Sphaere"_s, u"Zylinder"_s, u"Achse"_s, u"Addition"_s, u"P1_Wert"_s, u"P1_Achse"_s,
                   u"P2_Wert"_s, u"P2_Achse"_s, u"Farbcode"_s, u"ZuC1"_s, u"ZuC2"_s, u"ZuC3"_s, u"ZuC4"_s, u"ZuC5"_s,
                   u"ZuC6"_s, u"Durchm"_s, u"ThickType"_s, u"ThickValue"_s, u"Randdicke"_s, u"Mittendick"_s,
-                  u"Kurve"_s})
+                  u"Kurve"_s, u"Durchm2"_s})
                 c().setText(s + stem, QString());
+            for (int tab = 1; tab <= 17; ++tab) {
+                const QString sheet = u"IndPC%1_TS%2"_s.arg(s).arg(tab);
+                if (c().has(sheet))
+                    c().setVisible(sheet, false);
+            }
             c().setText(u"FRPD_"_s + s, QString());
             c().setText(u"FRH_"_s + s, QString());
             for (int hole = 1; hole <= 6; ++hole) {
@@ -121,7 +127,7 @@ public:
         }
         c().setChecked(u"EdgingPolish"_s, false);
         for (const QString &name :
-             {u"Bemerkung"_s, u"Kommnr"_s, u"kommtext"_s, u"FrameMaterial"_s, u"SizeCorr"_s, u"Edit1"_s, u"Edit2"_s,
+             {u"Bemerkung"_s, u"TANCode"_s, u"AbwLieferung"_s, u"Kommnr"_s, u"kommtext"_s, u"FrameMaterial"_s, u"SizeCorr"_s, u"Edit1"_s, u"Edit2"_s,
               u"Edit3"_s, u"EdgingType"_s, u"BevelType"_s, u"EdgingPosType"_s, u"EdgingPosTypeValue"_s,
               u"GrooveDepth"_s, u"GrooveWidth"_s, u"EdgingChamfer"_s})
             c().setText(name, QString());
@@ -350,5 +356,94 @@ TEST_F(OrderDocumentTest, AnyTypedTextGivesAWellFormedDocument)
         EXPECT_EQ(Lint::xpath(xml, u"string(//item/remark)"_s).toStdString(), t.read.toStdString());
         EXPECT_EQ(Lint::xpath(xml, u"string(//lens/rxData/cylinder/base)"_s).toStdString(), t.read.toStdString());
         EXPECT_EQ(Lint::xpath(xml, u"string(//tracerData/binaries)"_s).toStdString(), t.read.toStdString());
+    }
+}
+
+// The validation's request of a left lens whose parameter tab is shown, by
+// its own rules: values with point as typed, the TAN in the remark, the
+// delivery address, the order number for an empty commission number and
+// the catalogue's version from its header.
+TEST_F(OrderDocumentTest, TheValidationRequestFollowsItsOwnRules)
+{
+    OrderEntryCatalogue::insert(*h.catalogue.lens, u"HEAD"_s, {{u"FELDNAME"_s, u"version"_s}, {u"FELDWERT"_s, u"6.2"_s}});
+    OrderEntryCatalogue::insert(*h.catalogue.lens, u"HEAD"_s,
+                                {{u"FELDNAME"_s, u"Valid-from"_s}, {u"FELDWERT"_s, u"01.10.2026"_s}});
+    blank();
+    c().setIndex(u"LP1_Code"_s, 1);
+    c().setVisible(u"IndPCL_TS11"_s, true);
+    set({{u"TANCode", u"T1"_s}, {u"Bemerkung", u"Bitte eilig"_s}, {u"AbwLieferung", u"Filiale 2"_s},
+         {u"kommtext", u"Frau Müller"_s}});
+    set({{u"LGlasC", u"L54321"_s},
+         {u"LSphaere", u"-2,5"_s},
+         {u"LZylinder", u"-0,75"_s},
+         {u"LAchse", u"90"_s},
+         {u"LAddition", u"0"_s},
+         {u"LP1_Wert", u"2,5"_s},
+         {u"LP1_Achse", u"45"_s},
+         {u"LFarbcode", u"Braun [B12]"_s},
+         {u"LZuC2", u"HC"_s},
+         {u"LZuC5", u"AR"_s},
+         {u"FRPD_L", u"32,5"_s},
+         {u"FRH_L", u"22"_s},
+         {u"LDurchm", u"70"_s},
+         {u"LDurchm2", u"6570"_s},
+         {u"LThickType", tr(u"INPUT_LBL009")},
+         {u"LThickValue", u"1,5"_s},
+         {u"LKurve", u"0"_s},
+         {u"LNaehe11", u"40"_s},
+         {u"LHSA11", u"13"_s},
+         {u"LPD11", u"31,5"_s},
+         {u"LMitte11", u"2,5"_s},
+         {u"LH11", u"18"_s},
+         {u"LInklination11", u"8,5"_s},
+         {u"LWrap11", u"5"_s},
+         {u"RNaehe11", u"99"_s},
+         {u"RInklination11", u"99"_s}});
+    const QString xml = ValidationRequest(*h.entry).build();
+    EXPECT_FALSE(xml.startsWith(u"<?xml"_s));
+    const QString golden = QString::fromUtf8(readFileBytes(testDataPath(u"b2brezod/validation-left-lens.xml"_s)));
+    EXPECT_EQ(Lint::canonical(xml).toStdString(), Lint::canonical(golden).toStdString());
+
+    // the edge cases read back one by one, each on the state before it
+    const struct
+    {
+        const char *what;
+        std::function<void()> fill;
+        QString path;
+        QString value;
+    } cases[] = {
+        {"a colour without brackets", [&] { set({{u"LFarbcode", u" Grau "_s}}); },
+         u"string(//lens/coating[@coatingType='COLOR']/commercialCode)"_s, u"Grau"_s},
+        {"TAN and remark empty", [&] { set({{u"TANCode", {}}, {u"Bemerkung", {}}}); }, u"string(//item/remark)"_s,
+         u"TAN=;"_s},
+        {"no delivery address", [&] { set({{u"AbwLieferung", {}}}); }, u"count(//parties)"_s, u"0"_s},
+        {"the commission number", [&] { set({{u"Kommnr", u"K-7"_s}}); }, u"string(//referenceNo)"_s, u"K-7"_s},
+        {"the older thickness fields", [&] {
+             Init::NewThickness = 0;
+             set({{u"LRanddicke", u"0"_s}, {u"LMittendick", u"3,5"_s}});
+         },
+         u"string(//lens/geometry/thickness[@reference='CENTER'])"_s, u"3.5"_s},
+        {"prism mode with both values 0", [&] {
+             c().setIndex(u"LP1_Code"_s, 0);
+             set({{u"LP1_Wert", u"0"_s}, {u"LP2_Wert", u"0,00"_s}});
+         },
+         u"count(//lens/rxData/prism) + count(//decentration)"_s, u"0"_s},
+        {"a prism's base as typed", [&] {
+             c().setIndex(u"LP1_Code"_s, 0);
+             set({{u"LP2_Wert", u"1,5"_s}, {u"LP2_Achse", tr(u"INPUT_CB0801")}});
+         },
+         u"string(//lens/rxData/prism/base)"_s, tr(u"INPUT_CB0801")},
+        {"no lens code and no tab", [&] {
+             set({{u"LGlasC", {}}});
+             c().setVisible(u"IndPCL_TS11"_s, false);
+         },
+         u"count(//pair/*)"_s, u"2"_s},
+    };
+    for (const auto &t : cases) {
+        SCOPED_TRACE(t.what);
+        t.fill();
+        const QString changed = ValidationRequest(*h.entry).build();
+        ASSERT_TRUE(Lint::wellFormed(changed));
+        EXPECT_EQ(Lint::xpath(changed, t.path).toStdString(), t.value.toStdString());
     }
 }
