@@ -332,9 +332,12 @@ QString B2bRezodTimeStamp(const QDateTime &when)
 
 QString WriteB2bRezod(const Document &document, const B2bRezodProfile &profile)
 {
+    QString body;
+    Writer(&body, profile).document(document);
+    // the indenting writer starts the root on a line of its own
+    if (body.startsWith(u'\n'))
+        body.remove(0, 1);
     // the declaration in the form the documents use (the stream writer's
     // own writes "UTF-8")
-    QString out = profile.declaration ? u"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"_s : QString();
-    Writer(&out, profile).document(document);
-    return out;
+    return profile.declaration ? u"<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"_s + body : body;
 }
