@@ -30,6 +30,17 @@ QString OrderCustomerNumber(const OrderEntry &entry)
     return ini ? ini->ReadString(Init::ConfigName, u"Kundennr"_s, u"999999"_s) : u"999999"_s;
 }
 
+QList<B::Coating> OptionCoatings(const ControlStore &controls, Side side)
+{
+    QList<B::Coating> coatings;
+    for (int option = 1; option <= 6; ++option) {
+        const QString code = controls.text(ControlName(side, u"ZuC"_s + QString::number(option)));
+        if (!code.isEmpty())
+            coatings.append({QString(), code, std::nullopt});
+    }
+    return coatings;
+}
+
 OrderDocument::OrderDocument(OrderEntry &entry)
     : m_entry(entry)
     , m_c(entry.controls())
@@ -124,11 +135,7 @@ B::Lens OrderDocument::lens(Side side) const
     const QString colourCode = open >= 0 && close > open ? colour.mid(open + 1, close - open - 1) : QString();
     if (!colourCode.isEmpty())
         l.coatings.append({u"COLOR"_s, colourCode, QString()});
-    for (int option = 1; option <= 6; ++option) {
-        const QString code = text(n(u"ZuC"_s + QString::number(option)));
-        if (!code.isEmpty())
-            l.coatings.append({QString(), code, std::nullopt});
-    }
+    l.coatings += OptionCoatings(m_c, side);
     l.centrationDistance = fixed(u"FRPD"_s + suffix);
     l.height = fixed(u"FRH"_s + suffix);
     const QString diameter = text(n(u"Durchm"_s));

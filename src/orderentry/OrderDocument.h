@@ -35,5 +35,7 @@ private:
     const ControlStore &m_c;
 };
 
+// A coating for each of the side's six option fields that holds a code.
+QList<B2bRezod::Coating> OptionCoatings(const ControlStore &controls, Side side);
 // The customer number of the brand's section, read anew each time.
 QString OrderCustomerNumber(const OrderEntry &entry);

@@ -159,11 +159,7 @@ B::Lens ValidationRequest::lens(Side side) const
         code.remove(u'[').remove(u']');
         l.coatings.append({u"COLOR"_s, code.trimmed(), std::nullopt});
     }
-    for (int option = 1; option <= 6; ++option) {
-        const QString code = text(n(u"ZuC"_s + QString::number(option)));
-        if (!code.isEmpty())
-            l.coatings.append({QString(), code, std::nullopt});
-    }
+    l.coatings += OptionCoatings(m_c, side);
     l.centrationDistance = text(u"FRPD"_s + suffix);
     l.height = text(u"FRH"_s + suffix);
     l.backVertexDistances = tabValues(side, u"HSA"_s, BackVertexTabs, false);
