@@ -10,7 +10,7 @@ namespace {
 bool allowedInXml(char32_t c)
 {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
-           || (c >= 0x10000 && c <= 0x10FFFF);
+        || (c >= 0x10000 && c <= 0x10FFFF);
 }
 
 // The writer of one document: small builders per part of the tree, every
@@ -73,7 +73,7 @@ private:
         attribute(u"role"_s, u"ORIGINATOR"_s);
         text(u"id"_s, h.customerNumber);
         end();
-        for (const QString &typeOf : {u"ORIGINATOR"_s, u"SENDER"_s}) {
+        for (const QString &typeOf : { u"ORIGINATOR"_s, u"SENDER"_s }) {
             start(u"software"_s);
             attribute(u"typeOf"_s, typeOf);
             text(u"name"_s, h.softwareName);
@@ -125,7 +125,7 @@ private:
             edging(*it.edging);
         if (!m_profile.matchingAsAttributes) {
             for (const QString &name :
-                 {u"thicknessMatching"_s, u"weightMatching"_s, u"prismMatching"_s, u"baseMatching"_s})
+                { u"thicknessMatching"_s, u"weightMatching"_s, u"prismMatching"_s, u"baseMatching"_s })
                 text(name, u"false"_s);
         }
         end();

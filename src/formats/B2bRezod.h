@@ -19,9 +19,9 @@ namespace B2bRezod {
 
 struct Header
 {
-    QString cultureId;          // left out when empty
-    QString customerNumber;     // customersOrderId, distributorsOrderId, orderParties, portalOrderId
-    QDateTime created;          // timeStamps/dateTime, local time
+    QString cultureId; // left out when empty
+    QString customerNumber; // customersOrderId, distributorsOrderId, orderParties, portalOrderId
+    QDateTime created; // timeStamps/dateTime, local time
     QString softwareName;
     QString softwareVersion;
     QString catalogueName;
@@ -85,7 +85,7 @@ struct Lens
     std::optional<Decentration> decentration;
     std::optional<Thickness> thickness;
     std::optional<QString> baseCurve;
-    QStringList insets;             // the geometry's last elements
+    QStringList insets; // the geometry's last elements
     QStringList progressionLengths;
     // After the geometry, each in an experimental element of its own.
     QStringList individualPDs;
@@ -177,13 +177,13 @@ struct Document
 // How a producer's tree is shaped where the producers differ.
 struct B2bRezodProfile
 {
-    bool declaration = true;             // <?xml version="1.0" encoding="utf-8"?>
-    bool indented = true;                // line breaks and indentation
+    bool declaration = true; // <?xml version="1.0" encoding="utf-8"?>
+    bool indented = true; // line breaks and indentation
     QString cylinderAxis = QStringLiteral("base"); // the cylinder's axis element
     // Drill points carry the hole's diameter as z; otherwise a diameterHole
     // element follows the points.
     bool diameterInPoint = true;
-    bool deliveryMethod = true;          // an empty deliveryMethod after referenceText
+    bool deliveryMethod = true; // an empty deliveryMethod after referenceText
     // The pair's matching flags as its attributes (thicknessMatching "0");
     // otherwise as elements at the pair's end, each "false".
     bool matchingAsAttributes = true;

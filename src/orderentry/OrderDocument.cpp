@@ -36,7 +36,7 @@ QList<B::Coating> OptionCoatings(const ControlStore &controls, Side side)
     for (int option = 1; option <= 6; ++option) {
         const QString code = controls.text(ControlName(side, u"ZuC"_s + QString::number(option)));
         if (!code.isEmpty())
-            coatings.append({QString(), code, std::nullopt});
+            coatings.append({ QString(), code, std::nullopt });
     }
     return coatings;
 }
@@ -49,7 +49,7 @@ OrderDocument::OrderDocument(OrderEntry &entry)
 
 QString OrderDocument::GetOrderXML() const
 {
-    return WriteB2bRezod(orderDocument(), B2bRezodProfile{});
+    return WriteB2bRezod(orderDocument(), B2bRezodProfile {});
 }
 
 QString OrderDocument::text(const QString &control) const
@@ -119,22 +119,22 @@ B::Lens OrderDocument::lens(Side side) const
     l.commercialCode = text(n(u"GlasC"_s));
     l.sphere = fixed(n(u"Sphaere"_s));
     if (notZero(n(u"Zylinder"_s)))
-        l.cylinder = B::Cylinder{fixed(n(u"Zylinder"_s)), text(n(u"Achse"_s))};
+        l.cylinder = B::Cylinder { fixed(n(u"Zylinder"_s)), text(n(u"Achse"_s)) };
     if (notZero(n(u"Addition"_s)))
         l.addition = fixed(n(u"Addition"_s));
     const int mode = m_c.index(n(u"P1_Code"_s));
     if (mode == 0) {
-        for (const QString &prism : {u"P1"_s, u"P2"_s}) {
+        for (const QString &prism : { u"P1"_s, u"P2"_s }) {
             if (notZero(n(prism + u"_Wert"_s)))
-                l.prisms.append({fixed(n(prism + u"_Wert"_s)),
-                                 m_entry.prescription().GetPrismAxis(text(n(prism + u"_Achse"_s)), letter)});
+                l.prisms.append({ fixed(n(prism + u"_Wert"_s)),
+                    m_entry.prescription().GetPrismAxis(text(n(prism + u"_Achse"_s)), letter) });
         }
     }
     const QString colour = text(n(u"Farbcode"_s));
     const qsizetype open = colour.indexOf(u'['), close = colour.indexOf(u']');
     const QString colourCode = open >= 0 && close > open ? colour.mid(open + 1, close - open - 1) : QString();
     if (!colourCode.isEmpty())
-        l.coatings.append({u"COLOR"_s, colourCode, QString()});
+        l.coatings.append({ u"COLOR"_s, colourCode, QString() });
     l.coatings += OptionCoatings(m_c, side);
     l.centrationDistance = fixed(u"FRPD"_s + suffix);
     l.height = fixed(u"FRH"_s + suffix);
@@ -143,19 +143,19 @@ B::Lens OrderDocument::lens(Side side) const
     if (!diameter.mid(2, 2).trimmed().isEmpty())
         l.opticalDiameter = diameter.mid(2, 2);
     if (mode == 1 && notZero(n(u"P1_Wert"_s)))
-        l.decentration = B::Decentration{fixed(n(u"P1_Wert"_s)), text(n(u"P1_Achse"_s))};
+        l.decentration = B::Decentration { fixed(n(u"P1_Wert"_s)), text(n(u"P1_Achse"_s)) };
     if (Init::NewThickness == 1) {
         const QString kind = text(n(u"ThickType"_s));
         if (notZero(n(u"ThickValue"_s))) {
             if (kind == m_entry.tr(u"INPUT_LBL009"_s))
-                l.thickness = B::Thickness{fixed(n(u"ThickValue"_s)), u"EDGE"_s};
+                l.thickness = B::Thickness { fixed(n(u"ThickValue"_s)), u"EDGE"_s };
             else if (kind == m_entry.tr(u"INPUT_LBL010"_s))
-                l.thickness = B::Thickness{fixed(n(u"ThickValue"_s)), u"CENTER"_s};
+                l.thickness = B::Thickness { fixed(n(u"ThickValue"_s)), u"CENTER"_s };
         }
     } else if (notZero(n(u"Randdicke"_s))) {
-        l.thickness = B::Thickness{fixed(n(u"Randdicke"_s)), u"EDGE"_s};
+        l.thickness = B::Thickness { fixed(n(u"Randdicke"_s)), u"EDGE"_s };
     } else if (notZero(n(u"Mittendick"_s))) {
-        l.thickness = B::Thickness{fixed(n(u"Mittendick"_s)), u"CENTER"_s};
+        l.thickness = B::Thickness { fixed(n(u"Mittendick"_s)), u"CENTER"_s };
     }
     if (notZero(n(u"Kurve"_s)))
         l.baseCurve = fixed(n(u"Kurve"_s));
@@ -170,9 +170,8 @@ B::Frame OrderDocument::frame() const
         f.material = u"SPECIAL"_s;
         return f;
     }
-    static const Caption materials[] = {{u"INPUT_CB0101", u"DRILLED"}, {u"INPUT_CB0102", u"METAL"},
-                                        {u"INPUT_CB0103", u"NYLOR"},   {u"INPUT_CB0104", u"OPTYL"},
-                                        {u"INPUT_CB0105", u"PLASTIC"}};
+    static const Caption materials[] = { { u"INPUT_CB0101", u"DRILLED" }, { u"INPUT_CB0102", u"METAL" },
+        { u"INPUT_CB0103", u"NYLOR" }, { u"INPUT_CB0104", u"OPTYL" }, { u"INPUT_CB0105", u"PLASTIC" } };
     f.material = u"SPECIAL"_s;
     for (const Caption &m : materials) {
         if (caption(u"FrameMaterial"_s, QString::fromUtf16(m.key))) {
@@ -191,17 +190,17 @@ B::Frame OrderDocument::frame() const
     f.boxHeight = CommaToPoint(text(u"Edit2"_s));
     f.distanceBetweenLenses = CommaToPoint(text(u"Edit3"_s));
     if (caption(u"FrameMaterial"_s, u"INPUT_CB0101"_s)) {
-        for (const Side side : {Side::R, Side::L}) {
+        for (const Side side : { Side::R, Side::L }) {
             const QString s = QString(sideLetter(side));
-            B::DrillSide drills{side == Side::R ? u"RIGHT"_s : u"LEFT"_s, {}};
+            B::DrillSide drills { side == Side::R ? u"RIGHT"_s : u"LEFT"_s, {} };
             for (int hole = 1; hole <= 6; ++hole) {
                 const QString stem = u"DP"_s + QString::number(hole) + u'_' + s + u'_';
                 const auto value = [&](const QString &field) { return CommaToPoint(text(stem + field).trimmed()); };
                 B::DrillHole h;
                 h.diameter = value(u"DM"_s);
-                h.points.append({value(u"X"_s), value(u"Y"_s)});
+                h.points.append({ value(u"X"_s), value(u"Y"_s) });
                 if (StrToFloatSafe(value(u"X1"_s)) != 0)
-                    h.points.append({value(u"X1"_s), value(u"Y1"_s)});
+                    h.points.append({ value(u"X1"_s), value(u"Y1"_s) });
                 drills.holes.append(h);
             }
             f.drillHoles.append(drills);
@@ -221,28 +220,29 @@ B::Edging OrderDocument::edging() const
     if (m_entry.state().IsKomplettbrille)
         e.edgingType = u"ORDEREDFRAME"_s;
 
-    e.bevelType = caption(u"BevelType"_s, u"INPUT_CB0402"_s)   ? u"FLAT"_s
-                  : caption(u"BevelType"_s, u"INPUT_CB0403"_s) ? u"GROOVED"_s
-                                                                 : u"NORMAL"_s;
+    e.bevelType = caption(u"BevelType"_s, u"INPUT_CB0402"_s) ? u"FLAT"_s
+        : caption(u"BevelType"_s, u"INPUT_CB0403"_s)         ? u"GROOVED"_s
+                                                             : u"NORMAL"_s;
     const QString value = text(u"EdgingPosTypeValue"_s).trimmed();
     if (value == u"0"_s || text(u"EdgingPosType"_s).trimmed() == m_entry.tr(u"INPUT_CB0501"_s))
-        e.positions.append({u"0"_s, u"AUTO"_s});
-    static const Caption positions[] = {{u"INPUT_CB0601", u"0"},   {u"INPUT_CB0602", u"0"},
-                                        {u"INPUT_CB0603", u"0.3"}, {u"INPUT_CB0604", u"0.4"},
-                                        {u"INPUT_CB0605", u"0.5"}, {u"INPUT_CB0606", u"0.6"},
-                                        {u"INPUT_CB0607", u"0.7"}};
+        e.positions.append({ u"0"_s, u"AUTO"_s });
+    static const Caption positions[] = { { u"INPUT_CB0601", u"0" }, { u"INPUT_CB0602", u"0" },
+        { u"INPUT_CB0603", u"0.3" }, { u"INPUT_CB0604", u"0.4" }, { u"INPUT_CB0605", u"0.5" },
+        { u"INPUT_CB0606", u"0.6" }, { u"INPUT_CB0607", u"0.7" } };
     for (int i = 0; i < 7; ++i) {
         if (value == m_entry.tr(QString::fromUtf16(positions[i].key)))
-            e.positions.append({QString::fromUtf16(positions[i].value),
-                                i == 0 ? u"FRONT"_s : i == 1 ? u"BACK"_s : u"RELATION"_s});
+            e.positions.append({ QString::fromUtf16(positions[i].value),
+                i == 0       ? u"FRONT"_s
+                    : i == 1 ? u"BACK"_s
+                             : u"RELATION"_s });
     }
     if (caption(u"FrameMaterial"_s, u"INPUT_CB0103"_s)) {
         e.grooveDepth = CommaToPoint(text(u"GrooveDepth"_s)).trimmed();
         e.grooveWidth = CommaToPoint(text(u"GrooveWidth"_s)).trimmed();
     }
     e.polish = m_c.checked(u"EdgingPolish"_s);
-    static const Caption chamfers[] = {
-        {u"INPUT_CB0301", u"0"}, {u"INPUT_CB0302", u"1"}, {u"INPUT_CB0303", u"2"}, {u"INPUT_CB0304", u"3"}};
+    static const Caption chamfers[] = { { u"INPUT_CB0301", u"0" }, { u"INPUT_CB0302", u"1" }, { u"INPUT_CB0303", u"2" },
+        { u"INPUT_CB0304", u"3" } };
     e.chamfer = u"0"_s;
     const QString chamfer = text(u"EdgingChamfer"_s).trimmed();
     for (const Caption &c : chamfers) {

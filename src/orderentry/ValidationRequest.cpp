@@ -17,14 +17,14 @@ namespace B = B2bRezod;
 namespace {
 
 // The tabs of the rows of the tab table.
-constexpr std::initializer_list<int> NearTabs = {2, 3, 5, 11, 12, 13, 14, 15, 16, 17};
-constexpr std::initializer_list<int> BackVertexTabs = {1, 2, 3, 5, 6, 8, 11, 12, 13, 14, 15, 16, 17};
-constexpr std::initializer_list<int> PdTabs = {2, 3, 4, 5, 6, 8, 11, 12, 13, 14, 15, 16, 17};
-constexpr std::initializer_list<int> GravingTabs = {7, 8};
-constexpr std::initializer_list<int> InsetTabs = {11, 13};
-constexpr std::initializer_list<int> ProgressionTabs = {1, 3, 5, 11, 12, 13};
-constexpr std::initializer_list<int> PantoscopicTabs = {1, 2, 3, 5, 6, 8, 11, 12, 13, 14, 15, 16, 17};
-constexpr std::initializer_list<int> BowTabs = {2, 3, 5, 6, 8, 11, 12, 13, 14, 15, 16, 17};
+constexpr std::initializer_list<int> NearTabs = { 2, 3, 5, 11, 12, 13, 14, 15, 16, 17 };
+constexpr std::initializer_list<int> BackVertexTabs = { 1, 2, 3, 5, 6, 8, 11, 12, 13, 14, 15, 16, 17 };
+constexpr std::initializer_list<int> PdTabs = { 2, 3, 4, 5, 6, 8, 11, 12, 13, 14, 15, 16, 17 };
+constexpr std::initializer_list<int> GravingTabs = { 7, 8 };
+constexpr std::initializer_list<int> InsetTabs = { 11, 13 };
+constexpr std::initializer_list<int> ProgressionTabs = { 1, 3, 5, 11, 12, 13 };
+constexpr std::initializer_list<int> PantoscopicTabs = { 1, 2, 3, 5, 6, 8, 11, 12, 13, 14, 15, 16, 17 };
+constexpr std::initializer_list<int> BowTabs = { 2, 3, 5, 6, 8, 11, 12, 13, 14, 15, 16, 17 };
 
 // Tab 1's fields carry no number.
 QString tabControl(Side side, const QString &stem, int tab)
@@ -62,8 +62,8 @@ bool ValidationRequest::shown(Side side, int tab) const
     return m_c.visible(SheetName(side, tab));
 }
 
-QStringList ValidationRequest::tabValues(Side side, const QString &stem, std::initializer_list<int> tabs,
-                                         bool withPoint) const
+QStringList ValidationRequest::tabValues(
+    Side side, const QString &stem, std::initializer_list<int> tabs, bool withPoint) const
 {
     QStringList values;
     for (const int tab : tabs) {
@@ -92,7 +92,7 @@ QString ValidationRequest::catalogueValue(const QString &name) const
     DbConnection *catalogue = m_entry.catalogue();
     if (!catalogue)
         return {};
-    QSqlQuery head = catalogue->exec(u"SELECT FELDWERT FROM HEAD WHERE FELDNAME=?"_s, {name});
+    QSqlQuery head = catalogue->exec(u"SELECT FELDWERT FROM HEAD WHERE FELDNAME=?"_s, { name });
     return head.next() ? FieldAsText(head, u"FELDWERT"_s) : QString();
 }
 
@@ -112,7 +112,7 @@ B::Document ValidationRequest::document() const
     B::Item item;
     item.remark = u"TAN="_s + text(u"TANCode"_s) + u';' + text(u"Bemerkung"_s);
     if (!text(u"AbwLieferung"_s).isEmpty())
-        item.shipTo = B::Party{u"SHIPTO"_s, text(u"AbwLieferung"_s)};
+        item.shipTo = B::Party { u"SHIPTO"_s, text(u"AbwLieferung"_s) };
     item.referenceNo = text(u"Kommnr"_s).isEmpty() ? text(u"Auftnr"_s) : text(u"Kommnr"_s);
     item.referenceText = text(u"kommtext"_s);
     item.manufacturer = Init::ActiveSupplier;
@@ -142,14 +142,14 @@ B::Lens ValidationRequest::lens(Side side) const
     l.commercialCode = text(n(u"GlasC"_s));
     l.sphere = point(u"Sphaere"_s);
     if (notZero(n(u"Zylinder"_s)))
-        l.cylinder = B::Cylinder{point(u"Zylinder"_s), text(n(u"Achse"_s))};
+        l.cylinder = B::Cylinder { point(u"Zylinder"_s), text(n(u"Achse"_s)) };
     if (notZero(n(u"Addition"_s)))
         l.addition = point(u"Addition"_s);
     const int mode = m_c.index(n(u"P1_Code"_s));
     if (mode == 0) {
-        for (const QString &prism : {u"P1"_s, u"P2"_s}) {
+        for (const QString &prism : { u"P1"_s, u"P2"_s }) {
             if (notZero(n(prism + u"_Wert"_s)))
-                l.prisms.append({point(prism + u"_Wert"_s), text(n(prism + u"_Achse"_s))});
+                l.prisms.append({ point(prism + u"_Wert"_s), text(n(prism + u"_Achse"_s)) });
         }
     }
     const QString colour = text(n(u"Farbcode"_s));
@@ -157,7 +157,7 @@ B::Lens ValidationRequest::lens(Side side) const
         const qsizetype open = colour.indexOf(u'[');
         QString code = open >= 0 ? colour.mid(open) : colour;
         code.remove(u'[').remove(u']');
-        l.coatings.append({u"COLOR"_s, code.trimmed(), std::nullopt});
+        l.coatings.append({ u"COLOR"_s, code.trimmed(), std::nullopt });
     }
     l.coatings += OptionCoatings(m_c, side);
     l.centrationDistance = text(u"FRPD"_s + suffix);
@@ -174,20 +174,20 @@ B::Lens ValidationRequest::lens(Side side) const
             l.opticalDiameter = diameter.mid(2, 2);
     }
     if (mode == 1 && notZero(n(u"P1_Wert"_s)))
-        l.decentration = B::Decentration{point(u"P1_Wert"_s), text(n(u"P1_Achse"_s))};
+        l.decentration = B::Decentration { point(u"P1_Wert"_s), text(n(u"P1_Achse"_s)) };
     if (Init::NewThickness == 1) {
         const QString kind = text(n(u"ThickType"_s));
         const QString value = FloatToStrFixed(StrToFloatSafe(text(n(u"ThickValue"_s))), 6, 2);
         if (notZero(n(u"ThickValue"_s))) {
             if (kind == m_entry.tr(u"INPUT_LBL009"_s))
-                l.thickness = B::Thickness{value, u"EDGE"_s};
+                l.thickness = B::Thickness { value, u"EDGE"_s };
             else if (kind == m_entry.tr(u"INPUT_LBL010"_s))
-                l.thickness = B::Thickness{value, u"CENTER"_s};
+                l.thickness = B::Thickness { value, u"CENTER"_s };
         }
     } else if (notZero(n(u"Randdicke"_s))) {
-        l.thickness = B::Thickness{point(u"Randdicke"_s), u"EDGE"_s};
+        l.thickness = B::Thickness { point(u"Randdicke"_s), u"EDGE"_s };
     } else if (notZero(n(u"Mittendick"_s))) {
-        l.thickness = B::Thickness{point(u"Mittendick"_s), u"CENTER"_s};
+        l.thickness = B::Thickness { point(u"Mittendick"_s), u"CENTER"_s };
     }
     if (notZero(n(u"Kurve"_s)))
         l.baseCurve = point(u"Kurve"_s);

@@ -19,7 +19,7 @@ public:
     virtual void stepEnded(int step, bool ok) = 0;
     virtual void addLine(const QString &line) = 0;
     // Lets the window paint what changed.
-    virtual void processEvents() {}
+    virtual void processEvents() { }
 };
 
 // The validation of the order open in the order entry by the supplier's

@@ -17,15 +17,15 @@ B2bRezod::Document sample()
     B2bRezod::Lens lens;
     lens.side = u"RIGHT"_s;
     lens.sphere = u"-1.00"_s;
-    lens.cylinder = B2bRezod::Cylinder{u"-0.50"_s, u"90"_s};
+    lens.cylinder = B2bRezod::Cylinder { u"-0.50"_s, u"90"_s };
     item.right = lens;
     item.frame.material = u"DRILLED"_s;
-    item.frame.shape = B2bRezod::Shape{};
+    item.frame.shape = B2bRezod::Shape {};
     B2bRezod::DrillHole hole;
-    hole.points = {{u"1"_s, u"2"_s}, {u"3"_s, u"4"_s}};
+    hole.points = { { u"1"_s, u"2"_s }, { u"3"_s, u"4"_s } };
     hole.diameter = u"2.2"_s;
-    item.frame.drillHoles = {{u"RIGHT"_s, {hole}}};
-    doc.items = {item};
+    item.frame.drillHoles = { { u"RIGHT"_s, { hole } } };
+    doc.items = { item };
     return doc;
 }
 
@@ -64,31 +64,37 @@ TEST(B2bRezodWriter, TheProfileShapesWhatDiffersBetweenProducers)
     EXPECT_FALSE(childNames(itemB).contains(u"deliveryMethod"_s));
     const QDomElement pairA = itemA.firstChildElement(u"pair"_s), pairB = itemB.firstChildElement(u"pair"_s);
     EXPECT_EQ(pairA.attribute(u"thicknessMatching"_s), u"0"_s);
-    EXPECT_EQ(childNames(pairA), (QStringList{u"patient"_s, u"lens"_s, u"frame"_s}));
+    EXPECT_EQ(childNames(pairA), (QStringList { u"patient"_s, u"lens"_s, u"frame"_s }));
     EXPECT_FALSE(pairB.hasAttribute(u"thicknessMatching"_s));
-    EXPECT_EQ(childNames(pairB), (QStringList{u"patient"_s, u"lens"_s, u"frame"_s, u"thicknessMatching"_s,
-                                              u"weightMatching"_s, u"prismMatching"_s, u"baseMatching"_s}));
+    EXPECT_EQ(childNames(pairB),
+        (QStringList { u"patient"_s, u"lens"_s, u"frame"_s, u"thicknessMatching"_s, u"weightMatching"_s,
+            u"prismMatching"_s, u"baseMatching"_s }));
     const auto cylinder = [](const QDomElement &pair) {
-        return childNames(pair.firstChildElement(u"lens"_s).firstChildElement(u"rxData"_s).firstChildElement(u"cylinder"_s));
+        return childNames(
+            pair.firstChildElement(u"lens"_s).firstChildElement(u"rxData"_s).firstChildElement(u"cylinder"_s));
     };
-    EXPECT_EQ(cylinder(pairA), (QStringList{u"power"_s, u"base"_s}));
-    EXPECT_EQ(cylinder(pairB), (QStringList{u"power"_s, u"axis"_s}));
+    EXPECT_EQ(cylinder(pairA), (QStringList { u"power"_s, u"base"_s }));
+    EXPECT_EQ(cylinder(pairB), (QStringList { u"power"_s, u"axis"_s }));
     const auto hole = [](const QDomElement &pair) {
         return pair.firstChildElement(u"frame"_s).firstChildElement(u"drillHoles"_s).firstChildElement(u"cDrillHole"_s);
     };
-    EXPECT_EQ(childNames(hole(pairA)), (QStringList{u"point"_s, u"point"_s}));
-    EXPECT_EQ(childNames(hole(pairA).firstChildElement(u"point"_s)), (QStringList{u"x"_s, u"y"_s, u"z"_s}));
-    EXPECT_EQ(childNames(hole(pairB)), (QStringList{u"point"_s, u"point"_s, u"diameterHole"_s}));
-    EXPECT_EQ(childNames(hole(pairB).firstChildElement(u"point"_s)), (QStringList{u"x"_s, u"y"_s}));
+    EXPECT_EQ(childNames(hole(pairA)), (QStringList { u"point"_s, u"point"_s }));
+    EXPECT_EQ(childNames(hole(pairA).firstChildElement(u"point"_s)), (QStringList { u"x"_s, u"y"_s, u"z"_s }));
+    EXPECT_EQ(childNames(hole(pairB)), (QStringList { u"point"_s, u"point"_s, u"diameterHole"_s }));
+    EXPECT_EQ(childNames(hole(pairB).firstChildElement(u"point"_s)), (QStringList { u"x"_s, u"y"_s }));
 }
 
 // Only what XML 1.0 forbids is left out: C0 controls but tab, CR and LF,
 // lone surrogates, U+FFFE and U+FFFF; pairs outside the BMP stay.
 TEST(B2bRezodWriter, TextsLoseOnlyWhatXmlForbids)
 {
-    const QString kept = u"a\tb\nc\rd\x7f" "e\u00e4\u20ac\U0001F600\uFFFD"_s;
+    const QString kept = u"a\tb\nc\rd\x7f"
+                         "e\u00e4\u20ac\U0001F600\uFFFD"_s;
     EXPECT_EQ(XmlAllowedText(kept), kept);
-    QString bad = u"x\x01" "\x08" "\x0b" "\x1fy"_s;
+    QString bad = u"x\x01"
+                  "\x08"
+                  "\x0b"
+                  "\x1fy"_s;
     bad += QChar(0xDC00);
     bad += u"\uFFFE\uFFFFz"_s;
     bad += QChar(0xD83D); // a high surrogate at the end

@@ -48,8 +48,7 @@ protected:
         QStringList memo;
     };
 
-    template<typename T>
-    static T *widget(const char16_t *name)
+    template <typename T> static T *widget(const char16_t *name)
     {
         return OnlineVali->findChild<T *>(QString::fromUtf16(name));
     }
@@ -72,8 +71,8 @@ protected:
             const QString memo = widget<QPlainTextEdit>(u"Memo1")->toPlainText();
             seen.memo = memo.isEmpty() ? QStringList() : memo.split(u'\n');
             EXPECT_TRUE(waitShownOnScreen(OnlineVali));
-            EXPECT_TRUE(saveScreenshot(OnlineVali, artifactPath(u"onlinevali-%1%2.png"_s.arg(
-                                                       shot, qEnvironmentVariable("ZK_SCREENSHOT_SUFFIX")))));
+            EXPECT_TRUE(saveScreenshot(OnlineVali,
+                artifactPath(u"onlinevali-%1%2.png"_s.arg(shot, qEnvironmentVariable("ZK_SCREENSHOT_SUFFIX")))));
             OnlineVali->reject();
         });
         OrderEntry &entry = Eingabemaske->entry();
@@ -91,7 +90,7 @@ TEST_F(OnlineValidationWindow, ShowsThePassedAndTheFailedValidation)
     const Seen passed = validate(u"passed"_s);
     EXPECT_TRUE(passed.ran);
     EXPECT_EQ(passed.caption, u"Online Validierung"_s);
-    EXPECT_EQ(passed.steps, (QStringList{u"Datenaufbereitung"_s, u"Datenabfrage"_s, u"Validierung"_s}));
+    EXPECT_EQ(passed.steps, (QStringList { u"Datenaufbereitung"_s, u"Datenabfrage"_s, u"Validierung"_s }));
     EXPECT_EQ(passed.marks, u"+++"_s);
     EXPECT_TRUE(passed.memo.isEmpty());
     const QList<SimRequest> calls = sim.soapRequests(u"ValidateB2B_3"_s);
@@ -100,11 +99,11 @@ TEST_F(OnlineValidationWindow, ShowsThePassedAndTheFailedValidation)
     EXPECT_TRUE(calls[0].param(u"Order"_s).contains(u"<sphere>-2.25</sphere>"_s));
 
     sim.setAnswer(u"ValidateB2B_3"_s,
-                  u"<ValidateB2B><errorlist><e>Durchmesser ungültig</e><e>Größe fehlt</e></errorlist></ValidateB2B>"_s,
-                  SupplierSim::Public);
+        u"<ValidateB2B><errorlist><e>Durchmesser ungültig</e><e>Größe fehlt</e></errorlist></ValidateB2B>"_s,
+        SupplierSim::Public);
     const Seen failed = validate(u"failed"_s);
     EXPECT_EQ(failed.marks, u"++x"_s);
-    EXPECT_EQ(failed.memo, (QStringList{u"Durchmesser ungültig"_s, u"Größe fehlt"_s}));
+    EXPECT_EQ(failed.memo, (QStringList { u"Durchmesser ungültig"_s, u"Größe fehlt"_s }));
 
     sim.setBehaviour(u"IZK4PublicSOAP.ValidateB2B_3"_s, u"refuse"_s);
     const Seen unreachable = validate(u"unreachable"_s);

@@ -1,5 +1,5 @@
-#include "Init.h"
 #include "OnlineValidation.h"
+#include "Init.h"
 #include "ServiceTestSupport.h"
 #include "SoapTransport.h"
 #include "TestSupport.h"
@@ -33,10 +33,7 @@ public:
 class OnlineValidationTest : public ::testing::Test
 {
 protected:
-    OnlineValidationTest()
-    {
-        Init::ActiveSupplier = u"NORVA"_s;
-    }
+    OnlineValidationTest() { Init::ActiveSupplier = u"NORVA"_s; }
     ~OnlineValidationTest() override { Init::ActiveSupplier = m_supplier; }
     void SetUp() override { ASSERT_TRUE(sim.isRunning()); }
 
@@ -53,7 +50,7 @@ protected:
     }
 
     SupplierSim sim;
-    ProgramFolder folder{sim};
+    ProgramFolder folder { sim };
     RecordingView view;
 
 private:
@@ -74,7 +71,8 @@ TEST_F(OnlineValidationTest, TheRequestIsSentAsKeptAndTheErrorListShown)
     const QString request = run();
     EXPECT_EQ(view.resets, 1);
     EXPECT_EQ(view.marks, u"++x"_s);
-    EXPECT_EQ(view.lines, (QStringList{u"Durchmesser für Glas ungültig"_s, u"Größe außerhalb"_s, u"Prisma Ölung"_s}));
+    EXPECT_EQ(
+        view.lines, (QStringList { u"Durchmesser für Glas ungültig"_s, u"Größe außerhalb"_s, u"Prisma Ölung"_s }));
     const QList<SimRequest> calls = sim.soapRequests(u"ValidateB2B_3"_s);
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls[0].error, u""_s);
@@ -92,10 +90,9 @@ TEST_F(OnlineValidationTest, TheRequestIsSentAsKeptAndTheErrorListShown)
         QString marks;
         QStringList lines;
     } cases[] = {
-        {"an empty list", u"<errorlist></errorlist>"_s, u"+++"_s, {}},
-        {"an empty element", u"<errorlist/>"_s, u"+++"_s, {}},
-        {"mis-decoded UTF-8", u"<errorlist><e>GrÃ¶ÃŸe</e><e>Ä</e></errorlist>"_s, u"++x"_s,
-         {u"Größe"_s, u"Ä"_s}},
+        { "an empty list", u"<errorlist></errorlist>"_s, u"+++"_s, {} },
+        { "an empty element", u"<errorlist/>"_s, u"+++"_s, {} },
+        { "mis-decoded UTF-8", u"<errorlist><e>GrÃ¶ÃŸe</e><e>Ä</e></errorlist>"_s, u"++x"_s, { u"Größe"_s, u"Ä"_s } },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -123,18 +120,18 @@ TEST_F(OnlineValidationTest, BadAnswersMarkTheStepsFailed)
         QString answer;
         bool answered;
     } cases[] = {
-        {"no XML", {}, u"Fehler <"_s, true},
-        {"no errorlist", {}, u"<ValidateB2B><list/></ValidateB2B>"_s, true},
-        {"no ValidateB2B", {}, u"<Other><errorlist><e>x</e></errorlist></Other>"_s, true},
-        {"a document type", {},
-         u"<!DOCTYPE ValidateB2B [<!ENTITY a \"aaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
-          "<ValidateB2B><errorlist><e>&b;</e></errorlist></ValidateB2B>"_s,
-         true},
-        {"10 MiB that are no list", u"huge"_s, {}, true},
-        {"10 MiB that are no XML", u"huge-garbage"_s, {}, false},
-        {"a refused connection", u"refuse"_s, {}, false},
-        {"an answer that never comes", u"stall"_s, {}, false},
-        {"a service fault", u"fault Zugriff verweigert"_s, {}, false},
+        { "no XML", {}, u"Fehler <"_s, true },
+        { "no errorlist", {}, u"<ValidateB2B><list/></ValidateB2B>"_s, true },
+        { "no ValidateB2B", {}, u"<Other><errorlist><e>x</e></errorlist></Other>"_s, true },
+        { "a document type", {},
+            u"<!DOCTYPE ValidateB2B [<!ENTITY a \"aaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
+            "<ValidateB2B><errorlist><e>&b;</e></errorlist></ValidateB2B>"_s,
+            true },
+        { "10 MiB that are no list", u"huge"_s, {}, true },
+        { "10 MiB that are no XML", u"huge-garbage"_s, {}, false },
+        { "a refused connection", u"refuse"_s, {}, false },
+        { "an answer that never comes", u"stall"_s, {}, false },
+        { "a service fault", u"fault Zugriff verweigert"_s, {}, false },
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

@@ -18,7 +18,7 @@ TOnlineVali::TOnlineVali(QWidget *parent)
     Timer1->setObjectName(u"Timer1"_s);
     Timer1->setInterval(500);
     Timer1->setSingleShot(true);
-    for (QLabel *mark : {ui->ImgOK01, ui->ImgOK02, ui->ImgOK03, ui->ImgNOK01, ui->ImgNOK02, ui->ImgNOK03}) {
+    for (QLabel *mark : { ui->ImgOK01, ui->ImgOK02, ui->ImgOK03, ui->ImgNOK01, ui->ImgNOK02, ui->ImgNOK03 }) {
         const bool ok = mark->objectName().startsWith(u"ImgOK"_s);
         mark->setPixmap(StepMarkPicture(ok));
         QSizePolicy policy = mark->sizePolicy();
@@ -37,7 +37,7 @@ void TOnlineVali::showEvent(QShowEvent *event)
     ui->LBCheck01->setText(GetTranslation(u"ONLVALI_LABEL1"_s));
     ui->LBCheck02->setText(GetTranslation(u"ONLVALI_LABEL2"_s));
     ui->LBCheck03->setText(GetTranslation(u"ONLVALI_LABEL3"_s));
-    for (QLabel *wait : {ui->LBWait01, ui->LBWait02, ui->LBWait03})
+    for (QLabel *wait : { ui->LBWait01, ui->LBWait02, ui->LBWait03 })
         wait->setText(GetTranslation(u"ONLVALI_WAIT"_s));
     Timer1->start();
 }
@@ -51,17 +51,17 @@ void TOnlineVali::Timer1Timer()
 void TOnlineVali::reset()
 {
     ui->Memo1->clear();
-    for (QLabel *mark : {ui->ImgOK01, ui->ImgOK02, ui->ImgOK03, ui->ImgNOK01, ui->ImgNOK02, ui->ImgNOK03})
+    for (QLabel *mark : { ui->ImgOK01, ui->ImgOK02, ui->ImgOK03, ui->ImgNOK01, ui->ImgNOK02, ui->ImgNOK03 })
         mark->setVisible(false);
-    for (QLabel *wait : {ui->LBWait01, ui->LBWait02, ui->LBWait03})
+    for (QLabel *wait : { ui->LBWait01, ui->LBWait02, ui->LBWait03 })
         wait->setText(GetTranslation(u"ONLVALI_WAIT"_s));
 }
 
 void TOnlineVali::stepEnded(int step, bool ok)
 {
-    QLabel *const okMarks[] = {ui->ImgOK01, ui->ImgOK02, ui->ImgOK03};
-    QLabel *const failedMarks[] = {ui->ImgNOK01, ui->ImgNOK02, ui->ImgNOK03};
-    QLabel *const waits[] = {ui->LBWait01, ui->LBWait02, ui->LBWait03};
+    QLabel *const okMarks[] = { ui->ImgOK01, ui->ImgOK02, ui->ImgOK03 };
+    QLabel *const failedMarks[] = { ui->ImgNOK01, ui->ImgNOK02, ui->ImgNOK03 };
+    QLabel *const waits[] = { ui->LBWait01, ui->LBWait02, ui->LBWait03 };
     if (step < 1 || step > 3)
         return;
     okMarks[step - 1]->setVisible(ok);
