@@ -26,6 +26,7 @@ class LensOptions;
 class MeasurementTakeover;
 class NewOrder;
 class OrderChecks;
+class OrderDocument;
 class OrderEntryDialogsStandIn;
 class PieceCount;
 class Prescription;
@@ -94,6 +95,8 @@ public:
     ShapeSources &shapeSources() { return *m_shapeSources; }
     PriceInformation &prices() { return *m_prices; }
     StockGrid &stockGrid() { return *m_stockGrid; }
+    // The order's b2bRezod document.
+    OrderDocument &document() { return *m_orderDocument; }
 
 private:
     OrderEntryState m_state;
@@ -126,4 +129,5 @@ private:
     std::unique_ptr<ShapeSources> m_shapeSources;
     std::unique_ptr<PriceInformation> m_prices;
     std::unique_ptr<StockGrid> m_stockGrid;
+    std::unique_ptr<OrderDocument> m_orderDocument;
 };
