@@ -51,6 +51,8 @@ FrameChoice::FrameChoice(OrderEntry &entry)
 {
     m_c.define(u"BTFrameAvailClick"_s, [this] { BTFrameAvailClick(); });
     m_c.on(E::Click, kButton, u"BTFrameAvailClick"_s);
+    m_c.define(u"TreeView1Change"_s, [this] { TreeView1Change(); });
+    m_c.on(E::Change, u"TreeView1"_s, u"TreeView1Change"_s);
     m_c.define(u"TreeView2Change"_s, [this] { TreeView2Change(); });
     m_c.on(E::Change, u"TreeView2"_s, u"TreeView2Change"_s);
     m_c.define(u"BTContinueCFClick"_s, [this] { BTContinueCFClick(); });
