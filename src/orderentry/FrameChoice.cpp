@@ -259,7 +259,7 @@ void FrameChoice::TreeView1Change()
         stockColour(0);
 
     // 6, 7
-    showPicture(frame, pictureFile);
+    showPicture(pictureFile);
     frameLabels(frame);
 
     // 8, 9: the configuration, fetched when missing or without groups
@@ -278,9 +278,8 @@ void FrameChoice::TreeView1Change()
     fillGlazingTree(configuration);
 }
 
-void FrameChoice::showPicture(const QDomElement &frame, const QString &pictureFile)
+void FrameChoice::showPicture(const QString &pictureFile)
 {
-    Q_UNUSED(frame);
     // only ever shown as an image: the picture control reads the file as one
     m_c.setText(u"ImageFrame"_s,
                 !pictureFile.isEmpty() && QFile::exists(pictureFile) ? pictureFile : u"about:blank"_s);

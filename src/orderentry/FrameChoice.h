@@ -90,7 +90,7 @@ private:
 
     // The steps of TreeView1Change.
     void frameLabels(const QDomElement &frame);
-    void showPicture(const QDomElement &frame, const QString &pictureFile);
+    void showPicture(const QString &pictureFile);
     // Reads the frame's configuration from the cache; none for a missing or
     // unreadable file.
     std::optional<QDomDocument> readConfiguration(const QString &file) const;
