@@ -4,6 +4,7 @@
 #include "IoError.h"
 #include "OmaBuilders.h"
 #include "OmaExports.h"
+#include "ShapeFileWriter.h"
 #include "ShapeStorage.h"
 #include "TestSupport.h"
 
@@ -165,6 +166,63 @@ TEST_F(ShapeFileImportTest, OmaExportImportedAgainKeepsTheRadii)
     }
     EXPECT_NEAR(again.BoxingA, first.BoxingA, 0.01);
     EXPECT_NEAR(again.BoxingB, first.BoxingB, 0.01);
+}
+
+// OMA files of another system's writer in each radius dialect: the shape of
+// both sides (the right side 50 x 40 mm, the left one 48 x 36 mm; a side
+// the file lacks is the other one mirrored), the box measured on the
+// record's last side whatever box the file states, the holes as written.
+TEST_F(ShapeFileImportTest, OmaFilesOfAnotherWriterInEveryDialect)
+{
+    struct Side
+    {
+        int count; // 0: not in the stored record
+        double a, b;
+    };
+    const Side right{1000, 25, 20}, left{1000, 24, 18}, mirroredRight{1000, 25, 20}, mirroredLeft{1000, 24, 18};
+    const struct
+    {
+        const char *dialect;
+        Side r, l;
+        double boxA, boxB;
+        double rightHoleX, leftHoleX; // first hole of each side
+    } cases[] = {
+        {"ascii", right, mirroredRight, 50, 40, 12.5, -12.5},
+        {"ascii-left", mirroredLeft, left, 48, 36, 12.5, -12.5},
+        {"ascii-both", right, left, 48, 36, 12.5, -12.5},
+        {"ascii-unequal", right, mirroredRight, 50, 40, 12.5, -12.5},
+        // a drill record of the right side only: the left side gets its mirror image
+        {"binary-absolute", right, left, 48, 36, 10.0, -10.0},
+        // stored as the file has it
+        {"binary-diff", right, left, 48, 36, 12.5, -12.5},
+        {"binary-diff-360", {360, 25, 20}, {0, 0, 0}, 50, 40, 12.5, -12.5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.dialect);
+        const QString path = dir.filePath(QString::fromLatin1(c.dialect) + u".OMA"_s);
+        ASSERT_TRUE(WriteOmaFile(QString::fromLatin1(c.dialect), path));
+        const ShapeFileResult r = ImportOmaShapeFile(path);
+        ASSERT_FALSE(r.ShapeDataOMA.isEmpty());
+        EXPECT_NEAR(r.BoxingA, c.boxA, 0.05);
+        EXPECT_NEAR(r.BoxingB, c.boxB, 0.05);
+        EXPECT_DOUBLE_EQ(r.Stegbreite, 18.5);
+        EXPECT_EQ(r.OMA_FTyp, 2);
+        EXPECT_EQ(r.OMA_ETyp, 3);
+        EXPECT_DOUBLE_EQ(r.OMA_GWIDTH, 0.6);
+        EXPECT_DOUBLE_EQ(r.OMA_GDEPTH, 0.45);
+        EXPECT_TRUE(r.HasHoles);
+        EXPECT_DOUBLE_EQ(r.R_Drillholes[0].X, c.rightHoleX);
+        EXPECT_DOUBLE_EQ(r.L_Drillholes[0].X, c.leftHoleX);
+        for (const auto &[letter, side] : {std::pair{'R', c.r}, std::pair{'L', c.l}}) {
+            const DecodedSide decoded = DecodeTracerSide(r.ShapeDataOMA.toLatin1(), letter);
+            ASSERT_EQ(decoded.points, side.count) << letter;
+            for (int i = 0; i < side.count; ++i) {
+                const TShapeRecord &p = decoded.table[std::size_t(i)];
+                ASSERT_NEAR(p.Angle, 360.0 * i / side.count, 1e-9) << letter << " point " << i;
+                ASSERT_NEAR(p.Radius, ellipseRadius(side.a, side.b, p.Angle), 0.03) << letter << " point " << i;
+            }
+        }
+    }
 }
 
 TEST_F(ShapeFileImportTest, RawFileIsTakenAsItStandsWithItsMeasuredBox)
