@@ -221,4 +221,61 @@ TEST_F(TracingInTheProgram, TheFrameDatabaseStoresTheTraceAsFrameAndOmaFile)
     EXPECT_NEAR(reader.BoxingB(), StrToFloatSafe(item.boxingB), 0.1);
 }
 
+// The tracer's line goes away in the middle of a session: the memo shows
+// the control's failure, nothing is stored, and the next trace works.
+TEST_F(TracingInTheProgram, ALineLostInMidSessionStoresNothingAndTheNextTraceWorks)
+{
+    ASSERT_TRUE(FrameDB);
+    ASSERT_TRUE(QDir(dir.path()).mkpath(u"oma"_s));
+    FrameDB->frameData()->pickFolder = [this](QWidget *, const QString &) { return path(u"oma"_s); };
+    QString memoAfterLoss;
+    bool traceEnabledAfterLoss = false;
+    int storedAfterLoss = -1;
+    qsizetype boxesAfterLoss = -1;
+    whenModal(FrameDB, [&] {
+        auto *memoBox = FrameDB->findChild<QPlainTextEdit *>(u"Memo1"_s);
+        // the tracer asks for the session's start, takes the answer and is gone
+        startSim([](const QString &go) {
+            return SimScript()
+                .waitFile(go, waitCeilingMs(60000) / 1000.0)
+                .sendFrame("REQ=INI\r\n")
+                .expectAck()
+                .expectFrame({}, "ACK", "any");
+        });
+        FrameDB->findChild<QPushButton *>(u"TraceIt"_s)->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return memoBox->toPlainText().contains(u"( 8 )"_s); }, waitCeilingMs()))
+            << memoBox->toPlainText().toStdString();
+        TracerSim::makeGoFile(sim().goFile());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return memoBox->toPlainText().contains(u"INI requested ( 12 )"_s); },
+            waitCeilingMs()))
+            << memoBox->toPlainText().toStdString();
+        EXPECT_TRUE(sim().finish()) << sim().errors().toStdString();
+        sim().dropLine();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return memoBox->toPlainText().contains(u"Tracefunction stopped with error! ( -999 )"_s); },
+            waitCeilingMs()))
+            << memoBox->toPlainText().toStdString();
+        memoAfterLoss = memoBox->toPlainText();
+        traceEnabledAfterLoss = FrameDB->findChild<QPushButton *>(u"TraceIt"_s)->isEnabled();
+        storedAfterLoss = FrameDB->store().customerCount();
+        boxesAfterLoss = box.shown().size();
+
+        startSim();
+        traceIntoFrameDB(u"Again"_s, {}, 0);
+        EXPECT_TRUE(sim().finish()) << sim().errors().toStdString();
+        FrameDB->findChild<QPushButton *>(u"Cancel"_s)->click();
+    });
+    Hauptform->button(u"AdvGlowButton042"_s)->click();
+
+    EXPECT_FALSE(memoAfterLoss.contains(u"( 9 )"_s)) << memoAfterLoss.toStdString();
+    EXPECT_TRUE(traceEnabledAfterLoss);
+    EXPECT_EQ(storedAfterLoss, 0);
+    EXPECT_EQ(boxesAfterLoss, 0) << "a failed session only reaches the memo";
+    FrameStore store = FrameStore::forProgram();
+    store.load();
+    ASSERT_EQ(store.customerCount(), 1);
+    EXPECT_EQ(store.customerItem(0).framename, u"Again"_s);
+    EXPECT_EQ(QDir(path(u"oma"_s)).entryList(QDir::Files), QStringList{u"Again.OMA"_s});
+}
+
 } // namespace
