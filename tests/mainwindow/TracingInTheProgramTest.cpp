@@ -278,4 +278,53 @@ TEST_F(TracingInTheProgram, ALineLostInMidSessionStoresNothingAndTheNextTraceWor
     EXPECT_EQ(QDir(path(u"oma"_s)).entryList(QDir::Files), QStringList{u"Again.OMA"_s});
 }
 
+// The workstation's tracer model "ESSIBOX" runs the control's generic OMA
+// driver in its test mode: the tracer's message comes from the file
+// test.oma in the program folder, no line is opened, and the shape is
+// stored as from a tracer; without the file the session fails.
+TEST_F(TracingInTheProgram, TheTestModeTracesFromTheTestFileOfTheProgramFolder)
+{
+    ASSERT_TRUE(FrameDB);
+    setIni(u"TracerModell"_s, u"999"_s, u"KASSE1"_s);
+    QString memo;
+    int storedWithoutFile = -1;
+    whenModal(FrameDB, [&] {
+        auto *memoBox = FrameDB->findChild<QPlainTextEdit *>(u"Memo1"_s);
+        auto *trace = FrameDB->findChild<QPushButton *>(u"TraceIt"_s);
+        trace->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return memoBox->toPlainText().contains(u"( -999 )"_s); }, waitCeilingMs()))
+            << memoBox->toPlainText().toStdString();
+        storedWithoutFile = FrameDB->store().customerCount();
+
+        writeFileBytes(path(u"test.oma"_s), '\x1c' + OvalTrace() + "\x1e\x1d");
+        TFrameData *data = FrameDB->frameData();
+        whenModal(data, [&] {
+            data->findChild<QLineEdit *>(u"EDFassungsname"_s)->setText(u"Testmode"_s);
+            data->findChild<QComboBox *>(u"LBFrameMaterial"_s)->setCurrentIndex(2);
+            data->findChild<QPushButton *>(u"BTSave"_s)->click();
+        });
+        trace->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return FrameDB->store().customerCount() == 1; }, waitCeilingMs()))
+            << memoBox->toPlainText().toStdString();
+        memo = memoBox->toPlainText();
+        FrameDB->findChild<QPushButton *>(u"Cancel"_s)->click();
+    });
+    Hauptform->button(u"AdvGlowButton042"_s)->click();
+
+    EXPECT_EQ(storedWithoutFile, 0);
+    EXPECT_TRUE(memo.contains(u"Error in OMA prot -30 ( -30 ) "_s)) << memo.toStdString();
+    EXPECT_TRUE(memo.contains(u"Read Test.oma ... ( 42 ) "_s)) << memo.toStdString();
+    EXPECT_TRUE(memo.contains(u"999 COM5,"_s)) << "the settings line: " << memo.toStdString();
+    EXPECT_FALSE(memo.contains(u"Opening serial port. ( 5 )"_s)) << "no line in test mode";
+    EXPECT_FALSE(memo.contains(u"( 8 )"_s)) << "no prompt in test mode";
+    FrameStore store = FrameStore::forProgram();
+    store.load();
+    ASSERT_EQ(store.customerCount(), 1);
+    const FrameItem item = store.customerItem(0);
+    EXPECT_EQ(item.framename, u"Testmode"_s);
+    // the oval of the file: 50 by 40 mm
+    EXPECT_NEAR(StrToFloatSafe(item.boxingA), 50.0, 0.1);
+    EXPECT_NEAR(StrToFloatSafe(item.boxingB), 40.0, 0.1);
+}
+
 } // namespace
