@@ -1,6 +1,7 @@
 #include "ShapeFileImport.h"
 
 #include "DbfFixture.h"
+#include "FrameTestShapes.h"
 #include "IoError.h"
 #include "OmaBuilders.h"
 #include "OmaExports.h"
@@ -26,24 +27,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// An ellipse of box 2a by 2b: its radius in mm at the angle in degrees.
 double ellipseRadius(double a, double b, double degrees)
 {
-    const double t = degrees * std::numbers::pi / 180.0;
-    return a * b / std::hypot(b * std::cos(t), a * std::sin(t));
+    return EllipseRadius(a, b, degrees);
 }
 
-// A radius string of n points: four hex digits, then a signed byte per step.
 QString radiusString(int n, double a = 25.0, double b = 20.0)
 {
-    int previous = int(std::lround(ellipseRadius(a, b, 0) * 100));
-    QString hex = u"%1"_s.arg(previous, 4, 16, QChar(u'0')).toUpper();
-    for (int i = 1; i < n; ++i) {
-        const int r = int(std::lround(ellipseRadius(a, b, 360.0 * i / n) * 100));
-        hex += u"%1"_s.arg((r - previous) & 0xFF, 2, 16, QChar(u'0')).toUpper();
-        previous = r;
-    }
-    return hex;
+    return EllipseRadiusString(n, a, b);
 }
 
 // An OMA text of one ASCII side (written here from the format, not by the

@@ -1,33 +1,12 @@
 #include "ControlHost.h"
+#include "FrameTestShapes.h"
 #include "ShapeFileImport.h"
 #include "ShapeStorage.h"
 #include "TestSupport.h"
 
-#include <cmath>
-#include <numbers>
-
 using namespace Qt::StringLiterals;
 
 namespace {
-
-double ellipseRadius(double a, double b, double degrees)
-{
-    const double t = degrees * std::numbers::pi / 180.0;
-    return a * b / std::hypot(b * std::cos(t), a * std::sin(t));
-}
-
-// A job's radius string of n points: four hex digits, then a signed byte per step.
-QString radiusString(int n, double a, double b)
-{
-    int previous = int(std::lround(ellipseRadius(a, b, 0) * 100));
-    QString hex = u"%1"_s.arg(previous, 4, 16, QChar(u'0')).toUpper();
-    for (int i = 1; i < n; ++i) {
-        const int r = int(std::lround(ellipseRadius(a, b, 360.0 * i / n) * 100));
-        hex += u"%1"_s.arg((r - previous) & 0xFF, 2, 16, QChar(u'0')).toUpper();
-        previous = r;
-    }
-    return hex;
-}
 
 // The control's 128-radius text read by its positions: four digits each of
 // box width, box height and bridge, then 128 radii of four characters, all
@@ -80,7 +59,7 @@ TEST(ShapeJobThroughTheControl, TheBuiltRecordReadsBackAsTheJobsShapeAndBox)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.points);
         ShapeJobList jobs;
-        jobs.jobs.push_back({u"J1"_s, radiusString(c.points, c.a, c.b), u"NIDEK"_s, 0, 0, c.bridge, {}});
+        jobs.jobs.push_back({u"J1"_s, EllipseRadiusString(c.points, c.a, c.b), u"NIDEK"_s, 0, 0, c.bridge, {}});
         const ShapeFileResult built = ShapeFromJob(jobs, u"J1"_s);
         ASSERT_FALSE(built.ShapeDataOMA.isEmpty());
         EXPECT_NEAR(built.BoxingA, 2 * c.a, 0.1);
@@ -99,6 +78,6 @@ TEST(ShapeJobThroughTheControl, TheBuiltRecordReadsBackAsTheJobsShapeAndBox)
         EXPECT_NEAR(shape.height, built.BoxingB, 0.1);
         EXPECT_NEAR(shape.bridge, c.bridge, 0.01);
         for (int k = 0; k < 128; ++k)
-            EXPECT_NEAR(shape.radii[k], ellipseRadius(c.a, c.b, k * 360.0 / 128), 0.1) << "radius " << k;
+            EXPECT_NEAR(shape.radii[k], EllipseRadius(c.a, c.b, k * 360.0 / 128), 0.1) << "radius " << k;
     }
 }
