@@ -214,6 +214,21 @@ TEST_F(ShapeFileImportTest, OmaFilesOfAnotherWriterInEveryDialect)
             }
         }
     }
+
+    // the same files with LF line ends only (no CR anywhere) read as they did
+    for (const char *dialect : {"ascii-both", "ascii-unequal"}) {
+        SCOPED_TRACE(dialect);
+        const QString withCr = dir.filePath(QString::fromLatin1(dialect) + u".OMA"_s);
+        QFile file(withCr);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString lfOnly
+            = writeFile(dir, QString::fromLatin1(dialect) + u"-lf.oma"_s, file.readAll().replace("\r\n", "\n"));
+        const ShapeFileResult a = ImportOmaShapeFile(withCr);
+        const ShapeFileResult b = ImportOmaShapeFile(lfOnly);
+        EXPECT_EQ(b.ShapeDataOMA, a.ShapeDataOMA);
+        EXPECT_EQ(b.BoxingA, a.BoxingA);
+        EXPECT_EQ(b.R_Drillholes, a.R_Drillholes);
+    }
 }
 
 TEST_F(ShapeFileImportTest, RawFileIsTakenAsItStandsWithItsMeasuredBox)
