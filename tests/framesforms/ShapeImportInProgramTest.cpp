@@ -170,23 +170,22 @@ TEST_F(ShapeImportInProgram, AJobOfAJobFileIsTakenByDoubleClickAndABadOneIsRefus
 // header, and the order taken gives the order entry its shape.
 TEST_F(ShapeImportInProgram, AnOrderOfTheLabProgramsDbfTablesIsTakenByDoubleClick)
 {
-    const auto row = [](const QJsonArray &values) { return values; };
     QJsonObject shapes{{"name"_L1, u"order_shape.dbf"_s},
         {"fields"_L1, QJsonArray{QJsonArray{u"ORDNUMB"_s, u"C"_s, 20, 0}, QJsonArray{u"FORM"_s, u"C"_s, 254, 0},
                           QJsonArray{u"DBL"_s, u"N"_s, 6, 2}}},
         {"records"_L1,
-            QJsonArray{row({u"A100"_s, u"ellipse:24:19:110"_s, 17}),
-                row({u"A200"_s, u"40XXXXXXXXXX09C4"_s, 18}), // no shape: FORM does not begin with 50
-                row({u"A100"_s, u"ellipse:26:17:115"_s, 19.5}), // the same order later: this one counts
-                row({u"A300"_s, u"ellipse:25:20:100"_s, 18}), // marked deleted
-                row({u"A400"_s, u"ellipse:25:20:100"_s, 16})}}, // no header
+            QJsonArray{QJsonArray{u"A100"_s, u"ellipse:24:19:110"_s, 17},
+                QJsonArray{u"A200"_s, u"40XXXXXXXXXX09C4"_s, 18}, // no shape: FORM does not begin with 50
+                QJsonArray{u"A100"_s, u"ellipse:26:17:115"_s, 19.5}, // the same order later: this one counts
+                QJsonArray{u"A300"_s, u"ellipse:25:20:100"_s, 18}, // marked deleted
+                QJsonArray{u"A400"_s, u"ellipse:25:20:100"_s, 16}}}, // no header
         {"deleted"_L1, QJsonArray{3}}};
     QJsonObject headers{{"name"_L1, u"order_header.dbf"_s},
         {"fields"_L1, QJsonArray{QJsonArray{u"ORDNUMB"_s, u"C"_s, 20, 0}, QJsonArray{u"REFERENCE"_s, u"C"_s, 40, 0},
                           QJsonArray{u"ENTRYDATE"_s, u"D"_s, 8, 0}}},
         {"records"_L1,
-            QJsonArray{row({u"a100"_s, u"Müller"_s, u"20240131"_s}), row({u"A200"_s, u"Jones"_s, u"20240201"_s}),
-                row({u"A300"_s, u"Deleted"_s, u"20240202"_s})}}};
+            QJsonArray{QJsonArray{u"a100"_s, u"Müller"_s, u"20240131"_s}, QJsonArray{u"A200"_s, u"Jones"_s, u"20240201"_s},
+                QJsonArray{u"A300"_s, u"Deleted"_s, u"20240202"_s}}}};
     ASSERT_TRUE(QDir(dir.path()).mkpath(u"lab"_s));
     ASSERT_TRUE(WriteDbfTables(path(u"lab"_s), {{"tables"_L1, QJsonArray{shapes, headers}}}));
     QStringList lines;
