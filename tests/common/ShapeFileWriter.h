@@ -35,13 +35,13 @@ inline bool WriteOmaFile(const QString &dialect, const QString &path)
     return RunShapeFileWriter({QStringLiteral("oma"), dialect, path});
 }
 
-// dBASE tables in the folder as the spec describes them.
-inline bool WriteDbfTables(const QString &folder, const QJsonObject &spec)
+// dBASE tables in the folder as the description says (see the script).
+inline bool WriteDbfTables(const QString &folder, const QJsonObject &description)
 {
-    QTemporaryFile specFile;
-    if (!specFile.open())
+    QTemporaryFile descriptionFile;
+    if (!descriptionFile.open())
         return false;
-    specFile.write(QJsonDocument(spec).toJson());
-    specFile.flush();
-    return RunShapeFileWriter({QStringLiteral("dbf"), folder, specFile.fileName()});
+    descriptionFile.write(QJsonDocument(description).toJson());
+    descriptionFile.flush();
+    return RunShapeFileWriter({QStringLiteral("dbf"), folder, descriptionFile.fileName()});
 }

@@ -2,7 +2,7 @@
 """Writes shape files as other systems leave them, for the import tests.
 
     shape_file_writer.py oma DIALECT FILE
-    shape_file_writer.py dbf FOLDER SPEC.json
+    shape_file_writer.py dbf FOLDER TABLES.json
 
 Written from the file formats alone, apart from the program's own writers,
 so that a test reads what another system would have written.
@@ -27,7 +27,7 @@ ESC (0x1B) followed by the byte + 0x80, except the low byte of a two-byte
 value, which is sent as it is (0x0D becomes 0x0E, so that no value holds a
 line end).
 
-dBASE files: SPEC.json is {"tables": [{"name": ..., "fields": [[NAME, TYPE,
+dBASE files: TABLES.json is {"tables": [{"name": ..., "fields": [[NAME, TYPE,
 WIDTH, DECIMALS], ...], "records": [[VALUE, ...], ...], "deleted": [INDEX,
 ...]}]}. A value "ellipse:A:B:N" is written as the radius string of an
 ellipse of half axes A and B mm with N points: four hex digits of the first
@@ -183,8 +183,8 @@ def main(argv):
         return 0
     if len(argv) == 4 and argv[1] == "dbf":
         with open(argv[3], encoding="utf-8") as f:
-            spec = json.load(f)
-        for table in spec["tables"]:
+            description = json.load(f)
+        for table in description["tables"]:
             with open(os.path.join(argv[2], table["name"]), "wb") as f:
                 f.write(dbf_table(table["fields"], table["records"], set(table.get("deleted", []))))
         return 0
