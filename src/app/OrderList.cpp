@@ -1,5 +1,6 @@
 #include "OrderList.h"
 
+#include "CatalogueSql.h"
 #include "DbConnection.h"
 #include "DbError.h"
 #include "DbProvider.h"
@@ -382,22 +383,28 @@ void OrderList::startSqliteRead(sqlite3 *db, bool countNow)
     m_rowsRereadSinceFullRead = 0;
 }
 
-void OrderList::openInSteps(int firstScreenRows)
+void OrderList::openInSteps(int firstScreenRows, Start start)
 {
     ensureRead();
     if (m_open)
         return;
     close();
+    m_start = start;
     sqlite3 *db = m_orders.sqliteHandle();
-    if (!db || firstScreenRows <= 0 || isFiltered()) {
+    const bool mysql = !db && m_orders.engine() == DbEngine::MySQL;
+    if (firstScreenRows <= 0 || isFiltered() || (!db && !(mysql && mySqlReadsInSteps()))) {
         open();
-        m_current = count() == 0 ? -1 : m_sort == Sort::Ascending ? count() - 1 : 0;
+        m_current = startRow();
         return;
     }
     try {
-        // the table's rows are counted when the reading ends
-        startSqliteRead(db, false);
-        readFirstScreen(db, firstScreenRows);
+        if (db) {
+            // the table's rows are counted when the reading ends
+            startSqliteRead(db, false);
+            readFirstScreen(db, firstScreenRows);
+        } else {
+            readMySqlFirstScreen(firstScreenRows);
+        }
     } catch (...) {
         close();
         throw;
@@ -408,14 +415,35 @@ void OrderList::openInSteps(int firstScreenRows)
     m_readError.clear();
 }
 
-// The rows at the newest end of the sort order, as the whole list will
-// show them: by AUFTNR, rows of the same number in the order of reading.
+bool OrderList::firstScreenAtTheEnd() const
+{
+    return m_start == Start::Newest && m_sort == Sort::Ascending;
+}
+
+int OrderList::startRow() const
+{
+    return count() == 0 ? -1 : firstScreenAtTheEnd() ? count() - 1 : 0;
+}
+
+// The order of the first screen's statement, with the column that keeps
+// the order of reading: the rows at the first screen's end of the sort
+// order, as the whole list will show them (by AUFTNR, rows of the same
+// number in the order of reading); at the end of the sort order they come
+// last first and are turned round.
+static QString firstScreenOrder(bool atTheEnd, bool ascending, const QString &readingOrder)
+{
+    if (atTheEnd)
+        return u" order by AUFTNR desc, "_s + readingOrder + u" desc limit ?"_s;
+    return u" order by AUFTNR "_s + (ascending ? u"asc, "_s : u"desc, "_s) + readingOrder + u" asc limit ?"_s;
+}
+
 void OrderList::readFirstScreen(sqlite3 *db, int rows)
 {
-    const bool ascending = m_sort == Sort::Ascending;
-    const Statement query = prepareOn(db, m_orders,
-                                      u"select rowid, "_s + statement().mid(7) + u" order by AUFTNR desc, rowid "_s
-                                          + (ascending ? u"desc"_s : u"asc"_s) + u" limit ?"_s);
+    const bool atTheEnd = firstScreenAtTheEnd();
+    const Statement query =
+        prepareOn(db, m_orders,
+                  u"select rowid, "_s + statement().mid(7)
+                      + firstScreenOrder(atTheEnd, m_sort == Sort::Ascending, u"rowid"_s));
     sqlite3_bind_int(query.get(), 1, rows);
     RowReader reader(*this);
     int result;
@@ -426,7 +454,7 @@ void OrderList::readFirstScreen(sqlite3 *db, int rows)
     }
     if (result != SQLITE_DONE)
         throw DbError(m_orders.description() + u": "_s + QString::fromUtf8(sqlite3_errmsg(db)));
-    if (ascending)
+    if (atTheEnd)
         std::reverse(m_firstScreen.begin(), m_firstScreen.end());
     // the whole read stores these rows again, in their place
     m_rows.clear();
@@ -442,6 +470,12 @@ bool OrderList::readMore(std::chrono::milliseconds budget)
     QElapsedTimer clock;
     clock.start();
     try {
+        if (m_orders.engine() == DbEngine::MySQL) {
+            if (readMySqlStep(budget))
+                return true;
+            endReading();
+            return false;
+        }
         sqlite3 *db = m_orders.sqliteHandle();
         if (!db || db != m_watched)
             throw DbError(m_orders.description() + u": the connection changed while the order list was read"_s);
@@ -482,7 +516,7 @@ void OrderList::endReading()
     rebuildVisible();
     // nothing can have moved the current row while the first screen was
     // shown: any use of the list read the rest first
-    m_current = count() == 0 ? -1 : m_sort == Sort::Ascending ? count() - 1 : 0;
+    m_current = startRow();
     if (m_readingEnded)
         m_readingEnded();
 }
@@ -522,7 +556,7 @@ int OrderList::shownCurrent() const
         return current();
     if (m_firstScreen.empty())
         return -1;
-    return m_sort == Sort::Ascending ? int(m_firstScreen.size()) - 1 : 0;
+    return firstScreenAtTheEnd() ? int(m_firstScreen.size()) - 1 : 0;
 }
 
 int OrderList::count() const
@@ -684,31 +718,95 @@ bool OrderList::rereadChangedRows()
     }
 }
 
-// MySQL: through the driver; texts decoded by the connection's text tag.
+// One row of the list's columns through the driver, from the column
+// `first` on; texts decoded by the connection's text tag.
+static void readMySqlRow(const QSqlQuery &query, int first, int tag, auto &reader)
+{
+    reader.begin();
+    for (int i = 0; i < kFirstPresenceColumn; ++i) {
+        const QVariant value = query.value(first + i);
+        if (value.isNull())
+            reader.null();
+        else if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray)
+            reader.textColumn(DecodeMySqlText(value, tag));
+        else if (value.typeId() == QMetaType::Double)
+            reader.number(value.toDouble());
+        else
+            reader.textColumn(value.toString());
+    }
+    for (int i = kFirstPresenceColumn; i < int(OrderListColumn::Count); ++i)
+        reader.presence(i, query.value(first + i).toInt() != 0);
+    reader.orderNumber(query.value(first + int(OrderListColumn::AUFTNR)).toInt());
+}
+
+// MySQL: the whole table in one statement, in the order of its id column
+// where it has one (the order of reading in steps too).
 void OrderList::readWithQuery()
 {
     const int tag = m_orders.textTag();
-    QSqlQuery query = m_orders.exec(statement());
+    QSqlQuery query = m_orders.exec(statement() + DeliveryOrder(m_orders, m_table));
     RowReader reader(*this);
     while (query.next()) {
-        reader.begin();
-        for (int i = 0; i < kFirstPresenceColumn; ++i) {
-            const QVariant value = query.value(i);
-            if (value.isNull())
-                reader.null();
-            else if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray)
-                reader.textColumn(DecodeMySqlText(value, tag));
-            else if (value.typeId() == QMetaType::Double)
-                reader.number(value.toDouble());
-            else
-                reader.textColumn(value.toString());
-        }
-        for (int i = kFirstPresenceColumn; i < int(OrderListColumn::Count); ++i)
-            reader.presence(i, query.value(i).toInt() != 0);
-        reader.orderNumber(query.value(int(OrderListColumn::AUFTNR)).toInt());
+        readMySqlRow(query, 0, tag, reader);
         reader.rowid(qint64(m_rows.size()));
         m_rows.push_back(reader.finish());
     }
+}
+
+// MySQL reads in steps by the table's id column, which the program's
+// tables carry; a table without it is read whole.
+bool OrderList::mySqlReadsInSteps()
+{
+    return !DeliveryOrder(m_orders, m_table).isEmpty();
+}
+
+void OrderList::readMySqlFirstScreen(int rows)
+{
+    const bool atTheEnd = firstScreenAtTheEnd();
+    const int tag = m_orders.textTag();
+    QSqlQuery query = m_orders.exec(u"select id, "_s + statement().mid(7)
+                                        + firstScreenOrder(atTheEnd, m_sort == Sort::Ascending, u"id"_s),
+                                    {rows});
+    RowReader reader(*this);
+    while (query.next()) {
+        readMySqlRow(query, 1, tag, reader);
+        reader.rowid(qint64(m_rows.size()));
+        m_rows.push_back(reader.finish());
+        m_firstScreen.push_back(rowAt(int(m_rows.size()) - 1));
+    }
+    if (atTheEnd)
+        std::reverse(m_firstScreen.begin(), m_firstScreen.end());
+    // the whole read stores these rows again, in their place
+    m_rows.clear();
+    m_chunks.clear();
+    m_chunkUsed = 0;
+    m_long.clear();
+}
+
+// Statements of a few hundred rows each, by id, for about the given time;
+// false once the last one came back short.
+bool OrderList::readMySqlStep(std::chrono::milliseconds budget)
+{
+    constexpr int kStepRows = 500;
+    QElapsedTimer clock;
+    clock.start();
+    const int tag = m_orders.textTag();
+    const QString sql = u"select id, "_s + statement().mid(7) + u" and id > ? order by id limit ?"_s;
+    RowReader reader(*this);
+    do {
+        QSqlQuery query = m_orders.exec(sql, {m_readAfter, kStepRows});
+        int rows = 0;
+        while (query.next()) {
+            m_readAfter = query.value(0).toLongLong();
+            readMySqlRow(query, 1, tag, reader);
+            reader.rowid(qint64(m_rows.size()));
+            m_rows.push_back(reader.finish());
+            ++rows;
+        }
+        if (rows < kStepRows)
+            return false;
+    } while (clock.elapsed() < budget.count());
+    return true;
 }
 
 void OrderList::close()
