@@ -425,16 +425,15 @@ int OrderList::startRow() const
     return count() == 0 ? -1 : firstScreenAtTheEnd() ? count() - 1 : 0;
 }
 
-// The order of the first screen's statement, with the column that keeps
-// the order of reading: the rows at the first screen's end of the sort
-// order, as the whole list will show them (by AUFTNR, rows of the same
-// number in the order of reading); at the end of the sort order they come
-// last first and are turned round.
-static QString firstScreenOrder(bool atTheEnd, bool ascending, const QString &readingOrder)
+// The order of the first screen's statement: the rows at the first
+// screen's end of the sort order, as the whole list will show them (by
+// AUFTNR, rows of the same number in the order of reading); at the end of
+// the sort order they come last first and are turned round.
+static QString firstScreenOrder(bool atTheEnd, bool ascending)
 {
     if (atTheEnd)
-        return u" order by AUFTNR desc, "_s + readingOrder + u" desc limit ?"_s;
-    return u" order by AUFTNR "_s + (ascending ? u"asc, "_s : u"desc, "_s) + readingOrder + u" asc limit ?"_s;
+        return u" order by AUFTNR desc, rowid desc limit ?"_s;
+    return ascending ? u" order by AUFTNR asc, rowid asc limit ?"_s : u" order by AUFTNR desc, rowid asc limit ?"_s;
 }
 
 void OrderList::readFirstScreen(sqlite3 *db, int rows)
@@ -443,7 +442,7 @@ void OrderList::readFirstScreen(sqlite3 *db, int rows)
     const Statement query =
         prepareOn(db, m_orders,
                   u"select rowid, "_s + statement().mid(7)
-                      + firstScreenOrder(atTheEnd, m_sort == Sort::Ascending, u"rowid"_s));
+                      + firstScreenOrder(atTheEnd, m_sort == Sort::Ascending));
     sqlite3_bind_int(query.get(), 1, rows);
     RowReader reader(*this);
     int result;
@@ -760,22 +759,50 @@ bool OrderList::mySqlReadsInSteps()
     return !DeliveryOrder(m_orders, m_table).isEmpty();
 }
 
+// The first screen's rows found on the AUFTNR index: the number at the
+// screen's far edge, then the rows from there on (a few more only where
+// numbers repeat), put in the list's order here. Ordered by AUFTNR and the
+// id, the server would sort the whole table instead.
 void OrderList::readMySqlFirstScreen(int rows)
 {
+    const bool ascending = m_sort == Sort::Ascending;
     const bool atTheEnd = firstScreenAtTheEnd();
+    const bool highest = atTheEnd || !ascending;
+    QSqlQuery edge = m_orders.exec(u"select AUFTNR from "_s + m_table + u" where ISDELETED=0 order by AUFTNR "_s
+                                       + (highest ? u"desc"_s : u"asc"_s) + u" limit 1 offset ?"_s,
+                                   {rows - 1});
+    QString sql = u"select id, "_s + statement().mid(7);
+    QVariantList values;
+    // fewer rows than a screen, or numbers missing up to the edge: every
+    // row; a missing number, listed as 0, is read in any case
+    if (edge.next() && !edge.value(0).isNull()) {
+        sql += highest ? u" and (AUFTNR >= ? or AUFTNR is null)"_s : u" and (AUFTNR <= ? or AUFTNR is null)"_s;
+        values.append(edge.value(0));
+    }
     const int tag = m_orders.textTag();
-    QSqlQuery query = m_orders.exec(u"select id, "_s + statement().mid(7)
-                                        + firstScreenOrder(atTheEnd, m_sort == Sort::Ascending, u"id"_s),
-                                    {rows});
+    QSqlQuery query = m_orders.exec(sql, values);
     RowReader reader(*this);
+    std::vector<std::pair<qint64, int>> ids; // per row read: its id, its index
     while (query.next()) {
         readMySqlRow(query, 1, tag, reader);
         reader.rowid(qint64(m_rows.size()));
         m_rows.push_back(reader.finish());
-        m_firstScreen.push_back(rowAt(int(m_rows.size()) - 1));
+        ids.emplace_back(query.value(0).toLongLong(), int(m_rows.size()) - 1);
     }
-    if (atTheEnd)
-        std::reverse(m_firstScreen.begin(), m_firstScreen.end());
+    // as resort() orders the whole list read by id
+    std::sort(ids.begin(), ids.end());
+    std::vector<int> order;
+    for (const auto &[id, index] : ids)
+        order.push_back(index);
+    std::stable_sort(order.begin(), order.end(), [this, ascending](int a, int b) {
+        const int na = m_rows[size_t(a)].orderNumber;
+        const int nb = m_rows[size_t(b)].orderNumber;
+        return ascending ? na < nb : na > nb;
+    });
+    const size_t shown = std::min(order.size(), size_t(rows));
+    const size_t from = atTheEnd ? order.size() - shown : 0;
+    for (size_t i = from; i < from + shown; ++i)
+        m_firstScreen.push_back(rowAt(order[i]));
     // the whole read stores these rows again, in their place
     m_rows.clear();
     m_chunks.clear();
@@ -787,7 +814,8 @@ void OrderList::readMySqlFirstScreen(int rows)
 // false once the last one came back short.
 bool OrderList::readMySqlStep(std::chrono::milliseconds budget)
 {
-    constexpr int kStepRows = 500;
+    // about 3 ms of decoding each, so that a step keeps near its time
+    constexpr int kStepRows = 250;
     QElapsedTimer clock;
     clock.start();
     const int tag = m_orders.textTag();
@@ -805,7 +833,8 @@ bool OrderList::readMySqlStep(std::chrono::milliseconds budget)
         }
         if (rows < kStepRows)
             return false;
-    } while (clock.elapsed() < budget.count());
+        // another statement only when it fits in the time as the last did
+    } while (clock.elapsed() * 2 < budget.count());
     return true;
 }
 

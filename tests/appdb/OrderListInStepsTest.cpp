@@ -56,14 +56,18 @@ protected:
     bool sqlite() const { return GetParam() == DbEngine::SQLite; }
 
     // Enough orders for several steps, some of them out of the order of
-    // their numbers, two of the same number, some marked deleted, one row
-    // with a very long text.
+    // their numbers, two pairs of the same number, one without a number,
+    // some marked deleted, one row with a very long text.
     void storeOrders()
     {
         DbConnection &orders = db.orders();
         InsertDemoOrders(orders, ManyDemoOrders(1500, kToday));
         orders.exec(u"UPDATE AUFTRAEGE SET AUFTNR = 5000 WHERE AUFTNR = 10"_s);
         orders.exec(u"UPDATE AUFTRAEGE SET AUFTNR = 1499 WHERE AUFTNR = 20"_s);
+        // two of the same number across the edge of a first screen at the start
+        orders.exec(u"UPDATE AUFTRAEGE SET AUFTNR = 6 WHERE AUFTNR = 40"_s);
+        // an order without a number, listed as 0
+        orders.exec(u"UPDATE AUFTRAEGE SET AUFTNR = NULL WHERE AUFTNR = 50"_s);
         orders.exec(u"UPDATE AUFTRAEGE SET ISDELETED = 1 WHERE AUFTNR IN (1500, 30, 31)"_s);
         if (sqlite())
             db.insert({{u"KOMMNR"_s, u"LANG"_s}, {u"BEMERKUNG"_s, QString(70000, u'y')}});
