@@ -1,6 +1,7 @@
 #include "DbConnection.h"
 #include "DbTestSupport.h"
 #include "DemoOrders.h"
+#include "GuiTestSupport.h"
 #include "Init.h"
 #include "Initialization.h"
 #include "MainDatabases.h"
@@ -126,6 +127,9 @@ TEST_F(MySqlStart, TheListIsReadInStepsWithTheFirstRowCurrent)
             after.append(display(i, u"DBAuftragNr"_s));
         EXPECT_EQ(after, first) << "the same rows once the list is read";
         EXPECT_EQ(list.current(), 0);
+        if (!refreshMeanwhile) {
+            EXPECT_TRUE(saveScreenshot(&w, artifactPath(u"mainwindow-mysql-list-read.png"_s)));
+        }
         OrderList whole(w.databases().orders);
         whole.open();
         ASSERT_EQ(whole.count(), list.count());
