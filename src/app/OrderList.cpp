@@ -466,44 +466,45 @@ bool OrderList::readMore(std::chrono::milliseconds budget)
 {
     if (!m_reading)
         return false;
-    QElapsedTimer clock;
-    clock.start();
     try {
-        if (m_orders.engine() == DbEngine::MySQL) {
-            if (readMySqlStep(budget))
-                return true;
-            endReading();
-            return false;
-        }
-        sqlite3 *db = m_orders.sqliteHandle();
-        if (!db || db != m_watched)
-            throw DbError(m_orders.description() + u": the connection changed while the order list was read"_s);
-        // each step ends its statement, so that no read stays open on the
-        // file while the window waits for the operator
-        const Statement query = prepareOn(db, m_orders,
-                                          u"select rowid, "_s + statement().mid(7)
-                                              + u" and rowid > ? order by rowid"_s);
-        sqlite3_bind_int64(query.get(), 1, m_readAfter);
-        RowReader reader(*this);
-        int result;
-        int rows = 0;
-        while ((result = sqlite3_step(query.get())) == SQLITE_ROW) {
-            readSqliteRow(query.get(), reader);
-            m_rows.push_back(reader.finish());
-            m_readAfter = m_rows.back().rowid;
-            if (++rows % 256 == 0 && clock.elapsed() >= budget.count())
-                return true;
-        }
-        if (result != SQLITE_DONE)
-            throw DbError(m_orders.description() + u": "_s + QString::fromUtf8(sqlite3_errmsg(db)));
-        // what the changes seen from here on are counted from (a change
-        // that another connection made meanwhile changed data_version)
-        m_tableRows = singleNumber(db, m_orders, u"select count(*) from "_s + m_table);
+        if (m_orders.engine() == DbEngine::MySQL ? readMySqlStep(budget) : readSqliteStep(budget))
+            return true;
     } catch (const DbError &error) {
         failReading(error.message());
         return false;
     }
     endReading();
+    return false;
+}
+
+// Rows by rowid for about the given time; false once the last was read.
+bool OrderList::readSqliteStep(std::chrono::milliseconds budget)
+{
+    QElapsedTimer clock;
+    clock.start();
+    sqlite3 *db = m_orders.sqliteHandle();
+    if (!db || db != m_watched)
+        throw DbError(m_orders.description() + u": the connection changed while the order list was read"_s);
+    // each step ends its statement, so that no read stays open on the
+    // file while the window waits for the operator
+    const Statement query = prepareOn(db, m_orders,
+                                      u"select rowid, "_s + statement().mid(7) + u" and rowid > ? order by rowid"_s);
+    sqlite3_bind_int64(query.get(), 1, m_readAfter);
+    RowReader reader(*this);
+    int result;
+    int rows = 0;
+    while ((result = sqlite3_step(query.get())) == SQLITE_ROW) {
+        readSqliteRow(query.get(), reader);
+        m_rows.push_back(reader.finish());
+        m_readAfter = m_rows.back().rowid;
+        if (++rows % 256 == 0 && clock.elapsed() >= budget.count())
+            return true;
+    }
+    if (result != SQLITE_DONE)
+        throw DbError(m_orders.description() + u": "_s + QString::fromUtf8(sqlite3_errmsg(db)));
+    // what the changes seen from here on are counted from (a change
+    // that another connection made meanwhile changed data_version)
+    m_tableRows = singleNumber(db, m_orders, u"select count(*) from "_s + m_table);
     return false;
 }
 

@@ -167,6 +167,7 @@ private:
     void readSqlite();
     void startSqliteRead(sqlite3 *db, bool countNow);
     void readFirstScreen(sqlite3 *db, int rows);
+    bool readSqliteStep(std::chrono::milliseconds budget);
     bool mySqlReadsInSteps();
     void readMySqlFirstScreen(int rows);
     bool readMySqlStep(std::chrono::milliseconds budget);
