@@ -823,15 +823,18 @@ bool OrderList::readMySqlStep(std::chrono::milliseconds budget)
     const QString sql = u"select id, "_s + statement().mid(7) + u" and id > ? order by id limit ?"_s;
     RowReader reader(*this);
     do {
-        QSqlQuery query = m_orders.exec(sql, {m_readAfter, kStepRows});
-        int rows = 0;
-        while (query.next()) {
-            m_readAfter = query.value(0).toLongLong();
-            readMySqlRow(query, 1, tag, reader);
-            reader.rowid(qint64(m_rows.size()));
-            m_rows.push_back(reader.finish());
-            ++rows;
-        }
+        // prepared once for the whole reading (and the next ones)
+        const int rows = m_orders.execKept(sql, {m_readAfter, kStepRows}, [&](QSqlQuery &query) {
+            int read = 0;
+            while (query.next()) {
+                m_readAfter = query.value(0).toLongLong();
+                readMySqlRow(query, 1, tag, reader);
+                reader.rowid(qint64(m_rows.size()));
+                m_rows.push_back(reader.finish());
+                ++read;
+            }
+            return read;
+        });
         if (rows < kStepRows)
             return false;
         // another statement only when it fits in the time as the last did

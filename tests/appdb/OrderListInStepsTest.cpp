@@ -272,6 +272,14 @@ TEST_P(OrderListInSteps, AReadingThatCannotGoOnClosesTheListAndSaysWhy)
     list.open();
     EXPECT_EQ(list.count(), 800);
     EXPECT_TRUE(list.readError().isEmpty());
+    // and in steps again
+    list.close();
+    list.openInSteps(kScreen);
+    ASSERT_TRUE(list.readMore(std::chrono::milliseconds(0)));
+    while (list.readMore(std::chrono::milliseconds(0))) {
+    }
+    EXPECT_EQ(list.count(), 800);
+    EXPECT_TRUE(list.readError().isEmpty());
 }
 
 ZK_ON_BOTH_ENGINES(OrderListInSteps);
