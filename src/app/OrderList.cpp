@@ -1,5 +1,6 @@
 #include "OrderList.h"
 
+#include "CatalogueSql.h"
 #include "DbConnection.h"
 #include "DbError.h"
 #include "DbProvider.h"
@@ -382,22 +383,28 @@ void OrderList::startSqliteRead(sqlite3 *db, bool countNow)
     m_rowsRereadSinceFullRead = 0;
 }
 
-void OrderList::openInSteps(int firstScreenRows)
+void OrderList::openInSteps(int firstScreenRows, Start start)
 {
     ensureRead();
     if (m_open)
         return;
     close();
+    m_start = start;
     sqlite3 *db = m_orders.sqliteHandle();
-    if (!db || firstScreenRows <= 0 || isFiltered()) {
+    const bool mysql = !db && m_orders.engine() == DbEngine::MySQL;
+    if (firstScreenRows <= 0 || isFiltered() || (!db && !(mysql && mySqlReadsInSteps()))) {
         open();
-        m_current = count() == 0 ? -1 : m_sort == Sort::Ascending ? count() - 1 : 0;
+        m_current = startRow();
         return;
     }
     try {
-        // the table's rows are counted when the reading ends
-        startSqliteRead(db, false);
-        readFirstScreen(db, firstScreenRows);
+        if (db) {
+            // the table's rows are counted when the reading ends
+            startSqliteRead(db, false);
+            readFirstScreen(db, firstScreenRows);
+        } else {
+            readMySqlFirstScreen(firstScreenRows);
+        }
     } catch (...) {
         close();
         throw;
@@ -408,14 +415,34 @@ void OrderList::openInSteps(int firstScreenRows)
     m_readError.clear();
 }
 
-// The rows at the newest end of the sort order, as the whole list will
-// show them: by AUFTNR, rows of the same number in the order of reading.
+bool OrderList::firstScreenAtTheEnd() const
+{
+    return m_start == Start::Newest && m_sort == Sort::Ascending;
+}
+
+int OrderList::startRow() const
+{
+    return count() == 0 ? -1 : firstScreenAtTheEnd() ? count() - 1 : 0;
+}
+
+// The order of the first screen's statement: the rows at the first
+// screen's end of the sort order, as the whole list will show them (by
+// AUFTNR, rows of the same number in the order of reading); at the end of
+// the sort order they come last first and are turned round.
+static QString firstScreenOrder(bool atTheEnd, bool ascending)
+{
+    if (atTheEnd)
+        return u" order by AUFTNR desc, rowid desc limit ?"_s;
+    return ascending ? u" order by AUFTNR asc, rowid asc limit ?"_s : u" order by AUFTNR desc, rowid asc limit ?"_s;
+}
+
 void OrderList::readFirstScreen(sqlite3 *db, int rows)
 {
-    const bool ascending = m_sort == Sort::Ascending;
-    const Statement query = prepareOn(db, m_orders,
-                                      u"select rowid, "_s + statement().mid(7) + u" order by AUFTNR desc, rowid "_s
-                                          + (ascending ? u"desc"_s : u"asc"_s) + u" limit ?"_s);
+    const bool atTheEnd = firstScreenAtTheEnd();
+    const Statement query =
+        prepareOn(db, m_orders,
+                  u"select rowid, "_s + statement().mid(7)
+                      + firstScreenOrder(atTheEnd, m_sort == Sort::Ascending));
     sqlite3_bind_int(query.get(), 1, rows);
     RowReader reader(*this);
     int result;
@@ -426,7 +453,7 @@ void OrderList::readFirstScreen(sqlite3 *db, int rows)
     }
     if (result != SQLITE_DONE)
         throw DbError(m_orders.description() + u": "_s + QString::fromUtf8(sqlite3_errmsg(db)));
-    if (ascending)
+    if (atTheEnd)
         std::reverse(m_firstScreen.begin(), m_firstScreen.end());
     // the whole read stores these rows again, in their place
     m_rows.clear();
@@ -439,38 +466,45 @@ bool OrderList::readMore(std::chrono::milliseconds budget)
 {
     if (!m_reading)
         return false;
-    QElapsedTimer clock;
-    clock.start();
     try {
-        sqlite3 *db = m_orders.sqliteHandle();
-        if (!db || db != m_watched)
-            throw DbError(m_orders.description() + u": the connection changed while the order list was read"_s);
-        // each step ends its statement, so that no read stays open on the
-        // file while the window waits for the operator
-        const Statement query = prepareOn(db, m_orders,
-                                          u"select rowid, "_s + statement().mid(7)
-                                              + u" and rowid > ? order by rowid"_s);
-        sqlite3_bind_int64(query.get(), 1, m_readAfter);
-        RowReader reader(*this);
-        int result;
-        int rows = 0;
-        while ((result = sqlite3_step(query.get())) == SQLITE_ROW) {
-            readSqliteRow(query.get(), reader);
-            m_rows.push_back(reader.finish());
-            m_readAfter = m_rows.back().rowid;
-            if (++rows % 256 == 0 && clock.elapsed() >= budget.count())
-                return true;
-        }
-        if (result != SQLITE_DONE)
-            throw DbError(m_orders.description() + u": "_s + QString::fromUtf8(sqlite3_errmsg(db)));
-        // what the changes seen from here on are counted from (a change
-        // that another connection made meanwhile changed data_version)
-        m_tableRows = singleNumber(db, m_orders, u"select count(*) from "_s + m_table);
+        if (m_orders.engine() == DbEngine::MySQL ? readMySqlStep(budget) : readSqliteStep(budget))
+            return true;
     } catch (const DbError &error) {
         failReading(error.message());
         return false;
     }
     endReading();
+    return false;
+}
+
+// Rows by rowid for about the given time; false once the last was read.
+bool OrderList::readSqliteStep(std::chrono::milliseconds budget)
+{
+    QElapsedTimer clock;
+    clock.start();
+    sqlite3 *db = m_orders.sqliteHandle();
+    if (!db || db != m_watched)
+        throw DbError(m_orders.description() + u": the connection changed while the order list was read"_s);
+    // each step ends its statement, so that no read stays open on the
+    // file while the window waits for the operator
+    const Statement query = prepareOn(db, m_orders,
+                                      u"select rowid, "_s + statement().mid(7) + u" and rowid > ? order by rowid"_s);
+    sqlite3_bind_int64(query.get(), 1, m_readAfter);
+    RowReader reader(*this);
+    int result;
+    int rows = 0;
+    while ((result = sqlite3_step(query.get())) == SQLITE_ROW) {
+        readSqliteRow(query.get(), reader);
+        m_rows.push_back(reader.finish());
+        m_readAfter = m_rows.back().rowid;
+        if (++rows % 256 == 0 && clock.elapsed() >= budget.count())
+            return true;
+    }
+    if (result != SQLITE_DONE)
+        throw DbError(m_orders.description() + u": "_s + QString::fromUtf8(sqlite3_errmsg(db)));
+    // what the changes seen from here on are counted from (a change
+    // that another connection made meanwhile changed data_version)
+    m_tableRows = singleNumber(db, m_orders, u"select count(*) from "_s + m_table);
     return false;
 }
 
@@ -482,7 +516,7 @@ void OrderList::endReading()
     rebuildVisible();
     // nothing can have moved the current row while the first screen was
     // shown: any use of the list read the rest first
-    m_current = count() == 0 ? -1 : m_sort == Sort::Ascending ? count() - 1 : 0;
+    m_current = startRow();
     if (m_readingEnded)
         m_readingEnded();
 }
@@ -522,7 +556,7 @@ int OrderList::shownCurrent() const
         return current();
     if (m_firstScreen.empty())
         return -1;
-    return m_sort == Sort::Ascending ? int(m_firstScreen.size()) - 1 : 0;
+    return firstScreenAtTheEnd() ? int(m_firstScreen.size()) - 1 : 0;
 }
 
 int OrderList::count() const
@@ -684,31 +718,128 @@ bool OrderList::rereadChangedRows()
     }
 }
 
-// MySQL: through the driver; texts decoded by the connection's text tag.
+// One row of the list's columns through the driver, from the column
+// `first` on; texts decoded by the connection's text tag.
+static void readMySqlRow(const QSqlQuery &query, int first, int tag, auto &reader)
+{
+    reader.begin();
+    for (int i = 0; i < kFirstPresenceColumn; ++i) {
+        const QVariant value = query.value(first + i);
+        if (value.isNull())
+            reader.null();
+        else if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray)
+            reader.textColumn(DecodeMySqlText(value, tag));
+        else if (value.typeId() == QMetaType::Double)
+            reader.number(value.toDouble());
+        else
+            reader.textColumn(value.toString());
+    }
+    for (int i = kFirstPresenceColumn; i < int(OrderListColumn::Count); ++i)
+        reader.presence(i, query.value(first + i).toInt() != 0);
+    reader.orderNumber(query.value(first + int(OrderListColumn::AUFTNR)).toInt());
+}
+
+// MySQL: the whole table in one statement, in the order of its id column
+// where it has one (the order of reading in steps too).
 void OrderList::readWithQuery()
 {
     const int tag = m_orders.textTag();
-    QSqlQuery query = m_orders.exec(statement());
+    QSqlQuery query = m_orders.exec(statement() + DeliveryOrder(m_orders, m_table));
     RowReader reader(*this);
     while (query.next()) {
-        reader.begin();
-        for (int i = 0; i < kFirstPresenceColumn; ++i) {
-            const QVariant value = query.value(i);
-            if (value.isNull())
-                reader.null();
-            else if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray)
-                reader.textColumn(DecodeMySqlText(value, tag));
-            else if (value.typeId() == QMetaType::Double)
-                reader.number(value.toDouble());
-            else
-                reader.textColumn(value.toString());
-        }
-        for (int i = kFirstPresenceColumn; i < int(OrderListColumn::Count); ++i)
-            reader.presence(i, query.value(i).toInt() != 0);
-        reader.orderNumber(query.value(int(OrderListColumn::AUFTNR)).toInt());
+        readMySqlRow(query, 0, tag, reader);
         reader.rowid(qint64(m_rows.size()));
         m_rows.push_back(reader.finish());
     }
+}
+
+// MySQL reads in steps by the table's id column, which the program's
+// tables carry; a table without it is read whole.
+bool OrderList::mySqlReadsInSteps()
+{
+    return !DeliveryOrder(m_orders, m_table).isEmpty();
+}
+
+// The first screen's rows found on the AUFTNR index: the number at the
+// screen's far edge, then the rows from there on (a few more only where
+// numbers repeat), put in the list's order here. Ordered by AUFTNR and the
+// id, the server would sort the whole table instead.
+void OrderList::readMySqlFirstScreen(int rows)
+{
+    const bool ascending = m_sort == Sort::Ascending;
+    const bool atTheEnd = firstScreenAtTheEnd();
+    const bool highest = atTheEnd || !ascending;
+    QSqlQuery edge = m_orders.exec(u"select AUFTNR from "_s + m_table + u" where ISDELETED=0 order by AUFTNR "_s
+                                       + (highest ? u"desc"_s : u"asc"_s) + u" limit 1 offset ?"_s,
+                                   {rows - 1});
+    QString sql = u"select id, "_s + statement().mid(7);
+    QVariantList values;
+    // fewer rows than a screen, or numbers missing up to the edge: every
+    // row; a missing number, listed as 0, is read in any case
+    if (edge.next() && !edge.value(0).isNull()) {
+        sql += highest ? u" and (AUFTNR >= ? or AUFTNR is null)"_s : u" and (AUFTNR <= ? or AUFTNR is null)"_s;
+        values.append(edge.value(0));
+    }
+    const int tag = m_orders.textTag();
+    QSqlQuery query = m_orders.exec(sql, values);
+    RowReader reader(*this);
+    std::vector<std::pair<qint64, int>> ids; // per row read: its id, its index
+    while (query.next()) {
+        readMySqlRow(query, 1, tag, reader);
+        reader.rowid(qint64(m_rows.size()));
+        m_rows.push_back(reader.finish());
+        ids.emplace_back(query.value(0).toLongLong(), int(m_rows.size()) - 1);
+    }
+    // as resort() orders the whole list read by id
+    std::sort(ids.begin(), ids.end());
+    std::vector<int> order;
+    for (const auto &[id, index] : ids)
+        order.push_back(index);
+    std::stable_sort(order.begin(), order.end(), [this, ascending](int a, int b) {
+        const int na = m_rows[size_t(a)].orderNumber;
+        const int nb = m_rows[size_t(b)].orderNumber;
+        return ascending ? na < nb : na > nb;
+    });
+    const size_t shown = std::min(order.size(), size_t(rows));
+    const size_t from = atTheEnd ? order.size() - shown : 0;
+    for (size_t i = from; i < from + shown; ++i)
+        m_firstScreen.push_back(rowAt(order[i]));
+    // the whole read stores these rows again, in their place
+    m_rows.clear();
+    m_chunks.clear();
+    m_chunkUsed = 0;
+    m_long.clear();
+}
+
+// Statements of a few hundred rows each, by id, for about the given time;
+// false once the last one came back short.
+bool OrderList::readMySqlStep(std::chrono::milliseconds budget)
+{
+    // about 3 ms of decoding each, so that a step keeps near its time
+    constexpr int kStepRows = 250;
+    QElapsedTimer clock;
+    clock.start();
+    const int tag = m_orders.textTag();
+    const QString sql = u"select id, "_s + statement().mid(7) + u" and id > ? order by id limit ?"_s;
+    RowReader reader(*this);
+    do {
+        // prepared once for the whole reading (and the next ones)
+        const int rows = m_orders.execKept(sql, {m_readAfter, kStepRows}, [&](QSqlQuery &query) {
+            int read = 0;
+            while (query.next()) {
+                m_readAfter = query.value(0).toLongLong();
+                readMySqlRow(query, 1, tag, reader);
+                reader.rowid(qint64(m_rows.size()));
+                m_rows.push_back(reader.finish());
+                ++read;
+            }
+            return read;
+        });
+        if (rows < kStepRows)
+            return false;
+        // another statement only when it fits in the time as the last did
+    } while (clock.elapsed() * 2 < budget.count());
+    return true;
 }
 
 void OrderList::close()

@@ -87,15 +87,21 @@ public:
     void reopen();
     bool isOpen() const { return m_open; }
 
+    // Which row is current once a list opened in steps is read.
+    enum class Start {
+        Newest,  // the newest order (the last row ascending, the first descending)
+        FirstRow // the first row, as open() leaves it
+    };
     // Opens the list with the first screen read at once: the given number
-    // of rows at the newest end of the sort order, the newest current. The
-    // rest is read by readMore(), and any other use of the list (its rows,
-    // count, current row, filter, sorting, reopen()) reads the rest first,
-    // so that it sees the whole list. Between two readMore() calls the
-    // table is not held. With a filter set, on MySQL, or for no rows, the
-    // whole list is read at once (the newest current all the same).
-    // Throws DbError when the first screen cannot be read.
-    void openInSteps(int firstScreenRows);
+    // of rows at the end of the sort order where the current row will be.
+    // The rest is read by readMore(), and any other use of the list (its
+    // rows, count, current row, filter, sorting, reopen()) reads the rest
+    // first, so that it sees the whole list. Between two readMore() calls
+    // the table is not held. The rows end as open() reads them, in the same
+    // order. With a filter set, for no rows, or on a MySQL table without
+    // its id column, the whole list is read at once (the current row all
+    // the same). Throws DbError when the first screen cannot be read.
+    void openInSteps(int firstScreenRows, Start start = Start::Newest);
     // Whether openInSteps() is still reading.
     bool isReading() const { return m_reading; }
     // Reads on for about the given time; false once the reading is over.
@@ -161,6 +167,13 @@ private:
     void readSqlite();
     void startSqliteRead(sqlite3 *db, bool countNow);
     void readFirstScreen(sqlite3 *db, int rows);
+    bool readSqliteStep(std::chrono::milliseconds budget);
+    bool mySqlReadsInSteps();
+    void readMySqlFirstScreen(int rows);
+    bool readMySqlStep(std::chrono::milliseconds budget);
+    // Whether the first screen is the end of the sort order (else its start).
+    bool firstScreenAtTheEnd() const;
+    int startRow() const;
     void endReading();
     void failReading(const QString &message);
     // The rest of a reading in steps, when one is going on.
@@ -204,8 +217,10 @@ private:
     std::vector<qint64> m_changedRows;
     bool m_changesLost = false;
     int m_rowsRereadSinceFullRead = 0;
-    // a reading in steps: the rows shown meanwhile, and the last rowid read
+    // a reading in steps: the rows shown meanwhile, and the last rowid (on
+    // MySQL the last id) read
     bool m_reading = false;
+    Start m_start = Start::Newest;
     std::vector<OrderListRow> m_firstScreen;
     qint64 m_readAfter = 0;
     QString m_readError;

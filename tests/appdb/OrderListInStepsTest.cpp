@@ -56,14 +56,18 @@ protected:
     bool sqlite() const { return GetParam() == DbEngine::SQLite; }
 
     // Enough orders for several steps, some of them out of the order of
-    // their numbers, two of the same number, some marked deleted, one row
-    // with a very long text.
+    // their numbers, two pairs of the same number, one without a number,
+    // some marked deleted, one row with a very long text.
     void storeOrders()
     {
         DbConnection &orders = db.orders();
         InsertDemoOrders(orders, ManyDemoOrders(1500, kToday));
         orders.exec(u"UPDATE AUFTRAEGE SET AUFTNR = 5000 WHERE AUFTNR = 10"_s);
         orders.exec(u"UPDATE AUFTRAEGE SET AUFTNR = 1499 WHERE AUFTNR = 20"_s);
+        // two of the same number across the edge of a first screen at the start
+        orders.exec(u"UPDATE AUFTRAEGE SET AUFTNR = 6 WHERE AUFTNR = 40"_s);
+        // an order without a number, listed as 0
+        orders.exec(u"UPDATE AUFTRAEGE SET AUFTNR = NULL WHERE AUFTNR = 50"_s);
         orders.exec(u"UPDATE AUFTRAEGE SET ISDELETED = 1 WHERE AUFTNR IN (1500, 30, 31)"_s);
         if (sqlite())
             db.insert({{u"KOMMNR"_s, u"LANG"_s}, {u"BEMERKUNG"_s, QString(70000, u'y')}});
@@ -95,23 +99,52 @@ TEST_P(OrderListInSteps, EndsAsTheListReadWhole)
         stepped.setReadingEnded([&] { ++ended; });
         stepped.openInSteps(kScreen);
         EXPECT_TRUE(stepped.isOpen());
-        EXPECT_EQ(stepped.isReading(), sqlite()) << "MySQL reads the whole list at once";
-        EXPECT_EQ(texts(stepped, true), stepped.isReading() ? newestEnd : all);
+        ASSERT_TRUE(stepped.isReading());
+        EXPECT_EQ(texts(stepped, true), newestEnd);
         EXPECT_EQ(stepped.shownCurrent(), sort == OrderList::Sort::Ascending ? stepped.shownCount() - 1 : 0);
         int steps = 0;
         while (stepped.readMore(std::chrono::milliseconds(budget)))
             ++steps;
-        if (sqlite() && budget == 0) {
-            EXPECT_GE(steps, 4) << "a step without time reads a few hundred rows";
+        if (budget == 0) {
+            EXPECT_GE(steps, sqlite() ? 4 : 2) << "a step without time reads a few hundred rows";
         }
         EXPECT_FALSE(stepped.isReading());
-        EXPECT_EQ(ended, sqlite() ? 1 : 0);
+        EXPECT_EQ(ended, 1);
         EXPECT_TRUE(stepped.readError().isEmpty());
         EXPECT_EQ(texts(stepped), all);
         EXPECT_EQ(texts(stepped, true), all);
         EXPECT_EQ(stepped.loadedCount(), whole.loadedCount());
         EXPECT_EQ(stepped.current(), whole.current());
         EXPECT_FALSE(stepped.readMore(std::chrono::milliseconds(0)));
+    }
+}
+
+// Opened in steps with the first row current, the list ends as open()
+// leaves it: the first screen is the start of the sort order.
+TEST_P(OrderListInSteps, WithTheFirstRowCurrentEndsAsOpenLeavesTheList)
+{
+    storeOrders();
+    for (const OrderList::Sort sort : {OrderList::Sort::Ascending, OrderList::Sort::Descending}) {
+        SCOPED_TRACE(sort == OrderList::Sort::Ascending ? "ascending" : "descending");
+        OrderList whole(db.orders());
+        whole.setSort(sort);
+        whole.open();
+        const QStringList all = texts(whole);
+
+        OrderList stepped(db.orders());
+        stepped.setSort(sort);
+        int ended = 0;
+        stepped.setReadingEnded([&] { ++ended; });
+        stepped.openInSteps(kScreen, OrderList::Start::FirstRow);
+        ASSERT_TRUE(stepped.isReading());
+        EXPECT_EQ(texts(stepped, true), all.mid(0, kScreen));
+        EXPECT_EQ(stepped.shownCurrent(), 0);
+        while (stepped.readMore(std::chrono::milliseconds(0))) {
+        }
+        EXPECT_EQ(ended, 1);
+        EXPECT_EQ(texts(stepped), all);
+        EXPECT_EQ(stepped.current(), 0);
+        EXPECT_EQ(stepped.current(), whole.current());
     }
 }
 
@@ -141,12 +174,10 @@ TEST_P(OrderListInSteps, UsingTheListWhileItIsReadSeesTheWholeList)
         int ended = 0;
         stepped.setReadingEnded([&] { ++ended; });
         stepped.openInSteps(kScreen);
-        if (sqlite()) {
-            ASSERT_TRUE(stepped.readMore(std::chrono::milliseconds(0))) << "one step, not the last";
-        }
+        ASSERT_TRUE(stepped.readMore(std::chrono::milliseconds(0))) << "one step, not the last";
         use(stepped);
         EXPECT_FALSE(stepped.isReading());
-        EXPECT_EQ(ended, sqlite() ? 1 : 0);
+        EXPECT_EQ(ended, 1);
         EXPECT_EQ(texts(stepped), texts(whole));
         EXPECT_EQ(stepped.current(), whole.current());
         ASSERT_NE(stepped.currentRow(), nullptr);
@@ -179,9 +210,7 @@ TEST_P(OrderListInSteps, ChangesWhileTheListIsReadComeWithTheNextReading)
         SCOPED_TRACE(what);
         OrderList list(orders);
         list.openInSteps(kScreen);
-        if (sqlite()) {
-            ASSERT_TRUE(list.readMore(std::chrono::milliseconds(0)));
-        }
+        ASSERT_TRUE(list.readMore(std::chrono::milliseconds(0)));
         EXPECT_NO_THROW(change());
         while (list.readMore(std::chrono::milliseconds(0))) {
         }
@@ -220,10 +249,8 @@ TEST_P(OrderListInSteps, AnEmptyTableAndAFilterSet)
 
 // A reading that cannot go on closes the list and says why; the list
 // opens again as before.
-TEST(OrderListInStepsFailure, AReadingThatCannotGoOnClosesTheListAndSaysWhy)
+TEST_P(OrderListInSteps, AReadingThatCannotGoOnClosesTheListAndSaysWhy)
 {
-    OrdersDatabase db(DbEngine::SQLite);
-    Init::ProgramDir = db.folder();
     InsertDemoOrders(db.orders(), ManyDemoOrders(800, kToday));
     OrderList list(db.orders());
     int ended = 0;
@@ -245,7 +272,14 @@ TEST(OrderListInStepsFailure, AReadingThatCannotGoOnClosesTheListAndSaysWhy)
     list.open();
     EXPECT_EQ(list.count(), 800);
     EXPECT_TRUE(list.readError().isEmpty());
-    Init::ProgramDir.clear();
+    // and in steps again
+    list.close();
+    list.openInSteps(kScreen);
+    ASSERT_TRUE(list.readMore(std::chrono::milliseconds(0)));
+    while (list.readMore(std::chrono::milliseconds(0))) {
+    }
+    EXPECT_EQ(list.count(), 800);
+    EXPECT_TRUE(list.readError().isEmpty());
 }
 
 ZK_ON_BOTH_ENGINES(OrderListInSteps);

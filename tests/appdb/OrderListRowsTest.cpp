@@ -25,13 +25,15 @@ const QDate kToday(2024, 3, 15);
 
 // One line per shown row: every display's text and every picture, as the
 // row panel shows them.
-QStringList rendering(const OrderList &list)
+// With `shown`, the rows a view shows while the list is read in steps.
+QStringList rendering(const OrderList &list, bool shown = false)
 {
     OrderRowContext context;
     context.translate = [](const QString &key) { return u"<"_s + key + u">"_s; };
     QStringList lines;
-    for (int i = 0; i < list.count(); ++i) {
-        const OrderRowDisplay d = PaintOrderRow(list.row(i), context);
+    const int count = shown ? list.shownCount() : list.count();
+    for (int i = 0; i < count; ++i) {
+        const OrderRowDisplay d = PaintOrderRow(shown ? list.shownRow(i) : list.row(i), context);
         const QString colour = d.statusColour ? QString::number(int(*d.statusColour)) : u"-"_s;
         QStringList texts = {d.DBAuftragNr, d.DBKommNr, d.DBKommText, d.DBEndKundenname, d.DBDatum, d.DBBemerkung,
                              d.DBStatus, colour, d.DBTANCode, d.DBLieferdatum, d.DBLiefStatus, d.DBLieferkunde,
@@ -129,6 +131,41 @@ TEST_P(OrderListRows, ShowTheSameRowsLinesAndPicturesAsBefore)
     QStringList reversed = rendering(list);
     std::reverse(reversed.begin(), reversed.end());
     EXPECT_EQ(reversed.join(u'\n').toStdString(), shown.join(u'\n').toStdString());
+}
+
+// Read in steps, the list shows the same lines as read whole, whichever
+// end its first screen comes from; the first screen shows that end's lines.
+TEST_P(OrderListRows, ReadInStepsShowsTheSameLines)
+{
+    storeFixtureOrders();
+    OrderList whole(db.orders());
+    whole.open();
+    const QStringList all = rendering(whole);
+    constexpr int kScreen = 3;
+    const std::pair<OrderList::Sort, OrderList::Start> cases[] = {
+        {OrderList::Sort::Ascending, OrderList::Start::Newest},
+        {OrderList::Sort::Ascending, OrderList::Start::FirstRow},
+        {OrderList::Sort::Descending, OrderList::Start::Newest},
+        {OrderList::Sort::Descending, OrderList::Start::FirstRow},
+    };
+    for (const auto &[sort, start] : cases) {
+        SCOPED_TRACE(sort == OrderList::Sort::Ascending ? "ascending" : "descending");
+        SCOPED_TRACE(start == OrderList::Start::Newest ? "newest" : "first row");
+        QStringList sorted = all;
+        if (sort == OrderList::Sort::Descending)
+            std::reverse(sorted.begin(), sorted.end());
+        const bool atTheEnd = start == OrderList::Start::Newest && sort == OrderList::Sort::Ascending;
+        OrderList stepped(db.orders());
+        stepped.setSort(sort);
+        stepped.openInSteps(kScreen, start);
+        ASSERT_TRUE(stepped.isReading());
+        EXPECT_EQ(rendering(stepped, true).join(u'\n').toStdString(),
+                  (atTheEnd ? sorted.mid(sorted.size() - kScreen) : sorted.mid(0, kScreen)).join(u'\n').toStdString());
+        while (stepped.readMore(std::chrono::milliseconds(0))) {
+        }
+        EXPECT_EQ(rendering(stepped).join(u'\n').toStdString(), sorted.join(u'\n').toStdString());
+        EXPECT_EQ(stepped.current(), atTheEnd ? stepped.count() - 1 : 0);
+    }
 }
 
 // Whatever changed the table, reading it again shows what a list opened

@@ -1,14 +1,19 @@
 #include "DbConnection.h"
 #include "DbTestSupport.h"
 #include "DemoOrders.h"
+#include "GuiTestSupport.h"
 #include "Init.h"
 #include "Initialization.h"
+#include "MainDatabases.h"
 #include "MainWindowFixture.h"
+#include "OrderList.h"
 #include "OrderNumbers.h"
+#include "TestSupport.h"
 #include "TOrderGrid.h"
 
 #include <QFile>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -84,4 +89,54 @@ TEST_F(MySqlStart, TheFourConnectionsTheMergeAndTheRefreshTimer)
     InitFinalization();
     start();
     EXPECT_EQ(mergeLines(), 1);
+}
+
+// On MySQL too the window starts with the list's first screen and reads
+// the rest while it waits: the first row current, as after reading the
+// list whole, and the grid keeps its rows. A refresh meanwhile reads the
+// rest first and keeps the operator's row.
+TEST_F(MySqlStart, TheListIsReadInStepsWithTheFirstRowCurrent)
+{
+    constexpr int kOrders = 1600;
+    createOrders(ManyDemoOrders(kOrders, QDate::currentDate()));
+    setIni(u"Alter"_s, u"0"_s);
+    for (const bool refreshMeanwhile : {false, true}) {
+        SCOPED_TRACE(refreshMeanwhile ? "refreshed while read" : "read to the end");
+        THauptform &w = start();
+        OrderList &list = w.QOrderlist();
+        ASSERT_TRUE(list.isReading()) << "the rest is read after the start";
+        EXPECT_EQ(w.grid()->rowCount(), 12);
+        QStringList first;
+        for (int i = 0; i < w.grid()->rowCount(); ++i)
+            first.append(display(i, u"DBAuftragNr"_s));
+        EXPECT_EQ(first.first(), u"1"_s) << "ascending: the first row at the top, current";
+        EXPECT_EQ(list.shownCurrent(), 0);
+        if (refreshMeanwhile) {
+            DbConnection other(w.ASQLite3DB1().settings());
+            other.open();
+            InsertOrderWithNextNumber(other, {{u"KOMMNR"_s, u"K-NEU"_s}, {u"STATUS"_s, u"O"_s}});
+            w.OrderListRefreshTimer();
+            EXPECT_FALSE(list.isReading());
+            EXPECT_EQ(list.count(), kOrders + 1);
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !list.isReading(); }, waitCeilingMs()));
+            EXPECT_EQ(list.count(), kOrders);
+        }
+        QStringList after;
+        for (int i = 0; i < w.grid()->rowCount(); ++i)
+            after.append(display(i, u"DBAuftragNr"_s));
+        EXPECT_EQ(after, first) << "the same rows once the list is read";
+        EXPECT_EQ(list.current(), 0);
+        if (!refreshMeanwhile) {
+            EXPECT_TRUE(saveScreenshot(&w, artifactPath(u"mainwindow-mysql-list-read.png"_s)));
+        }
+        OrderList whole(w.databases().orders);
+        whole.open();
+        ASSERT_EQ(whole.count(), list.count());
+        for (int i = 0; i < whole.count(); ++i)
+            ASSERT_EQ(list.orderNumber(i), whole.orderNumber(i)) << i;
+        EXPECT_EQ(list.current(), whole.current());
+        window.reset();
+        InitFinalization();
+    }
 }

@@ -546,13 +546,7 @@ void THauptform::startUp()
     m_orderList->close();
     m_orderList->setTable(Schema::OrdersTable);
     m_orderList->setSort(settings.ascending ? OrderList::Sort::Ascending : OrderList::Sort::Descending);
-    if (m_mysql) {
-        m_orderList->open();
-        // the list was read just now: ReCalc without reading it a second time
-        showRowsAgain();
-    } else {
-        openListInSteps();
-    }
+    openListInSteps();
     const bool kolbrant = IsKolbrantGroup(ini, Init::ConfigName);
     ApplyCustomerGroupPresets(ini, kolbrant);
     // the presets may have set it just now
@@ -770,11 +764,16 @@ void THauptform::showRowsAgain()
 }
 
 // The list's first screen at once, the rest on the event loop: the window
-// is usable before a large table is read whole.
+// is usable before a large table is read whole. On MySQL the grid keeps its
+// rows (ReCalc leaves it alone there) and the first row is current, as
+// after reading the list whole.
 void THauptform::openListInSteps()
 {
-    m_grid->setRowCount(m_panel0->height() / 55);
-    m_orderList->openInSteps(m_grid->rowCount());
+    if (!m_mysql)
+        m_grid->setRowCount(m_panel0->height() / 55);
+    else if (m_grid->rowCount() == 0)
+        m_grid->refresh(); // makes the grid's rows
+    m_orderList->openInSteps(m_grid->rowCount(), m_mysql ? OrderList::Start::FirstRow : OrderList::Start::Newest);
     showListChanged();
     // the first screen is painted before the reading goes on: the timer is
     // started by an event queued behind the window's first paint
