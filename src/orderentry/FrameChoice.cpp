@@ -92,3 +92,23 @@ void FrameChoice::BTFrameAvailClick()
     }
     MessageBox::show(MessageBox::Icon::None, QString(), text, MessageBox::Ok);
 }
+
+void FrameChoice::TreeView1Change()
+{
+    // filled by the frame choice
+}
+
+void FrameChoice::BTContinueCFClick()
+{
+    // filled by the frame choice
+}
+
+void FrameChoice::LoadCFList()
+{
+    m_c.clearItems(u"TreeView1"_s);
+    m_c.clearItems(u"TreeView2"_s);
+}
+
+void FrameChoice::SelectTreeNode(const QString &, const QDomElement &)
+{
+}

@@ -3,6 +3,7 @@
 #include <QString>
 
 class ControlStore;
+class QDomElement;
 class OrderEntry;
 struct OrderEntryState;
 
@@ -20,6 +21,15 @@ public:
     // for a stock other than 0, light red for none, and the low-stock
     // message when MAIN/CFLOWLIMIT is set and the stock is below it.
     void showStock(const QString &frameCode);
+
+    // The frame tree's choice and the continue step: filled by the frame choice.
+    void TreeView1Change();
+    void BTContinueCFClick();
+    // The frame tree from the catalogue comes with the catalogue list; until
+    // then both trees are emptied.
+    void LoadCFList();
+    // Choosing a tree's node by its catalogue item comes with the list too.
+    void SelectTreeNode(const QString &tree, const QDomElement &item);
 
 private:
     struct Login
