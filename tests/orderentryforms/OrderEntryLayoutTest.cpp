@@ -335,8 +335,9 @@ TEST(OrderEntryLensPage, ALongTranslationIsElidedWithTheWholeTextAsToolTip)
 
 // An alternative product chosen from its list (name and code in one item,
 // longer than the box): the box shows the name from its start, and the
-// calculation page stays as wide as the window.
-TEST(OrderEntryCalculationPage, AChosenAlternativeShowsItsNameFromTheStart)
+// calculation page stays as wide as the window. The side letters head the
+// centration edits under the results, not the results' box.
+TEST(OrderEntryCalculationPage, TheAlternativeAndTheCentrationUnderTheResults)
 {
     OrderEntryHarness h;
     TEingabemaske form(h.makeContext());
@@ -354,6 +355,13 @@ TEST(OrderEntryCalculationPage, AChosenAlternativeShowsItsNameFromTheStart)
     auto *scroll = form.findChild<QScrollArea *>(u"ScrollBox1"_s);
     ASSERT_TRUE(scroll);
     EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+    for (const auto &[letter, edit] : {std::pair{u"Label20"_s, u"EDPD_R"_s}, {u"Label17"_s, u"EDPD_L"_s}}) {
+        QWidget *head = form.control(letter), *field = form.control(edit);
+        EXPECT_EQ(head->parentWidget(), field->parentWidget()) << letter.toStdString();
+        const QRect h(head->mapTo(&form, QPoint()), head->size()), f(field->mapTo(&form, QPoint()), field->size());
+        EXPECT_LE(h.bottom(), f.top()) << letter.toStdString();
+        EXPECT_LE(std::abs(h.left() - f.left()), 4) << letter.toStdString();
+    }
 }
 
 // The calculation page's right-lens and left-lens columns as MAIN/FLIPSIDES
