@@ -14,7 +14,6 @@
 #include "FramePageRouting.h"
 #include "Forms.h"
 #include "FrameTestShapes.h"
-#include "GenericOmaSession.h"
 #include "GuiTestSupport.h"
 #include "Helpers.h"
 #include "MainWindowFixture.h"
@@ -23,6 +22,7 @@
 #include "SupplierSim.h"
 #include "TEingabemaske.h"
 #include "TestSupport.h"
+#include "TracerAtSimulator.h"
 #include "TracerSim.h"
 
 #include <QApplication>
@@ -64,12 +64,7 @@ protected:
         setIni(u"SEEKTIMER"_s, u"1"_s);
         storeDemoOrders = false; // prepare-demo has stored them
 
-        ASSERT_TRUE(m_tracer.startPty(GenericOmaSession(m_tracer.goFile())));
-        QFile ini(path(u"TqvQintra.ini"_s));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ini.write("[TqvQintra]\r\nCOM5=" + m_tracer.hostDevice().toLocal8Bit() + "\r\n");
-        setIni(u"TracerModell"_s, u"100"_s, u"KASSE1"_s);
-        setIni(u"TracerPort"_s, u"COM5"_s, u"KASSE1"_s);
+        PointTracerAtSimulator(m_tracer, dir.path());
         m_supplier.setAnswer(u"GetCalculation2"_s, CalcResultXml(2.1, 1.9));
     }
     void TearDown() override

@@ -8,7 +8,6 @@
 #include "Forms.h"
 #include "FrameStore.h"
 #include "FrameTestShapes.h"
-#include "GenericOmaSession.h"
 #include "GuiTestSupport.h"
 #include "Helpers.h"
 #include "MainWindowFixture.h"
@@ -17,6 +16,7 @@
 #include "TFrameDB.h"
 #include "TFrameData.h"
 #include "TestSupport.h"
+#include "TracerAtSimulator.h"
 #include "TracerSim.h"
 #include "Translations.h"
 
@@ -45,12 +45,7 @@ protected:
         com::ComLoader::Library lib;
         ASSERT_EQ(com::ComLoader::loadLibrary(QString::fromLocal8Bit(ZK_QINTRA_LIBRARY), &lib), com::S_OK);
         ASSERT_EQ(lib.registerServer(), com::S_OK);
-        ASSERT_TRUE(m_sim.startPty(GenericOmaSession(m_sim.goFile())));
-        QFile ini(path(u"TqvQintra.ini"_s));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ini.write("[TqvQintra]\r\nCOM5=" + m_sim.hostDevice().toLocal8Bit() + "\r\n");
-        setIni(u"TracerModell"_s, u"100"_s, u"KASSE1"_s);
-        setIni(u"TracerPort"_s, u"COM5"_s, u"KASSE1"_s);
+        PointTracerAtSimulator(m_sim, dir.path());
     }
     void TearDown() override
     {
