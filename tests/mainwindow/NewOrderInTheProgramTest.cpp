@@ -57,9 +57,13 @@ protected:
                                   dir.path(), QString::number(m_supplier.port())});
         ASSERT_TRUE(prepare.waitForFinished(waitCeilingMs(120000)));
         ASSERT_EQ(prepare.exitCode(), 0) << prepare.readAll().toStdString();
-        ASSERT_TRUE(QFile::exists(path(u"libTQVCalcAndTrace.so"_s)));
-        ASSERT_TRUE(QFile::exists(path(u"libTqvQintra.so"_s)));
-        ASSERT_TRUE(QFile::exists(path(u"com-registry.ini"_s)));
+        // both libraries registered from the folder, the USB library beside the tracer control
+        const QByteArray registry = readFileBytes(path(u"com-registry.ini"_s));
+        for (const QString &library : {u"libTQVCalcAndTrace.so"_s, u"libTqvQintra.so"_s}) {
+            ASSERT_TRUE(QFile::exists(path(library))) << library.toStdString();
+            ASSERT_TRUE(registry.contains(path(library).toUtf8())) << registry.toStdString();
+        }
+        ASSERT_TRUE(QFile::exists(path(u"libGT3_USB.so"_s)));
         setIni(u"Debug"_s, u"JA"_s);
         setIni(u"SEEKTIMER"_s, u"1"_s);
         storeDemoOrders = false; // prepare-demo has stored them
