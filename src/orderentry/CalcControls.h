@@ -40,8 +40,8 @@ public:
     virtual QString unavailableReason() const { return {}; }
 };
 
-// Holds the values and records the calls, until the control library's
-// wrappers are installed; tests read the record.
+// Holds the values and records the calls, for tests that run without the
+// control library; they read the record.
 class CalcControlsStandIn final : public CalcControls
 {
 public:

@@ -92,8 +92,9 @@ void AddCaptionControls(QList<ControlSpec> &controls)
         {u"BTCalc1Details"_s, K::Button, u"AdvOfficePager22"_s, u"Details"_s, u""_s},
         {u"Bt3D2"_s, K::Button, u"AdvOfficePager23"_s, u"3D"_s, u""_s},
         {u"BTCalc2Details"_s, K::Button, u"AdvOfficePager23"_s, u"Details"_s, u""_s},
-        {u"Label20"_s, K::Label, u"GroupBox5"_s, u"R"_s, u""_s},
-        {u"Label17"_s, K::Label, u"GroupBox5"_s, u"L"_s, u""_s},
+        // the side letters over the centration edits under the results
+        {u"Label20"_s, K::Label, u"PGCalculation"_s, u"R"_s, u"bottom"_s},
+        {u"Label17"_s, K::Label, u"PGCalculation"_s, u"L"_s, u"bottom"_s},
         {u"Label173"_s, K::Label, u"GroupBox5"_s, u"L"_s, u""_s},
         {u"Label174"_s, K::Label, u"GroupBox5"_s, u"R"_s, u""_s},
         {u"Label175"_s, K::Label, u"GroupBox5"_s, u"L"_s, u""_s},

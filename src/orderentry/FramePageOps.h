@@ -2,13 +2,10 @@
 
 #include <QDomElement>
 #include <QString>
-#include <QStringList>
-
-#include <functional>
 
 // The operations of the frame-shape, edging, drill-hole and calculation
 // pages that the lens page and the set-up call. The pages' own concerns
-// implement them; until they exist the stand-in below serves.
+// implement them (FramePageRouting).
 class FramePageOps
 {
 public:
@@ -34,56 +31,4 @@ public:
     // Selects the node of the tree ("TreeView1", "TreeView2") that carries
     // the catalogue item, as the operator's choice would.
     virtual void SelectTreeNode(const QString &tree, const QDomElement &item) = 0;
-};
-
-class CalculationPage;
-struct OrderEntryState;
-class TIniFile;
-
-// Stands in for the frame pages until their concerns are built: records
-// every call and does the least the pages promise the lens page.
-class FramePageStandIn final : public FramePageOps
-{
-public:
-    FramePageStandIn(OrderEntryState &state, const TIniFile *ini,
-                     std::function<QString(const QString &)> translate);
-
-    const QStringList &calls() const { return m_calls; }
-    // A call that the real page served, for the record.
-    void note(const QString &call) { record(call); }
-    void clearCalls() { m_calls.clear(); }
-    // The calculation page's loading and result display run there.
-    void setCalculationPage(CalculationPage *page) { m_calculation = page; }
-
-    void Rechnen() override;
-    void SetDFROpt(const QString &rightCode, const QString &leftCode) override;
-    // Checked (outside mode 3): an empty edging type gets its preset, the
-    // frame-data and edging groups are enabled; unchecked: disabled. Both
-    // stay visible.
-    void CBEdgingClick() override;
-    // Enables or disables the drill inputs; disabling in modes 0 and 1
-    // outside complete spectacles also empties them.
-    void BohrEnable(bool enable) override;
-    void FrameMaterialChange() override;
-    void EdgingTypeChange() override;
-    void BevelTypeChange() override;
-    void EdgingPosTypeChange() override;
-    void EdgingPosTypeValueChange() override;
-    void SetShapeFunctions() override;
-    // Empties both trees (the catalogue structure comes with its page).
-    void LoadCFList() override;
-    void TreeView1Change() override;
-    void BTContinueCFClick() override;
-    void SetCalcData() override;
-    void DisplayCalcresults() override;
-    void SelectTreeNode(const QString &tree, const QDomElement &item) override;
-
-private:
-    void record(const QString &call) { m_calls.append(call); }
-
-    OrderEntryState &m_state;
-    const TIniFile *m_ini;
-    std::function<QString(const QString &)> m_translate;
-    QStringList m_calls;
-    CalculationPage *m_calculation = nullptr;
 };

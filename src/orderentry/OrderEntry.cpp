@@ -11,7 +11,7 @@
 #include "FrameChoice.h"
 #include "FrameMaterial.h"
 #include "FramePage.h"
-#include "FramePageOps.h"
+#include "FramePageRouting.h"
 #include "HeaderLists.h"
 #include "IndividualChecks.h"
 #include "OrderChecks.h"
@@ -47,16 +47,14 @@ OrderEntry::OrderEntry(OrderEntryContext context)
             return TranslationsInEveryLanguage(*Init::LanguageConnection, key);
         };
     }
-    // the frame page serves the recalculation, the frame material its
-    // rules, the stand-in the rest
+    // the frame operations, served by the concerns (the later ones are made
+    // below; the routing asks for them at each call)
     m_framePage = std::make_unique<FramePage>(*this);
     m_frameMaterial = std::make_unique<FrameMaterial>(*this);
     m_drillHoles = std::make_unique<DrillHoles>(*this);
     m_edging = std::make_unique<Edging>(*this);
     if (!m_context.frame) {
-        m_frameStandIn = std::make_unique<FramePageStandIn>(m_state, m_context.ini, m_context.translate);
-        m_frameRouting = std::make_unique<FramePageRouting>(*m_framePage, *m_frameMaterial, *m_edging,
-                                                            *m_frameStandIn);
+        m_frameRouting = std::make_unique<FramePageRouting>(*this);
         m_context.frame = m_frameRouting.get();
     }
     if (!m_context.calc) {
@@ -98,8 +96,6 @@ OrderEntry::OrderEntry(OrderEntryContext context)
     m_stockGrid = std::make_unique<StockGrid>(*this);
     m_orderDocument = std::make_unique<OrderDocument>(*this);
     m_calculation->setOrderXmlSource([this] { return m_orderDocument->GetOrderXML(); });
-    if (m_frameStandIn)
-        m_frameStandIn->setCalculationPage(m_calculation.get());
 }
 
 OrderEntry::~OrderEntry() = default;

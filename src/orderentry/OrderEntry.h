@@ -17,7 +17,6 @@ class FrameChoice;
 class FrameMaterial;
 class FramePage;
 class FramePageRouting;
-class FramePageStandIn;
 class HeaderLists;
 class IndividualChecks;
 class IndividualTabAccess;
@@ -67,8 +66,10 @@ public:
     CalcControls &calc() const { return *m_context.calc; }
     TracerControl &tracer() const { return *m_context.tracer; }
     OrderEntryDialogs &dialogs() const { return *m_context.dialogs; }
+    // The program's frame operations, served by the concerns (nullptr
+    // where the context brought its own).
+    FramePageRouting *frameRouting() const { return m_frameRouting.get(); }
     // The stand-ins in use (nullptr where the context brought its own).
-    FramePageStandIn *frameStandIn() const { return m_frameStandIn.get(); }
     CalcControlsStandIn *calcStandIn() const { return m_calcStandIn.get(); }
     TracerControlStandIn *tracerStandIn() const { return m_tracerStandIn.get(); }
     OrderEntryDialogsStandIn *dialogsStandIn() const { return m_dialogsStandIn.get(); }
@@ -101,7 +102,6 @@ public:
 private:
     OrderEntryState m_state;
     OrderEntryContext m_context;
-    std::unique_ptr<FramePageStandIn> m_frameStandIn;
     std::unique_ptr<FramePage> m_framePage;
     std::unique_ptr<FrameMaterial> m_frameMaterial;
     std::unique_ptr<DrillHoles> m_drillHoles;

@@ -17,7 +17,10 @@ class TracerControl;
 // the parts that later pages and controls bring. Message boxes and the
 // clock go through the program's MessageBox and Clock seams.
 //
-// An interface left unset is served by a stand-in of OrderEntry.
+// Frame operations left unset are served by the order entry's own concerns.
+// Calculation controls, tracer control or dialogs left unset are served by
+// recording stand-ins, for tests: the program's form brings the real
+// controls and CreateForms the program's dialogs.
 struct OrderEntryContext
 {
     DbConnection *orders = nullptr;        // ASQLite3DB1

@@ -3,7 +3,7 @@
 #include "FormInventory.h"
 #include "FrameTestShapes.h"
 #include "FramePage.h"
-#include "FramePageOps.h"
+#include "FramePageRouting.h"
 #include "Forms.h"
 #include "GuiTestSupport.h"
 #include "Helpers.h"
@@ -25,7 +25,8 @@ namespace {
 using FramePageOfStoredOrder = FormsFixture;
 
 // A stored order opened from the main window shows its frame on the frame
-// page, drawn by the frame page's recalculation (never by the stand-in), and
+// page, drawn by the frame page's recalculation (the program's frame
+// operations are the concerns' own), and
 // the frame values and ordered diameters are those stored.
 TEST_F(FramePageOfStoredOrder, TheStoredFrameIsDrawnAndItsValuesKept)
 {
@@ -47,7 +48,9 @@ TEST_F(FramePageOfStoredOrder, TheStoredFrameIsDrawnAndItsValuesKept)
     s.QAuftrag.open(orders);
     ControlStore &c = Eingabemaske->entry().controls();
     QImage drawn;
-    QStringList frameCalls;
+    int frameRuns = 0;
+    const bool routed = Eingabemaske->entry().frameRouting() != nullptr
+                        && &Eingabemaske->entry().frame() == Eingabemaske->entry().frameRouting();
     QMap<QString, QString> fields;
     whenModal(Eingabemaske, [&] {
         c.setActivePage(FormInventory::Pager, FormInventory::PGTracing);
@@ -60,8 +63,7 @@ TEST_F(FramePageOfStoredOrder, TheStoredFrameIsDrawnAndItsValuesKept)
         drawn = paintBox->grab().toImage().convertToFormat(QImage::Format_RGB32);
         EXPECT_TRUE(saveScreenshot(Eingabemaske, artifactPath(u"orderentry-stored-frame%1.png"_s.arg(
                                                      qEnvironmentVariable("ZK_SCREENSHOT_SUFFIX")))));
-        if (FramePageStandIn *standIn = Eingabemaske->entry().frameStandIn())
-            frameCalls = standIn->calls();
+        frameRuns = page.runs();
         for (const QString &name : {u"Edit1"_s, u"Edit2"_s, u"Edit3"_s, u"FRPD_R"_s, u"FRPD_L"_s, u"FRH_R"_s,
                                     u"FRH_L"_s, u"RDurchm"_s, u"LDurchm"_s, u"DM_R"_s})
             fields.insert(name, c.text(name));
@@ -70,7 +72,8 @@ TEST_F(FramePageOfStoredOrder, TheStoredFrameIsDrawnAndItsValuesKept)
     Hauptform->StartEdit();
 
     EXPECT_GT(PixelsOfColour(drawn, qRgb(0, 255, 0)), 200) << "both outlines of the record";
-    EXPECT_FALSE(frameCalls.contains(u"Rechnen"_s));
+    EXPECT_TRUE(routed);
+    EXPECT_GT(frameRuns, 0);
     EXPECT_EQ(StrToFloatSafe(fields[u"Edit1"_s]), 50.0);
     EXPECT_EQ(StrToFloatSafe(fields[u"Edit2"_s]), 40.0);
     EXPECT_EQ(StrToFloatSafe(fields[u"Edit3"_s]), 18.0);

@@ -102,7 +102,10 @@ void FormsFixture::SetUp()
 {
     MainWindowFixture::SetUp();
     prepareFolder();
-    createOrders(DemoOrders(QDate::currentDate()));
+    if (HasFatalFailure())
+        return;
+    if (storeDemoOrders)
+        createOrders(DemoOrders(QDate::currentDate()));
     InitInitialization();
     MainWindowOptions options;
     options.splashMilliseconds = 0;

@@ -51,4 +51,6 @@ protected:
     // Runs before the orders are stored and the forms made (settings of
     // ZK4.INI, say).
     virtual void prepareFolder() {}
+    // Off when prepareFolder has stored orders of its own.
+    bool storeDemoOrders = true;
 };

@@ -8,7 +8,6 @@
 #include "Forms.h"
 #include "FrameStore.h"
 #include "FrameTestShapes.h"
-#include "GenericOmaSession.h"
 #include "GuiTestSupport.h"
 #include "Helpers.h"
 #include "MainWindowFixture.h"
@@ -17,6 +16,7 @@
 #include "TFrameDB.h"
 #include "TFrameData.h"
 #include "TestSupport.h"
+#include "TracerAtSimulator.h"
 #include "TracerSim.h"
 #include "Translations.h"
 

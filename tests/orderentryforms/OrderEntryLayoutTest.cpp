@@ -333,6 +333,37 @@ TEST(OrderEntryLensPage, ALongTranslationIsElidedWithTheWholeTextAsToolTip)
     form.hide();
 }
 
+// An alternative product chosen from its list (name and code in one item,
+// longer than the box): the box shows the name from its start, and the
+// calculation page stays as wide as the window. The side letters head the
+// centration edits under the results, not the results' box.
+TEST(OrderEntryCalculationPage, TheAlternativeAndTheCentrationUnderTheResults)
+{
+    OrderEntryHarness h;
+    TEingabemaske form(h.makeContext());
+    form.resize(902, 646);
+    form.show();
+    ControlStore &c = form.entry().controls();
+    c.setActivePage(FormInventory::Pager, FormInventory::PGCalculation);
+    c.setItems(u"CB_R_PROD"_s, {u"Einstärken 1.5\tEV1500"_s, u"Gleitsicht Individual Komfort 1.67\tGL1670"_s});
+    c.setIndex(u"CB_R_PROD"_s, 1);
+    QApplication::processEvents();
+    auto *box = qobject_cast<QComboBox *>(form.control(u"CB_R_PROD"_s));
+    ASSERT_TRUE(box && box->lineEdit());
+    EXPECT_TRUE(box->currentText().startsWith(u"Gleitsicht Individual"_s)) << box->currentText().toStdString();
+    EXPECT_EQ(box->lineEdit()->cursorPosition(), 0) << "the name shows from its start";
+    auto *scroll = form.findChild<QScrollArea *>(u"ScrollBox1"_s);
+    ASSERT_TRUE(scroll);
+    EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0);
+    for (const auto &[letter, edit] : {std::pair{u"Label20"_s, u"EDPD_R"_s}, {u"Label17"_s, u"EDPD_L"_s}}) {
+        QWidget *head = form.control(letter), *field = form.control(edit);
+        EXPECT_EQ(head->parentWidget(), field->parentWidget()) << letter.toStdString();
+        const QRect h(head->mapTo(&form, QPoint()), head->size()), f(field->mapTo(&form, QPoint()), field->size());
+        EXPECT_LE(h.bottom(), f.top()) << letter.toStdString();
+        EXPECT_LE(std::abs(h.left() - f.left()), 4) << letter.toStdString();
+    }
+}
+
 // The calculation page's right-lens and left-lens columns as MAIN/FLIPSIDES
 // places them, again at every showing of the one form.
 TEST(OrderEntryCalculationPage, SideColumnsFollowTheFlipSetting)

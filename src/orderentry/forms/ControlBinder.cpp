@@ -243,11 +243,11 @@ void ControlBinder::applyValue(const QString &name, QWidget *widget)
         combo->setCurrentIndex(e.index);
         if (combo->isEditable()) {
             const QSignalBlocker blockEdit(combo->lineEdit());
-            if (combo->currentText() != e.text) {
+            if (combo->currentText() != e.text)
                 combo->setEditText(e.text);
-                // a name longer than the list shows its start, not its end
-                combo->lineEdit()->setCursorPosition(0);
-            }
+            // a name longer than the list shows its start, not its end (also
+            // when the chosen item brought it)
+            combo->lineEdit()->setCursorPosition(0);
         }
         showWholeTextAsHint(combo, e.hint);
     } else if (auto *box = qobject_cast<QCheckBox *>(widget)) {

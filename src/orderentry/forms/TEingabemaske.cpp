@@ -356,6 +356,13 @@ QWidget *TEingabemaske::makeWidget(const ControlSpec &spec)
             else
                 combo->view()->setMinimumWidth(300);
         }
+        if (spec.name == u"CB_R_PROD") {
+            // the alternative products' names and codes drop down whole
+            if (editable)
+                editable->setPopupMinimumWidth(320);
+            else
+                combo->view()->setMinimumWidth(320);
+        }
         if (spec.name == u"SGlascode") {
             // the stock lens's name; its list drops down 250 pixels wide
             combo->setMinimumWidth(180);

@@ -2,6 +2,7 @@
 
 #include "BuiltTranslations.h"
 #include "FakeMessageBox.h"
+#include "FramePageRouting.h"
 #include "OrderEntry.h"
 #include "OrderEntryCatalogue.h"
 #include "TIniFile.h"
@@ -11,12 +12,12 @@
 #include <memory>
 
 class CalcControlsStandIn;
-class FramePageStandIn;
 class TracerControlStandIn;
 
 // An order entry on the shared catalogue, with the built translations (in
 // German unless told), a ZK4.INI of its own, the program's lists emptied,
-// message boxes answered by a fake and the stand-ins of the later pages.
+// message boxes answered by a fake, the frame pages as the program serves
+// them and the recording stand-ins of the controls and dialogs.
 // The program-wide settings it changes are put back when it ends.
 class OrderEntryHarness
 {
@@ -38,7 +39,7 @@ public:
 
     ControlStore &c() { return entry->controls(); }
     OrderEntryState &state() { return entry->state(); }
-    FramePageStandIn &frame() { return *entry->frameStandIn(); }
+    FramePageRouting &frame() { return *entry->frameRouting(); }
     TracerControlStandIn &tracer() { return *entry->tracerStandIn(); }
 
     // The context the harness's entry was made with: its connections, INI

@@ -5,7 +5,7 @@
 // later pages record what the loading asks of them.
 
 #include "CalcControls.h"
-#include "FramePageOps.h"
+#include "FramePageStandIn.h"
 #include "OrderEntryHarness.h"
 #include "StoredOrderLoader.h"
 

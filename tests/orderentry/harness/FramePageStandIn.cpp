@@ -1,6 +1,5 @@
-#include "FramePageOps.h"
+#include "FramePageStandIn.h"
 
-#include "CalculationPage.h"
 #include "ControlNames.h"
 #include "FormInventory.h"
 #include "OrderEntryState.h"
@@ -125,15 +124,11 @@ void FramePageStandIn::BTContinueCFClick()
 void FramePageStandIn::SetCalcData()
 {
     record(u"SetCalcData"_s);
-    if (m_calculation)
-        m_calculation->SetCalcData();
 }
 
 void FramePageStandIn::DisplayCalcresults()
 {
     record(u"DisplayCalcresults"_s);
-    if (m_calculation)
-        m_calculation->DisplayCalcresults();
 }
 
 void FramePageStandIn::SelectTreeNode(const QString &tree, const QDomElement &item)
