@@ -373,16 +373,6 @@ void FrameChoice::TreeView2Change()
     m_c.setEnabled(kContinue, offer);
 }
 
-void FrameChoice::TreeView1Change()
-{
-    // filled by the frame choice
-}
-
-void FrameChoice::BTContinueCFClick()
-{
-    // filled by the frame choice
-}
-
 void FrameChoice::LoadCFList()
 {
     m_c.clearItems(u"TreeView1"_s);
