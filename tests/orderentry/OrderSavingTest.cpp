@@ -5,6 +5,8 @@
 #include "OmaBuilders.h"
 #include "OrderEntryHarness.h"
 #include "OrderSaving.h"
+#include "OrderRowColumns.h"
+#include "OmaSides.h"
 #include "Schema.h"
 #include "ShapeStorage.h"
 #include "DigiShape.h"
@@ -94,7 +96,8 @@ std::string differences(const QMap<QString, QString> &before, const QMap<QString
     QStringList lines;
     for (auto it = before.cbegin(); it != before.cend(); ++it) {
         if (after.value(it.key()) != it.value())
-            lines << it.key() + u": "_s + it.value().left(60) + u" -> "_s + after.value(it.key()).left(60);
+            lines << it.key() + u": "_s + it.value().left(60) + u" -> "_s + after.value(it.key()).left(60)
+                         + (it.value().size() > 60 ? u" (%1 -> %2 characters)"_s.arg(it.value().size()).arg(after.value(it.key()).size()) : QString());
     }
     for (auto it = after.cbegin(); it != after.cend(); ++it) {
         if (!before.contains(it.key()))
@@ -103,7 +106,7 @@ std::string differences(const QMap<QString, QString> &before, const QMap<QString
     return lines.join(u'\n').toStdString();
 }
 
-[[maybe_unused]] int rowCount(DbConnection &orders)
+int rowCount(DbConnection &orders)
 {
     QSqlQuery query = orders.exec(u"SELECT COUNT(*) FROM AUFTRAEGE"_s);
     return query.next() ? query.value(0).toInt() : -1;
@@ -111,7 +114,7 @@ std::string differences(const QMap<QString, QString> &before, const QMap<QString
 
 class SavingOnEngines : public ::testing::TestWithParam<DbEngine>
 {
-protected:
+public:
     OrderEntryHarness h{GetParam()};
     FixedClock clock{QDateTime(QDate(2026, 12, 18), QTime(10, 30))};
     QString programDir = Init::ProgramDir;
@@ -264,6 +267,240 @@ TEST_P(SavingOnEngines, LoadAndSaveWithoutAnEditChangesNoColumn)
     // an edit writes no INI key and no new order's line
     EXPECT_EQ(iniNumber(), u"none"_s);
     EXPECT_FALSE(log().contains(u"New Order"_s)) << log().toStdString();
+}
+
+// The row a typed new order gives, as written by hand: the lenses and
+// prescription typed, everything else as the empty form holds it.
+QVariantMap TypedNewOrder()
+{
+    const QVariant noInt(QMetaType::fromType<int>());
+    return With(SavedPlainOrder(0),
+                {{u"STATUS"_s, u"O"_s}, {u"KOMMTEXT"_s, u"Huber"_s}, {u"KOMMNR"_s, QVariant()},
+                 {u"BEMERKUNG"_s, u""_s}, {u"KOMMTEXT2"_s, u"Anna"_s}, {u"RSPHAERE"_s, -0.25},
+                 {u"RZYLINDER"_s, -0.5}, {u"RACHSE"_s, 90}, {u"RP1_WERT"_s, 0.0}, {u"RP1_ACHSE"_s, noInt},
+                 {u"RP2_ACHSE"_s, noInt}, {u"RMITTENDIC"_s, 0.0}, {u"RFARBZUSAT"_s, u""_s}, {u"LSPHAERE"_s, 1.0},
+                 {u"LZYLINDER"_s, 0.0}, {u"LACHSE"_s, 0}, {u"LP1_CODE"_s, u"P"_s}, {u"LP2_CODE"_s, u"P"_s},
+                 {u"LP1_WERT"_s, 0.0}, {u"LP1_ACHSE"_s, noInt}, {u"LP2_ACHSE"_s, noInt}, {u"LRANDDICKE"_s, 0.0},
+                 {u"PD_L"_s, 31.0}, {u"BOX_A"_s, 0.0}, {u"BOX_B"_s, 0.0}, {u"BOX_STEG"_s, 0.0},
+                 {u"RIFERNE"_s, QVariant()}, {u"LIFERNE"_s, QVariant()}, {u"RGRAVANG"_s, QVariant()},
+                 {u"LGRAVANG"_s, QVariant()}});
+}
+
+// Compares a stored row with the row the test expects by storing the
+// expected one beside it (in ARCHIV, under another number) and reading both
+// back alike; the order number is left out.
+std::string againstExpected(DbConnection &orders, int number, QVariantMap expected)
+{
+    expected.insert(u"AUFTNR"_s, 99999);
+    OrderEntryCatalogue::insert(orders, u"ARCHIV"_s, expected);
+    QMap<QString, QString> want = storedRow(orders, 99999, u"ARCHIV"_s);
+    orders.exec(u"DELETE FROM ARCHIV WHERE AUFTNR = 99999"_s);
+    QMap<QString, QString> got = storedRow(orders, number);
+    if (got.isEmpty())
+        return "no row " + std::to_string(number);
+    want.remove(u"AUFTNR"_s);
+    got.remove(u"AUFTNR"_s);
+    return differences(want, got);
+}
+
+// The states of the form and the rows they store, each column compared
+// with the row written by hand.
+TEST_P(SavingOnEngines, FormStatesGiveTheRowsWrittenByHand)
+{
+    ShapeTable circle = MakeShapeTable(360);
+    for (int i = 0; i < 360; ++i)
+        circle[i] = {25.0, double(i)};
+    // a left side whose first radius is 0, as a tracer may leave it
+    QByteArray both = BuildOmaRecord(circle, circle).record;
+    const qsizetype leftStart = both.indexOf("TRCFMT=3;360;E;L;F\rR=") + 21;
+    both.replace(leftStart, 3, QByteArray("\x00\x1B\x80", 3));
+    const QByteArray stored = UnscrambleHex(ScrambleToHex(both));
+    ASSERT_EQ(FindEmptyTraceSide(stored), QByteArray("L"));
+    const QString rightOnly = QString::fromLatin1(ScrambleToHex(DropEmptyTraceSides(stored)));
+    ASSERT_TRUE(FindEmptyTraceSide(UnscrambleHex(rightOnly.toLatin1())).isEmpty());
+    const QVariant noInt(QMetaType::fromType<int>());
+    struct Case
+    {
+        const char *name;
+        std::function<void(SavingOnEngines &t)> state;
+        QVariantMap expected; // changes to the typed new order
+        bool draft = false;
+    };
+    const QList<Case> cases = {
+        {"a new order", {}, {}},
+        {"a new order as a draft", {}, {{u"STATUS"_s, u"D"_s}}, true},
+        {"a negative sphere above -1 and a colour entry",
+         [](SavingOnEngines &t) {
+             t.c().setText(u"RSphaere"_s, u"-0,25"_s);
+             t.c().setText(u"RFarbcode"_s, u"Grau 15 [G15]"_s);
+         },
+         {{u"RFARBCODE"_s, u"G15"_s}, {u"RZU6BEZ"_s, u"Grau 15 [G15]"_s}}},
+        {"a positive piece count: no left lens",
+         [](SavingOnEngines &t) {
+             t.c().setVisible(u"Stueckzahl"_s, true);
+             t.c().setText(u"Stueckzahl"_s, u"3"_s);
+         },
+         [] {
+             QVariantMap m{{u"RRANDDICKE"_s, 99.99}, {u"RMITTENDIC"_s, 3.0}};
+             for (const QString &c : SavedPlainOrder().keys()) {
+                 if (c.startsWith(u'L') && c != u"LIEFERANT" && c != u"LIEFERKUNDE" && c != u"LIFERNE"
+                     && c != u"LGRAVANG")
+                     m.insert(c, QVariant());
+             }
+             return m;
+         }()},
+        {"a negative piece count counts as 0",
+         [](SavingOnEngines &t) { t.c().setText(u"Stueckzahl"_s, u"-2"_s); }, {}},
+        {"a deviating delivery", [](SavingOnEngines &t) { t.c().setText(u"AbwLieferung"_s, u"4711 | Meier"_s); },
+         {{u"LIEFERKUNDE"_s, u"4711"_s}}},
+        {"the edge thickness requested",
+         [](SavingOnEngines &t) {
+             t.c().setText(u"RThickType"_s, t.h.tr(u"INPUT_LBL009"_s));
+             t.c().setText(u"RThickValue"_s, u"3.2"_s);
+             t.c().setText(u"LThickType"_s, t.h.tr(u"INPUT_LBL010"_s));
+             t.c().setText(u"LThickValue"_s, u"1,9"_s);
+         },
+         {{u"RRANDDICKE"_s, 3.2}, {u"LMITTENDIC"_s, 1.9}}},
+        {"the older thickness fields",
+         [](SavingOnEngines &t) {
+             Init::NewThickness = 0;
+             t.c().setText(u"RRanddicke"_s, u"4"_s);
+             t.c().setText(u"RMittendick"_s, u"2.25"_s);
+         },
+         {{u"RRANDDICKE"_s, 4.0}, {u"RMITTENDIC"_s, 2.25}}},
+        {"opt with the right lens balancing: the left prescription decides",
+         [](SavingOnEngines &t) {
+             t.c().setText(u"RDurchm"_s, u"opt"_s);
+             t.c().setText(u"RSphaere"_s, u"93"_s);
+             t.c().setText(u"RZylinder"_s, u"0"_s);
+         },
+         {{u"RDURCHM"_s, u"opt"_s}, {u"RDURCHM2"_s, u"70"_s}, {u"RSPHAERE"_s, 93.0}, {u"RZYLINDER"_s, 0.0}}},
+        {"a new shape with an empty left side",
+         [both](SavingOnEngines &t) {
+             t.h.state().CurrentOmaRecord = QString::fromLatin1(ScrambleToHex(both));
+             t.h.state().NewTrace = true;
+             t.c().setText(u"FrameMaterial"_s, t.h.tr(u"INPUT_CB0101"_s));
+             t.c().setText(u"EdgingType"_s, t.h.tr(u"INPUT_CB0202"_s));
+             t.c().setText(u"EdgingPosTypeValue"_s, t.h.tr(u"INPUT_CB0601"_s));
+             t.c().setText(u"EdgingPosTypeValueValue"_s, u"2.5"_s);
+             t.c().setText(u"DP1_R_X"_s, u"-12.5"_s);
+             t.c().setText(u"SizeCorr"_s, u"0.3"_s);
+             t.h.state().Fassungsname = u"Titan 5"_s;
+         },
+         {{u"TRACERBIN"_s, rightOnly}, {u"FRAMEMATERIAL"_s, QVariant()}, {u"EDGINGTYPE"_s, QVariant()},
+          {u"EDGINGPOSTYPEVALUE"_s, QVariant()}, {u"RGRAVANG"_s, 2.5}, {u"LGRAVANG"_s, 2.5},
+          {u"DP1_R_X"_s, -12.5}, {u"SIZECORR"_s, 0.3}, {u"FASSUNGSNAME"_s, u"Titan 5"_s}}},
+    };
+    for (const Case &tc : cases) {
+        SCOPED_TRACE(tc.name);
+        Init::NewThickness = 1;
+        typeNewOrder();
+        if (tc.state)
+            tc.state(*this);
+        QVariantMap expected = With(TypedNewOrder(), tc.expected);
+        // the shape's texts are what the form shows then
+        for (const QString &column : {u"FRAMEMATERIAL"_s, u"EDGINGTYPE"_s, u"EDGINGPOSTYPEVALUE"_s}) {
+            if (expected.value(column).isValid() || !tc.expected.contains(column))
+                continue;
+            expected.insert(column, c().text(OrderRowColumns::Of(column).control) + u""_s);
+        }
+        for (const QString &column : {u"BEVELTYPE"_s, u"EDGINGPOSTYPE"_s, u"EDGINGCHAMFER"_s}) {
+            if (tc.expected.contains(u"TRACERBIN"_s))
+                expected.insert(column, c().text(OrderRowColumns::Of(column).control) + u""_s);
+        }
+        h.box.clear();
+        ASSERT_EQ(saving().SaveOrder(tc.draft), OrderSaving::Result::Saved)
+            << (h.box.shown().isEmpty() ? std::string() : h.box.shown().last().text.toStdString());
+        const int number = c().text(u"Auftnr"_s).toInt();
+        EXPECT_EQ(againstExpected(orders(), number, expected), std::string());
+    }
+}
+
+// A new order: one above the highest number of both tables (deleted rows
+// and the archive included), the INI key one above it, one log line.
+TEST_P(SavingOnEngines, ANewOrderTakesTheNextNumberAndLogsIt)
+{
+    h.catalogue.addOrder(With(SavedPlainOrder(40), {{u"ISDELETED"_s, 1}}));
+    h.catalogue.addOrder(SavedPlainOrder(57), u"ARCHIV"_s);
+    typeNewOrder();
+    ASSERT_EQ(saving().SaveOrder(false), OrderSaving::Result::Saved);
+    EXPECT_EQ(c().text(u"Auftnr"_s), u"58"_s);
+    EXPECT_EQ(iniNumber(), u"59"_s);
+    EXPECT_EQ(log().count(u"New Order, number from database :58 for Order Commission Huber / Anna"_s), 1)
+        << log().toStdString();
+    const QMap<QString, QString> row = storedRow(orders(), 58);
+    EXPECT_EQ(row.value(u"ISDELETED"_s), u"0"_s);
+    EXPECT_EQ(row.value(u"DATUM"_s), u"18.12.2026"_s);
+    EXPECT_EQ(h.reCalcs, 1);
+
+    // a copy of a stored order is a new order too; the original stays
+    loadStored(SavedPlainOrder(70));
+    h.state().Modus = 3;
+    ASSERT_EQ(saving().SaveOrder(false), OrderSaving::Result::Saved);
+    EXPECT_EQ(c().text(u"Auftnr"_s), u"71"_s);
+    // (the columns the save never writes, or writes only for some pages, start empty)
+    EXPECT_EQ(differences(storedRow(orders(), 70), storedRow(orders(), 71)),
+              "AUFTNR: 70 -> 71\nKOMMNR: K-17 -> NULL\nLGRAVANG: 0 -> NULL\nLIFERNE: 0 -> NULL\nRGRAVANG: 0 -> NULL\n"
+              "RIFERNE: 0 -> NULL");
+    EXPECT_EQ(iniNumber(), u"72"_s);
+}
+
+// Statuses after a save: a draft becomes open, a parked order stays
+// parked, every one becomes a draft by the draft button.
+TEST_P(SavingOnEngines, StatusFollowsTheStoredOneAndTheButton)
+{
+    const struct
+    {
+        const char *stored;
+        bool draft;
+        const char *saved;
+    } cases[] = {{"O", false, "O"}, {"P", false, "P"}, {"D", false, "O"},
+                 {"O", true, "D"},  {"P", true, "D"},  {"D", true, "D"}};
+    int number = 300;
+    for (const auto &tc : cases) {
+        SCOPED_TRACE(std::string(tc.stored) + (tc.draft ? " as a draft" : ""));
+        loadStored(With(SavedPlainOrder(++number), {{u"STATUS"_s, QString::fromLatin1(tc.stored)}}));
+        ASSERT_EQ(saving().SaveOrder(tc.draft), OrderSaving::Result::Saved);
+        EXPECT_EQ(storedRow(orders(), number).value(u"STATUS"_s), QString::fromLatin1(tc.saved));
+    }
+}
+
+// A save that fails stores nothing, writes no INI key and no log line and
+// keeps the form with its entries.
+TEST_P(SavingOnEngines, AFailedSaveStoresNothingAndKeepsTheForm)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(SavingOnEngines &t)> state;
+        const char *message; // part of the text shown
+    } cases[] = {
+        {"text in an integer column", [](SavingOnEngines &t) { t.c().setText(u"RAchse"_s, u"9O"_s); }, "RAchse"},
+        {"text in a prism axis", [](SavingOnEngines &t) { t.c().setText(u"LP2_Achse"_s, u"1.5"_s); },
+         "LP2_Achse"},
+        {"no lens code on either side",
+         [](SavingOnEngines &t) {
+             t.c().setText(u"RGlasC"_s, QString());
+             t.c().setText(u"LGlasC"_s, QString());
+         },
+         ""},
+    };
+    for (const auto &tc : cases) {
+        SCOPED_TRACE(tc.name);
+        typeNewOrder();
+        tc.state(*this);
+        const QString before = c().text(u"kommtext"_s);
+        h.box.clear();
+        EXPECT_NE(saving().SaveOrder(false), OrderSaving::Result::Saved);
+        ASSERT_EQ(h.box.shown().size(), 1);
+        EXPECT_TRUE(h.box.shown()[0].text.contains(QString::fromLatin1(tc.message)))
+            << h.box.shown()[0].text.toStdString();
+        EXPECT_EQ(rowCount(orders()), 0);
+        EXPECT_EQ(iniNumber(), u"none"_s);
+        EXPECT_EQ(log(), QString());
+        EXPECT_EQ(c().text(u"kommtext"_s), before);
+        EXPECT_EQ(h.closeRequests, 0);
+    }
 }
 
 ZK_ON_BOTH_ENGINES(SavingOnEngines);
