@@ -8,6 +8,8 @@
 #include "OrderRowColumns.h"
 #include "OmaSides.h"
 #include "Schema.h"
+#include "OrderNumbers.h"
+#include "TestSupport.h"
 #include "ShapeStorage.h"
 #include "DigiShape.h"
 #include "StartupLists.h"
@@ -15,6 +17,8 @@
 #include "StoredOrderRows.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -503,6 +507,220 @@ TEST_P(SavingOnEngines, AFailedSaveStoresNothingAndKeepsTheForm)
     }
 }
 
+// Another workstation holds the order numbers (it is storing an order):
+// after the bounded wait the save fails and nothing of it is stored.
+TEST_P(SavingOnEngines, ADatabaseLockedByAnotherWorkstationStoresNothing)
+{
+    std::unique_ptr<DbConnection> other = h.catalogue.scratch.open(u"ZK4CONNECT"_s);
+    QString shown;
+    {
+        DbTransaction pending(*other);
+        InsertOrderWithNextNumber(*other, {{u"LIEFERANT"_s, u"WS2"_s}});
+        typeNewOrder();
+        shown = c().text(u"Auftnr"_s);
+        EXPECT_EQ(saving().SaveOrder(false), OrderSaving::Result::Failed);
+        ASSERT_EQ(h.box.shown().size(), 1);
+        EXPECT_TRUE(h.box.shown()[0].text.contains(h.tr(u"SAVEORDER_MSG04"_s))) << h.box.shown()[0].text.toStdString();
+    } // the other workstation gives up its order
+    EXPECT_EQ(rowCount(orders()), 0);
+    EXPECT_EQ(iniNumber(), u"none"_s);
+    EXPECT_EQ(log(), QString());
+    EXPECT_EQ(c().text(u"kommtext"_s), u"Huber"_s);
+    EXPECT_EQ(c().text(u"Auftnr"_s), shown);
+    // once free, the same form stores its order
+    ASSERT_EQ(saving().SaveOrder(false), OrderSaving::Result::Saved);
+    EXPECT_EQ(rowCount(orders()), 1);
+}
+
+// Two workstations saving new orders at the same moment get different
+// numbers and complete rows.
+TEST_P(SavingOnEngines, TwoWorkstationsSavingAtOnceGetDifferentNumbers)
+{
+    h.catalogue.addOrder(SavedPlainOrder(500), u"ARCHIV"_s);
+    constexpr int perWorker = 12;
+    const DbSettings settings = h.catalogue.scratch.settings(u"ZK4CONNECT"_s);
+    const DbSettings lenses = h.catalogue.scratch.settings(u"LENSDATA6"_s);
+    const bool mysql = GetParam() == DbEngine::MySQL;
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (const QString &worker : {u"WS1"_s, u"WS2"_s}) {
+        auto process = std::make_unique<QProcess>();
+        process->start(QString::fromUtf8(ZK_ORDER_SAVER),
+                       {mysql ? u"mysql"_s : u"sqlite"_s, mysql ? settings.databaseName : settings.fileName,
+                        mysql ? lenses.databaseName : lenses.fileName, QString::number(perWorker), worker});
+        processes.push_back(std::move(process));
+    }
+    QSet<int> numbers;
+    for (auto &process : processes) {
+        ASSERT_TRUE(process->waitForFinished(waitCeilingMs(60000)));
+        EXPECT_EQ(process->exitCode(), 0) << process->readAllStandardError().toStdString();
+        for (const QByteArray &line : process->readAllStandardOutput().split('\n')) {
+            if (!line.trimmed().isEmpty())
+                numbers.insert(line.trimmed().toInt());
+        }
+    }
+    EXPECT_EQ(numbers.size(), 2 * perWorker);
+    QSqlQuery query = orders().exec(u"SELECT AUFTNR, KOMMTEXT, KOMMTEXT2, RSPHAERE, LSPHAERE, STATUS, DATUM "
+                                    u"FROM AUFTRAEGE ORDER BY AUFTNR"_s);
+    int expected = 501;
+    QMap<QString, int> perStation;
+    while (query.next()) {
+        EXPECT_EQ(query.value(0).toInt(), expected++);
+        const QString station = query.value(1).toString();
+        // each row whole: its commission, its index and both spheres
+        EXPECT_EQ(query.value(2).toString().toInt(), perStation[station]++) << station.toStdString();
+        EXPECT_DOUBLE_EQ(query.value(3).toDouble(), -1.25);
+        EXPECT_DOUBLE_EQ(query.value(4).toDouble(), query.value(2).toString().toDouble());
+        EXPECT_EQ(query.value(5).toString(), u"O"_s);
+        EXPECT_FALSE(query.value(6).toString().isEmpty());
+    }
+    EXPECT_EQ(expected, 501 + 2 * perWorker);
+    EXPECT_EQ(perStation.value(u"WS1"_s), perWorker);
+    EXPECT_EQ(perStation.value(u"WS2"_s), perWorker);
+}
+
+// The draft button: nothing in the archive view or the stock grid; else the
+// row is stored as a draft and the form closes, and a form without any lens
+// code is told so and stays open.
+TEST_P(SavingOnEngines, TheDraftButton)
+{
+    typeNewOrder();
+    h.archive = true;
+    c().operatorEvent(ControlStore::Event::Click, u"BTSaveAsDraft"_s);
+    h.archive = false;
+    h.state().IsStock = true;
+    c().operatorEvent(ControlStore::Event::Click, u"BTSaveAsDraft"_s);
+    h.state().IsStock = false;
+    EXPECT_EQ(rowCount(orders()), 0);
+    EXPECT_TRUE(h.box.shown().isEmpty());
+    EXPECT_EQ(h.closeRequests, 0);
+
+    c().operatorEvent(ControlStore::Event::Click, u"BTSaveAsDraft"_s);
+    EXPECT_EQ(rowCount(orders()), 1);
+    const int number = c().text(u"Auftnr"_s).toInt();
+    EXPECT_EQ(storedRow(orders(), number).value(u"STATUS"_s), u"D"_s);
+    EXPECT_EQ(h.closeRequests, 1);
+
+    typeNewOrder();
+    for (const QString &side : {u"R"_s, u"L"_s}) {
+        c().setText(side + u"Glascode"_s, QString());
+        c().setText(side + u"GlasC"_s, QString());
+    }
+    c().operatorEvent(ControlStore::Event::Click, u"BTSaveAsDraft"_s);
+    EXPECT_EQ(rowCount(orders()), 1);
+    ASSERT_EQ(h.box.shown().size(), 1);
+    EXPECT_EQ(h.box.shown()[0].text, h.tr(u"SAVEORDER_MSG01"_s));
+    EXPECT_EQ(h.closeRequests, 1);
+}
+
 ZK_ON_BOTH_ENGINES(SavingOnEngines);
+
+// The individual-parameter pages and the columns they fill: the page's own
+// fields, the shared ones, fixed values, the marks of a value not given and
+// the columns a page leaves alone ("keep": not written; "-": emptied).
+TEST(IndividualColumns, EachPageFillsItsColumns)
+{
+    OrderEntryHarness h;
+    ControlStore &c = h.c();
+    const QStringList columns = {u"HSA"_s,   u"INKLINATION"_s, u"WRAP"_s,    u"INDPD"_s,  u"PROGLEN"_s,
+                                 u"INAEHE"_s, u"IMITTE"_s,     u"IFERNE"_s, u"GRAVANG"_s};
+    struct Case
+    {
+        int page;
+        QList<std::pair<QString, QString>> controls; // right side's controls (L for left where given)
+        QStringList right;                           // the nine columns, right side
+        QStringList left;                            // left side; empty: as the right
+    };
+    const QList<Case> cases = {
+        {0, {}, {u"-"_s, u"-"_s, u"-"_s, u"-"_s, u"-"_s, u"-"_s, u"-"_s, u"keep"_s, u"keep"_s}, {}},
+        {18, {}, {u"-"_s, u"-"_s, u"-"_s, u"-"_s, u"-"_s, u"-"_s, u"-"_s, u"keep"_s, u"keep"_s}, {}},
+        {1,
+         {{u"RHSA"_s, u"13.5"_s}, {u"RInklination"_s, u"8"_s}, {u"RNaehe"_s, u"40"_s}, {u"RMitte"_s, u"80"_s},
+          {u"RFerne"_s, u"500"_s}, {u"LHSA"_s, u"14"_s}, {u"LInklination"_s, u"7"_s}, {u"LNaehe"_s, u"38"_s},
+          {u"LMitte"_s, u"75"_s}, {u"LFerne"_s, u"450"_s}},
+         {u"13.5"_s, u"8"_s, u"-"_s, u"-"_s, u"0"_s, u"40"_s, u"80"_s, u"500"_s, u"keep"_s},
+         {u"14"_s, u"7"_s, u"-"_s, u"-"_s, u"0"_s, u"38"_s, u"75"_s, u"450"_s, u"keep"_s}},
+        {4, {{u"RPD4"_s, u"31.5"_s}, {u"LPD4"_s, u"30"_s}},
+         {u"-"_s, u"-"_s, u"-"_s, u"31.5"_s, u"0"_s, u"0"_s, u"0"_s, u"keep"_s, u"keep"_s},
+         {u"-"_s, u"-"_s, u"-"_s, u"30"_s, u"0"_s, u"0"_s, u"0"_s, u"keep"_s, u"keep"_s}},
+        {7, {{u"RGravAng7"_s, u"12"_s}, {u"LGRavAng7"_s, u"-3.25"_s}},
+         {u"-"_s, u"-"_s, u"-"_s, u"-"_s, u"0"_s, u"0"_s, u"0"_s, u"keep"_s, u"12"_s},
+         {u"-"_s, u"-"_s, u"-"_s, u"-"_s, u"0"_s, u"0"_s, u"0"_s, u"keep"_s, u"-3.25"_s}},
+        {9, {{u"RHSA10"_s, u"12"_s}, {u"RInklination10"_s, u"9"_s}, {u"RWrap10"_s, u"6"_s}, {u"RPD10"_s, u"32"_s},
+             {u"LHSA10"_s, u"12"_s}, {u"LInklination10"_s, u"9"_s}, {u"LWrap10"_s, u"6"_s}, {u"LPD10"_s, u"32"_s}},
+         {u"12"_s, u"9"_s, u"6"_s, u"32"_s, u"0"_s, u"0"_s, u"0"_s, u"keep"_s, u"keep"_s}, {}},
+        // page 11: the right side's near distance given, the left side's inset given
+        {11,
+         {{u"RHSA11"_s, u"13"_s}, {u"RInklination11"_s, u"8"_s}, {u"RWrap11"_s, u"5"_s}, {u"RPD11"_s, u"32"_s},
+          {u"RH11"_s, u"18"_s}, {u"RNaehe11"_s, u"40"_s}, {u"RMitte11"_s, u"2.5"_s}, {u"CBObj11_R"_s, u"1"_s},
+          {u"CBInset11_R"_s, u"0"_s}, {u"LHSA11"_s, u"14"_s}, {u"LInklination11"_s, u"7"_s},
+          {u"LWrap11"_s, u"4"_s}, {u"LPD11"_s, u"31"_s}, {u"LH11"_s, u"16"_s}, {u"LNaehe11"_s, u"35"_s},
+          {u"LMitte11"_s, u"2"_s}, {u"CBObj11_L"_s, u"0"_s}, {u"CBInset11_L"_s, u"1"_s}},
+         {u"13"_s, u"8"_s, u"5"_s, u"32"_s, u"18"_s, u"40"_s, u"-1"_s, u"keep"_s, u"keep"_s},
+         {u"14"_s, u"7"_s, u"4"_s, u"31"_s, u"16"_s, u"-1"_s, u"2"_s, u"keep"_s, u"keep"_s}},
+        // page 28 reads page 11's controls
+        {28,
+         {{u"RHSA11"_s, u"13"_s}, {u"RInklination11"_s, u"8"_s}, {u"RWrap11"_s, u"5"_s}, {u"RPD11"_s, u"32"_s},
+          {u"RH11"_s, u"18"_s}, {u"RNaehe11"_s, u"40"_s}, {u"RMitte11"_s, u"2.5"_s}, {u"CBObj11_R"_s, u"1"_s},
+          {u"CBInset11_R"_s, u"1"_s}, {u"LHSA11"_s, u"13"_s}, {u"LInklination11"_s, u"8"_s},
+          {u"LWrap11"_s, u"5"_s}, {u"LPD11"_s, u"32"_s}, {u"LH11"_s, u"18"_s}, {u"LNaehe11"_s, u"40"_s},
+          {u"LMitte11"_s, u"2.5"_s}, {u"CBObj11_L"_s, u"1"_s}, {u"CBInset11_L"_s, u"1"_s}},
+         {u"13"_s, u"8"_s, u"5"_s, u"32"_s, u"18"_s, u"40"_s, u"2.5"_s, u"keep"_s, u"keep"_s}, {}},
+        {20, {{u"RPD20"_s, u"33"_s}, {u"LPD20"_s, u"33"_s}},
+         {u"0"_s, u"0"_s, u"0"_s, u"33"_s, u"0"_s, u"0"_s, u"0"_s, u"keep"_s, u"keep"_s}, {}},
+        // page 21: the fixed standard values whatever its fields show
+        {21,
+         {{u"RPD21"_s, u"32"_s}, {u"RNaehe21"_s, u"45"_s}, {u"LPD21"_s, u"32"_s}, {u"LNaehe21"_s, u"45"_s},
+          {u"RHSA11"_s, u"9"_s}},
+         {u"14"_s, u"8"_s, u"5"_s, u"32"_s, u"16"_s, u"45"_s, u"0"_s, u"keep"_s, u"keep"_s}, {}},
+        {29,
+         {{u"RHSA29"_s, u"12"_s}, {u"RInklination29"_s, u"6"_s}, {u"RWrap29"_s, u"3"_s}, {u"RPD29"_s, u"30"_s},
+          {u"RH29"_s, u"17"_s}, {u"RNaehe29"_s, u"38"_s}, {u"RMitte29"_s, u"1.5"_s}, {u"CBObj29_R"_s, u"0"_s},
+          {u"CBInset29_R"_s, u"0"_s}, {u"LHSA29"_s, u"12"_s}, {u"LInklination29"_s, u"6"_s},
+          {u"LWrap29"_s, u"3"_s}, {u"LPD29"_s, u"30"_s}, {u"LH29"_s, u"17"_s}, {u"LNaehe29"_s, u"38"_s},
+          {u"LMitte29"_s, u"1.5"_s}, {u"CBObj29_L"_s, u"0"_s}, {u"CBInset29_L"_s, u"0"_s}},
+         {u"12"_s, u"6"_s, u"3"_s, u"30"_s, u"17"_s, u"-1"_s, u"-1"_s, u"keep"_s, u"keep"_s}, {}},
+        // page 99: a shown panel gives its value or -1, a hidden one leaves the column empty
+        {99,
+         {{u"PA_R_HSA_99"_s, u"shown"_s}, {u"CB_R_HSA_99"_s, u"1"_s}, {u"ED_R_HSA_99"_s, u"13"_s},
+          {u"PA_R_VNW_99"_s, u"hidden"_s}, {u"CB_R_VNW_99"_s, u"1"_s}, {u"ED_R_VNW_99"_s, u"9"_s},
+          {u"PA_R_OBJ_99"_s, u"shown"_s}, {u"CB_R_OBJ_99"_s, u"0"_s}, {u"ED_R_OBJ_99"_s, u"40"_s},
+          {u"PA_R_PD_99"_s, u"hidden"_s}, {u"PA_R_PL_99"_s, u"hidden"_s}, {u"PA_R_FSW_99"_s, u"hidden"_s},
+          {u"PA_R_INS_99"_s, u"shown"_s}, {u"CB_R_INS_99"_s, u"1"_s}, {u"ED_R_INS_99"_s, u"2,5"_s},
+          {u"PA_L_HSA_99"_s, u"hidden"_s}, {u"PA_L_VNW_99"_s, u"hidden"_s}, {u"PA_L_OBJ_99"_s, u"hidden"_s},
+          {u"PA_L_PD_99"_s, u"shown"_s}, {u"CB_L_PD_99"_s, u"1"_s}, {u"ED_L_PD_99"_s, u"31"_s},
+          {u"PA_L_PL_99"_s, u"hidden"_s}, {u"PA_L_FSW_99"_s, u"hidden"_s}, {u"PA_L_INS_99"_s, u"hidden"_s}},
+         {u"13"_s, u"-"_s, u"-"_s, u"-"_s, u"-"_s, u"-1"_s, u"2.5"_s, u"keep"_s, u"keep"_s},
+         {u"-"_s, u"-"_s, u"-"_s, u"31"_s, u"-"_s, u"-"_s, u"-"_s, u"keep"_s, u"keep"_s}},
+    };
+    for (const Case &tc : cases) {
+        SCOPED_TRACE("page " + std::to_string(tc.page));
+        h.state().IndivTyp = tc.page;
+        for (const auto &[name, value] : tc.controls) {
+            if (value == u"shown" || value == u"hidden")
+                c.setVisible(name, value == u"shown");
+            else if (name.startsWith(u"CB"))
+                c.setCheckedQuietly(name, value == u"1");
+            else
+                c.setText(name, value);
+        }
+        for (Side side : {Side::R, Side::L}) {
+            QVariantMap row;
+            h.entry->saving().IndividualColumns(side, row);
+            const QStringList &want = side == Side::L && !tc.left.isEmpty() ? tc.left : tc.right;
+            QStringList got;
+            for (const QString &column : columns) {
+                const QString name = sideLetter(side) + column;
+                if (!row.contains(name))
+                    got << u"keep"_s;
+                else if (row.value(name).isNull())
+                    got << u"-"_s;
+                else
+                    got << QString::number(row.value(name).toDouble());
+            }
+            EXPECT_EQ(got, want) << (side == Side::R ? "right" : "left");
+        }
+    }
+}
+
 
 } // namespace
