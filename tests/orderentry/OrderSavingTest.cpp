@@ -226,7 +226,7 @@ TEST_P(SavingOnEngines, LoadAndSaveWithoutAnEditChangesNoColumn)
         {"an imported order", {{u"SENDEDATEI"_s, u"IMPORTED"_s}, {u"IMPORTEDFROM"_s, u"auftrag.xml"_s}}, {}},
         {"a deviating delivery", {{u"LIEFERKUNDE"_s, u"4711"_s}},
          [] { Init::DeliveryCustomerList = {{u"4711"_s, u"Optik Nord"_s}}; }},
-        {"a shape with edging and a drilled frame's holes", shapeColumns, {}},
+        {"a shape with edging and a drilled frame's holes (tracer record and DigiShapes)", shapeColumns, {}},
         {"a DigiShape only",
          {{u"DIGISHAPEXML_R"_s, digi}, {u"DIGISHAPEXML_L"_s, digi}, {u"EDGINGTYPE"_s, h.tr(u"INPUT_CB0201"_s)},
           {u"EDGINGCHAMFER"_s, h.tr(u"INPUT_CB0301"_s)}, {u"FRAMEMATERIAL"_s, h.tr(u"INPUT_CB0101"_s)},
@@ -246,6 +246,21 @@ TEST_P(SavingOnEngines, LoadAndSaveWithoutAnEditChangesNoColumn)
           {u"LINKLINATION"_s, 7.0}, {u"LWRAP"_s, 4.0}, {u"LINDPD"_s, 31.0}, {u"LPROGLEN"_s, 16.0},
           {u"LINAEHE"_s, -1.0}, {u"LIMITTE"_s, 2.5}, {u"PD_R"_s, 32.0}, {u"PD_L"_s, 31.0}},
          [] { Init::IndividualFlagList = {{u"100002"_s, 11}}; }},
+        {"opt diameters: the catalogue's largest for the prescription",
+         {{u"RDURCHM"_s, u"opt"_s}, {u"RDURCHM2"_s, u"70"_s}, {u"LDURCHM"_s, u"opt"_s}, {u"LDURCHM2"_s, u"70"_s}},
+         {}},
+        {"complete spectacles",
+         {{u"SF6ID"_s, u"CF1"_s}, {u"KBNUMMER"_s, u"KB-1"_s}, {u"KBFASSUNG"_s, u"F-77"_s}}, {}},
+        {"individual page 99",
+         // every panel shown (the lens asks for all seven); the ones not given hold -1
+         {{u"RHSA"_s, 13.0}, {u"RINDPD"_s, 32.0}, {u"RINAEHE"_s, -1.0}, {u"RPROGLEN"_s, 16.0},
+          {u"RINKLINATION"_s, -1.0}, {u"RWRAP"_s, 4.0}, {u"RIMITTE"_s, -1.0}, {u"LHSA"_s, 14.0},
+          {u"LINDPD"_s, 31.0}, {u"LINAEHE"_s, 380.0}, {u"LPROGLEN"_s, 18.0}, {u"LINKLINATION"_s, 7.0},
+          {u"LWRAP"_s, -1.0}, {u"LIMITTE"_s, 2.0}, {u"PD_R"_s, 32.0}, {u"PD_L"_s, 31.0}},
+         [this] {
+             Init::IndividualFlagList = {{u"100002"_s, 99}};
+             h.catalogue.addOrderOptions(u"100002"_s, OrderEntryCatalogue::sevenOrderOptions());
+         }},
         {"individual page 21",
          {{u"RHSA"_s, 14.0}, {u"RINKLINATION"_s, 8.0}, {u"RWRAP"_s, 5.0}, {u"RINDPD"_s, 32.0},
           {u"RPROGLEN"_s, 16.0}, {u"RINAEHE"_s, 40.0}, {u"RIMITTE"_s, 0.0}, {u"LHSA"_s, 14.0},
