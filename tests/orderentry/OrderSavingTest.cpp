@@ -394,6 +394,22 @@ TEST_P(SavingOnEngines, FormStatesGiveTheRowsWrittenByHand)
              t.c().setText(u"RZylinder"_s, u"0"_s);
          },
          {{u"RDURCHM"_s, u"opt"_s}, {u"RDURCHM2"_s, u"70"_s}, {u"RSPHAERE"_s, 93.0}, {u"RZYLINDER"_s, 0.0}}},
+        {"a commission longer than its column is cut",
+         [](SavingOnEngines &t) { t.c().setText(u"kommtext"_s, QString(60, u'x')); },
+         {{u"KOMMTEXT"_s, QString(50, u'x')}}},
+        {"a lens name the catalogue lacks gives a code of blanks",
+         [](SavingOnEngines &t) {
+             t.c().setText(u"LGlascode"_s, u"Unbekannt"_s);
+             t.c().setText(u"LGlasC"_s, u"999999"_s);
+         },
+         {{u"LGLASCODE"_s, u"      "_s}, {u"LGLASBEZ"_s, u"Unbekannt"_s}, {u"LDURCHM"_s, u""_s}}},
+        {"a new shape record that cannot be read is stored as it came",
+         [](SavingOnEngines &t) {
+             t.h.state().CurrentOmaRecord = u"ZZ\u00ff12;;;TRCFMT=1"_s;
+             t.h.state().NewTrace = true;
+         },
+         {{u"TRACERBIN"_s, u"ZZ\u00ff12;;;TRCFMT=1"_s}, {u"EDGINGTYPE"_s, QVariant()},
+          {u"FRAMEMATERIAL"_s, QVariant()}, {u"EDGINGPOSTYPEVALUE"_s, QVariant()}}},
         {"a new shape with an empty left side",
          [both](SavingOnEngines &t) {
              t.h.state().CurrentOmaRecord = QString::fromLatin1(ScrambleToHex(both));
@@ -409,6 +425,15 @@ TEST_P(SavingOnEngines, FormStatesGiveTheRowsWrittenByHand)
          {{u"TRACERBIN"_s, rightOnly}, {u"FRAMEMATERIAL"_s, QVariant()}, {u"EDGINGTYPE"_s, QVariant()},
           {u"EDGINGPOSTYPEVALUE"_s, QVariant()}, {u"RGRAVANG"_s, 2.5}, {u"LGRAVANG"_s, 2.5},
           {u"DP1_R_X"_s, -12.5}, {u"SIZECORR"_s, 0.3}, {u"FASSUNGSNAME"_s, u"Titan 5"_s}}},
+        // (last: the choice stays shown for the cases after it)
+        {"both base-curve fields shown: the choice wins",
+         [](SavingOnEngines &t) {
+             t.c().setVisible(u"RKurve"_s, true);
+             t.c().setText(u"RKurve"_s, u"3"_s);
+             t.c().setVisible(u"CBBaseR"_s, true);
+             t.c().setText(u"CBBaseR"_s, u"4,5"_s);
+         },
+         {{u"RKURVE"_s, 4.5}}},
     };
     for (const Case &tc : cases) {
         SCOPED_TRACE(tc.name);
@@ -433,6 +458,8 @@ TEST_P(SavingOnEngines, FormStatesGiveTheRowsWrittenByHand)
         const int number = c().text(u"Auftnr"_s).toInt();
         EXPECT_EQ(againstExpected(orders(), number, expected), std::string());
     }
+    // the cut text named in the log
+    EXPECT_TRUE(log().contains(u"KOMMTEXT cut to 50 characters."_s)) << log().toStdString();
 }
 
 // A new order: one above the highest number of both tables (deleted rows
