@@ -654,6 +654,37 @@ TEST_P(SavingOnEngines, TheDraftButton)
     EXPECT_EQ(h.closeRequests, 1);
 }
 
+// The thickness optimisation's code goes into the first free option slot,
+// unless a slot holds it already.
+TEST_P(SavingOnEngines, ThicknessOptimisationTakesTheFirstFreeSlot)
+{
+    typeNewOrder();
+    c().setText(u"RGlascode"_s, u"Gleitsicht Komfort"_s);
+    c().operatorEvent(ControlStore::Event::Exit, u"RGlascode"_s);
+    for (const auto &[slot, code] : {std::pair{u"RZuC1"_s, u"ET01"_s}, {u"RZuC2"_s, u"HC01"_s}}) {
+        c().setText(slot, code);
+        c().operatorEvent(ControlStore::Event::Exit, slot);
+    }
+    ASSERT_EQ(c().text(u"RZu2"_s).isEmpty(), false);
+    ASSERT_TRUE(c().visible(u"RMDM"_s));
+    ASSERT_EQ(h.state().RMDMCode, u"MDM1"_s);
+    c().setCheckedQuietly(u"RMDM"_s, true);
+    QVariantMap row = saving().GatherRow(false);
+    EXPECT_EQ(row.value(u"RZU1"_s).toString(), u"ET01"_s);
+    EXPECT_EQ(row.value(u"RZU3"_s).toString(), u"MDM1"_s);
+    EXPECT_EQ(row.value(u"RZU4"_s).toString(), QString());
+
+    for (const auto &[slot, code] : {std::pair{u"RZuC3"_s, QString()}, {u"RZuC4"_s, u"MDM1"_s}}) {
+        c().setText(slot, code);
+        c().operatorEvent(ControlStore::Event::Exit, slot);
+    }
+    c().setCheckedQuietly(u"RMDM"_s, true);
+    row = saving().GatherRow(false);
+    EXPECT_EQ(row.value(u"RZU3"_s).toString(), QString());
+    EXPECT_EQ(row.value(u"RZU4"_s).toString(), u"MDM1"_s);
+    EXPECT_EQ(rowCount(orders()), 0); // gathering stores nothing
+}
+
 ZK_ON_BOTH_ENGINES(SavingOnEngines);
 
 // The individual-parameter pages and the columns they fill: the page's own
