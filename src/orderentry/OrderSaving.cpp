@@ -121,15 +121,15 @@ const std::pair<const char16_t *, const char16_t *> kFreeParameters[] = {
     {u"FSW", u"WRAP"}, {u"OBJ", u"INAEHE"}, {u"INS", u"IMITTE"},
 };
 
-// The customer number of a deviating-delivery entry "number | name".
-QString deliveryCustomer(const QString &entry)
+} // namespace
+
+QString DeliveryCustomerOf(const QString &entry)
 {
     const qsizetype bar = entry.indexOf(u'|');
     return bar < 0 ? QString() : entry.left(bar).trimmed();
 }
 
-// The colour code of an entry "name [code]".
-QString colourCode(const QString &entry)
+QString ColourCodeOf(const QString &entry)
 {
     const qsizetype open = entry.indexOf(u'[');
     if (open < 0)
@@ -137,8 +137,6 @@ QString colourCode(const QString &entry)
     const qsizetype close = entry.indexOf(u']', open + 1);
     return entry.mid(open + 1, close < 0 ? -1 : close - open - 1);
 }
-
-} // namespace
 
 OrderSaving::OrderSaving(OrderEntry &entry)
     : m_entry(entry)
@@ -232,7 +230,7 @@ void OrderSaving::header(QVariantMap &row) const
     row.insert(u"LIEFERANT"_s, m_c.text(u"Lieferant"_s));
     row.insert(u"KOMMTEXT"_s, m_c.text(u"kommtext"_s));
     row.insert(u"KOMMTEXT2"_s, m_c.text(u"EndKundenName"_s));
-    row.insert(u"LIEFERKUNDE"_s, deliveryCustomer(m_c.text(u"AbwLieferung"_s)));
+    row.insert(u"LIEFERKUNDE"_s, DeliveryCustomerOf(m_c.text(u"AbwLieferung"_s)));
 }
 
 namespace {
@@ -273,7 +271,7 @@ void OrderSaving::lens(Side side, QVariantMap &row) const
     for (const QString &stem : {u"SPHAERE"_s, u"ZYLINDER"_s, u"ADDITION"_s})
         row.insert(col(side, stem), fsd(m_c.text(OrderRowColumns::Of(col(side, stem)).control)));
     row.insert(col(side, u"ACHSE"_s), wholeNumber(m_entry, n(side, u"Achse"_s), m_c.text(n(side, u"Achse"_s))));
-    row.insert(col(side, u"FARBCODE"_s), colourCode(m_c.text(n(side, u"Farbcode"_s))));
+    row.insert(col(side, u"FARBCODE"_s), ColourCodeOf(m_c.text(n(side, u"Farbcode"_s))));
     row.insert(col(side, u"FARBZUSAT"_s), m_c.text(n(side, u"Farbzusat"_s)));
 
     // the second diameter: the operator's, or for "opt" the catalogue's

@@ -28,6 +28,12 @@ private:
     QString m_message;
 };
 
+// The customer number of a deviating-delivery entry "number | name"; the
+// empty text for an entry without "|".
+QString DeliveryCustomerOf(const QString &entry);
+// The colour code of a colour entry "name [code]"; the empty text without "[".
+QString ColourCodeOf(const QString &entry);
+
 // Saving the order on the form as one row of the order table, in two
 // halves: the row is gathered from the form first (texts as the controls
 // hold them, numbers as the numbers their texts denote, with two decimals;

@@ -394,6 +394,12 @@ TEST_P(SavingOnEngines, FormStatesGiveTheRowsWrittenByHand)
              t.c().setText(u"RZylinder"_s, u"0"_s);
          },
          {{u"RDURCHM"_s, u"opt"_s}, {u"RDURCHM2"_s, u"70"_s}, {u"RSPHAERE"_s, 93.0}, {u"RZYLINDER"_s, 0.0}}},
+        {"opt under the XXNORVAXX configuration: the first diameter above the needed one",
+         [](SavingOnEngines &t) {
+             Init::ConfigName = u"XXNORVAXX"_s;
+             t.c().setText(u"RDurchm"_s, u"opt"_s);
+         },
+         {{u"RDURCHM"_s, u"opt"_s}, {u"RDURCHM2"_s, u"65"_s}}},
         {"a commission longer than its column is cut",
          [](SavingOnEngines &t) { t.c().setText(u"kommtext"_s, QString(60, u'x')); },
          {{u"KOMMTEXT"_s, QString(50, u'x')}}},
@@ -438,6 +444,7 @@ TEST_P(SavingOnEngines, FormStatesGiveTheRowsWrittenByHand)
     for (const Case &tc : cases) {
         SCOPED_TRACE(tc.name);
         Init::NewThickness = 1;
+        Init::ConfigName = u"NORVA"_s;
         typeNewOrder();
         if (tc.state)
             tc.state(*this);
