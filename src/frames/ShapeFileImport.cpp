@@ -1,6 +1,5 @@
 #include "ShapeFileImport.h"
 
-#include "Cp1252.h"
 #include "DataHelpers.h"
 #include "DbfTable.h"
 #include "DrillHoles.h"
@@ -34,9 +33,8 @@ QString fileLabel(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-// The file's text as ReadTextFile gives it (lines each followed by CR LF),
-// after its size has been checked.
-QString readBoundedText(const QString &path)
+// Throws when the path is no file or a file too large for a shape file.
+void checkShapeFileSize(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.isFile())
@@ -44,7 +42,50 @@ QString readBoundedText(const QString &path)
     if (info.size() > ShapeFileMaxBytes)
         throw IoError(u"%1 cannot be read: it is %2 bytes long, more than a shape file can be (%3 bytes)"_s.arg(
             fileLabel(path), QString::number(info.size()), QString::number(ShapeFileMaxBytes)));
+}
+
+// The file's text as ReadTextFile gives it (lines each followed by CR LF),
+// after its size has been checked.
+QString readBoundedText(const QString &path)
+{
+    checkShapeFileSize(path);
     return ReadTextFile(path);
+}
+
+// The lines of an OMA file, each followed by CR LF, as ReadTextFile gives
+// them, except that a binary radius line (an R= line under a TRCFMT line of
+// format 2 or 3) ends only at a CR: the low byte of a two-byte radius is
+// sent as it is and may be the byte of a LF. A file without any CR has LF
+// line ends throughout.
+QByteArray readOmaLines(const QString &path)
+{
+    checkShapeFileSize(path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw IoError(u"%1 cannot be read: %2"_s.arg(fileLabel(path), file.errorString()));
+    const QByteArray bytes = file.read(ShapeFileMaxBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        throw IoError(u"%1 cannot be read: %2"_s.arg(fileLabel(path), file.errorString()));
+    const bool crLines = bytes.contains('\r');
+    QByteArray lines;
+    bool binary = false;
+    qsizetype pos = 0;
+    while (pos < bytes.size()) {
+        const bool binaryLine = crLines && binary && bytes.mid(pos, 2) == "R=";
+        qsizetype end = pos;
+        while (end < bytes.size() && bytes[end] != '\r' && (binaryLine || bytes[end] != '\n'))
+            ++end;
+        const QByteArray line = bytes.mid(pos, end - pos);
+        lines += line + "\r\n";
+        if (line.startsWith("TRCFMT=")) {
+            const QByteArray format = line.mid(7).split(';').value(0).trimmed();
+            binary = format == "2" || format == "3";
+        }
+        if (end < bytes.size())
+            end += bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n' ? 2 : 1;
+        pos = end;
+    }
+    return lines;
 }
 
 // Fills the result's box with the box measured on its record.
@@ -133,7 +174,7 @@ ShapeFileResult ImportRawShapeFile(const QString &path)
 
 ShapeFileResult ImportOmaShapeFile(const QString &path)
 {
-    return ImportOmaShapeText(Cp1252::encode(readBoundedText(path)), path);
+    return ImportOmaShapeText(readOmaLines(path), path);
 }
 
 ShapeFileResult ImportOmaShapeText(const QByteArray &text, const QString &fileName)

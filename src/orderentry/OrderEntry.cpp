@@ -15,6 +15,7 @@
 #include "HeaderLists.h"
 #include "IndividualChecks.h"
 #include "OrderChecks.h"
+#include "OrderDocument.h"
 #include "IndividualTabAccess.h"
 #include "LensChoice.h"
 #include "LensOptions.h"
@@ -97,6 +98,8 @@ OrderEntry::OrderEntry(OrderEntryContext context)
     m_prices = std::make_unique<PriceInformation>(*this);
     m_stockGrid = std::make_unique<StockGrid>(*this);
     m_saving = std::make_unique<OrderSaving>(*this);
+    m_orderDocument = std::make_unique<OrderDocument>(*this);
+    m_calculation->setOrderXmlSource([this] { return m_orderDocument->GetOrderXML(); });
     if (m_frameStandIn)
         m_frameStandIn->setCalculationPage(m_calculation.get());
 }

@@ -26,6 +26,7 @@ class LensOptions;
 class MeasurementTakeover;
 class NewOrder;
 class OrderChecks;
+class OrderDocument;
 class OrderEntryDialogsStandIn;
 class OrderSaving;
 class PieceCount;
@@ -97,6 +98,8 @@ public:
     StockGrid &stockGrid() { return *m_stockGrid; }
     // Saving the order row, also as a draft.
     OrderSaving &saving() { return *m_saving; }
+    // The order's b2bRezod document.
+    OrderDocument &document() { return *m_orderDocument; }
 
 private:
     OrderEntryState m_state;
@@ -130,4 +133,5 @@ private:
     std::unique_ptr<PriceInformation> m_prices;
     std::unique_ptr<StockGrid> m_stockGrid;
     std::unique_ptr<OrderSaving> m_saving;
+    std::unique_ptr<OrderDocument> m_orderDocument;
 };

@@ -7,6 +7,7 @@
 #include "ShapeDialogs.h"
 #include "Window3D.h"
 
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -143,6 +144,9 @@ public:
     // The window of further calculation data: its memo emptied, filled with
     // the lines, shown modally. Nothing where no window is made.
     virtual void MoreCalcData(const QStringList &lines) { (void)lines; }
+    // The online-validation window, shown modally; its first step builds
+    // the request with the builder. Nothing where no window is made.
+    virtual void OnlineVali(const std::function<QString()> &buildRequest) { (void)buildRequest; }
 };
 
 // Answers every dialog as cancelled, unless a test queued an answer, and
@@ -293,6 +297,14 @@ public:
     {
         m_asked.append(QStringLiteral("MoreCalcData"));
         lastMoreCalcData = lines;
+    }
+
+    // The request the last validation built.
+    QString lastValidationRequest;
+    void OnlineVali(const std::function<QString()> &buildRequest) override
+    {
+        m_asked.append(QStringLiteral("OnlineVali"));
+        lastValidationRequest = buildRequest();
     }
 
 private:

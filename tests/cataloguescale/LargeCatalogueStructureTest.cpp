@@ -1,6 +1,7 @@
 #include "CheckOrder.h"
 #include "DbStructure.h"
 #include "DbTestSupport.h"
+#include "StructureCheckFixture.h"
 #include "EnginesParam.h"
 #include "Init.h"
 #include "Schema.h"
@@ -60,29 +61,9 @@ QList<QByteArray> linesStartingWith(const QByteArray &text, const QByteArray &st
 // makes the look-up indexes (as the engines' own clients list them), every
 // row stays as it was (the clients' dumps before and after), and the next
 // start makes nothing.
-class LargeCatalogueStructureCheck : public ::testing::TestWithParam<DbEngine>
+class LargeCatalogueStructureCheck : public StructureCheckDatabases
 {
 protected:
-    ScratchDatabases scratch { GetParam() };
-    std::unique_ptr<DbConnection> orders;
-    std::unique_ptr<DbConnection> lensData;
-    std::unique_ptr<DbConnection> lens;
-    std::unique_ptr<DbConnection> frame;
-
-    void SetUp() override
-    {
-        Init::ProgramDir = scratch.folder();
-        Init::DebugMode = false;
-        orders = scratch.open(u"ZK4CONNECT"_s);
-        lensData = scratch.open(u"LENSDATA"_s);
-        lens = scratch.open(u"LENSDATA6"_s);
-        frame = scratch.open(u"LENSDATAKB6"_s);
-    }
-    void TearDown() override { Init::ProgramDir.clear(); }
-
-    DbEngine engine() const { return GetParam(); }
-    bool check() { return CheckDBStruct(*orders, *lensData, *lens, *frame); }
-
     // The layout earlier releases made: every table, MySQL's lens catalogue
     // with its id, the ranges of 2,000 lenses in the order a supplier's file
     // gives them.

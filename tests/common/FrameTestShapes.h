@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QString>
 
+#include <cmath>
+#include <numbers>
 #include <vector>
 
 // A tracer record in storage form whose right and left sides are circles of
@@ -29,4 +31,26 @@ inline int PixelsOfColour(const QImage &image, QRgb colour)
         for (int x = 0; x < image.width(); ++x)
             n += image.pixel(x, y) == colour;
     return n;
+}
+
+// An ellipse of box 2a by 2b: its radius in mm at the angle in degrees.
+inline double EllipseRadius(double a, double b, double degrees)
+{
+    const double t = degrees * std::numbers::pi / 180.0;
+    return a * b / std::hypot(b * std::cos(t), a * std::sin(t));
+}
+
+// The radius string of a shape-file job for that ellipse with n points:
+// four hex digits of the first radius, then a signed byte per step, all in
+// 1/100 mm.
+inline QString EllipseRadiusString(int n, double a, double b)
+{
+    int previous = int(std::lround(EllipseRadius(a, b, 0) * 100));
+    QString hex = QStringLiteral("%1").arg(previous, 4, 16, QChar(u'0')).toUpper();
+    for (int i = 1; i < n; ++i) {
+        const int r = int(std::lround(EllipseRadius(a, b, 360.0 * i / n) * 100));
+        hex += QStringLiteral("%1").arg((r - previous) & 0xFF, 2, 16, QChar(u'0')).toUpper();
+        previous = r;
+    }
+    return hex;
 }

@@ -1,6 +1,7 @@
 #include "DbError.h"
 #include "DbStructure.h"
 #include "DbTestSupport.h"
+#include "StructureCheckFixture.h"
 #include "EnginesParam.h"
 #include "Init.h"
 #include "CatalogueSql.h"
@@ -55,28 +56,9 @@ QStringList logLinesOf(const QString &path, const QString &module)
 
 } // namespace
 
-class StructureCheck : public ::testing::TestWithParam<DbEngine>
+class StructureCheck : public StructureCheckDatabases
 {
 protected:
-    ScratchDatabases scratch{GetParam()};
-    std::unique_ptr<DbConnection> orders;
-    std::unique_ptr<DbConnection> lensData;
-    std::unique_ptr<DbConnection> lens;
-    std::unique_ptr<DbConnection> frame;
-
-    void SetUp() override
-    {
-        Init::ProgramDir = scratch.folder();
-        Init::DebugMode = false;
-        orders = scratch.open(u"ZK4CONNECT"_s);
-        lensData = scratch.open(u"LENSDATA"_s);
-        lens = scratch.open(u"LENSDATA6"_s);
-        frame = scratch.open(u"LENSDATAKB6"_s);
-    }
-    void TearDown() override { Init::ProgramDir.clear(); }
-
-    DbEngine engine() const { return GetParam(); }
-    bool check() { return CheckDBStruct(*orders, *lensData, *lens, *frame); }
     QStringList logLines() { return logLinesOf(Init::LogPath(), u"CheckDBStruct"_s); }
 
     void createTable(DbConnection &connection, const QString &table, const TableSchema &columns)

@@ -1,9 +1,11 @@
 #include "ShapeFileImport.h"
 
 #include "DbfFixture.h"
+#include "FrameTestShapes.h"
 #include "IoError.h"
 #include "OmaBuilders.h"
 #include "OmaExports.h"
+#include "ShapeFileWriter.h"
 #include "ShapeStorage.h"
 #include "TestSupport.h"
 
@@ -25,24 +27,14 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// An ellipse of box 2a by 2b: its radius in mm at the angle in degrees.
 double ellipseRadius(double a, double b, double degrees)
 {
-    const double t = degrees * std::numbers::pi / 180.0;
-    return a * b / std::hypot(b * std::cos(t), a * std::sin(t));
+    return EllipseRadius(a, b, degrees);
 }
 
-// A radius string of n points: four hex digits, then a signed byte per step.
 QString radiusString(int n, double a = 25.0, double b = 20.0)
 {
-    int previous = int(std::lround(ellipseRadius(a, b, 0) * 100));
-    QString hex = u"%1"_s.arg(previous, 4, 16, QChar(u'0')).toUpper();
-    for (int i = 1; i < n; ++i) {
-        const int r = int(std::lround(ellipseRadius(a, b, 360.0 * i / n) * 100));
-        hex += u"%1"_s.arg((r - previous) & 0xFF, 2, 16, QChar(u'0')).toUpper();
-        previous = r;
-    }
-    return hex;
+    return EllipseRadiusString(n, a, b);
 }
 
 // An OMA text of one ASCII side (written here from the format, not by the
@@ -165,6 +157,78 @@ TEST_F(ShapeFileImportTest, OmaExportImportedAgainKeepsTheRadii)
     }
     EXPECT_NEAR(again.BoxingA, first.BoxingA, 0.01);
     EXPECT_NEAR(again.BoxingB, first.BoxingB, 0.01);
+}
+
+// OMA files of another system's writer in each radius dialect: the shape of
+// both sides (the right side 50 x 40 mm, the left one 48 x 36 mm; a side
+// the file lacks is the other one mirrored), the box measured on the
+// record's last side whatever box the file states, the holes as written.
+TEST_F(ShapeFileImportTest, OmaFilesOfAnotherWriterInEveryDialect)
+{
+    struct Side
+    {
+        int count; // 0: not in the stored record
+        double a, b;
+    };
+    const Side right{1000, 25, 20}, left{1000, 24, 18}, mirroredRight{1000, 25, 20}, mirroredLeft{1000, 24, 18};
+    const struct
+    {
+        const char *dialect;
+        Side r, l;
+        double boxA, boxB;
+        double rightHoleX, leftHoleX; // first hole of each side
+    } cases[] = {
+        {"ascii", right, mirroredRight, 50, 40, 12.5, -12.5},
+        {"ascii-left", mirroredLeft, left, 48, 36, 12.5, -12.5},
+        {"ascii-both", right, left, 48, 36, 12.5, -12.5},
+        {"ascii-unequal", right, mirroredRight, 50, 40, 12.5, -12.5},
+        // a drill record of the right side only: the left side gets its mirror image
+        {"binary-absolute", right, left, 48, 36, 10.0, -10.0},
+        // stored as the file has it
+        {"binary-diff", right, left, 48, 36, 12.5, -12.5},
+        {"binary-diff-360", {360, 25, 20}, {0, 0, 0}, 50, 40, 12.5, -12.5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.dialect);
+        const QString path = dir.filePath(QString::fromLatin1(c.dialect) + u".OMA"_s);
+        ASSERT_TRUE(WriteOmaFile(QString::fromLatin1(c.dialect), path));
+        const ShapeFileResult r = ImportOmaShapeFile(path);
+        ASSERT_FALSE(r.ShapeDataOMA.isEmpty());
+        EXPECT_NEAR(r.BoxingA, c.boxA, 0.05);
+        EXPECT_NEAR(r.BoxingB, c.boxB, 0.05);
+        EXPECT_DOUBLE_EQ(r.Stegbreite, 18.5);
+        EXPECT_EQ(r.OMA_FTyp, 2);
+        EXPECT_EQ(r.OMA_ETyp, 3);
+        EXPECT_DOUBLE_EQ(r.OMA_GWIDTH, 0.6);
+        EXPECT_DOUBLE_EQ(r.OMA_GDEPTH, 0.45);
+        EXPECT_TRUE(r.HasHoles);
+        EXPECT_DOUBLE_EQ(r.R_Drillholes[0].X, c.rightHoleX);
+        EXPECT_DOUBLE_EQ(r.L_Drillholes[0].X, c.leftHoleX);
+        for (const auto &[letter, side] : {std::pair{'R', c.r}, std::pair{'L', c.l}}) {
+            const DecodedSide decoded = DecodeTracerSide(r.ShapeDataOMA.toLatin1(), letter);
+            ASSERT_EQ(decoded.points, side.count) << letter;
+            for (int i = 0; i < side.count; ++i) {
+                const TShapeRecord &p = decoded.table[std::size_t(i)];
+                ASSERT_NEAR(p.Angle, 360.0 * i / side.count, 1e-9) << letter << " point " << i;
+                ASSERT_NEAR(p.Radius, ellipseRadius(side.a, side.b, p.Angle), 0.03) << letter << " point " << i;
+            }
+        }
+    }
+
+    // the same files with LF line ends only (no CR anywhere) read as they did
+    for (const char *dialect : {"ascii-both", "ascii-unequal"}) {
+        SCOPED_TRACE(dialect);
+        const QString withCr = dir.filePath(QString::fromLatin1(dialect) + u".OMA"_s);
+        QFile file(withCr);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString lfOnly
+            = writeFile(dir, QString::fromLatin1(dialect) + u"-lf.oma"_s, file.readAll().replace("\r\n", "\n"));
+        const ShapeFileResult a = ImportOmaShapeFile(withCr);
+        const ShapeFileResult b = ImportOmaShapeFile(lfOnly);
+        EXPECT_EQ(b.ShapeDataOMA, a.ShapeDataOMA);
+        EXPECT_EQ(b.BoxingA, a.BoxingA);
+        EXPECT_EQ(b.R_Drillholes, a.R_Drillholes);
+    }
 }
 
 TEST_F(ShapeFileImportTest, RawFileIsTakenAsItStandsWithItsMeasuredBox)

@@ -106,6 +106,52 @@ TEST_F(FrameDBTracing, ShowingSetsUpTheControlAndTheButtonStartsASession)
     EXPECT_EQ(tracer->starts(), 1);
 }
 
+// Parity and flow control are stored as the caption of the language that
+// was in use when the tracer dialog saved them; the dialog's set-up reads
+// them in either language, whichever language it runs in itself.
+TEST_F(FrameDBTracing, ParityAndFlowCaptionsOfAnyLanguageGiveTheControlsValues)
+{
+    const struct
+    {
+        const char *parity;
+        const char *flow;
+        qint64 parityValue;
+        qint64 flowValue;
+    } cases[] = {
+        {"Keine", "Keine", 0, 0},
+        {"None", "None", 0, 0},
+        {"Ungerade", "DTR/DSR", 1, 1},
+        {"Odd", "DTR/DSR", 1, 1},
+        {"Gerade", "RTS/CTS", 2, 2},
+        {"Even", "RTS/CTS", 2, 2},
+        {"Ungerade", "XON/XOFF", 1, 4}, // the control's code for XON/XOFF is 4, not 3
+        {"Odd", "XON/XOFF", 1, 4},
+        // matched letter for letter; a text that is no caption falls back to 0
+        {"gerade", "xon/xoff", 0, 0},
+        {"XON/XOFF", "Gerade", 0, 0}, // a caption of the other list
+        {"Even", "RTS", 2, 0},
+        {"Mark", "Hardware", 0, 0},
+        {"", "", 0, 0},
+    };
+    ini->WriteString(u"WS1"_s, u"TracerPort"_s, u"COM2"_s);
+    for (const QString &language : {u"DE"_s, u"EN"_s}) {
+        texts.reset();
+        texts = std::make_unique<BuiltTranslations>(language);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(language.toStdString() + ": " + c.parity + " / " + c.flow);
+            ini->WriteString(u"WS1"_s, u"TracerParity"_s, QString::fromUtf8(c.parity));
+            ini->WriteString(u"WS1"_s, u"TracerFlowControl"_s, QString::fromUtf8(c.flow));
+            tracer->setProperty(TracerProperty::Parity, 7);
+            tracer->setProperty(TracerProperty::FlowCtrl, 7);
+            show();
+            EXPECT_EQ(tracer->property(TracerProperty::Port), 2);
+            EXPECT_EQ(tracer->property(TracerProperty::Parity), c.parityValue);
+            EXPECT_EQ(tracer->property(TracerProperty::FlowCtrl), c.flowValue);
+            dialog->hide();
+        }
+    }
+}
+
 TEST_F(FrameDBTracing, AShapeEventAsksForTheNameAndStoresTheFrameWithTheGridsHoles)
 {
     show();

@@ -13,10 +13,14 @@
 #include "FrameStore.h"
 #include "Init.h"
 #include "ShapeFileImport.h"
+#include "ShapeFileWriter.h"
 #include "TestSupport.h"
 #include "Helpers.h"
 
+#include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QGuiApplication>
 #include <QFileDialog>
 #include <QListWidget>
@@ -97,6 +101,8 @@ protected:
             taken = Eingabemaske->entry().state().CurrentOmaRecord;
             mark = Eingabemaske->entry().state().Fassungsname;
             boxA = Eingabemaske->entry().state().Boxing_A;
+            boxB = Eingabemaske->entry().state().Boxing_B;
+            bridge = Eingabemaske->entry().state().Boxing_Steg;
             material = Eingabemaske->entry().controls().text(u"FrameMaterial"_s);
             holeX = Eingabemaske->entry().controls().text(u"DP1_R_X"_s);
             Eingabemaske->done(QDialog::Rejected);
@@ -105,7 +111,7 @@ protected:
     }
 
     QString taken, mark, material, holeX;
-    double boxA = 0;
+    double boxA = 0, boxB = 0, bridge = 0;
 };
 
 TEST_F(ShapeImportInProgram, AnOmaFileChosenInTheFileDialogGivesTheOrderItsShapeHolesAndMaterial)
@@ -157,6 +163,54 @@ TEST_F(ShapeImportInProgram, AJobOfAJobFileIsTakenByDoubleClickAndABadOneIsRefus
     EXPECT_TRUE(box.shown().first().text.contains(u"J-2"_s));
     EXPECT_FALSE(taken.isEmpty());
     EXPECT_NEAR(boxA, 50.0, 0.1);
+}
+
+// A lab program's order tables, written as dBASE files by another writer:
+// choosing either table lists one line per order that has a shape and a
+// header, and the order taken gives the order entry its shape.
+TEST_F(ShapeImportInProgram, AnOrderOfTheLabProgramsDbfTablesIsTakenByDoubleClick)
+{
+    QJsonObject shapes{{"name"_L1, u"order_shape.dbf"_s},
+        {"fields"_L1, QJsonArray{QJsonArray{u"ORDNUMB"_s, u"C"_s, 20, 0}, QJsonArray{u"FORM"_s, u"C"_s, 254, 0},
+                          QJsonArray{u"DBL"_s, u"N"_s, 6, 2}}},
+        {"records"_L1,
+            QJsonArray{QJsonArray{u"A100"_s, u"ellipse:24:19:110"_s, 17},
+                QJsonArray{u"A200"_s, u"40XXXXXXXXXX09C4"_s, 18}, // no shape: FORM does not begin with 50
+                QJsonArray{u"A100"_s, u"ellipse:26:17:115"_s, 19.5}, // the same order later: this one counts
+                QJsonArray{u"A300"_s, u"ellipse:25:20:100"_s, 18}, // marked deleted
+                QJsonArray{u"A400"_s, u"ellipse:25:20:100"_s, 16}}}, // no header
+        {"deleted"_L1, QJsonArray{3}}};
+    QJsonObject headers{{"name"_L1, u"order_header.dbf"_s},
+        {"fields"_L1, QJsonArray{QJsonArray{u"ORDNUMB"_s, u"C"_s, 20, 0}, QJsonArray{u"REFERENCE"_s, u"C"_s, 40, 0},
+                          QJsonArray{u"ENTRYDATE"_s, u"D"_s, 8, 0}}},
+        {"records"_L1,
+            QJsonArray{QJsonArray{u"a100"_s, u"Müller"_s, u"20240131"_s}, QJsonArray{u"A200"_s, u"Jones"_s, u"20240201"_s},
+                QJsonArray{u"A300"_s, u"Deleted"_s, u"20240202"_s}}}};
+    ASSERT_TRUE(QDir(dir.path()).mkpath(u"lab"_s));
+    ASSERT_TRUE(WriteDbfTables(path(u"lab"_s), {{"tables"_L1, QJsonArray{shapes, headers}}}));
+    QStringList lines;
+    importFromOrderEntry([&] {
+        auto *list = ImportShapeFile->findChild<QListWidget *>(u"ShapeListBox"_s);
+        ImportShapeFile->ImportFile(path(u"lab/order_header.dbf"_s));
+        for (int i = 0; i < list->count(); ++i)
+            lines << list->item(i)->text();
+        EXPECT_TRUE(waitShownOnScreen(ImportShapeFile));
+        EXPECT_TRUE(saveScreenshot(ImportShapeFile, artifactPath(u"import-shape-file-dbf%1.png"_s.arg(
+                                                        qEnvironmentVariable("ZK_SCREENSHOT_SUFFIX")))));
+        if (list->count() < 1) {
+            ImportShapeFile->reject();
+            return;
+        }
+        list->setCurrentRow(0);
+        emit list->itemDoubleClicked(list->item(0));
+    }, u"orderentry-imported-dbf-shape"_s);
+    EXPECT_EQ(lines, QStringList{u"a100 | Müller (31.01.2024)"_s});
+    EXPECT_TRUE(box.shown().isEmpty()) << box.shown().value(0).text.toStdString();
+    EXPECT_FALSE(taken.isEmpty());
+    EXPECT_EQ(mark, u"FromImported"_s);
+    EXPECT_NEAR(boxA, 52.0, 0.1);
+    EXPECT_NEAR(boxB, 34.0, 0.1);
+    EXPECT_DOUBLE_EQ(bridge, 19.5);
 }
 
 TEST_F(ShapeImportInProgram, AFileOfUnknownKindIsReportedAndNothingIsTaken)

@@ -1,6 +1,8 @@
 #include "CalcControls.h"
 #include "CalcResultFixture.h"
 #include "CalculationPage.h"
+#include "FixedClock.h"
+#include "OrderDocument.h"
 #include "GuiTestSupport.h"
 #include "Init.h"
 #include "OrderEntryDialogs.h"
@@ -251,6 +253,18 @@ TEST_F(CalculationSheets, TheOrderPdfIsMadeFromTheOrdersDocumentAndOpened)
     Init::CalcServiceUrls[1] = sim.wsdlUrl();
     Init::ConfigName = u"NORVA"_s;
     CalculationPage &page = h.entry->calculation();
+    // the order entry hands the page its order document
+    const FixedClock clock(QDateTime(QDate(2026, 5, 6), QTime(7, 8, 9)));
+    EXPECT_TRUE(h.c().enabled(u"BTPrintShapePDF"_s));
+    sim.setAnswer(u"B2BXMLtoPDF"_s, {});
+    click(u"BTPrintShapePDF"_s);
+    const QList<SimRequest> sent = sim.soapRequests(u"B2BXMLtoPDF"_s);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0].param(u"b2bxml"_s), h.entry->document().GetOrderXML());
+    EXPECT_TRUE(sent[0].param(u"b2bxml"_s).contains(u"<name>Kommission Meier</name>"_s));
+    sim.clearRequests();
+
+    page.setOrderXmlSource({});
     EXPECT_FALSE(h.c().enabled(u"BTPrintShapePDF"_s));
     click(u"BTPrintShapePDF"_s);
     EXPECT_TRUE(sim.soapRequests(u"B2BXMLtoPDF"_s).isEmpty());

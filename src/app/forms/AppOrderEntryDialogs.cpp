@@ -9,6 +9,7 @@
 #include "TGlasfilter.h"
 #include "TLensSelector.h"
 #include "TORVEX.h"
+#include "TOnlineVali.h"
 #include "TShapeModi.h"
 #include "TMoreCalcData.h"
 #include "TImportShapeFile.h"
@@ -316,4 +317,14 @@ DrawnShapeResult AppOrderEntryDialogs::ShapeDB()
     result.L_H = form->L_H;
     result.ShapeName = form->ShapeName;
     return result;
+}
+
+void AppOrderEntryDialogs::OnlineVali(const std::function<QString()> &buildRequest)
+{
+    TOnlineVali *form = onlineVali ? onlineVali() : nullptr;
+    if (!form)
+        return;
+    form->setRequestBuilder(buildRequest);
+    form->exec();
+    form->setRequestBuilder({});
 }

@@ -16,6 +16,7 @@ class TGlasfilter;
 class TLensSelector;
 class TMoreCalcData;
 class TORVEX;
+class TOnlineVali;
 class TPreisinformation;
 class TValuePicker;
 class QWidget;
@@ -41,6 +42,7 @@ public:
     std::function<TShapeDB *()> shapeDB;
     std::function<TPreisinformation *()> prices;
     std::function<TMoreCalcData *()> moreCalcData;
+    std::function<TOnlineVali *()> onlineVali;
     // The window the 3D views belong to (the order-entry form), and their viewer.
     std::function<QWidget *()> owner3D;
     QString viewer3D = QStringLiteral("/usr/bin/view3dscene");
@@ -62,6 +64,7 @@ public:
     // Writes the texts into the price dialog's labels and shows it.
     void Preisinformation(const PriceDialogTexts &texts) override;
     void MoreCalcData(const QStringList &lines) override;
+    void OnlineVali(const std::function<QString()> &buildRequest) override;
     // A new TGlas3D showing the scene; the returned window deletes it.
     std::unique_ptr<Window3D> Show3D(const QString &caption, const QString &sceneFile) override;
 };

@@ -24,6 +24,7 @@
 #include "THauptform.h"
 #include "TKonfigurationNORVA.h"
 #include "TORVEX.h"
+#include "TOnlineVali.h"
 #include "TOUpdate.h"
 #include "TPeripherieConfig.h"
 #include "TDigitize.h"
@@ -74,6 +75,7 @@ TValuePicker *DptEntry = nullptr;
 TValuePicker *AxeEntry = nullptr;
 TEasyRekla *EasyRekla = nullptr;
 TORVEX *ORVEX = nullptr;
+TOnlineVali *OnlineVali = nullptr;
 TCopyKBMB *CopyKBMB = nullptr;
 TOrderInfo *OrderInfo = nullptr;
 TPreisinformation *Preisinformation = nullptr;
@@ -126,6 +128,7 @@ void CreateForms(const MainWindowOptions &options)
         throw;
     }
     WaitSplash = new TWaitSplash;
+    OnlineVali = new TOnlineVali;
     MoreCalcData = new TMoreCalcData;
 
     ShapeModi = new TShapeModi(Init::IniFile.get());
@@ -188,6 +191,7 @@ void CreateForms(const MainWindowOptions &options)
     s_orderEntryDialogs->shapeDB = [] { return ShapeDB; };
     s_orderEntryDialogs->prices = [] { return Preisinformation; };
     s_orderEntryDialogs->moreCalcData = [] { return MoreCalcData; };
+    s_orderEntryDialogs->onlineVali = [] { return OnlineVali; };
     s_orderEntryDialogs->owner3D = [] { return static_cast<QWidget *>(Eingabemaske); };
 
     OrderEntryContext orderEntry;
@@ -411,6 +415,8 @@ void FreeForms()
     OrderInfo = nullptr;
     delete ShapeModi;
     ShapeModi = nullptr;
+    delete OnlineVali;
+    OnlineVali = nullptr;
     delete WaitSplash;
     WaitSplash = nullptr;
     delete Hauptform;

@@ -24,6 +24,7 @@ class TUpdateCheck;
 class TVersionhistory;
 class TWaitSplash;
 class TMoreCalcData;
+class TOnlineVali;
 class TWebConfig;
 class TAuftragsliste;
 class TDruckvorbereitung;
@@ -39,6 +40,7 @@ class TShapeModi;
 // The program's forms, each created once at start and living until the end.
 extern THauptform *Hauptform;
 extern TWaitSplash *WaitSplash;
+extern TOnlineVali *OnlineVali;
 extern TMoreCalcData *MoreCalcData;
 extern TOrderInfo *OrderInfo;
 extern TTANInfos *TANInfos;

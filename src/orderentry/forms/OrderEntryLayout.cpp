@@ -253,6 +253,31 @@ void addCalculationPage(Cells &cells)
     cells.insert(u"EDH_L"_s, Cell{b, 6, 2});
 }
 
+// The complete-frame page's right column: the quick search, the frame's
+// picture, its data as caption-value pairs two to a row, the buttons.
+void addCompleteFramePage(Cells &cells)
+{
+    const QString a = u"right"_s;
+    const Qt::Alignment caption = Qt::AlignLeft | Qt::AlignVCenter;
+    cells.insert(u"Label95"_s, Cell{a, 0, 0, 1, 1, caption});
+    cells.insert(u"EDQuickSearch"_s, Cell{a, 0, 1, 1, 3});
+    cells.insert(u"ImageFrame"_s, Cell{a, 1, 0, 1, 4});
+    cells.insert(u"LBKB_Name"_s, Cell{a, 2, 0, 1, 3, caption});
+    cells.insert(u"LBFrameCode"_s, Cell{a, 2, 3, 1, 1, caption});
+    const std::pair<QString, QString> pairs[] = {
+        {u"Label6"_s, u"LBKB_Gender"_s}, {u"Label85"_s, u"LBKB_Material"_s}, {u"Label86"_s, u"LBKB_Color"_s},
+        {u"Label89"_s, u"LBKB_Width"_s}, {u"Label90"_s, u"LBKB_Height"_s}, {u"Label91"_s, u"LBKB_dbl"_s},
+        {u"Label94"_s, u"LBKB_depth"_s}};
+    for (int i = 0; i < int(std::size(pairs)); ++i) {
+        const int row = 3 + i / 2, column = 2 * (i % 2);
+        cells.insert(pairs[i].first, Cell{a, row, column, 1, 1, caption});
+        cells.insert(pairs[i].second, Cell{a, row, column + 1, 1, 1, caption});
+    }
+    cells.insert(u"BitBtn1"_s, Cell{a, 7, 0});
+    cells.insert(u"BTFrameAvail"_s, Cell{a, 7, 1});
+    cells.insert(u"BTContinueCF"_s, Cell{a, 7, 3});
+}
+
 const Cells &cells()
 {
     static const Cells table = [] {
@@ -261,6 +286,7 @@ const Cells &cells()
         addTracingGroups(c);
         addDrillGroup(c);
         addCalculationPage(c);
+        addCompleteFramePage(c);
         return c;
     }();
     return table;

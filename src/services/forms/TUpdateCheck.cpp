@@ -1,6 +1,7 @@
 #include "TUpdateCheck.h"
 
 #include "Init.h"
+#include "StepMarks.h"
 #include "TImport.h"
 #include "TOUpdate.h"
 #include "Translations.h"
@@ -12,34 +13,9 @@
 #include <QFile>
 #include <QImageReader>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// The up-to-date mark (a green tick) or the outdated mark (a red cross).
-QPixmap markPicture(bool upToDate)
-{
-    QPixmap picture(22, 22);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(upToDate ? QColor(0x2e, 0x9d, 0x3a) : QColor(0xd0, 0x2b, 0x2b));
-    painter.drawEllipse(1, 1, 20, 20);
-    painter.setPen(QPen(Qt::white, 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    if (upToDate) {
-        painter.drawPolyline(QPolygonF({ QPointF(6, 11.5), QPointF(9.5, 15), QPointF(16, 7.5) }));
-    } else {
-        painter.drawLine(QPointF(7, 7), QPointF(15, 15));
-        painter.drawLine(QPointF(15, 7), QPointF(7, 15));
-    }
-    return picture;
-}
-
-} // namespace
 
 TUpdateCheck::TUpdateCheck(DbConnection &lensCatalogue, QWidget *parent)
     : QDialog(parent)
@@ -56,9 +32,9 @@ TUpdateCheck::TUpdateCheck(DbConnection &lensCatalogue, QWidget *parent)
     Timer2->setObjectName(u"Timer2"_s);
     Timer2->setInterval(5000);
     for (QLabel *mark : { ui->ImgSoftwareOK, ui->ImgSF6OK })
-        mark->setPixmap(markPicture(true));
+        mark->setPixmap(StepMarkPicture(true));
     for (QLabel *mark : { ui->ImgSoftwareNOK, ui->ImgSF6NOK })
-        mark->setPixmap(markPicture(false));
+        mark->setPixmap(StepMarkPicture(false));
     ui->Image1->installEventFilter(this);
     connect(Timer1, &QTimer::timeout, this, &TUpdateCheck::Timer1Timer);
     connect(Timer2, &QTimer::timeout, this, &TUpdateCheck::Timer2Timer);

@@ -11,7 +11,7 @@
 #include "LanguageRule.h"
 #include "PostScriptSheet.h"
 #include "SheetPdf.h"
-#include "ServiceMessage.h"
+#include "ServiceText.h"
 #include "SoapError.h"
 #include "Thickness.h"
 
@@ -569,7 +569,7 @@ bool TQVCalcControl::readCalcResult(const QString &answer)
                     continue;
                 const CalcResultLens &l = right ? result.right : result.left;
                 const DispId b = right ? RightResults : LeftResults;
-                storeQuietly(right ? RightCalcMessage : LeftCalcMessage, DecodeServiceMessage(l.messages));
+                storeQuietly(right ? RightCalcMessage : LeftCalcMessage, DecodeServiceText(l.messages));
                 storeQuietly(b + CT, l.centre.Value);
                 TThickData *points = m_points[right ? 0 : 1];
                 points[0] = l.centre;

@@ -1,12 +1,10 @@
-#include "ServiceMessage.h"
+#include "ServiceText.h"
 
 #include "Cp1252.h"
 
 #include <QStringDecoder>
 
-namespace calcandtrace {
-
-QString DecodeServiceMessage(const QString &text)
+QString DecodeServiceText(const QString &text)
 {
     for (const QChar c : text) {
         if (!Cp1252::canEncode(c))
@@ -22,5 +20,3 @@ QString DecodeServiceMessage(const QString &text)
     const QString decoded = decoder(bytes);
     return decoder.hasError() ? text : decoded;
 }
-
-} // namespace calcandtrace
