@@ -219,11 +219,30 @@ QString IndividualTabAccess::rowText(const QString &column) const
 
 void IndividualTabAccess::SetIndivData()
 {
+    // the boxes' click handlers carry a box (and the standard value of an
+    // unticked one) to the other side: each side gets back the box and the
+    // value its own stored value gives, so that a save stores them again
+    struct BoxState
+    {
+        QString box, edit, text;
+        bool checked, editEnabled;
+    };
+    QList<BoxState> own;
     for (Side side : {Side::R, Side::L}) {
         for (const RowColumn &row : rowColumns()) {
-            ShowOrderOptionValue(m_c, rowText(sideLetter(side) + row.column), row99(side, u"ED"_s, row.key),
-                                 row99(side, u"CB"_s, row.key), row99(side, u"DATA"_s, row.key));
+            const QString value = rowText(sideLetter(side) + row.column);
+            const QString box = row99(side, u"CB"_s, row.key), edit = row99(side, u"ED"_s, row.key);
+            const QString data = row99(side, u"DATA"_s, row.key);
+            const OrderOptionValue shown = OrderOptionValueFor(value, m_c.text(data));
+            ShowOrderOptionValue(m_c, value, edit, box, data);
+            if (!shown.keepsState)
+                own.append({box, edit, shown.editText, shown.checked, shown.editEnabled});
         }
+    }
+    for (const BoxState &state : std::as_const(own)) {
+        m_c.setCheckedQuietly(state.box, state.checked);
+        m_c.setEnabled(state.edit, state.editEnabled);
+        m_c.setText(state.edit, state.text);
     }
     for (Side side : {Side::R, Side::L}) {
         for (const RowColumn &row : rowColumns()) {

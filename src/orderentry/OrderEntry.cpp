@@ -22,6 +22,7 @@
 #include "MeasurementTakeover.h"
 #include "NewOrder.h"
 #include "OrderEntryDialogs.h"
+#include "OrderSaving.h"
 #include "PieceCount.h"
 #include "PriceInformation.h"
 #include "StockGrid.h"
@@ -94,6 +95,7 @@ OrderEntry::OrderEntry(OrderEntryContext context)
     m_shapeSources = std::make_unique<ShapeSources>(*this);
     m_prices = std::make_unique<PriceInformation>(*this);
     m_stockGrid = std::make_unique<StockGrid>(*this);
+    m_saving = std::make_unique<OrderSaving>(*this);
     m_orderDocument = std::make_unique<OrderDocument>(*this);
     m_calculation->setOrderXmlSource([this] { return m_orderDocument->GetOrderXML(); });
 }

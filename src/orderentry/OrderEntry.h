@@ -27,6 +27,7 @@ class NewOrder;
 class OrderChecks;
 class OrderDocument;
 class OrderEntryDialogsStandIn;
+class OrderSaving;
 class PieceCount;
 class Prescription;
 class ShapeSources;
@@ -96,6 +97,8 @@ public:
     ShapeSources &shapeSources() { return *m_shapeSources; }
     PriceInformation &prices() { return *m_prices; }
     StockGrid &stockGrid() { return *m_stockGrid; }
+    // Saving the order row, also as a draft.
+    OrderSaving &saving() { return *m_saving; }
     // The order's b2bRezod document.
     OrderDocument &document() { return *m_orderDocument; }
 
@@ -129,5 +132,6 @@ private:
     std::unique_ptr<ShapeSources> m_shapeSources;
     std::unique_ptr<PriceInformation> m_prices;
     std::unique_ptr<StockGrid> m_stockGrid;
+    std::unique_ptr<OrderSaving> m_saving;
     std::unique_ptr<OrderDocument> m_orderDocument;
 };

@@ -11,6 +11,7 @@
 #include "MessageBox.h"
 #include "OrderEntry.h"
 #include "OrderNumbers.h"
+#include "OrderSaving.h"
 #include "TIniFile.h"
 
 #include <QSqlQuery>
@@ -27,22 +28,6 @@ const QString kLog = u"Eingabemaske"_s;
 double hundredths(double value)
 {
     return std::round(value * 100) / 100;
-}
-
-// The customer number of a deviating-delivery entry "number | name".
-QString deliveryCustomer(const QString &entry)
-{
-    const qsizetype bar = entry.indexOf(u'|');
-    return bar < 0 ? QString() : entry.left(bar).trimmed();
-}
-
-QString colourCode(const QString &item)
-{
-    const qsizetype open = item.indexOf(u'[');
-    const qsizetype close = item.indexOf(u']', open + 1);
-    if (open < 0)
-        return {};
-    return item.mid(open + 1, close < 0 ? -1 : close - open - 1);
 }
 
 struct Quantity
@@ -68,7 +53,7 @@ int StockGrid::SaveorderStock(double Sph, double Cyl, int pcs)
         {u"KOMMNR"_s, m_c.text(u"kommtext"_s)},
         {u"KOMMTEXT"_s, QString()},
         {u"KOMMTEXT2"_s, QString()},
-        {u"LIEFERKUNDE"_s, deliveryCustomer(m_c.text(u"AbwLieferung"_s))},
+        {u"LIEFERKUNDE"_s, DeliveryCustomerOf(m_c.text(u"AbwLieferung"_s))},
         {u"RGLASCODE"_s, code},
         {u"RGLASBEZ"_s, name},
         {u"RDURCHM"_s, m_c.text(u"SDurchm"_s)},
@@ -76,7 +61,7 @@ int StockGrid::SaveorderStock(double Sph, double Cyl, int pcs)
         {u"RZYLINDER"_s, hundredths(Cyl)},
         {u"RACHSE"_s, 0},
         {u"RADDITION"_s, 0.0},
-        {u"RFARBCODE"_s, colourCode(m_c.text(u"SFarbcode"_s))},
+        {u"RFARBCODE"_s, ColourCodeOf(m_c.text(u"SFarbcode"_s))},
         {u"RFARBZUSAT"_s, QString()},
         {u"RDURCHM2"_s, QString()},
         {u"RP1_CODE"_s, QString()},

@@ -199,7 +199,8 @@ void CreateForms(const MainWindowOptions &options)
     orderEntry.lensCatalogue = &Hauptform->ASQLite3DB3();
     orderEntry.completeFrame = &Hauptform->ASQLite3DB4();
     orderEntry.ini = Init::IniFile.get();
-    orderEntry.ReCalc = [](bool theEnd) { Hauptform->ReCalc(theEnd); };
+    // the list is read again on both engines after the order entry stored rows
+    orderEntry.ReCalc = [](bool) { Hauptform->ordersChanged(); };
     orderEntry.ArchiveMode = [] { return Init::ArchiveMode; };
     orderEntry.dialogs = s_orderEntryDialogs.get();
     orderEntry.showWait = [](const QString &line1, const QString &line2) {
