@@ -68,6 +68,17 @@ OrderEntryWaitStep::~OrderEntryWaitStep()
     SetOrderEntryCursor(m_context, m_cursor);
 }
 
+TransferResult DownloadWithProxyRules(const TIniFile &ini, const QString &url, const QString &target)
+{
+    const QString proxy = ini.ReadString(u"MAIN"_s, u"ProxyServer"_s, {});
+    if (proxy.isEmpty())
+        return DownloadFile(url, target);
+    const bool basic = ini.ReadString(u"MAIN"_s, u"BasicAuthentication"_s, u"false"_s).toUpper() == u"TRUE";
+    return DownloadFileViaProxy(url, target, proxy, ini.ReadString(u"MAIN"_s, u"ProxyUsername"_s, {}),
+                                ini.ReadString(u"MAIN"_s, u"ProxyPassword"_s, {}),
+                                ini.ReadInteger(u"MAIN"_s, u"ProxyPort"_s, 0), basic);
+}
+
 CompleteFrameDataCheck::CompleteFrameDataCheck(OrderEntry &entry)
     : m_entry(entry)
 {
@@ -195,16 +206,7 @@ void CompleteFrameDataCheck::fetchAndImport(const QString &baseAddress)
     const QString file = Init::ProgramDir + u"/CFCache/"_s + id + u".ZIP"_s;
     // the HTTP client sends the backslash as "/"
     const QString address = baseAddress + u"\\"_s + id + u".ZIP"_s;
-    const QString proxy = ini->ReadString(u"MAIN"_s, u"ProxyServer"_s, {});
-    TransferResult result;
-    if (!proxy.isEmpty()) {
-        const bool basic = ini->ReadString(u"MAIN"_s, u"BasicAuthentication"_s, u"false"_s).toUpper() == u"TRUE";
-        result = DownloadFileViaProxy(address, file, proxy, ini->ReadString(u"MAIN"_s, u"ProxyUsername"_s, {}),
-                                      ini->ReadString(u"MAIN"_s, u"ProxyPassword"_s, {}),
-                                      ini->ReadInteger(u"MAIN"_s, u"ProxyPort"_s, 0), basic);
-    } else {
-        result = DownloadFile(address, file);
-    }
+    const TransferResult result = DownloadWithProxyRules(*ini, address, file);
     if (!result) {
         WriteLog(kLog, u"Data set %1 could not be fetched: %2"_s.arg(id, result.error));
         return;

@@ -5,6 +5,14 @@
 
 class OrderEntry;
 struct OrderEntryContext;
+class TIniFile;
+struct TransferResult;
+
+// A download of the order entry into a file: through the proxy of the INI
+// (MAIN/ProxyServer, ProxyPort, ProxyUsername, ProxyPassword, basic
+// authentication when BasicAuthentication is "TRUE") when one is set,
+// else directly.
+TransferResult DownloadWithProxyRules(const TIniFile &ini, const QString &url, const QString &target);
 
 // The mouse cursor of the order entry through its context (the
 // application's override cursor when the context brings none).

@@ -83,10 +83,24 @@ void ControlStore::setText(const QString &name, const QString &text)
     changed(name, Aspect::Value);
 }
 
+namespace {
+
+CatalogueNodes flatNodes(const QStringList &items)
+{
+    CatalogueNodes nodes;
+    for (const QString &item : items)
+        nodes.append(CatalogueNode{item, -1, {}, false});
+    return nodes;
+}
+
+} // namespace
+
 void ControlStore::setItems(const QString &name, const QStringList &items)
 {
     ControlEntry &e = mutableEntry(name);
     e.items = items;
+    if (e.kind == ControlKind::Tree)
+        e.nodes = flatNodes(items);
     if (isList(e.kind))
         e.index = items.indexOf(e.text);
     changed(name, Aspect::Items);
@@ -113,7 +127,27 @@ void ControlStore::addItem(const QString &name, const QString &item)
 {
     ControlEntry &e = mutableEntry(name);
     e.items.append(item);
+    if (e.kind == ControlKind::Tree)
+        e.nodes.append(CatalogueNode{item, -1, {}, false});
     changed(name, Aspect::Items);
+}
+
+void ControlStore::setTreeNodes(const QString &name, CatalogueNodes nodes)
+{
+    ControlEntry &e = mutableEntry(name);
+    e.items.clear();
+    for (const CatalogueNode &node : nodes)
+        e.items.append(node.text);
+    e.nodes = std::move(nodes);
+    e.index = -1;
+    changed(name, Aspect::Items);
+    changed(name, Aspect::Value);
+}
+
+const CatalogueNode *ControlStore::selectedNode(const QString &name) const
+{
+    const ControlEntry &e = entry(name);
+    return e.index >= 0 && e.index < e.nodes.size() ? &e.nodes[e.index] : nullptr;
 }
 
 void ControlStore::setIndex(const QString &name, int index)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CompleteFrameNodes.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -66,6 +68,8 @@ struct ControlEntry
     QList<GridCell> cells;
     QList<int> columnWidths;
     int cellRow = -1, cellColumn = -1;
+    // A tree: its nodes (items holds their texts, index the selected one).
+    CatalogueNodes nodes;
 };
 
 // The named controls of the order-entry form as plain values, so that every
@@ -115,6 +119,12 @@ public:
     void replaceItems(const QString &name, const QStringList &items);
     void addItem(const QString &name, const QString &item);
     void setIndex(const QString &name, int index);
+    // A tree's nodes at once, none selected; runs nothing. Items of a tree
+    // set as a list are nodes without parent and element.
+    void setTreeNodes(const QString &name, CatalogueNodes nodes);
+    const CatalogueNodes &treeNodes(const QString &name) const { return entry(name).nodes; }
+    // The selected node of a tree, none for an index outside its nodes.
+    const CatalogueNode *selectedNode(const QString &name) const;
     void setChecked(const QString &name, bool checked);
     // The state set without running the click handler: a stored order's
     // own state where the handler would carry it to another control.

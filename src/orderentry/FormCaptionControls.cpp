@@ -115,6 +115,7 @@ void AddCaptionControls(QList<ControlSpec> &controls)
         {u"LBKB_Width"_s, K::Label, u"PGKBFrame"_s, u"unbekannt"_s, u"right"_s},
         {u"LBKB_dbl"_s, K::Label, u"PGKBFrame"_s, u"unbekannt"_s, u"right"_s},
         {u"LBKB_depth"_s, K::Label, u"PGKBFrame"_s, u"unbekannt"_s, u"right"_s},
+        {u"LBFrameCode"_s, K::Label, u"PGKBFrame"_s, u""_s, u"right"_s},
     };
     controls += captions;
 }

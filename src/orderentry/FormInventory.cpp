@@ -89,7 +89,7 @@ void addKBFrame(QList<ControlSpec> &c)
                                      {u"Label89"_s, u"Breite"_s}, {u"Label91"_s, u"Steg"_s},
                                      {u"Label94"_s, u"Bügellänge"_s}})
         add(c, name, K::Label, p, u"right"_s, text);
-    add(c, u"BTAvailability"_s, K::Button, p, u"right"_s, u"Verfügbarkeit"_s);
+    add(c, u"BTFrameAvail"_s, K::Button, p, u"right"_s, u"Verfügbarkeit"_s);
     add(c, u"BTContinueCF"_s, K::Button, p, u"right"_s, u"Weiter"_s);
 }
 

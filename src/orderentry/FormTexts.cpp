@@ -183,7 +183,7 @@ QList<FormTexts::Target> buildTargets()
         {35, {u"BTLtoR"_s}},
         {36, {u"ImportShape"_s}},
         // the frame-availability button of the complete-spectacles page
-        {37, {u"BTAvailability"_s}},
+        {37, {u"BTFrameAvail"_s}},
         {38, {u"CalcMDOCB_R"_s}},
         {39, {u"CalcMDOCB_L"_s}},
         {40, {u"BTEasyRekla"_s}},

@@ -1,13 +1,24 @@
 #include "FrameChoice.h"
 
 #include "CalcServiceFailover.h"
+#include "Clock.h"
+#include "CompleteFrameDataCheck.h"
+#include "CustomerPassword.h"
+#include "DataHelpers.h"
 #include "Helpers.h"
 #include "Init.h"
+#include "InstallSettings.h"
 #include "MessageBox.h"
+#include "NetTransfer.h"
 #include "OrderEntry.h"
 #include "SafeXml.h"
 #include "ServiceAccess.h"
 #include "TIniFile.h"
+#include "XmlLimits.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
 
 #include <stdexcept>
 
@@ -17,7 +28,19 @@ namespace {
 
 using E = ControlStore::Event;
 
-const QString kButton = u"BTAvailability"_s;
+const QString kLog = u"Eingabemaske"_s;
+const QString kButton = u"BTFrameAvail"_s;
+const QString kContinue = u"BTContinueCF"_s;
+const QString kNotConfigured = u"installation not configured: the customer account has no password"_s;
+constexpr int kMaxAgeDays = 14;
+// A configuration of a frame is a few kilobytes; a cached file beyond this
+// is not one.
+constexpr qint64 kMaxConfigurationBytes = 8LL * 1024 * 1024;
+
+QString text(const QDomElement &frame, const QString &name)
+{
+    return GetNodeText(FindNodeByName(frame, name));
+}
 
 } // namespace
 
@@ -28,6 +51,62 @@ FrameChoice::FrameChoice(OrderEntry &entry)
 {
     m_c.define(u"BTFrameAvailClick"_s, [this] { BTFrameAvailClick(); });
     m_c.on(E::Click, kButton, u"BTFrameAvailClick"_s);
+    m_c.define(u"TreeView2Change"_s, [this] { TreeView2Change(); });
+    m_c.on(E::Change, u"TreeView2"_s, u"TreeView2Change"_s);
+    m_c.define(u"BTContinueCFClick"_s, [this] { BTContinueCFClick(); });
+    m_c.on(E::Click, kContinue, u"BTContinueCFClick"_s);
+}
+
+QString FrameChoice::CacheFolder()
+{
+    return Init::ProgramDir + u"/CFCache"_s;
+}
+
+bool FrameChoice::IsBareName(const QString &name)
+{
+    return CompleteFrameDataCheck::IsBareDataSetId(name);
+}
+
+QDate FrameChoice::ConfigurationDate(const QDomDocument &configuration)
+{
+    const QDate fallback(2015, 1, 1);
+    const QDomElement root = FindNodeByName(configuration, u"GetCFConfiguration"_s);
+    if (root.isNull() || !root.hasAttribute(u"TimeStamp"_s))
+        return fallback;
+    const QDate date = QDate::fromString(root.attribute(u"TimeStamp"_s).left(8), u"yyyyMMdd"_s);
+    return date.isValid() ? date : fallback;
+}
+
+bool FrameChoice::ConfigurationOutdated(const QDomDocument &configuration, const QDateTime &now)
+{
+    return now > ConfigurationDate(configuration).startOfDay().addDays(kMaxAgeDays);
+}
+
+bool FrameChoice::HasGroups(const QDomDocument &configuration)
+{
+    const QDomElement root = FindNodeByName(configuration, u"GetCFConfiguration"_s);
+    return !root.isNull() && !root.firstChildElement().isNull();
+}
+
+CatalogueNodes FrameChoice::GlazingNodes(const QDomDocument &configuration)
+{
+    CatalogueNodes nodes{CatalogueNode{u"Verglasungsauswahl"_s, -1, {}, true}};
+    const QDomElement root = FindNodeByName(configuration, u"GetCFConfiguration"_s);
+    for (QDomElement group = root.firstChildElement(); !group.isNull(); group = group.nextSiblingElement()) {
+        const int groupNode = int(nodes.size());
+        nodes.append(CatalogueNode{group.attribute(u"name"_s), 0, {}, false});
+        for (QDomElement offer = group.firstChildElement(); !offer.isNull(); offer = offer.nextSiblingElement())
+            nodes.append(CatalogueNode{text(offer, u"productname"_s), groupNode, offer, false});
+    }
+    return nodes;
+}
+
+QString FrameChoice::ArchiveAddress(const QString &sf6Url, const QString &sf6Id)
+{
+    QString base = sf6Url.trimmed();
+    while (base.endsWith(u'/') || base.endsWith(u'\\'))
+        base.chop(1);
+    return base + u'/' + sf6Id + u".ZIP"_s;
 }
 
 FrameChoice::Login FrameChoice::login() const
@@ -37,15 +116,25 @@ FrameChoice::Login FrameChoice::login() const
     const TIniFile *ini = m_entry.context().ini;
     l.manufacturer = GetSupplierShortCode(Init::ActiveSupplier);
     l.customer = StrToIntSafe(ini ? ini->ReadString(config, u"Kundennr"_s, u"9999999"_s) : u"9999999"_s);
-    l.password = ini ? ini->ReadString(config, u"KundenID"_s, QString()) : QString();
+    l.password = CustomerPassword(ini, config, InstallSettings::value(u"DefaultCustomerPassword"_s));
     return l;
+}
+
+bool FrameChoice::loginConfigured()
+{
+    if (!login().password.isEmpty())
+        return true;
+    WriteLogAlways(kLog, u"No customer password is set (KundenID, or DefaultCustomerPassword of install.ini); "
+                         "the complete-frame service is not asked."_s);
+    MessageBox::show(MessageBox::Icon::None, QString(), m_entry.tr(u"INPUT_KBNOTCONFIGURED"_s), MessageBox::Ok);
+    return false;
 }
 
 QString FrameChoice::stockValue(const QString &frameCode) const
 {
     const Login l = login();
     if (l.password.isEmpty())
-        throw std::runtime_error("installation not configured: the customer account has no password");
+        throw std::runtime_error(kNotConfigured.toStdString());
     const auto service = GetCalcService(10 * Init::ServiceTimeout);
     if (!service)
         throw std::runtime_error("no calculation service answers");
@@ -60,15 +149,8 @@ QString FrameChoice::stockValue(const QString &frameCode) const
     return GetNodeText(value);
 }
 
-void FrameChoice::showStock(const QString &frameCode)
+void FrameChoice::stockColour(int stock)
 {
-    int stock = 0;
-    try {
-        stock = StrToIntSafe(stockValue(frameCode));
-    } catch (const std::exception &) {
-        // an unknown stock counts as none
-        stock = 0;
-    }
     m_c.setColour(kButton, stock != 0 ? u"#00ff00"_s : u"#ff7f80"_s);
     const TIniFile *ini = m_entry.context().ini;
     const int limit = StrToIntSafe(ini ? ini->ReadString(u"MAIN"_s, u"CFLOWLIMIT"_s, u"0"_s) : u"0"_s);
@@ -77,18 +159,215 @@ void FrameChoice::showStock(const QString &frameCode)
                          MessageBox::Ok);
 }
 
+void FrameChoice::showStock(const QString &frameCode)
+{
+    int stock = 0;
+    try {
+        stock = StrToIntSafe(stockValue(frameCode));
+    } catch (const std::exception &error) {
+        // an unknown stock counts as none
+        WriteLog(kLog, u"GetFrameStockValue: "_s + QString::fromUtf8(error.what()));
+        stock = 0;
+    }
+    stockColour(stock);
+}
+
 void FrameChoice::BTFrameAvailClick()
 {
-    const QString frameCode = GetNodeText(FindNodeByName(m_state.CFFrameNode, u"framecode"_s));
+    const QString frameCode = text(m_state.CFFrameNode, u"framecode"_s);
     if (frameCode.isEmpty())
         return;
-    QString text;
-    try {
-        text = u"Verfügbar : "_s + stockValue(frameCode) + u" Stück"_s;
-    } catch (const std::exception &error) {
-        if (QString::fromUtf8(error.what()).startsWith(u"installation not configured"_s))
-            MessageBox::show(MessageBox::Icon::None, QString(), QString::fromUtf8(error.what()), MessageBox::Ok);
-        text = u"Bestand der gewählten Fassung nicht abrufbar."_s;
+    QString answer;
+    if (loginConfigured()) {
+        try {
+            answer = u"Verfügbar : "_s + stockValue(frameCode) + u" Stück"_s;
+        } catch (const std::exception &error) {
+            WriteLog(kLog, u"GetFrameStockValue: "_s + QString::fromUtf8(error.what()));
+        }
     }
-    MessageBox::show(MessageBox::Icon::None, QString(), text, MessageBox::Ok);
+    if (answer.isEmpty())
+        answer = u"Bestand der gewählten Fassung nicht abrufbar."_s;
+    MessageBox::show(MessageBox::Icon::None, QString(), answer, MessageBox::Ok);
+}
+
+QString FrameChoice::download(const QString &url, const QString &file)
+{
+    if (!CompleteFrameDataCheck::IsWebAddress(url))
+        return u"not an http or https address"_s;
+    const TIniFile *ini = m_entry.context().ini;
+    const TransferResult result = ini ? DownloadWithProxyRules(*ini, url, file) : DownloadFile(url, file);
+    return result ? QString() : result.error;
+}
+
+void FrameChoice::TreeView1Change()
+{
+    // 1
+    m_c.setEnabled(kContinue, false);
+    const CatalogueNode *node = m_c.selectedNode(u"TreeView1"_s);
+    if (!node || node->element.isNull()) {
+        m_state.CFFrameNode = {};
+        return;
+    }
+    const QDomElement frame = node->element;
+    m_state.CFFrameNode = frame;
+
+    const QString code = text(frame, u"framecode"_s);
+    const bool codeUsable = IsBareName(code);
+    if (!codeUsable)
+        WriteLogAlways(kLog, u"The frame code is not a plain file name; the frame's configuration is "
+                             "neither read nor stored."_s);
+    QString pictureName;
+    try {
+        pictureName = ExtractUrlFileName(text(frame, u"pictureurl"_s));
+    } catch (const std::out_of_range &) {
+    }
+    if (!pictureName.isEmpty() && !IsBareName(pictureName)) {
+        WriteLogAlways(kLog, u"The frame's picture name is not a plain file name; it is not fetched."_s);
+        pictureName.clear();
+    }
+    const QString folder = CacheFolder();
+    const QString configFile = codeUsable ? folder + u'/' + code + u".XML"_s : QString();
+    const QString pictureFile = pictureName.isEmpty() ? QString() : folder + u'/' + pictureName;
+
+    // 2: the age of the cached configuration
+    if (codeUsable && QFile::exists(configFile)) {
+        const std::optional<QDomDocument> cached = readConfiguration(configFile);
+        if (ConfigurationOutdated(cached ? *cached : QDomDocument(), Clock::now())) {
+            DeleteFileSafe(configFile);
+            if (!pictureFile.isEmpty())
+                DeleteFileSafe(pictureFile);
+        }
+    }
+
+    // 3: the picture
+    if (!pictureFile.isEmpty() && !QFile::exists(pictureFile)) {
+        QDir().mkpath(folder);
+        const OrderEntryWaitStep wait(m_entry.context(), m_entry.tr(u"INPUT_KBMSG01"_s) + u" (FramePic)"_s,
+                                      m_entry.tr(u"INPUT_KBMSG02"_s));
+        const QString error = download(text(frame, u"pictureurl"_s), pictureFile);
+        if (!error.isEmpty())
+            WriteLog(kLog, u"The frame's picture could not be fetched: "_s + error);
+    }
+
+    // 4, 5: stock and button; without the password nothing is asked
+    const bool haveLogin = loginConfigured();
+    if (haveLogin)
+        showStock(code);
+    else
+        stockColour(0);
+
+    // 6, 7
+    showPicture(frame, pictureFile);
+    frameLabels(frame);
+
+    // 8, 9: the configuration, fetched when missing or without groups
+    std::optional<QDomDocument> configuration;
+    if (codeUsable) {
+        if (!QFile::exists(configFile))
+            fetchConfiguration(code, configFile, haveLogin);
+        configuration = readConfiguration(configFile);
+        if (QFile::exists(configFile) && !(configuration && HasGroups(*configuration))) {
+            DeleteFileSafe(configFile);
+            fetchConfiguration(code, configFile, haveLogin);
+            configuration = readConfiguration(configFile);
+        }
+    }
+    // 10
+    fillGlazingTree(configuration);
+}
+
+void FrameChoice::showPicture(const QDomElement &frame, const QString &pictureFile)
+{
+    Q_UNUSED(frame);
+    // only ever shown as an image: the picture control reads the file as one
+    m_c.setText(u"ImageFrame"_s,
+                !pictureFile.isEmpty() && QFile::exists(pictureFile) ? pictureFile : u"about:blank"_s);
+}
+
+void FrameChoice::frameLabels(const QDomElement &frame)
+{
+    static const QHash<QString, QString> materials = {
+        {u"METAL"_s, u"Metall"_s}, {u"PLASTIC"_s, u"Kunststoff"_s},
+        {u"DRILLED"_s, u"Bohrbrille"_s}, {u"NYLOR"_s, u"Nylor"_s}};
+    static const QHash<QString, QString> genders = {{u"0"_s, u"Uni"_s}, {u"1"_s, u"Herren"_s}, {u"2"_s, u"Damen"_s}};
+    m_c.setText(u"LBKB_Name"_s, text(frame, u"framename"_s));
+    // a value outside the lists shows nothing rather than the last frame's
+    m_c.setText(u"LBKB_Material"_s, materials.value(text(frame, u"framematerial"_s)));
+    m_c.setText(u"LBKB_Gender"_s, genders.value(text(frame, u"gender"_s)));
+    m_c.setText(u"LBKB_Color"_s, text(frame, u"color"_s));
+    for (const auto &[label, element] : {std::pair{u"LBKB_Width"_s, u"boxwidth"_s}, {u"LBKB_Height"_s, u"boxheight"_s},
+                                         {u"LBKB_dbl"_s, u"dbl"_s}, {u"LBKB_depth"_s, u"depth"_s}})
+        m_c.setText(label, text(frame, element) + u" mm"_s);
+    m_c.setText(u"LBFrameCode"_s, text(frame, u"framecode"_s));
+}
+
+std::optional<QDomDocument> FrameChoice::readConfiguration(const QString &file) const
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = in.read(kMaxConfigurationBytes + 1);
+    if (bytes.size() > kMaxConfigurationBytes) {
+        WriteLog(kLog, u"%1 is too large for a frame configuration."_s.arg(file));
+        return std::nullopt;
+    }
+    // the cache holds the answer's characters as UTF-8, whatever its declaration says
+    QDomDocument doc;
+    QString error;
+    if (!ParseXmlLimited(QString::fromUtf8(bytes), doc, XmlNamespaces::Processed, &error)) {
+        WriteLog(kLog, u"%1 cannot be read: %2"_s.arg(file, error));
+        return std::nullopt;
+    }
+    return doc;
+}
+
+void FrameChoice::fetchConfiguration(const QString &frameCode, const QString &file, bool haveLogin)
+{
+    if (!haveLogin)
+        return;
+    const OrderEntryWaitStep wait(m_entry.context(), m_entry.tr(u"INPUT_KBMSG01"_s) + u" (CFConfig)"_s,
+                                  m_entry.tr(u"INPUT_KBMSG02"_s));
+    QDir().mkpath(CacheFolder());
+    try {
+        const Login l = login();
+        const auto service = GetCalcService(10 * Init::ServiceTimeout);
+        if (!service)
+            throw std::runtime_error("no calculation service answers");
+        const QString answer =
+            service->GetCFConfiguration(l.manufacturer, l.customer, l.password, frameCode, u"DE"_s);
+        // only a readable answer is kept: a document type or garbage would
+        // otherwise be read again on every choice of the frame
+        QDomDocument doc;
+        QString error;
+        if (!ParseXmlLimited(answer, doc, XmlNamespaces::Processed, &error))
+            throw std::runtime_error((u"the answer is no XML: "_s + error).toStdString());
+        QSaveFile out(file);
+        QByteArray bytes = answer.toUtf8();
+        bytes.append("\r\n");
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+            throw std::runtime_error((u"cannot write "_s + file + u": "_s + out.errorString()).toStdString());
+    } catch (const std::exception &error) {
+        WriteLog(kLog, u"GetCFConfiguration: "_s + QString::fromUtf8(error.what()));
+    }
+}
+
+void FrameChoice::fillGlazingTree(const std::optional<QDomDocument> &configuration)
+{
+    m_state.CFGlasingNode = {};
+    m_state.CFConfiguration = configuration ? *configuration : QDomDocument();
+    if (!configuration) {
+        m_c.setTreeNodes(u"TreeView2"_s, {});
+        return;
+    }
+    m_c.setVisible(u"TreeView2"_s, false);
+    m_c.setTreeNodes(u"TreeView2"_s, GlazingNodes(*configuration));
+    m_c.setVisible(u"TreeView2"_s, true);
+}
+
+void FrameChoice::TreeView2Change()
+{
+    const CatalogueNode *node = m_c.selectedNode(u"TreeView2"_s);
+    const bool offer = node && !node->element.isNull();
+    m_state.CFGlasingNode = offer ? node->element : QDomElement();
+    m_c.setEnabled(kContinue, offer);
 }

@@ -84,7 +84,7 @@ TEST_F(FrameChoiceTest, TheStockColoursTheButtonAndWarnsBelowTheLimit)
         sim.setBehaviour(u"ITQCalcService.GetFrameStockValue"_s, QString::fromLatin1(c.behaviour));
         sim.setAnswer(u"GetFrameStockValue"_s, stock(QString::fromLatin1(c.answer)));
         h.entry->frameChoice().showStock(u"KB-314"_s);
-        EXPECT_EQ(h.c().entry(u"BTAvailability"_s).colour, c.colour);
+        EXPECT_EQ(h.c().entry(u"BTFrameAvail"_s).colour, c.colour);
         EXPECT_EQ(told(), c.warned ? QStringList{low} : QStringList{});
     }
     sim.setBehaviour(u"ITQCalcService.GetFrameStockValue"_s, {});
@@ -98,7 +98,7 @@ TEST_F(FrameChoiceTest, TheStockColoursTheButtonAndWarnsBelowTheLimit)
 TEST_F(FrameChoiceTest, TheStockQueryTellsTheNumberOrThatItCannotBeAsked)
 {
     sim.setAnswer(u"GetFrameStockValue"_s, stock(u"7"_s));
-    h.c().operatorEvent(ControlStore::Event::Click, u"BTAvailability"_s);
+    h.c().operatorEvent(ControlStore::Event::Click, u"BTFrameAvail"_s);
     EXPECT_EQ(told(), QStringList{u"Verfügbar : 7 Stück"_s});
 
     for (const char *behaviour : {"refuse", "garbage", "huge"}) {
@@ -121,7 +121,7 @@ TEST_F(FrameChoiceTest, TheStockQueryTellsTheNumberOrThatItCannotBeAsked)
     h.entry->frameChoice().BTFrameAvailClick();
     EXPECT_TRUE(sim.soapRequests(u"GetFrameStockValue"_s).isEmpty());
     ASSERT_EQ(told().size(), 2);
-    EXPECT_TRUE(told()[0].startsWith(u"installation not configured"_s));
+    EXPECT_EQ(told()[0], h.tr(u"INPUT_KBNOTCONFIGURED"_s));
     EXPECT_EQ(told()[1], u"Bestand der gewählten Fassung nicht abrufbar."_s);
 
     // a frame without code: nothing at all

@@ -9,11 +9,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGroupBox>
+#include <QImage>
+#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -40,6 +44,24 @@ std::pair<QTabWidget *, int> tabOf(QWidget *page)
             return {tabs, tabs->indexOf(page)};
     }
     return {nullptr, -1};
+}
+
+// A picture control shows the image file its text names, scaled into its
+// size, and nothing for any other text ("about:blank"). The file is read
+// as an image only, within the image reader's allocation limit.
+void ShowPictureFile(QLabel *label, const QString &path)
+{
+    QImage image;
+    if (!path.isEmpty() && QFileInfo(path).isFile()) {
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        image = reader.read();
+    }
+    if (image.isNull()) {
+        label->clear();
+        return;
+    }
+    label->setPixmap(QPixmap::fromImage(image).scaled(label->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 // The next control in tab order, as the Tab key moves there.
@@ -237,9 +259,15 @@ void ControlBinder::applyValue(const QString &name, QWidget *widget)
     } else if (auto *bar = qobject_cast<QProgressBar *>(widget)) {
         bar->setValue(qMax(0, e.index));
     } else if (auto *tree = qobject_cast<QTreeWidget *>(widget)) {
-        tree->setCurrentItem(e.index >= 0 ? tree->topLevelItem(e.index) : nullptr);
+        QTreeWidgetItem *selected = nullptr;
+        for (QTreeWidgetItemIterator it(tree); *it && e.index >= 0; ++it)
+            if ((*it)->data(0, Qt::UserRole).toInt() == e.index)
+                selected = *it;
+        tree->setCurrentItem(selected);
     } else if (auto *button = qobject_cast<QPushButton *>(widget)) {
         button->setText(e.text);
+    } else if (auto *label = qobject_cast<QLabel *>(widget); label && label->property("zkPicture").toBool()) {
+        ShowPictureFile(label, e.text);
     } else if (auto *label = qobject_cast<QLabel *>(widget)) {
         label->setText(e.text);
     } else if (e.kind == ControlKind::RadioGroup) {
@@ -268,8 +296,17 @@ void ControlBinder::applyItems(const QString &name, QWidget *widget)
         combo->addItems(e.items);
     } else if (auto *tree = qobject_cast<QTreeWidget *>(widget)) {
         tree->clear();
-        for (const QString &item : e.items)
-            tree->addTopLevelItem(new QTreeWidgetItem(QStringList{item}));
+        QList<QTreeWidgetItem *> items;
+        for (int i = 0; i < e.nodes.size(); ++i) {
+            const CatalogueNode &node = e.nodes[i];
+            auto *item = node.parent >= 0 && node.parent < i ? new QTreeWidgetItem(items[node.parent])
+                                                             : new QTreeWidgetItem(tree);
+            item->setText(0, node.text);
+            item->setData(0, Qt::UserRole, i);
+            items.append(item);
+        }
+        for (int i = 0; i < e.nodes.size(); ++i)
+            items[i]->setExpanded(e.nodes[i].expanded);
     } else if (e.kind == ControlKind::RadioGroup) {
         qDeleteAll(radios(widget));
         for (int i = 0; i < e.items.size(); ++i) {
@@ -385,8 +422,9 @@ void ControlBinder::connectOperator(const QString &name, QWidget *widget)
     } else if (auto *table = qobject_cast<QTableWidget *>(widget)) {
         ConnectGridCells(table, m_store, name, [this, name](E event) { operatorDone(event, name); }, m_applying);
     } else if (auto *tree = qobject_cast<QTreeWidget *>(widget)) {
-        connect(tree, &QTreeWidget::itemClicked, this, [this, name, tree](QTreeWidgetItem *item) {
-            m_store.setIndex(name, tree->indexOfTopLevelItem(item));
+        // a selection by mouse or keys; the program's selections come with signals blocked
+        connect(tree, &QTreeWidget::currentItemChanged, this, [this, name](QTreeWidgetItem *item) {
+            m_store.setIndex(name, item ? item->data(0, Qt::UserRole).toInt() : -1);
             operatorDone(E::Change, name);
         });
     }

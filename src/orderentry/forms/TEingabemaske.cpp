@@ -446,6 +446,16 @@ QWidget *TEingabemaske::makeWidget(const ControlSpec &spec)
             widget = new FramePaintBox(m_entry->framePage());
             break;
         }
+        if (spec.name == u"ImageFrame") {
+            // the complete frame's picture: an image file, never a page
+            auto *picture = new QLabel;
+            picture->setProperty("zkPicture", true);
+            picture->setAlignment(Qt::AlignCenter);
+            picture->setMinimumSize(240, 160);
+            picture->setFrameShape(QFrame::Box);
+            widget = picture;
+            break;
+        }
         [[fallthrough]];
     case ControlKind::Other: {
         // hosted controls and drawings: a frame the control or drawing fills
