@@ -21,6 +21,7 @@
 #include "MeasurementTakeover.h"
 #include "NewOrder.h"
 #include "OrderEntryDialogs.h"
+#include "OrderSaving.h"
 #include "PieceCount.h"
 #include "PriceInformation.h"
 #include "StockGrid.h"
@@ -95,6 +96,7 @@ OrderEntry::OrderEntry(OrderEntryContext context)
     m_shapeSources = std::make_unique<ShapeSources>(*this);
     m_prices = std::make_unique<PriceInformation>(*this);
     m_stockGrid = std::make_unique<StockGrid>(*this);
+    m_saving = std::make_unique<OrderSaving>(*this);
     if (m_frameStandIn)
         m_frameStandIn->setCalculationPage(m_calculation.get());
 }

@@ -27,6 +27,7 @@ class MeasurementTakeover;
 class NewOrder;
 class OrderChecks;
 class OrderEntryDialogsStandIn;
+class OrderSaving;
 class PieceCount;
 class Prescription;
 class ShapeSources;
@@ -94,6 +95,8 @@ public:
     ShapeSources &shapeSources() { return *m_shapeSources; }
     PriceInformation &prices() { return *m_prices; }
     StockGrid &stockGrid() { return *m_stockGrid; }
+    // Saving the order row, also as a draft.
+    OrderSaving &saving() { return *m_saving; }
 
 private:
     OrderEntryState m_state;
@@ -126,4 +129,5 @@ private:
     std::unique_ptr<ShapeSources> m_shapeSources;
     std::unique_ptr<PriceInformation> m_prices;
     std::unique_ptr<StockGrid> m_stockGrid;
+    std::unique_ptr<OrderSaving> m_saving;
 };
