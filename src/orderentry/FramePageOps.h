@@ -37,6 +37,7 @@ public:
 };
 
 class CalculationPage;
+class CompleteFrameList;
 struct OrderEntryState;
 class TIniFile;
 
@@ -54,6 +55,8 @@ public:
     void clearCalls() { m_calls.clear(); }
     // The calculation page's loading and result display run there.
     void setCalculationPage(CalculationPage *page) { m_calculation = page; }
+    // The frame catalogue's loading and the tree selection run there.
+    void setCompleteFrameList(CompleteFrameList *list) { m_completeFrameList = list; }
 
     void Rechnen() override;
     void SetDFROpt(const QString &rightCode, const QString &leftCode) override;
@@ -70,7 +73,7 @@ public:
     void EdgingPosTypeChange() override;
     void EdgingPosTypeValueChange() override;
     void SetShapeFunctions() override;
-    // Empties both trees (the catalogue structure comes with its page).
+    // Empties both trees (the frame catalogue fills them where it is set).
     void LoadCFList() override;
     void TreeView1Change() override;
     void BTContinueCFClick() override;
@@ -86,4 +89,5 @@ private:
     std::function<QString(const QString &)> m_translate;
     QStringList m_calls;
     CalculationPage *m_calculation = nullptr;
+    CompleteFrameList *m_completeFrameList = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "FramePageOps.h"
 
 #include "CalculationPage.h"
+#include "CompleteFrameList.h"
 #include "ControlNames.h"
 #include "FormInventory.h"
 #include "OrderEntryState.h"
@@ -108,6 +109,8 @@ void FramePageStandIn::SetShapeFunctions()
 void FramePageStandIn::LoadCFList()
 {
     record(u"LoadCFList"_s);
+    if (m_completeFrameList)
+        return m_completeFrameList->LoadCFList();
     m_state.controls.clearItems(u"TreeView1"_s);
     m_state.controls.clearItems(u"TreeView2"_s);
 }
@@ -139,4 +142,6 @@ void FramePageStandIn::DisplayCalcresults()
 void FramePageStandIn::SelectTreeNode(const QString &tree, const QDomElement &item)
 {
     record(u"SelectTreeNode(%1,%2)"_s.arg(tree, item.attribute(tree == u"TreeView1" ? u"frameid"_s : u"itemid"_s)));
+    if (m_completeFrameList)
+        m_completeFrameList->SelectTreeNode(tree, item);
 }

@@ -9,6 +9,7 @@
 #include "DrillHoles.h"
 #include "Edging.h"
 #include "FrameChoice.h"
+#include "CompleteFrameList.h"
 #include "FrameMaterial.h"
 #include "FramePage.h"
 #include "FramePageOps.h"
@@ -97,8 +98,11 @@ OrderEntry::OrderEntry(OrderEntryContext context)
     m_prices = std::make_unique<PriceInformation>(*this);
     m_stockGrid = std::make_unique<StockGrid>(*this);
     m_saving = std::make_unique<OrderSaving>(*this);
-    if (m_frameStandIn)
+    m_completeFrameList = std::make_unique<CompleteFrameList>(*this);
+    if (m_frameStandIn) {
         m_frameStandIn->setCalculationPage(m_calculation.get());
+        m_frameStandIn->setCompleteFrameList(m_completeFrameList.get());
+    }
 }
 
 OrderEntry::~OrderEntry() = default;
