@@ -11,6 +11,7 @@
 #include "TORVEX.h"
 #include "TShapeModi.h"
 #include "TMoreCalcData.h"
+#include "TKBOutOfStock.h"
 #include "TImportShapeFile.h"
 #include "TShapeDB.h"
 #include "TPreisinformation.h"
@@ -316,4 +317,13 @@ DrawnShapeResult AppOrderEntryDialogs::ShapeDB()
     result.L_H = form->L_H;
     result.ShapeName = form->ShapeName;
     return result;
+}
+
+int AppOrderEntryDialogs::KBOutOfStock()
+{
+    TKBOutOfStock *form = outOfStock ? outOfStock() : nullptr;
+    if (!form)
+        return 0;
+    form->exec();
+    return form->Selection;
 }

@@ -15,6 +15,7 @@ class TGlasberatung;
 class TGlasfilter;
 class TLensSelector;
 class TMoreCalcData;
+class TKBOutOfStock;
 class TORVEX;
 class TPreisinformation;
 class TValuePicker;
@@ -41,6 +42,7 @@ public:
     std::function<TShapeDB *()> shapeDB;
     std::function<TPreisinformation *()> prices;
     std::function<TMoreCalcData *()> moreCalcData;
+    std::function<TKBOutOfStock *()> outOfStock;
     // The window the 3D views belong to (the order-entry form), and their viewer.
     std::function<QWidget *()> owner3D;
     QString viewer3D = QStringLiteral("/usr/bin/view3dscene");
@@ -62,6 +64,7 @@ public:
     // Writes the texts into the price dialog's labels and shows it.
     void Preisinformation(const PriceDialogTexts &texts) override;
     void MoreCalcData(const QStringList &lines) override;
+    int KBOutOfStock() override;
     // A new TGlas3D showing the scene; the returned window deletes it.
     std::unique_ptr<Window3D> Show3D(const QString &caption, const QString &sceneFile) override;
 };
