@@ -18,6 +18,7 @@ TKBOutOfStock::TKBOutOfStock(QWidget *parent)
 {
     setObjectName(u"TKBOutOfStock"_s);
     setWindowTitle(u"Komplettbrille zu ESV"_s);
+    setMinimumWidth(340);
     Label1 = new QLabel(u"Der Lagerbestand dieser Fassung ist 0."_s);
     Label1->setObjectName(u"Label1"_s);
     Label1->setWordWrap(true);
