@@ -50,13 +50,12 @@ int CompleteFrameStock::stock() const
     }
 }
 
-void CompleteFrameStock::addWorkshop(QVariantMap &row, const QString &side)
+void CompleteFrameStock::addWorkshop(QVariantMap &row, const QString &side, const QVariantMap &stored)
 {
     for (int slot = 1; slot <= 5; ++slot) {
         const QString code = side + u"ZU"_s + QString::number(slot);
-        if (!row.contains(code))
-            return;
-        const QString held = row.value(code).toString();
+        // a column the save does not write keeps what the stored row holds
+        const QString held = (row.contains(code) ? row : stored).value(code).toString();
         if (held.isEmpty() || held == WorkshopCode) {
             row.insert(code + u"BEZ"_s, WorkshopName);
             row.insert(code, WorkshopCode);
@@ -73,8 +72,9 @@ void CompleteFrameStock::check(QVariantMap &row)
     for (const QString &column : {u"KBNUMMER"_s, u"KBFASSUNG"_s, u"SF6ID"_s})
         row.insert(column, QString());
     if (selection == 1) {
-        addWorkshop(row, u"R"_s);
-        addWorkshop(row, u"L"_s);
+        const QVariantMap &stored = m_entry.state().QAuftrag.row;
+        addWorkshop(row, u"R"_s, stored);
+        addWorkshop(row, u"L"_s, stored);
     } else if (selection == 2) {
         row.insert(u"TRACERBIN"_s, QString());
         row.insert(u"TRACER128"_s, QString());

@@ -24,8 +24,9 @@ public:
     void check(QVariantMap &row);
     // The workshop option in the first of the side's five option slots
     // ("R" or "L") that is empty or holds it already; nothing when all
-    // hold other codes or the row has no slots of that side.
-    static void addWorkshop(QVariantMap &row, const QString &side);
+    // hold other codes. A slot the row does not hold (the left lens of a
+    // piece-count order) is read from the stored row.
+    static void addWorkshop(QVariantMap &row, const QString &side, const QVariantMap &stored = {});
 
 private:
     // The frame's stock; 99 where not asked, 1 when the question fails.

@@ -74,14 +74,21 @@ TEST(CompleteFrameStockSlots, TheWorkshopOptionTakesTheFirstFreeOrItsOwnSlot)
         EXPECT_EQ(slotsOf(row, u"R"_s), c.rightAfter);
         EXPECT_EQ(slotsOf(row, u"L"_s), c.leftAfter);
     }
-    // a side the row does not hold (the left lens of a piece-count order) gets nothing
+    // a side the row does not hold (the left lens of a piece-count order)
+    // is read from the stored row: only the slot written changes
     QVariantMap right = withSlots({}, {});
     for (int slot = 1; slot <= 5; ++slot) {
         right.remove(u"LZU%1"_s.arg(slot));
         right.remove(u"LZU%1BEZ"_s.arg(slot));
     }
-    CompleteFrameStock::addWorkshop(right, u"L"_s);
-    EXPECT_FALSE(right.contains(u"LZU1"_s));
+    QVariantMap pending = right;
+    CompleteFrameStock::addWorkshop(pending, u"L"_s, withSlots({}, {u"A"_s, u"B"_s}));
+    EXPECT_FALSE(pending.contains(u"LZU1"_s));
+    EXPECT_FALSE(pending.contains(u"LZU2"_s));
+    EXPECT_EQ(pending.value(u"LZU3"_s), CompleteFrameStock::WorkshopCode);
+    pending = right;
+    CompleteFrameStock::addWorkshop(pending, u"L"_s, withSlots({}, {u"A"_s, u"B"_s, u"C"_s, u"D"_s, u"E"_s}));
+    EXPECT_EQ(pending, right);
 }
 
 namespace {
