@@ -82,7 +82,8 @@ void addKBFrame(QList<ControlSpec> &c)
     add(c, u"Panel15"_s, K::Panel, p, u"middle"_s, u"2. Verglasung"_s);
     add(c, u"TreeView2"_s, K::Tree, p, u"middle"_s);
     add(c, u"Label95"_s, K::Label, p, u"right"_s, u"Schnellsuche"_s);
-    add(c, u"EDQuickSearch"_s, K::Edit, p, u"right"_s);
+    // the frame codes of the catalogue, sorted
+    add(c, u"CBQuickSelect"_s, K::ComboBox, p, u"right"_s);
     add(c, u"ImageFrame"_s, K::Picture, p, u"right"_s);
     for (const auto &[name, text] : {std::pair{u"Label6"_s, u"Geschlecht"_s}, {u"Label85"_s, u"Material"_s},
                                      {u"Label86"_s, u"Farbe"_s}, {u"Label90"_s, u"Höhe"_s},

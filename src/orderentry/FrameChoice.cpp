@@ -372,13 +372,3 @@ void FrameChoice::TreeView2Change()
     m_state.CFGlasingNode = offer ? node->element : QDomElement();
     m_c.setEnabled(kContinue, offer);
 }
-
-void FrameChoice::LoadCFList()
-{
-    m_c.clearItems(u"TreeView1"_s);
-    m_c.clearItems(u"TreeView2"_s);
-}
-
-void FrameChoice::SelectTreeNode(const QString &, const QDomElement &)
-{
-}

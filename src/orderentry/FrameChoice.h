@@ -10,7 +10,6 @@
 #include <optional>
 
 class ControlStore;
-class QDomElement;
 class OrderEntry;
 struct OrderEntryState;
 
@@ -72,11 +71,6 @@ public:
     // Whether an outside name (frame code, picture name, data-set id) can
     // name a file in the cache.
     static bool IsBareName(const QString &name);
-    // The frame tree from the catalogue comes with the catalogue list; until
-    // then both trees are emptied.
-    void LoadCFList();
-    // Choosing a tree's node by its catalogue item comes with the list too.
-    void SelectTreeNode(const QString &tree, const QDomElement &item);
 
 private:
     struct Login

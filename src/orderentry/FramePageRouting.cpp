@@ -1,6 +1,7 @@
 #include "FramePageRouting.h"
 
 #include "CalculationPage.h"
+#include "CompleteFrameList.h"
 #include "Edging.h"
 #include "FrameChoice.h"
 #include "FrameMaterial.h"
@@ -71,7 +72,7 @@ void FramePageRouting::SetShapeFunctions()
 void FramePageRouting::LoadCFList()
 {
     log(u"LoadCFList"_s);
-    m_entry.frameChoice().LoadCFList();
+    m_entry.completeFrameList().LoadCFList();
 }
 
 void FramePageRouting::TreeView1Change()
@@ -101,5 +102,5 @@ void FramePageRouting::DisplayCalcresults()
 void FramePageRouting::SelectTreeNode(const QString &tree, const QDomElement &item)
 {
     log(u"SelectTreeNode(%1,%2)"_s.arg(tree, item.attribute(tree == u"TreeView1" ? u"frameid"_s : u"itemid"_s)));
-    m_entry.frameChoice().SelectTreeNode(tree, item);
+    m_entry.completeFrameList().SelectTreeNode(tree, item);
 }

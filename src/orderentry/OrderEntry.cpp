@@ -9,6 +9,7 @@
 #include "DrillHoles.h"
 #include "Edging.h"
 #include "FrameChoice.h"
+#include "CompleteFrameList.h"
 #include "FrameMaterial.h"
 #include "FramePage.h"
 #include "FramePageRouting.h"
@@ -98,6 +99,7 @@ OrderEntry::OrderEntry(OrderEntryContext context)
     m_saving = std::make_unique<OrderSaving>(*this);
     m_orderDocument = std::make_unique<OrderDocument>(*this);
     m_calculation->setOrderXmlSource([this] { return m_orderDocument->GetOrderXML(); });
+    m_completeFrameList = std::make_unique<CompleteFrameList>(*this);
 }
 
 OrderEntry::~OrderEntry() = default;

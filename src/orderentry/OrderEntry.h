@@ -14,6 +14,7 @@ class FormTexts;
 class DrillHoles;
 class Edging;
 class FrameChoice;
+class CompleteFrameList;
 class FrameMaterial;
 class FramePage;
 class FramePageRouting;
@@ -93,6 +94,7 @@ public:
     CalculationPage &calculation() { return *m_calculation; }
     // The complete-frame page's frame choice.
     FrameChoice &frameChoice() { return *m_frameChoice; }
+    CompleteFrameList &completeFrameList() { return *m_completeFrameList; }
     // The shape sources of the frame page.
     ShapeSources &shapeSources() { return *m_shapeSources; }
     PriceInformation &prices() { return *m_prices; }
@@ -129,6 +131,7 @@ private:
     std::unique_ptr<FormTexts> m_texts;
     std::unique_ptr<CalculationPage> m_calculation;
     std::unique_ptr<FrameChoice> m_frameChoice;
+    std::unique_ptr<CompleteFrameList> m_completeFrameList;
     std::unique_ptr<ShapeSources> m_shapeSources;
     std::unique_ptr<PriceInformation> m_prices;
     std::unique_ptr<StockGrid> m_stockGrid;

@@ -147,6 +147,10 @@ public:
     // The online-validation window, shown modally; its first step builds
     // the request with the builder. Nothing where no window is made.
     virtual void OnlineVali(const std::function<QString()> &buildRequest) { (void)buildRequest; }
+    // The choice for a complete-spectacles order whose frame is out of
+    // stock: 1 the lenses glazed in the shop's workshop, 2 remote edging
+    // without the traced shape, 0 no choice (also where no dialog is made).
+    virtual int KBOutOfStock() { return 0; }
 };
 
 // Answers every dialog as cancelled, unless a test queued an answer, and
@@ -198,6 +202,13 @@ public:
         m_asked.append(QStringLiteral("Glasberatung"));
         lastGlasberatung = request;
         return std::exchange(m_glasberatung, {});
+    }
+
+    void queueKBOutOfStock(int selection) { m_outOfStock = selection; }
+    int KBOutOfStock() override
+    {
+        m_asked.append(QStringLiteral("KBOutOfStock"));
+        return std::exchange(m_outOfStock, 0);
     }
 
     void queueFrameSearch(const QString &selected) { m_frameSearch = selected; }
@@ -309,6 +320,7 @@ public:
 
 private:
     QString m_essibox;
+    int m_outOfStock = 0;
     FrameDBResult m_frameDB;
     DrawnShapeResult m_shapeDB, m_digitize;
     ImportShapeResult m_import;

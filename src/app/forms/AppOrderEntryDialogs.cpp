@@ -12,6 +12,7 @@
 #include "TOnlineVali.h"
 #include "TShapeModi.h"
 #include "TMoreCalcData.h"
+#include "TKBOutOfStock.h"
 #include "TImportShapeFile.h"
 #include "TShapeDB.h"
 #include "TPreisinformation.h"
@@ -327,4 +328,11 @@ void AppOrderEntryDialogs::OnlineVali(const std::function<QString()> &buildReque
     form->setRequestBuilder(buildRequest);
     form->exec();
     form->setRequestBuilder({});
+int AppOrderEntryDialogs::KBOutOfStock()
+{
+    TKBOutOfStock *form = outOfStock ? outOfStock() : nullptr;
+    if (!form)
+        return 0;
+    form->exec();
+    return form->Selection;
 }

@@ -15,6 +15,7 @@ class TGlasberatung;
 class TGlasfilter;
 class TLensSelector;
 class TMoreCalcData;
+class TKBOutOfStock;
 class TORVEX;
 class TOnlineVali;
 class TPreisinformation;
@@ -43,6 +44,7 @@ public:
     std::function<TPreisinformation *()> prices;
     std::function<TMoreCalcData *()> moreCalcData;
     std::function<TOnlineVali *()> onlineVali;
+    std::function<TKBOutOfStock *()> outOfStock;
     // The window the 3D views belong to (the order-entry form), and their viewer.
     std::function<QWidget *()> owner3D;
     QString viewer3D = QStringLiteral("/usr/bin/view3dscene");
@@ -65,6 +67,7 @@ public:
     void Preisinformation(const PriceDialogTexts &texts) override;
     void MoreCalcData(const QStringList &lines) override;
     void OnlineVali(const std::function<QString()> &buildRequest) override;
+    int KBOutOfStock() override;
     // A new TGlas3D showing the scene; the returned window deletes it.
     std::unique_ptr<Window3D> Show3D(const QString &caption, const QString &sceneFile) override;
 };

@@ -7,6 +7,7 @@
 #include "TEingabemaske.h"
 #include "TEingabemaskeHW.h"
 #include "TCopyKBMB.h"
+#include "TKBOutOfStock.h"
 #include "TPreisinformation.h"
 #include "TGlas3D.h"
 #include "TEasyRekla.h"
@@ -77,6 +78,7 @@ TEasyRekla *EasyRekla = nullptr;
 TORVEX *ORVEX = nullptr;
 TOnlineVali *OnlineVali = nullptr;
 TCopyKBMB *CopyKBMB = nullptr;
+TKBOutOfStock *KBOutOfStock = nullptr;
 TOrderInfo *OrderInfo = nullptr;
 TPreisinformation *Preisinformation = nullptr;
 TGlas3D *Glas3D = nullptr;
@@ -192,6 +194,7 @@ void CreateForms(const MainWindowOptions &options)
     s_orderEntryDialogs->prices = [] { return Preisinformation; };
     s_orderEntryDialogs->moreCalcData = [] { return MoreCalcData; };
     s_orderEntryDialogs->onlineVali = [] { return OnlineVali; };
+    s_orderEntryDialogs->outOfStock = [] { return KBOutOfStock; };
     s_orderEntryDialogs->owner3D = [] { return static_cast<QWidget *>(Eingabemaske); };
 
     OrderEntryContext orderEntry;
@@ -324,6 +327,7 @@ void CreateForms(const MainWindowOptions &options)
     menu.editGoodsOrder = [](const QString &table, int auftnr) { EingabemaskeHW->StartEditHW(table, auftnr); };
     new OrderListMenu(*Hauptform, std::move(menu)); // the main window's child
 
+    KBOutOfStock = new TKBOutOfStock;
     EasyRekla = new TEasyRekla;
     ORVEX = new TORVEX(WaitSplash);
     Hauptform->setButtonHandler(u"AdvGlowButton112"_s, [] {
@@ -353,6 +357,8 @@ void FreeForms()
     ORVEX = nullptr;
     delete EasyRekla;
     EasyRekla = nullptr;
+    delete KBOutOfStock;
+    KBOutOfStock = nullptr;
     delete EingabemaskeHW;
     EingabemaskeHW = nullptr;
     s_goodsService.reset();

@@ -39,6 +39,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
 #include <QSet>
 #include <QSlider>
 #include <QTabWidget>
@@ -392,6 +393,8 @@ QWidget *TEingabemaske::makeWidget(const ControlSpec &spec)
         button->setAutoDefault(false);
         if (spec.name == u"Button1" || spec.name == u"Button2") // "-" and "+" on the tab row
             button->setMaximumWidth(button->fontMetrics().horizontalAdvance(u"+"_s) * 4 + 16);
+        if (spec.name == u"BitBtn1") // the frame catalogue's refresh: a picture, its hint says what it does
+            button->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
         widget = button;
         break;
     }
