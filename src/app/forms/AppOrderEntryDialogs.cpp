@@ -328,6 +328,8 @@ void AppOrderEntryDialogs::OnlineVali(const std::function<QString()> &buildReque
     form->setRequestBuilder(buildRequest);
     form->exec();
     form->setRequestBuilder({});
+}
+
 int AppOrderEntryDialogs::KBOutOfStock()
 {
     TKBOutOfStock *form = outOfStock ? outOfStock() : nullptr;
