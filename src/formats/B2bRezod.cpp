@@ -33,6 +33,8 @@ public:
         for (const Item &it : doc.items)
             item(it);
         m_xml.writeEndElement();
+        if (doc.environment)
+            environment(*doc.environment);
         m_xml.writeEndElement();
         m_xml.writeEndDocument();
     }
@@ -51,6 +53,17 @@ private:
     {
         for (const QString &v : values)
             text(name, v);
+    }
+
+    void environment(const Environment &e)
+    {
+        start(u"experimental"_s);
+        start(u"environment"_s);
+        text(u"COMPUTERNAME"_s, e.computerName);
+        text(u"CLIENTNAME"_s, e.clientName);
+        text(u"USERNAME"_s, e.userName);
+        end();
+        end();
     }
 
     void header(const Header &h)

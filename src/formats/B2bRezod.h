@@ -166,10 +166,20 @@ struct Item
     std::optional<Edging> edging;
 };
 
+// The workstation the document was made on (experimental/environment after
+// the items), each value that of its environment variable.
+struct Environment
+{
+    QString computerName;
+    QString clientName;
+    QString userName;
+};
+
 struct Document
 {
     Header header;
     QList<Item> items;
+    std::optional<Environment> environment; // left out when empty
 };
 
 } // namespace B2bRezod
