@@ -116,7 +116,13 @@ private:
         text(u"referenceText"_s, it.referenceText);
         if (m_profile.deliveryMethod)
             text(u"deliveryMethod"_s, QString());
-        text(u"manufacturer"_s, it.manufacturer);
+        if (!it.manufacturer.isEmpty() || m_profile.emptyManufacturer)
+            text(u"manufacturer"_s, it.manufacturer);
+        if (it.stockLens) {
+            stockLens(*it.stockLens);
+            end();
+            return;
+        }
         start(u"pair"_s);
         if (m_profile.matchingAsAttributes) {
             attribute(u"thicknessMatching"_s, u"0"_s);
@@ -127,13 +133,16 @@ private:
         start(u"patient"_s);
         text(u"id"_s, it.patientId);
         text(u"name"_s, it.patientName);
+        optionalText(u"interpupillaryDistanceRight"_s, it.pdRight);
+        optionalText(u"interpupillaryDistanceLeft"_s, it.pdLeft);
         each(u"nearObjectDistance"_s, it.nearObjectDistances);
         end();
         if (it.right)
             lens(*it.right);
         if (it.left)
             lens(*it.left);
-        frame(it.frame);
+        if (it.withFrame)
+            frame(it.frame);
         if (it.edging)
             edging(*it.edging);
         if (!m_profile.matchingAsAttributes) {
@@ -141,6 +150,38 @@ private:
                 { u"thicknessMatching"_s, u"weightMatching"_s, u"prismMatching"_s, u"baseMatching"_s })
                 text(name, u"false"_s);
         }
+        end();
+        if (it.multiplePairReference) {
+            start(u"multiplePair"_s);
+            text(u"referenceNo"_s, *it.multiplePairReference);
+            text(u"referenceCountNo"_s, u"1"_s);
+            end();
+        }
+        end();
+    }
+
+    void cylinder(const std::optional<Cylinder> &c)
+    {
+        if (!c)
+            return;
+        start(u"cylinder"_s);
+        text(u"power"_s, c->power);
+        text(m_profile.cylinderAxis, c->axis);
+        end();
+    }
+
+    void stockLens(const StockLens &s)
+    {
+        start(u"stockLens"_s);
+        attribute(u"quantity"_s, s.quantity);
+        attribute(u"side"_s, u"UNDEFINED"_s);
+        text(u"commercialCode"_s, s.commercialCode);
+        start(u"rxData"_s);
+        text(u"sphere"_s, s.sphere);
+        cylinder(s.cylinder);
+        end();
+        start(u"diameter"_s);
+        text(u"physical"_s, s.physicalDiameter);
         end();
         end();
     }
@@ -154,16 +195,28 @@ private:
         attribute(u"quantity"_s, u"1"_s);
         text(u"commercialCode"_s, l.commercialCode);
         rxData(l);
-        for (const Coating &c : l.coatings) {
+        for (qsizetype i = 0; i < l.coatings.size(); ++i) {
+            const Coating &c = l.coatings.at(i);
             start(u"coating"_s);
             if (!c.coatingType.isEmpty())
                 attribute(u"coatingType"_s, c.coatingType);
             text(u"commercialCode"_s, c.commercialCode);
+            if (i == 0)
+                optionalText(u"colorName"_s, l.colorName);
             optionalText(u"minIntensity"_s, c.minIntensity);
             end();
         }
         centration(l);
         geometry(l);
+        optionalText(u"engraving"_s, l.engraving);
+        if (l.notes) {
+            start(u"experimental"_s);
+            optionalText(u"remarkProduction"_s, l.notes->remarkProduction);
+            optionalText(u"ImportedFromSoftware"_s, l.notes->importedFromSoftware);
+            optionalText(u"ShapeDataSource"_s, l.notes->shapeDataSource);
+            text(u"ZK4ConnectOrderNr"_s, l.notes->orderNumber);
+            end();
+        }
         end();
     }
 
@@ -171,12 +224,7 @@ private:
     {
         start(u"rxData"_s);
         text(u"sphere"_s, l.sphere);
-        if (l.cylinder) {
-            start(u"cylinder"_s);
-            text(u"power"_s, l.cylinder->power);
-            text(m_profile.cylinderAxis, l.cylinder->axis);
-            end();
-        }
+        cylinder(l.cylinder);
         optionalText(u"addition"_s, l.addition);
         for (const Prism &p : l.prisms) {
             start(u"prism"_s);
@@ -199,7 +247,13 @@ private:
         attribute(u"referenceHeight"_s, u"OVERBOX"_s);
         m_xml.writeCharacters(XmlAllowedText(l.height));
         end();
-        each(u"backVertexDistance"_s, l.backVertexDistances);
+        for (const QString &distance : l.backVertexDistances) {
+            start(u"backVertexDistance"_s);
+            if (m_profile.vertexDistanceRecalculation)
+                attribute(u"rxDataNeedRecalculation"_s, u"false"_s);
+            m_xml.writeCharacters(XmlAllowedText(distance));
+            end();
+        }
         end();
     }
 
@@ -249,6 +303,8 @@ private:
         attribute(u"quantity"_s, u"0"_s);
         text(u"material"_s, f.material);
         if (f.shape) {
+            optionalText(u"commercialCode"_s, f.commercialCode);
+            optionalText(u"model"_s, f.model);
             start(u"shape"_s);
             start(u"tracerData"_s);
             if (!f.shape->tracerBrand.isEmpty())
@@ -260,8 +316,11 @@ private:
                 attribute(u"format"_s, f.shape->binariesFormat);
             m_xml.writeCharacters(XmlAllowedText(f.shape->binaries));
             end();
+            if (m_profile.adjustionInTracerData)
+                text(u"adjustion"_s, f.shape->adjustion);
             end();
-            text(u"adjustion"_s, f.shape->adjustion);
+            if (!m_profile.adjustionInTracerData)
+                text(u"adjustion"_s, f.shape->adjustion);
             end();
             text(u"boxWidth"_s, f.boxWidth);
             text(u"boxHeight"_s, f.boxHeight);
@@ -312,7 +371,13 @@ private:
         optionalText(u"grooveWidth"_s, e.grooveWidth);
         end();
         text(u"polish"_s, e.polish ? u"true"_s : u"false"_s);
-        text(u"chamfer"_s, e.chamfer);
+        if (e.withChamfer) {
+            start(u"chamfer"_s);
+            if (!e.chamferPosition.isEmpty())
+                attribute(u"position"_s, e.chamferPosition);
+            m_xml.writeCharacters(XmlAllowedText(e.chamfer));
+            end();
+        }
         end();
     }
 

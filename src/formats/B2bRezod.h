@@ -66,6 +66,15 @@ struct Thickness
     QString reference; // "EDGE" or "CENTER"
 };
 
+// What the sending run adds to each lens in an experimental element.
+struct LensNotes
+{
+    std::optional<QString> remarkProduction;
+    std::optional<QString> importedFromSoftware;
+    std::optional<QString> shapeDataSource;
+    QString orderNumber; // ZK4ConnectOrderNr
+};
+
 struct Lens
 {
     QString side; // "RIGHT" or "LEFT"
@@ -76,6 +85,7 @@ struct Lens
     std::optional<QString> addition;
     QList<Prism> prisms;
     QList<Coating> coatings; // the colour first, then the options
+    std::optional<QString> colorName; // in the first coating, after its code
     QString centrationDistance;
     QString height;
     QStringList backVertexDistances;
@@ -90,6 +100,9 @@ struct Lens
     // After the geometry, each in an experimental element of its own.
     QStringList individualPDs;
     QStringList gravingAngles;
+    // Then, where a producer writes them:
+    std::optional<QString> engraving;
+    std::optional<LensNotes> notes; // the lens's experimental element
 };
 
 struct DrillPoint
@@ -123,6 +136,9 @@ struct Shape
 struct Frame
 {
     QString material;
+    // With the shape: the ordered frame's code, or else the frame's model.
+    std::optional<QString> commercialCode;
+    std::optional<QString> model;
     std::optional<Shape> shape;
     // Written with the shape only.
     QString boxWidth;
@@ -148,6 +164,18 @@ struct Edging
     std::optional<QString> grooveWidth;
     bool polish = false;
     QString chamfer;
+    QString chamferPosition; // attribute, left out when empty
+    bool withChamfer = true;
+};
+
+// A stock-lens line: a quantity of one lens instead of a pair.
+struct StockLens
+{
+    QString quantity;
+    QString commercialCode;
+    QString sphere;
+    std::optional<Cylinder> cylinder;
+    QString physicalDiameter;
 };
 
 struct Item
@@ -159,11 +187,18 @@ struct Item
     QString manufacturer;
     QString patientId;
     QString patientName;
+    std::optional<QString> pdRight; // interpupillaryDistanceRight
+    std::optional<QString> pdLeft;
     QStringList nearObjectDistances;
     std::optional<Lens> right;
     std::optional<Lens> left;
     Frame frame;
+    bool withFrame = true;
     std::optional<Edging> edging;
+    // Written in place of the pair when set.
+    std::optional<StockLens> stockLens;
+    // multiplePair after the pair: the reference of the goods parts.
+    std::optional<QString> multiplePairReference;
 };
 
 // The workstation the document was made on (experimental/environment after
@@ -197,6 +232,12 @@ struct B2bRezodProfile
     // The pair's matching flags as its attributes (thicknessMatching "0");
     // otherwise as elements at the pair's end, each "false".
     bool matchingAsAttributes = true;
+    bool emptyManufacturer = true; // an empty manufacturer element is written
+    // The shape's adjustion as the last element of its tracerData; otherwise
+    // after the tracerData.
+    bool adjustionInTracerData = false;
+    // backVertexDistance with rxDataNeedRecalculation "false".
+    bool vertexDistanceRecalculation = false;
 };
 
 // The document's XML text. Characters that XML 1.0 does not allow are left

@@ -26,6 +26,9 @@ B2bRezodProfile SendingRunProfile()
     profile.diameterInPoint = false;
     profile.deliveryMethod = false;
     profile.matchingAsAttributes = false;
+    profile.emptyManufacturer = false;
+    profile.adjustionInTracerData = true;
+    profile.vertexDistanceRecalculation = true;
     return profile;
 }
 

@@ -22,7 +22,7 @@ public:
 
 // The shape of the sending run's document in the shared writer: the axis
 // as "axis", each hole's diameter after its points, no delivery method,
-// the matching flags as elements.
+// the matching flags as elements, no empty manufacturer.
 B2bRezodProfile SendingRunProfile();
 
 // The customer's values of the configuration's section.
