@@ -226,7 +226,7 @@ private:
 
     void frame(Item &item) const
     {
-        const QByteArray stored = FieldAsText(r.query(), u"TRACERBIN"_s).trimmed().toLatin1();
+        const QByteArray stored = r.bytes(u"TRACERBIN"_s).trimmed();
         const double inclination = r.value(u"RINKLINATION"_s);
         const double wrap = r.value(u"RWRAP"_s);
         if (stored.isEmpty() && inclination < 0 && wrap < 0) {

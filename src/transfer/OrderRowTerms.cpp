@@ -72,6 +72,14 @@ double OrderRowTerms::value(const QString &column) const
     return std::isfinite(d) ? d : 0;
 }
 
+QByteArray OrderRowTerms::bytes(const QString &column) const
+{
+    const QVariant v = m_query.value(indexOf(column));
+    if (v.isNull())
+        return {};
+    return v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
+}
+
 bool OrderRowTerms::isStockLine() const
 {
     const QVariant v = m_query.value(indexOf(u"RRANDDICKE"_s));

@@ -32,6 +32,8 @@ public:
     QString trimmed(const QString &column) const;
     QString number(const QString &column) const;
     double value(const QString &column) const;
+    // The stored bytes as they are (shape records in their storage form).
+    QByteArray bytes(const QString &column) const;
 
     // A stock-lens line: its edge thickness is the number 99.99 (compared at
     // two decimals, so the single-precision value of MySQL counts too).

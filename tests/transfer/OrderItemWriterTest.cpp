@@ -81,50 +81,79 @@ struct ItemCase
     int lenses;
 };
 
+OrderItemContext ContextOn(OrderEntryCatalogue &catalogue, const QString &supplier)
+{
+    OrderItemContext c;
+    c.supplier = supplier;
+    c.tracerType = u"TRC-7"_s;
+    c.hasOption = CatalogueOrderOptions(*catalogue.lens, *catalogue.frame);
+    c.tr = [](const QString &key) { return kCaptions.value(key, u"?"_s + key); };
+    return c;
+}
+
+// The document unindented, for fragment checks.
+QString Compact(const B2bRezod::Document &d)
+{
+    B2bRezodProfile p = SendingRunProfile();
+    p.indented = false;
+    return WriteB2bRezod(d, p);
+}
+
+// The whole document with a fixed header and environment.
+QByteArray Whole(B2bRezod::Document d)
+{
+    d.header.customerNumber = u"4711"_s;
+    d.header.created = QDateTime(QDate(2026, 12, 18), QTime(9, 5, 7));
+    d.header.softwareName = u"ZK4Connect"_s;
+    d.header.softwareVersion = u"01.12.2026"_s;
+    d.header.catalogueName = u"sf6"_s;
+    d.header.catalogueRelease = u"20261201"_s;
+    d.environment = B2bRezod::Environment{u"KASSE1"_s, QString(), u"optik"_s};
+    return WriteB2bRezod(d, SendingRunProfile()).toUtf8();
+}
+
+// The test catalogue with lens 100002 offering all seven order options in
+// the lens catalogue (none in the complete-frame one).
+struct WriterCatalogue
+{
+    explicit WriterCatalogue(DbEngine engine)
+        : catalogue(engine, OrderEntryCatalogue::Kind::QXD)
+    {
+        catalogue.addOrderOptions(u"100002"_s, OrderEntryCatalogue::sevenOrderOptions());
+    }
+    OrderRowTerms stored(const QVariantMap &row)
+    {
+        catalogue.addOrder(row);
+        std::optional<OrderRowTerms> terms = OrderRowTerms::Read(*catalogue.orders, row.value(u"AUFTNR"_s).toInt());
+        if (!terms)
+            throw std::runtime_error("the stored row was not read back");
+        return std::move(*terms);
+    }
+    OrderEntryCatalogue catalogue;
+};
+
 class OrderItemWriterTest : public ::testing::TestWithParam<DbEngine>
 {
 protected:
     OrderItemWriterTest()
-        : catalogue(GetParam(), OrderEntryCatalogue::Kind::QXD)
+        : w(GetParam())
+        , catalogue(w.catalogue)
     {
-        catalogue.addOrderOptions(u"100002"_s, OrderEntryCatalogue::sevenOrderOptions());
     }
-    OrderItemContext context(const QString &supplier)
-    {
-        OrderItemContext c;
-        c.supplier = supplier;
-        c.tracerType = u"TRC-7"_s;
-        c.hasOption = CatalogueOrderOptions(*catalogue.lens, *catalogue.frame);
-        c.tr = [](const QString &key) { return kCaptions.value(key, u"?"_s + key); };
-        return c;
-    }
-    // The document of one item, unindented for fragment checks.
-    static QString compact(const B2bRezod::Document &d)
-    {
-        B2bRezodProfile p = SendingRunProfile();
-        p.indented = false;
-        return WriteB2bRezod(d, p);
-    }
-    static QByteArray whole(B2bRezod::Document d)
-    {
-        d.header.customerNumber = u"4711"_s;
-        d.header.created = QDateTime(QDate(2026, 12, 18), QTime(9, 5, 7));
-        d.header.softwareName = u"ZK4Connect"_s;
-        d.header.softwareVersion = u"01.12.2026"_s;
-        d.header.catalogueName = u"sf6"_s;
-        d.header.catalogueRelease = u"20261201"_s;
-        d.environment = B2bRezod::Environment{u"KASSE1"_s, QString(), u"optik"_s};
-        return WriteB2bRezod(d, SendingRunProfile()).toUtf8();
-    }
+    OrderItemContext context(const QString &supplier) { return ContextOn(catalogue, supplier); }
+    static QString compact(const B2bRezod::Document &d) { return Compact(d); }
+    static QByteArray whole(const B2bRezod::Document &d) { return Whole(d); }
 
-    OrderEntryCatalogue catalogue;
+    WriterCatalogue w;
+    OrderEntryCatalogue &catalogue;
 };
 
-TEST_P(OrderItemWriterTest, EachRowGivesItsItem)
+// The fixture rows: every edge case of the filling rules.
+QList<ItemCase> ItemCases()
 {
     const QVariant none(QMetaType::fromType<double>());
     int n = 800;
-    const ItemCase cases[] = {
+    return {
         {"stock line", With(BaseRow(++n), {{u"RRANDDICKE"_s, 99.99}, {u"RMITTENDIC"_s, 4.0}, {u"GOODSPARTS"_s, u"4711"_s}}),
          u"NORVA"_s,
          {u"<manufacturer>ZD</manufacturer><stockLens quantity=\"4\" side=\"UNDEFINED\"><commercialCode>100002</commercialCode>"
@@ -232,6 +261,11 @@ TEST_P(OrderItemWriterTest, EachRowGivesItsItem)
           u"</pair><multiplePair><referenceNo>4711"_s},
          {}, 2},
     };
+}
+
+TEST_P(OrderItemWriterTest, EachRowGivesItsItem)
+{
+    const QList<ItemCase> cases = ItemCases();
     QString sent;
     int counter = 0;
     int expectedCount = 0;
@@ -257,6 +291,74 @@ TEST_P(OrderItemWriterTest, EachRowGivesItsItem)
     EXPECT_EQ(sent, expectedSent);
 }
 
+// Texts the XML must escape or leave out, and the longest texts the columns
+// hold: the document stays well-formed and valid. A shape that is not one
+// is reported with the order's number and changes nothing.
+TEST_P(OrderItemWriterTest, BadInputGivesAValidDocumentOrAClearError)
+{
+    const QString awkward = u"<a href=\"x\">&amp; 'q'\r\nline; two \u03A9\u2713\U0001F600 \u0001\u000B\u001F end"_s;
+    const QVariantMap rows[] = {
+        {{u"AUFTNR"_s, 901}},
+        With(BaseRow(902), {{u"KOMMTEXT"_s, awkward.left(50)}, {u"KOMMTEXT2"_s, QString(240, u'x') + awkward.left(15)},
+                            {u"BEMERKUNG"_s, (awkward + QString(80, u'r')).left(80)}, {u"KOMMNR"_s, u"<&>"_s},
+                            {u"RFARBZUSAT"_s, awkward.left(14)}, {u"FASSUNGSNAME"_s, awkward.left(50)},
+                            {u"INITIALEN"_s, u"<&\u0002"_s}, {u"LIEFERKUNDE"_s, u"a;b\r\n"_s}}),
+        ShapeRow(903, {{u"FASSUNGSNAME"_s, awkward.left(50)}, {u"EDGINGCHAMFER"_s, u"\u0003<"_s}}),
+    };
+    int counter = 0;
+    QString sent;
+    for (const QVariantMap &values : rows) {
+        const OrderRowTerms row = w.stored(values);
+        B2bRezod::Document document;
+        WriteOrderItem(row, context(u"LUMA"_s), document, counter, sent);
+        const QByteArray xml = whole(document);
+        const SchemaVerdict verdict = CheckAgainstSchema(xml);
+        EXPECT_TRUE(verdict.valid) << values.value(u"AUFTNR"_s).toInt() << ": " << verdict.errors.toStdString();
+        EXPECT_FALSE(xml.contains('\x01') || xml.contains('\x0B') || xml.contains('\x02') || xml.contains('\x03'));
+    }
+    // the row of NULLs has no lens: the counter counts the lenses of the others
+    EXPECT_EQ(counter, 4);
+    EXPECT_EQ(sent, u",901,902,903"_s);
+
+    for (const QString &shape : {u"ZZ-not-hex"_s, u"4142\u00e4"_s}) {
+        const OrderRowTerms row = w.stored(ShapeRow(904 + int(shape.size()), {{u"TRACERBIN"_s, shape}}));
+        B2bRezod::Document document;
+        const int before = counter;
+        const QString sentBefore = sent;
+        try {
+            WriteOrderItem(row, context(u"LUMA"_s), document, counter, sent);
+            ADD_FAILURE() << "no error for the shape " << shape.toStdString();
+        } catch (const OrderItemError &e) {
+            EXPECT_TRUE(e.message().contains(row.trimmed(u"AUFTNR"_s))) << e.message().toStdString();
+        }
+        EXPECT_TRUE(document.items.isEmpty());
+        EXPECT_EQ(counter, before);
+        EXPECT_EQ(sent, sentBefore);
+    }
+}
+
 ZK_ON_BOTH_ENGINES(OrderItemWriterTest);
+
+// The same rows on both engines give the same bytes (fixed clock and
+// environment): no float noise, no engine's text forms.
+TEST(OrderItemWriterEnginesTest, BothEnginesGiveByteEqualDocuments)
+{
+    QByteArray documents[2];
+    int index = 0;
+    for (const DbEngine engine : {DbEngine::SQLite, DbEngine::MySQL}) {
+        WriterCatalogue w(engine);
+        B2bRezod::Document document;
+        int counter = 0;
+        QString sent;
+        for (const ItemCase &c : ItemCases())
+            WriteOrderItem(w.stored(c.row), ContextOn(w.catalogue, c.supplier), document, counter, sent);
+        documents[index++] = Whole(document);
+    }
+    EXPECT_FALSE(documents[0].isEmpty());
+    EXPECT_EQ(documents[0].toStdString(), documents[1].toStdString());
+    const SchemaVerdict verdict = CheckAgainstSchema(documents[0]);
+    EXPECT_TRUE(verdict.valid) << verdict.errors.toStdString();
+    writeFileBytes(qEnvironmentVariable("ZK_TEST_ARTIFACT_DIR") + u"/transfer-fixture-rows.xml"_s, documents[0]);
+}
 
 } // namespace
