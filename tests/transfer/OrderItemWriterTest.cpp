@@ -361,4 +361,56 @@ TEST(OrderItemWriterEnginesTest, BothEnginesGiveByteEqualDocuments)
     writeFileBytes(qEnvironmentVariable("ZK_TEST_ARTIFACT_DIR") + u"/transfer-fixture-rows.xml"_s, documents[0]);
 }
 
+// One stored order written with the one-order document's profile and with
+// the sending run's: the shape of the tree differs where the two formats do.
+TEST(OrderItemWriterProfilesTest, OneOrderWithBothProfiles)
+{
+    WriterCatalogue w(DbEngine::SQLite);
+    const OrderRowTerms row = w.stored(ShapeRow(
+        950, {{u"FRAMEMATERIAL"_s, u"Bohrbrille"_s}, {u"DP1_R_X"_s, 12.5}, {u"DP1_R_Y"_s, 3.5}, {u"DP1_R_DM"_s, 1.4},
+              {u"RHSA"_s, 13.94}, {u"EDGINGCHAMFER"_s, u"Fase vorne"_s}}));
+    B2bRezod::Document document;
+    int counter = 0;
+    QString sent;
+    WriteOrderItem(row, ContextOn(w.catalogue, u"LUMA"_s), document, counter, sent);
+
+    B2bRezodProfile oneOrder;
+    oneOrder.indented = false;
+    B2bRezodProfile sending = SendingRunProfile();
+    sending.indented = false;
+    const QString a = WriteB2bRezod(document, oneOrder);
+    const QString b = WriteB2bRezod(document, sending);
+    const struct
+    {
+        const char16_t *oneOrder;
+        const char16_t *sendingRun;
+    } differences[] = {
+        {u"<referenceText>Müller</referenceText><deliveryMethod></deliveryMethod><manufacturer></manufacturer><pair "
+         u"thicknessMatching=\"0\" weightMatching=\"false\" prismMatching=\"false\" baseMatching=\"false\"><patient>",
+         u"<referenceText>Müller</referenceText><pair><patient>"},
+        {u"<cylinder><power>-0.5</power><base>90</base></cylinder>", u"<cylinder><power>-0.5</power><axis>90</axis></cylinder>"},
+        {u"<backVertexDistance>13.9</backVertexDistance>",
+         u"<backVertexDistance rxDataNeedRecalculation=\"false\">13.9</backVertexDistance>"},
+        {u"</binaries></tracerData><adjustion>0.50</adjustion></shape>",
+         u"</binaries><adjustion>0.50</adjustion></tracerData></shape>"},
+        {u"<point><x>12.50</x><y>3.5</y><z>1.4</z></point></cDrillHole>",
+         u"<point><x>12.50</x><y>3.5</y></point><diameterHole>1.4</diameterHole></cDrillHole>"},
+        {u"</edging></pair></item>",
+         u"</edging><thicknessMatching>false</thicknessMatching><weightMatching>false</weightMatching>"
+         u"<prismMatching>false</prismMatching><baseMatching>false</baseMatching></pair></item>"},
+    };
+    for (const auto &d : differences) {
+        const QString one = QString::fromUtf16(d.oneOrder), run = QString::fromUtf16(d.sendingRun);
+        EXPECT_TRUE(a.contains(one)) << one.toStdString() << "\n  in " << a.toStdString();
+        EXPECT_FALSE(a.contains(run)) << run.toStdString();
+        EXPECT_TRUE(b.contains(run)) << run.toStdString() << "\n  in " << b.toStdString();
+        EXPECT_FALSE(b.contains(one)) << one.toStdString();
+    }
+    // the schema is the sending run's: the one-order form does not pass it
+    EXPECT_TRUE(CheckAgainstSchema(Whole(document)).valid);
+    B2bRezod::Document withHeader = document;
+    withHeader.environment = B2bRezod::Environment{};
+    EXPECT_FALSE(CheckAgainstSchema(WriteB2bRezod(withHeader, B2bRezodProfile{}).toUtf8()).valid);
+}
+
 } // namespace
