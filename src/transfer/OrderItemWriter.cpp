@@ -55,7 +55,7 @@ public:
         nearObjectDistance(item);
         frame(item);
         const QString goods = r.padded(u"GOODSPARTS"_s);
-        // the padded text is never empty: the goods parts count when they hold anything
+        // blanks alone are no goods parts
         if (!goods.trimmed().isEmpty())
             item.multiplePairReference = goods;
         return item;
