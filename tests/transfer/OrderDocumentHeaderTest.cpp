@@ -4,7 +4,9 @@
 #include "OrderDocumentHeader.h"
 #include "OrderEntryCatalogue.h"
 #include "SchemaCheck.h"
+#include "OrderItemWriter.h"
 #include "TIniFile.h"
+#include "TracerModels.h"
 
 #include <QDir>
 #include <QFile>
@@ -189,5 +191,38 @@ TEST_P(CatalogueReleaseTest, TheReleaseIsTheValidFromDateWithTheCustomerGroup)
 }
 
 ZK_ON_BOTH_ENGINES(CatalogueReleaseTest);
+
+} // namespace
+
+namespace {
+
+// The tracer type: the last slot of the table with the workstation's
+// number wins; a number no slot has is "Unknown".
+TEST(OrderDocumentTracerTest, TheWorkstationsTracerNamesTheTracerType)
+{
+    FillTracerTable();
+    auto expected = [](int number) {
+        QString name = u"Unknown"_s;
+        for (const TracerRecord &t : Init::TracerTable) {
+            if (t.TracerNr == number)
+                name = t.TracerNameXML;
+        }
+        return name;
+    };
+    int known = -1;
+    for (const TracerRecord &t : Init::TracerTable) {
+        if (t.TracerNr > 0 && expected(t.TracerNr) != u"Unknown"_s)
+            known = t.TracerNr;
+    }
+    ASSERT_GT(known, 0);
+    QTemporaryDir dir;
+    const QString iniPath = dir.filePath(u"ZK4.INI"_s);
+    writeFileBytes(iniPath, u"[KASSE1]\nTracerModell=%1\n[KASSE2]\nTracerModell=9999\n"_s.arg(known).toUtf8());
+    TIniFile ini(iniPath);
+    EXPECT_EQ(WorkstationTracerType(ini, u"KASSE1"_s), expected(known));
+    EXPECT_NE(WorkstationTracerType(ini, u"KASSE1"_s), u"Unknown"_s);
+    EXPECT_EQ(WorkstationTracerType(ini, u"KASSE2"_s), u"Unknown"_s);
+    EXPECT_EQ(WorkstationTracerType(ini, u"KASSE3"_s), expected(0));
+}
 
 } // namespace
