@@ -72,11 +72,11 @@ bool OrderDocument::caption(const QString &control, const QString &key) const
     return m_c.text(control) == m_entry.tr(key);
 }
 
-B::Header OrderDocument::header() const
+B::Header OrderEntryHeader(const OrderEntry &entry)
 {
     B::Header h;
     h.cultureId = u"AT"_s;
-    h.customerNumber = OrderCustomerNumber(m_entry);
+    h.customerNumber = OrderCustomerNumber(entry);
     h.created = Clock::now();
     h.softwareName = u"ZK4Connect"_s;
     h.softwareVersion = Init::BuildDate;
@@ -88,7 +88,7 @@ B::Header OrderDocument::header() const
 B::Document OrderDocument::orderDocument() const
 {
     B::Document doc;
-    doc.header = header();
+    doc.header = OrderEntryHeader(m_entry);
     B::Item item;
     if (!text(u"Bemerkung"_s).isEmpty())
         item.remark = text(u"Bemerkung"_s);

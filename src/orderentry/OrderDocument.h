@@ -22,7 +22,6 @@ public:
     B2bRezod::Document orderDocument() const;
 
 private:
-    B2bRezod::Header header() const;
     B2bRezod::Lens lens(Side side) const;
     B2bRezod::Frame frame() const;
     B2bRezod::Edging edging() const;
@@ -39,3 +38,7 @@ private:
 QList<B2bRezod::Coating> OptionCoatings(const ControlStore &controls, Side side);
 // The customer number of the brand's section, read anew each time.
 QString OrderCustomerNumber(const OrderEntry &entry);
+// The header both of the form's documents share: culture, customer, the
+// time stamp now, the program and the catalogue's name (its version
+// empty, its release left out).
+B2bRezod::Header OrderEntryHeader(const OrderEntry &entry);

@@ -1,6 +1,5 @@
 #include "ValidationRequest.h"
 
-#include "Clock.h"
 #include "ControlStore.h"
 #include "DbConnection.h"
 #include "FieldReaders.h"
@@ -99,13 +98,8 @@ QString ValidationRequest::catalogueValue(const QString &name) const
 B::Document ValidationRequest::document() const
 {
     B::Document doc;
+    doc.header = OrderEntryHeader(m_entry);
     B::Header &h = doc.header;
-    h.cultureId = u"AT"_s;
-    h.customerNumber = OrderCustomerNumber(m_entry);
-    h.created = Clock::now();
-    h.softwareName = u"ZK4Connect"_s;
-    h.softwareVersion = Init::BuildDate;
-    h.catalogueName = u"KAVU STANDARD"_s;
     h.catalogueVersion = catalogueValue(u"version"_s);
     h.catalogueRelease = catalogueValue(u"Valid-from"_s);
 

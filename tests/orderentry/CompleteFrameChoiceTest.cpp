@@ -102,18 +102,7 @@ protected:
         h.c().setIndex(u"TreeView1"_s, 1);
     }
     QString cache(const QString &name = {}) const { return Init::ProgramDir + u"/CFCache/"_s + name; }
-    QStringList programFiles() const
-    {
-        QStringList names;
-        QDirIterator it(Init::ProgramDir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString name = QDir(Init::ProgramDir).relativeFilePath(it.next());
-            if (name != u"ZK4.INI" && name != Init::LogFileName.mid(1))
-                names.append(name);
-        }
-        names.sort();
-        return names;
-    }
+    QStringList programFiles() const { return ProgramFilesButIniAndLog(); }
     QStringList glazingTexts() const { return h.entry->controls().items(u"TreeView2"_s); }
     QStringList told() const
     {

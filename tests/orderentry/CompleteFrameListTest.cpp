@@ -129,19 +129,7 @@ protected:
         QDir().mkpath(cache());
         writeFileBytes(cache(name), bytes);
     }
-    // Every file below the program folder but the INI and the log.
-    QStringList programFiles() const
-    {
-        QStringList names;
-        QDirIterator it(Init::ProgramDir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString name = QDir(Init::ProgramDir).relativeFilePath(it.next());
-            if (name != u"ZK4.INI" && name != Init::LogFileName.mid(1))
-                names.append(name);
-        }
-        names.sort();
-        return names;
-    }
+    QStringList programFiles() const { return ProgramFilesButIniAndLog(); }
     QStringList told() const
     {
         QStringList out;

@@ -130,15 +130,7 @@ public:
     DbConnection &orders() { return *h.catalogue.orders; }
     OrderEntryDialogsStandIn &dialogs() { return *h.entry->dialogsStandIn(); }
 
-    void loadStored(const QVariantMap &row)
-    {
-        h.catalogue.addOrder(row);
-        h.state().QAuftrag.table = u"AUFTRAEGE"_s;
-        h.state().QAuftrag.auftnr = row.value(u"AUFTNR"_s).toInt();
-        h.state().QAuftrag.open(orders());
-        StoredOrderLoader(*h.entry).load();
-        h.entry->setup().FormShow();
-    }
+    void loadStored(const QVariantMap &row) { h.loadStored(row); }
     // The chosen frame and glazing offer as the complete-frame page leaves them.
     void chooseFrame(const QString &code)
     {

@@ -145,15 +145,7 @@ public:
     QString iniNumber() const { return h.ini->ReadString(u"MAIN"_s, u"AUFTRAGSNR"_s, u"none"_s); }
 
     // Stores the row, opens it as the list's edit action does and shows the form.
-    void loadStored(const QVariantMap &row)
-    {
-        h.catalogue.addOrder(row);
-        h.state().QAuftrag.table = u"AUFTRAEGE"_s;
-        h.state().QAuftrag.auftnr = row.value(u"AUFTNR"_s).toInt();
-        h.state().QAuftrag.open(orders());
-        StoredOrderLoader(*h.entry).load();
-        h.entry->setup().FormShow();
-    }
+    void loadStored(const QVariantMap &row) { h.loadStored(row); }
     // A new order typed on the form: both lenses, prescription, frame data.
     void typeNewOrder()
     {

@@ -260,7 +260,7 @@ void addCompleteFramePage(Cells &cells)
     const QString a = u"right"_s;
     const Qt::Alignment caption = Qt::AlignLeft | Qt::AlignVCenter;
     cells.insert(u"Label95"_s, Cell{a, 0, 0, 1, 1, caption});
-    cells.insert(u"EDQuickSearch"_s, Cell{a, 0, 1, 1, 3});
+    cells.insert(u"CBQuickSelect"_s, Cell{a, 0, 1, 1, 3});
     cells.insert(u"ImageFrame"_s, Cell{a, 1, 0, 1, 4});
     cells.insert(u"LBKB_Name"_s, Cell{a, 2, 0, 1, 3, caption});
     cells.insert(u"LBFrameCode"_s, Cell{a, 2, 3, 1, 1, caption});

@@ -4,8 +4,12 @@
 #include "Init.h"
 #include "NewOrder.h"
 #include "StartupLists.h"
+#include "StoredOrderLoader.h"
 #include "TanTables.h"
 #include "TracerModels.h"
+
+#include <QDir>
+#include <QDirIterator>
 
 using namespace Qt::StringLiterals;
 
@@ -67,4 +71,27 @@ void OrderEntryHarness::openStored(quint8 mode)
 {
     state().Modus = mode;
     entry->setup().FormShow();
+}
+
+void OrderEntryHarness::loadStored(const QVariantMap &row)
+{
+    catalogue.addOrder(row);
+    state().QAuftrag.table = u"AUFTRAEGE"_s;
+    state().QAuftrag.auftnr = row.value(u"AUFTNR"_s).toInt();
+    state().QAuftrag.open(*catalogue.orders);
+    StoredOrderLoader(*entry).load();
+    entry->setup().FormShow();
+}
+
+QStringList ProgramFilesButIniAndLog()
+{
+    QStringList names;
+    QDirIterator it(Init::ProgramDir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString name = QDir(Init::ProgramDir).relativeFilePath(it.next());
+        if (name != u"ZK4.INI" && name != Init::LogFileName.mid(1))
+            names.append(name);
+    }
+    names.sort();
+    return names;
 }

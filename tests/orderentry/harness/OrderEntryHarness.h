@@ -7,7 +7,9 @@
 #include "OrderEntryCatalogue.h"
 #include "TIniFile.h"
 
+#include <QStringList>
 #include <QTemporaryDir>
+#include <QVariantMap>
 
 #include <memory>
 
@@ -55,4 +57,11 @@ public:
     // As the main window opens a stored order in a mode (the loading itself
     // comes later): the mode, then the showing.
     void openStored(quint8 mode);
+    // A stored row of AUFTRAEGE added to the orders database, loaded as the
+    // main window's edit loads it, then the showing.
+    void loadStored(const QVariantMap &row);
 };
+
+// Every file below the program folder but its INI file and the log, by
+// their names relative to it, sorted.
+QStringList ProgramFilesButIniAndLog();
