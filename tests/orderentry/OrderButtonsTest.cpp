@@ -451,6 +451,59 @@ TEST_P(OrderButtonsOnEngines, CopyTurnsTheFormIntoANewOrder)
     EXPECT_EQ(dialogs().asked().count(u"CopyKBMB"_s), 2);
 }
 
+// In the archive view a copy becomes a new row of the order table, and an
+// open order opened from the archive is written back into its archive row.
+TEST_P(OrderButtonsOnEngines, SavesFromTheArchiveView)
+{
+    openStored(StoredOrder(90), u"ARCHIV"_s, 2);
+    click(u"CopyOrder"_s);
+    ASSERT_EQ(h.state().Modus, 3);
+    for (const QString &name : {u"FRPD_R"_s, u"FRPD_L"_s})
+        c().setText(name, u"32"_s);
+    click(u"OK"_s);
+    EXPECT_EQ(boxes(), QStringList());
+    EXPECT_EQ(count(u"KOMMTEXT = 'Huber' AND ISDELETED = 0"_s), 1);
+    EXPECT_EQ(count(u"1 = 1"_s, u"ARCHIV"_s), 1);
+    EXPECT_EQ(h.closeRequests, 1);
+
+    openStored(StoredOrder(191, u"O"_s), u"ARCHIV"_s, 1);
+    for (const QString &name : {u"FRPD_R"_s, u"FRPD_L"_s})
+        c().setText(name, u"32"_s);
+    c().setText(u"kommtext"_s, u"Huber neu"_s);
+    click(u"OK"_s);
+    EXPECT_EQ(boxes(), QStringList());
+    EXPECT_EQ(row(191, u"ARCHIV"_s).value(u"KOMMTEXT"_s), u"Huber neu"_s);
+    EXPECT_EQ(count(u"AUFTNR = 191 OR KOMMTEXT = 'Huber neu'"_s), 0);
+    EXPECT_EQ(h.closeRequests, 2);
+}
+
+// Another workstation holds the database while the order is deleted or
+// archived: the error shown, the form open, nothing changed.
+TEST_P(OrderButtonsOnEngines, DeleteAndArchiveOnALockedDatabaseChangeNothing)
+{
+    if (GetParam() != DbEngine::SQLite)
+        GTEST_SKIP() << "the lock of another workstation is the SQLite file's";
+    openStored(StoredOrder(95), u"AUFTRAEGE"_s);
+    std::unique_ptr<DbConnection> other = h.catalogue.scratch.open(u"ZK4CONNECT"_s);
+    {
+        DbTransaction pending(*other, DbConnection::Transaction::Write);
+        InsertOrderWithNextNumber(*other, {{u"LIEFERANT"_s, u"WS2"_s}});
+        boxes();
+        click(u"Loeschen"_s);
+        click(u"Archivieren"_s);
+        const QStringList shown = boxes();
+        ASSERT_EQ(shown.size(), 2);
+        EXPECT_TRUE(shown[0].contains(h.tr(u"INPUT_DELFAIL"_s))) << shown[0].toStdString();
+        EXPECT_TRUE(shown[1].contains(h.tr(u"INPUT_ARCHFAIL"_s))) << shown[1].toStdString();
+    }
+    EXPECT_EQ(row(95).value(u"ISDELETED"_s), u"0"_s);
+    EXPECT_EQ(count(u"1 = 1"_s, u"ARCHIV"_s), 0);
+    EXPECT_EQ(h.closeRequests, 0);
+    click(u"Archivieren"_s);
+    EXPECT_EQ(count(u"1 = 1"_s, u"ARCHIV"_s), 1);
+    EXPECT_EQ(h.closeRequests, 1);
+}
+
 ZK_ON_BOTH_ENGINES(OrderButtonsOnEngines);
 
 } // namespace
