@@ -131,7 +131,8 @@ bool OrderButtons::checksAllowSave(bool framePageOnErrors)
         MessageBox::show(MessageBox::Icon::None, m_entry.tr(u"INPUT_ERR31"_s), lists.rightErrors);
     if (!lists.leftErrors.isEmpty())
         MessageBox::show(MessageBox::Icon::None, m_entry.tr(u"INPUT_ERR32"_s), lists.leftErrors);
-    if (framePageOnErrors)
+    // (only where the page is shown: a lens order's form has none)
+    if (framePageOnErrors && m_c.visible(FormInventory::PGKBFrame))
         m_c.setActivePage(FormInventory::Pager, FormInventory::PGKBFrame);
     m_c.requestFocus(u"kommtext"_s);
     return false;

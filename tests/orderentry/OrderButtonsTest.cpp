@@ -307,13 +307,13 @@ TEST_P(OrderButtonsOnEngines, OkWeiterSavesAndEmptiesTheForm)
     EXPECT_NE(c().text(u"RSphaere"_s), u"-2.00"_s);
     EXPECT_EQ(c().focusRequest(), u"kommtext"_s);
 
-    // errors: the frame-catalogue page before the focus, nothing saved
+    // errors: nothing saved; a lens order stays on its page (it has no frame-catalogue page)
     typeNewOrder();
     Init::DptWarning = 100;
     c().setText(u"LSphaere"_s, u"-40.00"_s);
     click(u"OKWeiter"_s);
     EXPECT_EQ(boxes().size(), 1);
-    EXPECT_EQ(c().activePage(u"AdvOfficePager1"_s), u"PGKBFrame"_s);
+    EXPECT_EQ(c().activePage(u"AdvOfficePager1"_s), u"PGLens"_s);
     EXPECT_EQ(count(), 1);
     Init::DptWarning = 0.75;
 
