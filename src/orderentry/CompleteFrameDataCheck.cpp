@@ -46,7 +46,10 @@ void SetOrderEntryCursor(const OrderEntryContext &context, Qt::CursorShape shape
     }
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return;
-    if (QGuiApplication::overrideCursor())
+    // the normal cursor again: no override left behind for later windows
+    if (QGuiApplication::overrideCursor() && shape == Qt::ArrowCursor)
+        QGuiApplication::restoreOverrideCursor();
+    else if (QGuiApplication::overrideCursor())
         QGuiApplication::changeOverrideCursor(QCursor(shape));
     else if (shape != Qt::ArrowCursor)
         QGuiApplication::setOverrideCursor(QCursor(shape));

@@ -23,6 +23,7 @@
 #include "MeasurementTakeover.h"
 #include "NewOrder.h"
 #include "OrderEntryDialogs.h"
+#include "OrderButtons.h"
 #include "OrderSaving.h"
 #include "PieceCount.h"
 #include "PriceInformation.h"
@@ -100,6 +101,7 @@ OrderEntry::OrderEntry(OrderEntryContext context)
     m_orderDocument = std::make_unique<OrderDocument>(*this);
     m_calculation->setOrderXmlSource([this] { return m_orderDocument->GetOrderXML(); });
     m_completeFrameList = std::make_unique<CompleteFrameList>(*this);
+    m_buttons = std::make_unique<OrderButtons>(*this);
 }
 
 OrderEntry::~OrderEntry() = default;

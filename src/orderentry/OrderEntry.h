@@ -25,6 +25,7 @@ class LensChoice;
 class LensOptions;
 class MeasurementTakeover;
 class NewOrder;
+class OrderButtons;
 class OrderChecks;
 class OrderDocument;
 class OrderEntryDialogsStandIn;
@@ -103,6 +104,8 @@ public:
     OrderSaving &saving() { return *m_saving; }
     // The order's b2bRezod document.
     OrderDocument &document() { return *m_orderDocument; }
+    // The bottom bar: save, validation, delete, archive and copy.
+    OrderButtons &buttons() { return *m_buttons; }
 
 private:
     OrderEntryState m_state;
@@ -137,4 +140,5 @@ private:
     std::unique_ptr<StockGrid> m_stockGrid;
     std::unique_ptr<OrderSaving> m_saving;
     std::unique_ptr<OrderDocument> m_orderDocument;
+    std::unique_ptr<OrderButtons> m_buttons;
 };

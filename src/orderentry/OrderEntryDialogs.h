@@ -81,6 +81,9 @@ struct PriceDialogTexts
     bool completeFrameRow = false;
 };
 
+// How the copy dialog of a complete-spectacles order closed.
+enum class CopyKBMBAnswer { CompleteSpectacles, LensesOnly, Cancel };
+
 class OrderEntryDialogs
 {
 public:
@@ -151,6 +154,12 @@ public:
     // stock: 1 the lenses glazed in the shop's workshop, 2 remote edging
     // without the traced shape, 0 no choice (also where no dialog is made).
     virtual int KBOutOfStock() { return 0; }
+    // The entries of the complaint-text dialog's list, as it lists them;
+    // none where no dialog is made.
+    virtual QStringList EasyReklaEntries() { return {}; }
+    // The copy of a complete-spectacles order: with its frame, as lenses
+    // only, or not at all (also where no dialog is made).
+    virtual CopyKBMBAnswer CopyKBMB() { return CopyKBMBAnswer::Cancel; }
 };
 
 // Answers every dialog as cancelled, unless a test queued an answer, and
@@ -318,7 +327,22 @@ public:
         lastValidationRequest = buildRequest();
     }
 
+    // The complaint texts the stand-in lists.
+    QStringList easyReklaEntries;
+    QStringList EasyReklaEntries() override
+    {
+        m_asked.append(QStringLiteral("EasyReklaEntries"));
+        return easyReklaEntries;
+    }
+    void queueCopyKBMB(CopyKBMBAnswer answer) { m_copyKBMB = answer; }
+    CopyKBMBAnswer CopyKBMB() override
+    {
+        m_asked.append(QStringLiteral("CopyKBMB"));
+        return std::exchange(m_copyKBMB, CopyKBMBAnswer::Cancel);
+    }
+
 private:
+    CopyKBMBAnswer m_copyKBMB = CopyKBMBAnswer::Cancel;
     QString m_essibox;
     int m_outOfStock = 0;
     FrameDBResult m_frameDB;

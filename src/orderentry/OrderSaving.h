@@ -78,9 +78,12 @@ public:
     // The text written for a date column: dd.MM.yyyy.
     static QString DateText();
 
+    // The thickness optimisation's code of the side into the first free
+    // option slot (when it is ticked and shown and no slot holds it yet).
+    void thicknessOptimisation(Side side);
+
 private:
     void runLensHandlers();
-    void thicknessOptimisation(Side side);
     void header(QVariantMap &row) const;
     void lens(Side side, QVariantMap &row) const;
     void thickness(Side side, int pieces, QVariantMap &row) const;

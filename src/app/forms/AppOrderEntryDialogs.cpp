@@ -13,6 +13,7 @@
 #include "TShapeModi.h"
 #include "TMoreCalcData.h"
 #include "TKBOutOfStock.h"
+#include "TCopyKBMB.h"
 #include "TImportShapeFile.h"
 #include "TShapeDB.h"
 #include "TPreisinformation.h"
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 
 QString AppOrderEntryDialogs::LensSelector(const QString &CFSF6id)
@@ -337,4 +339,30 @@ int AppOrderEntryDialogs::KBOutOfStock()
         return 0;
     form->exec();
     return form->Selection;
+}
+
+QStringList AppOrderEntryDialogs::EasyReklaEntries()
+{
+    TEasyRekla *form = easyRekla ? easyRekla() : nullptr;
+    QStringList entries;
+    if (!form)
+        return entries;
+    for (int i = 0; i < form->ListBox1->count(); ++i)
+        entries << form->ListBox1->item(i)->text();
+    return entries;
+}
+
+CopyKBMBAnswer AppOrderEntryDialogs::CopyKBMB()
+{
+    TCopyKBMB *form = copyKBMB ? copyKBMB() : nullptr;
+    if (!form)
+        return CopyKBMBAnswer::Cancel;
+    switch (form->exec()) {
+    case TCopyKBMB::Yes:
+        return CopyKBMBAnswer::CompleteSpectacles;
+    case TCopyKBMB::No:
+        return CopyKBMBAnswer::LensesOnly;
+    default:
+        return CopyKBMBAnswer::Cancel;
+    }
 }

@@ -16,6 +16,7 @@ class TGlasfilter;
 class TLensSelector;
 class TMoreCalcData;
 class TKBOutOfStock;
+class TCopyKBMB;
 class TORVEX;
 class TOnlineVali;
 class TPreisinformation;
@@ -45,6 +46,7 @@ public:
     std::function<TMoreCalcData *()> moreCalcData;
     std::function<TOnlineVali *()> onlineVali;
     std::function<TKBOutOfStock *()> outOfStock;
+    std::function<TCopyKBMB *()> copyKBMB;
     // The window the 3D views belong to (the order-entry form), and their viewer.
     std::function<QWidget *()> owner3D;
     QString viewer3D = QStringLiteral("/usr/bin/view3dscene");
@@ -68,6 +70,8 @@ public:
     void MoreCalcData(const QStringList &lines) override;
     void OnlineVali(const std::function<QString()> &buildRequest) override;
     int KBOutOfStock() override;
+    QStringList EasyReklaEntries() override;
+    CopyKBMBAnswer CopyKBMB() override;
     // A new TGlas3D showing the scene; the returned window deletes it.
     std::unique_ptr<Window3D> Show3D(const QString &caption, const QString &sceneFile) override;
 };

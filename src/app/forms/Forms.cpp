@@ -195,6 +195,7 @@ void CreateForms(const MainWindowOptions &options)
     s_orderEntryDialogs->moreCalcData = [] { return MoreCalcData; };
     s_orderEntryDialogs->onlineVali = [] { return OnlineVali; };
     s_orderEntryDialogs->outOfStock = [] { return KBOutOfStock; };
+    s_orderEntryDialogs->copyKBMB = [] { return CopyKBMB; };
     s_orderEntryDialogs->owner3D = [] { return static_cast<QWidget *>(Eingabemaske); };
 
     OrderEntryContext orderEntry;
