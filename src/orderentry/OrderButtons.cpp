@@ -62,7 +62,7 @@ OrderButtons::OrderButtons(OrderEntry &entry)
     };
     for (const auto &[button, handler] : buttons) {
         const QString name = QString::fromUtf16(button);
-        m_c.define(name + u"Click"_s, [this, handler] { (this->*handler)(); });
+        m_c.define(name + u"Click"_s, [this, handler = handler] { (this->*handler)(); });
         m_c.on(ControlStore::Event::Click, name, name + u"Click"_s);
     }
 }
