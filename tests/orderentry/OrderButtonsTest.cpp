@@ -3,7 +3,10 @@
 // answered in order.
 #include "EnginesParam.h"
 #include "FixedClock.h"
+#include "FormInventory.h"
 #include "FormSetup.h"
+#include "FrameChoice.h"
+#include "FramePageRouting.h"
 #include "Init.h"
 #include "OrderButtons.h"
 #include "OrderEntryDialogs.h"
@@ -13,12 +16,21 @@
 #include "StockGrid.h"
 #include "StoredOrderLoader.h"
 #include "StoredOrderRows.h"
+#include "TestPeers.h"
+#include "TestSupport.h"
 
+#include <QDir>
+#include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using StoredOrderRows::With;
@@ -48,6 +60,70 @@ QVariantMap StoredOrder(int auftnr, const QString &status = u"S"_s)
             {u"LDURCHM"_s, u"65"_s},
             {u"LSPHAERE"_s, -2.0}};
 }
+
+// Runs a step once when a box whose text holds a phrase is shown, then lets
+// the box installed before (the harness's fake) answer: a way to change the
+// world between the checks and the write of a save.
+class BoxHook final : public MessageBox
+{
+public:
+    BoxHook(QString phrase, std::function<void()> step)
+        : m_phrase(std::move(phrase)), m_step(std::move(step)), m_previous(MessageBox::installed())
+    {
+        MessageBox::install(this);
+    }
+    ~BoxHook() override { MessageBox::install(m_previous); }
+    BoxHook(const BoxHook &) = delete;
+    BoxHook &operator=(const BoxHook &) = delete;
+
+    int ask(Icon icon, const QString &caption, const QString &text, int buttons, int defaultButton) override
+    {
+        if (m_step && text.contains(m_phrase))
+            std::exchange(m_step, {})();
+        return m_previous->ask(icon, caption, text, buttons, defaultButton);
+    }
+    bool ran() const { return !m_step; }
+
+private:
+    QString m_phrase;
+    std::function<void()> m_step;
+    MessageBox *m_previous;
+};
+
+// A folder nobody can create files in while it lives, root included (the
+// immutable flag): the SQLite file inside can be read but no journal made,
+// so no write gets through. Not every file system has the flag.
+class ImmutableFolder
+{
+public:
+    explicit ImmutableFolder(QString folder)
+        : m_folder(std::move(folder))
+    {
+    }
+    ~ImmutableFolder()
+    {
+        if (m_set)
+            chattr(u"-i"_s);
+    }
+    ImmutableFolder(const ImmutableFolder &) = delete;
+    ImmutableFolder &operator=(const ImmutableFolder &) = delete;
+    bool set()
+    {
+        m_set = chattr(u"+i"_s);
+        return m_set;
+    }
+
+private:
+    bool chattr(const QString &flag) const
+    {
+        QProcess tool;
+        tool.start(u"chattr"_s, {flag, m_folder});
+        return tool.waitForFinished(waitCeilingMs()) && tool.exitStatus() == QProcess::NormalExit
+            && tool.exitCode() == 0;
+    }
+    QString m_folder;
+    bool m_set = false;
+};
 
 class OrderButtonsOnEngines : public ::testing::TestWithParam<DbEngine>
 {
@@ -79,6 +155,11 @@ public:
     void typeNewOrder()
     {
         h.openNew();
+        typeLenses();
+    }
+    // The entries of a lens pair the checks find nothing against.
+    void typeLenses()
+    {
         for (const auto &[name, text] :
              {std::pair{u"kommtext"_s, u"Huber"_s}, {u"EndKundenName"_s, u"Anna"_s},
               {u"RGlascode"_s, u"Einstärken 1.6 Mineral"_s}, {u"LGlascode"_s, u"Einstärken 1.6 Mineral"_s}}) {
@@ -107,23 +188,46 @@ public:
         StoredOrderLoader(*h.entry).load();
         h.entry->setup().FormShow();
     }
+    // The rows of a statement as the engine's own command-line client
+    // prints them (not the program's connection, which a test may have
+    // taken away): the column names first, NULL as "NULL".
+    QList<QStringList> clientRows(const QString &sql)
+    {
+        const DbSettings settings = orders().settings();
+        QProcess tool;
+        if (GetParam() == DbEngine::SQLite)
+            tool.start(u"sqlite3"_s, {u"-batch"_s, u"-header"_s, u"-nullvalue"_s, u"NULL"_s, u"-separator"_s, u"\t"_s,
+                                      settings.fileName, sql});
+        else
+            tool.start(u"mariadb"_s, {u"--no-defaults"_s, u"--socket="_s + TestPeers::mysqlSocket(), u"-uroot"_s,
+                                      u"--default-character-set=utf8mb4"_s, u"-B"_s, u"-D"_s, settings.databaseName,
+                                      u"-e"_s, sql});
+        const bool finished = tool.waitForFinished(waitCeilingMs());
+        EXPECT_TRUE(finished && tool.exitCode() == 0) << sql.toStdString() << ": "
+                                                      << tool.readAllStandardError().toStdString();
+        QList<QStringList> rows;
+        for (const QString &line : QString::fromUtf8(tool.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
+            rows.append(line.split(u'\t'));
+        return rows;
+    }
     int count(const QString &where = u"1 = 1"_s, const QString &table = u"AUFTRAEGE"_s)
     {
-        QSqlQuery query = orders().exec(u"SELECT COUNT(*) FROM "_s + table + u" WHERE "_s + where);
-        return query.next() ? query.value(0).toInt() : -1;
+        const QList<QStringList> rows = clientRows(u"SELECT COUNT(*) AS N FROM "_s + table + u" WHERE "_s + where);
+        return rows.size() == 2 ? rows[1].value(0).toInt() : -1;
     }
+    // A stored row by column name (without its id), as the client reads it.
     QMap<QString, QString> row(int auftnr, const QString &table = u"AUFTRAEGE"_s)
     {
-        QSqlQuery query = orders().exec(u"SELECT * FROM "_s + table + u" WHERE AUFTNR = ?"_s, {auftnr});
+        const QList<QStringList> rows =
+            clientRows(u"SELECT * FROM "_s + table + u" WHERE AUFTNR = "_s + QString::number(auftnr));
         QMap<QString, QString> values;
-        if (!query.next())
+        if (rows.size() < 2)
             return values;
-        for (int i = 0; i < query.record().count(); ++i) {
-            const QString name = query.record().fieldName(i).toUpper();
-            if (name == u"ID")
-                continue;
-            const QVariant v = query.value(i);
-            values.insert(name, v.isNull() ? u"NULL"_s : v.toString());
+        EXPECT_EQ(rows.size(), 2) << "AUFTNR " << auftnr << " twice in " << table.toStdString();
+        for (int i = 0; i < rows[0].size(); ++i) {
+            const QString name = rows[0][i].toUpper();
+            if (name != u"ID")
+                values.insert(name, rows[1].value(i));
         }
         return values;
     }
@@ -478,16 +582,23 @@ TEST_P(OrderButtonsOnEngines, SavesFromTheArchiveView)
 }
 
 // Another workstation holds the database while the order is deleted or
-// archived: the error shown, the form open, nothing changed.
+// archived (SQLite: its write transaction on the file; MariaDB: its lock on
+// the order's row, the wait for it cut short): the error shown, the form
+// open, nothing changed.
 TEST_P(OrderButtonsOnEngines, DeleteAndArchiveOnALockedDatabaseChangeNothing)
 {
-    if (GetParam() != DbEngine::SQLite)
-        GTEST_SKIP() << "the lock of another workstation is the SQLite file's";
     openStored(StoredOrder(95), u"AUFTRAEGE"_s);
     std::unique_ptr<DbConnection> other = h.catalogue.scratch.open(u"ZK4CONNECT"_s);
+    if (GetParam() == DbEngine::MySQL)
+        orders().exec(u"SET SESSION innodb_lock_wait_timeout = 1"_s);
+    const QMap<QString, QString> before = row(95);
+    ASSERT_FALSE(before.isEmpty());
     {
         DbTransaction pending(*other, DbConnection::Transaction::Write);
-        InsertOrderWithNextNumber(*other, {{u"LIEFERANT"_s, u"WS2"_s}});
+        if (GetParam() == DbEngine::SQLite)
+            InsertOrderWithNextNumber(*other, {{u"LIEFERANT"_s, u"WS2"_s}});
+        else
+            other->exec(u"SELECT AUFTNR FROM AUFTRAEGE WHERE AUFTNR = 95 FOR UPDATE"_s);
         boxes();
         click(u"Loeschen"_s);
         click(u"Archivieren"_s);
@@ -495,13 +606,114 @@ TEST_P(OrderButtonsOnEngines, DeleteAndArchiveOnALockedDatabaseChangeNothing)
         ASSERT_EQ(shown.size(), 2);
         EXPECT_TRUE(shown[0].contains(h.tr(u"INPUT_DELFAIL"_s))) << shown[0].toStdString();
         EXPECT_TRUE(shown[1].contains(h.tr(u"INPUT_ARCHFAIL"_s))) << shown[1].toStdString();
+        EXPECT_EQ(row(95), before);
+        EXPECT_EQ(count(u"1 = 1"_s, u"ARCHIV"_s), 0);
     }
-    EXPECT_EQ(row(95).value(u"ISDELETED"_s), u"0"_s);
+    EXPECT_EQ(row(95), before);
     EXPECT_EQ(count(u"1 = 1"_s, u"ARCHIV"_s), 0);
     EXPECT_EQ(h.closeRequests, 0);
+    EXPECT_EQ(h.reCalcs, 0);
+    EXPECT_EQ(c().text(u"kommtext"_s), u"Huber"_s);
+    EXPECT_EQ(c().text(u"Kommnr"_s), u"K-95"_s);
     click(u"Archivieren"_s);
-    EXPECT_EQ(count(u"1 = 1"_s, u"ARCHIV"_s), 1);
+    EXPECT_EQ(boxes(), QStringList());
+    EXPECT_EQ(row(95, u"ARCHIV"_s), before);
+    EXPECT_EQ(row(95).value(u"ISDELETED"_s), u"1"_s);
     EXPECT_EQ(h.closeRequests, 1);
+}
+
+// The database goes away between the checks and the write of a save
+// (MariaDB: the session killed by the server; SQLite: its folder frozen, so
+// no journal can be made): the error shown, the form open with every entry,
+// no row.
+TEST_P(OrderButtonsOnEngines, ADatabaseGoneInMidSaveKeepsTheFormAndStoresNothing)
+{
+    typeNewOrder();
+    c().setText(u"Bemerkung"_s, u"Bitte eilig"_s);
+    const QStringList kept = {u"kommtext"_s, u"EndKundenName"_s, u"RGlascode"_s, u"LGlascode"_s, u"RDurchm"_s,
+                              u"RSphaere"_s, u"LSphaere"_s, u"FRPD_R"_s, u"FRH_L"_s, u"Bemerkung"_s};
+    std::unique_ptr<DbConnection> other = h.catalogue.scratch.open(u"ZK4CONNECT"_s);
+    ImmutableFolder folder(QFileInfo(orders().settings().fileName).absolutePath());
+    QString session;
+    if (GetParam() == DbEngine::MySQL)
+        session = scalar(orders(), u"SELECT CONNECTION_ID()"_s).toString();
+    bool gone = false;
+    QMap<QString, QString> entries;
+    {
+        // the remark's warning comes after the checks and before the write
+        BoxHook hook(u"DFÜ Rabatt"_s, [&] {
+            if (GetParam() == DbEngine::MySQL) {
+                other->exec(u"KILL "_s + session);
+                gone = true;
+            } else {
+                gone = folder.set();
+            }
+            for (const QString &name : kept)
+                entries.insert(name, c().text(name));
+        });
+        boxes();
+        click(u"OK"_s);
+        ASSERT_TRUE(hook.ran());
+    }
+    if (!gone)
+        GTEST_SKIP() << "the file system of the test folder has no immutable flag";
+    const QStringList shown = boxes();
+    ASSERT_EQ(shown.size(), 2) << shown.join(u"\n"_s).toStdString();
+    EXPECT_TRUE(shown[0].contains(u"DFÜ Rabatt"_s));
+    EXPECT_TRUE(shown[1].contains(h.tr(u"SAVEORDER_MSG04"_s))) << shown[1].toStdString();
+    EXPECT_EQ(count(), 0);
+    EXPECT_EQ(h.closeRequests, 0);
+    for (const QString &name : kept)
+        EXPECT_EQ(c().text(name), entries.value(name)) << name.toStdString();
+    EXPECT_EQ(h.state().Modus, 0);
+}
+
+// "OK && Weiter" on complete spectacles: saved with its data set, then the
+// frame page again with no frame chosen, the frame list reloaded, the other
+// pages locked and the lens look-ups still on the complete-frame catalogue.
+TEST_P(OrderButtonsOnEngines, OkWeiterAfterCompleteSpectaclesWaitsForTheNextFrame)
+{
+    using namespace FormInventory;
+    // a frame list of the day before in the cache: loaded without asking or fetching
+    QDir().mkpath(h.dir.filePath(u"CFCache"_s));
+    writeFileBytes(h.dir.filePath(u"CFCache/CFStructure.XML"_s),
+                   R"(<?xml version="1.0"?><GetCFStructure TimeStamp="20261217120000"><brand name="Alpha">)"
+                   R"(<line name="Classic"><frame><framecode>A1</framecode><framename>Anna</framename>)"
+                   R"(<color>blau</color></frame></line></brand></GetCFStructure>)");
+    h.openNew(true);
+    ASSERT_TRUE(h.state().IsKomplettbrille);
+    QDomDocument offer;
+    offer.setContent(u"<glasing><id>G7</id><frameid>A1</frameid><SF6id>CF1</SF6id></glasing>"_s);
+    h.state().CFGlasingNode = offer.documentElement();
+    h.entry->frameChoice().BTContinueCFClick();
+    ASSERT_EQ(h.state().CFSF6id, u"CF1"_s);
+    ASSERT_TRUE(c().enabled(PGLens));
+    typeLenses();
+    h.frame().clearCalls();
+    boxes();
+    click(u"OKWeiter"_s);
+    EXPECT_EQ(boxes(), QStringList());
+    EXPECT_EQ(count(u"SF6ID = 'CF1' AND KOMMTEXT = 'Huber'"_s), 1);
+    EXPECT_EQ(h.closeRequests, 0);
+    EXPECT_EQ(h.state().Modus, 0);
+    EXPECT_EQ(c().text(u"kommtext"_s), QString());
+    // still complete spectacles, waiting for the next frame
+    EXPECT_TRUE(h.state().IsKomplettbrille);
+    EXPECT_EQ(h.state().CFSF6id, QString());
+    EXPECT_EQ(h.state().CFFrameCode, QString());
+    EXPECT_EQ(h.state().CFGlasingCode, QString());
+    EXPECT_TRUE(h.state().CFGlasingNode.isNull());
+    EXPECT_TRUE(h.state().CFFrameNode.isNull());
+    EXPECT_TRUE(c().visible(PGKBFrame));
+    EXPECT_EQ(c().activePage(Pager), PGKBFrame);
+    for (const QString &page : {PGLens, PGCalculation, PGTracing})
+        EXPECT_FALSE(c().enabled(page)) << page.toStdString();
+    EXPECT_TRUE(h.frame().calls().contains(u"LoadCFList"_s)) << h.frame().calls().join(u", "_s).toStdString();
+    EXPECT_TRUE(c().items(u"TreeView1"_s).join(u"|"_s).contains(u"Anna"_s))
+        << c().items(u"TreeView1"_s).join(u"|"_s).toStdString();
+    EXPECT_EQ(c().items(u"TreeView2"_s), QStringList());
+    EXPECT_EQ(h.state().queries, OrderEntryState::Catalogue::CompleteFrame);
+    EXPECT_EQ(c().focusRequest(), u"TreeView2"_s);
 }
 
 ZK_ON_BOTH_ENGINES(OrderButtonsOnEngines);
