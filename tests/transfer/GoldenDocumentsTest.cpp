@@ -68,6 +68,7 @@ TEST_P(GoldenDocumentsTest, EachRowGivesItsGoldenDocument)
         ASSERT_TRUE(terms.has_value()) << name.toStdString();
         OrderItemContext context;
         context.supplier = c.value(u"supplier"_s).toString();
+        context.tracerType = header.value(u"tracerType"_s).toString();
         context.hasOption = CatalogueOrderOptions(*catalogue.lens, *catalogue.frame);
         context.tr = [](const QString &key) { return key; };
         B2bRezod::Document document;

@@ -1,12 +1,19 @@
 #!/usr/bin/env python3
 """Writes the expected order document of every row of order-rows.json into
 golden/<name>.xml, following the filling rules of the sending run's order
-document (rows without a traced shape). Run it again after changing the
-rows; the C++ test compares its documents with these after canonical form,
-the time stamp and the environment masked."""
+document. Run it again after changing the rows; the C++ test compares its
+documents with these after canonical form, the time stamp and the
+environment masked.
+
+The traced shapes of the rows (TRACERBIN, in the storage form) come from
+`make_golden.py shape ...`, which builds a stored tracer record of an
+ellipse; the upload record of the document is converted from that stored
+form here, independently of the program."""
 
 import json
+import math
 import os
+import sys
 from xml.sax.saxutils import escape, quoteattr
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -75,7 +82,276 @@ class E:
         return f"<{self.name}{attrs}>{inner}</{self.name}>"
 
 
-def item_of(r, supplier, options):
+# --- the stored shape -------------------------------------------------------
+
+ESC = 0x1B
+
+
+def scramble_to_hex(data):
+    """Storage form: each byte XOR its 1-based position (mod 256), two
+    upper-case hex digits."""
+    return "".join(f"{b ^ ((i + 1) & 0xFF):02X}" for i, b in enumerate(data))
+
+
+def unscramble_hex(text):
+    out = bytearray()
+    i = 0
+    while i < len(text):
+        pair = text[i:i + 2]
+        i += 2
+        if pair[0] in "\r\n":
+            continue
+        try:
+            value = int(pair, 16)
+        except ValueError:
+            value = 0
+        out.append((value ^ ((len(out) + 1) % 256)) & 0xFF)
+    return bytes(out)
+
+
+def encode_radius(value, signed, count):
+    """Escaped little-endian radius bytes, with the CR guard of a two-byte
+    unsigned value."""
+    if signed and value < 0:
+        value += 256
+    raw = value.to_bytes(count, "big")
+    if count == 2 and not signed and raw[1] == 0x0D:
+        raw = bytes([raw[0], 0x0E])
+    raw = raw[::-1]
+    out = bytearray()
+    for i, b in enumerate(raw):
+        first_of_two = count == 2 and i == 0
+        if b <= 0x7F and not first_of_two:
+            out += bytes([ESC, b + 0x80])
+        else:
+            out.append(b)
+    return bytes(out)
+
+
+def decode_radius(window, count, signed):
+    """The value at the start of the window and the escape pairs it used."""
+    data = bytearray(window)
+    escapes = 0
+    for i in range(count):
+        if len(data) >= i + 2 and data[i] == ESC and data[i + 1] != ESC:
+            data[i:i + 2] = bytes([(data[i + 1] - 0x80) & 0xFF])
+            escapes += 1
+    value = 0
+    for i in range(min(count, len(data))):
+        b = data[i]
+        if signed and b > 0x7F:
+            b -= 256
+        value += b * 256 ** i
+    return value, escapes
+
+
+def stored_ellipse(width, height, points, sides="RL", values=None, dbl_line=True):
+    """A stored tracer record as the tracer answer builder writes it: an
+    ellipse (box width and height in mm) at equal angle steps, declared with
+    `points` points; `values` radii written (all of them when None)."""
+    def radii():
+        a, b = width / 2, height / 2
+        out = []
+        for k in range(points):
+            t = 2 * math.pi * k / points
+            out.append(a * b / math.hypot(b * math.cos(t), a * math.sin(t)))
+        return out
+    r = radii()[:values or points]
+    rec = bytearray(b"\x1cANS=001\rJOB=\"?\"\rSTATUS=0\r")
+    for side in sides:
+        rec += f"TRCFMT=3;{points};E;{side};F\r".encode()
+        data = bytearray(encode_radius(round(r[0] * 100), False, 2))
+        for i in range(1, len(r)):
+            data += encode_radius(round((r[i] - r[i - 1]) * 100), True, 1)
+        rec += b"R=" + data + b"\r"
+    for side in "RL":
+        rec += f"ZFMT=3;250;E;{side};F\r".encode() + b"Z=" + bytes(250) + b"\r"
+    if dbl_line:
+        rec += b"DBL=0.00\r"
+    rec += b"ZTILT=0.00;0.00\rFCRV=0.00;0.00\rCIRC=0.00;0.00\r"
+    rec += f"HBOX={width:.2f};{width:.2f}\rVBOX={height:.2f};{height:.2f}\r".encode() + b"\x1e"
+    rec += b"CRC=00000\r\x1d"
+    return scramble_to_hex(bytes(rec))
+
+
+def trim_controls(line):
+    return line.strip(bytes(range(33)))
+
+
+def upload_record(stored, dbl, frame_name=None):
+    """The upload OMA record of a stored shape: the radius data as ASCII
+    TRCFMT=1 lines of ten values, header labels in front, internal labels
+    dropped, every line ended by CR LF."""
+    record = unscramble_hex(stored)
+    lines = [trim_controls(line) for line in record.split(b"\r")[:256]]
+    sides = set()
+    i = 0
+    while i < len(lines):
+        line = lines[i]
+        if line.startswith(b"TRCFMT="):
+            fields = line[7:].split(b";")
+            count = int(fields[1]) if len(fields) > 1 and fields[1].strip().isdigit() else 0
+            # fields: format, count, E, side, F
+            side = fields[3] if len(fields) > 3 else b""
+            sides.add(side)
+            lines[i] = b"TRCFMT=1;" + (fields[1] if len(fields) > 1 else b"") + b";E;" + side + b";F"
+            j = i + 1
+            while j < len(lines) and not lines[j].startswith(b"R="):
+                j += 1
+            if j < len(lines):
+                data = lines[j][2:]
+                if not data and j + 1 < len(lines):
+                    data = b"\r" + lines[j + 1]
+                values = []
+                if data:
+                    value, e = decode_radius(data[0:4], 2, False)
+                    pos = 2 + e
+                    values.append(value)
+                    while pos < len(data) and len(values) < count + 1:
+                        diff, e = decode_radius(data[pos:pos + 4], 1, True)
+                        pos += 1 + e
+                        value += diff
+                        values.append(value)
+                while values and len(values) < count:
+                    values.append(values[-1])
+                ascii_lines = [b"R=" + b";".join(str(v).encode() for v in values[k:k + 10])
+                               for k in range(0, len(values), 10)]
+                lines[j:j + 1] = [b"\n".join(ascii_lines)]
+            i = j
+        i += 1
+    do = b"DO=B" if {b"R", b"L"} <= sides else b"DO=R" if b"R" in sides else b"DO=L"
+    dbl_text = f"{dbl:6.2f}".encode()
+    out = []
+    has_dbl = has_fram = False
+    for line in lines:
+        def label(name):
+            return line.startswith(name + b"=")
+        if label(b"ANS"):
+            line = b"OMAV=3.07"
+        elif label(b"DBL"):
+            line, has_dbl = b"DBL=" + dbl_text, True
+        elif label(b"JOB"):
+            line = do
+        elif frame_name is not None and label(b"FRAM"):
+            line, has_fram = b"FRAM=" + frame_name.encode("cp1252"), True
+        elif any(label(name) for name in (b"ZFMT", b"CRC", b"STATUS", b"Z")):
+            line = b""
+        if line:
+            out.extend(line.split(b"\n"))
+    if not has_dbl:
+        out.append(b"DBL=" + dbl_text)
+    out = [b"REQ=FIL", b"DEV=TRC", b"JOB=?"] + out
+    if frame_name is not None and not has_fram:
+        out.insert(0, b"FNAM=" + frame_name.encode("cp1252"))
+    return b"".join(line + b"\r\n" for line in out)
+
+
+def text_to_hex(data):
+    return "".join(f"{b:02X}" for b in data)
+
+
+def shaped_frame(r, supplier, pair, frame, tracer_type):
+    """The frame with its traced shape, drill holes and edging (the
+    captions are the translation keys themselves in these rows)."""
+    def tr(key):
+        return key
+    material_text = r.raw("FRAMEMATERIAL") or ""
+    materials = {tr("INPUT_CB0101"): "DRILLED", tr("INPUT_CB0102"): "METAL", tr("INPUT_CB0103"): "NYLOR",
+                 tr("INPUT_CB0104"): "OPTYL", tr("INPUT_CB0105"): "PLASTIC"}
+    frame.add(E("material", materials.get(material_text, "SPECIAL")))
+    ordered = bool(r.raw("KBNUMMER"))
+    if ordered:
+        frame.add(E("commercialCode", r.raw("KBFASSUNG")))
+    elif supplier not in ("BRAVIK", "NORVA"):
+        frame.add(E("model", r.T("FASSUNGSNAME")))
+    tracer = frame.add(E("shape")).add(E("tracerData"))
+    tracer.add(E("tracerType", tracer_type))
+    tracer.add(E("tracerVersion", "?"))
+    name = r.T("FASSUNGSNAME")
+    upload = upload_record(r.raw("TRACERBIN"), r.V("BOX_STEG"), name if name else None)
+    tracer.add(E("binaries", text_to_hex(upload), format="OMA3.02"))
+    tracer.add(E("adjustion", F(r.V("SIZECORR"), 2)))
+    frame.add(E("boxWidth", r.N("BOX_A")))
+    frame.add(E("boxHeight", r.N("BOX_B")))
+    frame.add(E("distanceBetweenLenses", r.N("BOX_STEG")))
+    if material_text == tr("INPUT_CB0101"):
+        def text(col):
+            value = r.raw(col)
+            if value is None:
+                return ""
+            return value.strip().replace(",", ".", 1) if isinstance(value, str) else r.N(col)
+
+        def number(col):
+            try:
+                return float(text(col))
+            except ValueError:
+                return 0.0
+        negate = supplier in ("BRAVIK", "NORVA")
+        for s, side in (("R", "RIGHT"), ("L", "LEFT")):
+            holes = [n for n in range(1, 7) if number(f"DP{n}_{s}_X") != 0]
+            if not holes:
+                continue
+            group = frame.add(E("drillHoles", side=side))
+            for n in holes:
+                hole = group.add(E("cDrillHole"))
+
+                def point(xcol, ycol):
+                    x = number(xcol)
+                    p = hole.add(E("point"))
+                    p.add(E("x", F(-x if negate else x, 2)))
+                    p.add(E("y", text(ycol)))
+                point(f"DP{n}_{s}_X", f"DP{n}_{s}_Y")
+                if number(f"DP{n}_{s}_X1") != 0:
+                    point(f"DP{n}_{s}_X1", f"DP{n}_{s}_Y1")
+                hole.add(E("diameterHole", text(f"DP{n}_{s}_DM")))
+    if r.V("RINKLINATION") >= 0:
+        frame.add(E("pantoscopicAngle", F(r.V("RINKLINATION"), 1)))
+    if r.V("RWRAP") >= 0:
+        frame.add(E("frameBowAngle", F(r.V("RWRAP"), 1)))
+
+    edging_type = r.raw("EDGINGTYPE") or ""
+    attrs = {}
+    if edging_type == tr("INPUT_CB0201"):
+        attrs["edgingType"] = "NONE"
+    elif edging_type == tr("INPUT_CB0202"):
+        attrs["edgingType"] = "ONSHAPE"
+    if ordered:
+        attrs["edgingType"] = "ORDEREDFRAME"
+    edging = pair.add(E("edging", **attrs))
+    bevel = edging.add(E("bevel"))
+    bevel_type = r.raw("BEVELTYPE") or ""
+    bevel.add(E("type", "FLAT" if bevel_type == tr("INPUT_CB0402")
+                else "GROOVED" if bevel_type == tr("INPUT_CB0403") else "BEVEL"))
+    value, postype = r.T("EDGINGPOSTYPEVALUE"), r.T("EDGINGPOSTYPE")
+    if value == "0" or postype == tr("INPUT_CB0501"):
+        bevel.add(E("position", "0", posType="AUTO"))
+    if value == tr("INPUT_CB0601"):
+        bevel.add(E("position", F(r.V("RGRAVANG"), 2) if r.V("RGRAVANG") != 0 else "0", posType="FRONT"))
+    if value == tr("INPUT_CB0602"):
+        bevel.add(E("position", "0", posType="BACK"))
+    relation = {"INPUT_CB0603": ("30", "0.3"), "INPUT_CB0604": ("40", "0.4"), "INPUT_CB0605": ("50", "0.5"),
+                "INPUT_CB0606": ("60", "0.6"), "INPUT_CB0607": ("70", "0.7")}
+    for key, texts in relation.items():
+        if value == tr(key):
+            bevel.add(E("position", texts[0] if supplier in ("NORVA", "BRAVIK") else texts[1],
+                        posType="RELATION"))
+    if material_text == tr("INPUT_CB0103"):
+        for element, col in (("grooveDepth", "GROOVEDEPTH"), ("grooveWidth", "GROOVEWIDTH")):
+            text = r.N(col)
+            if text:
+                bevel.add(E(element, text))
+    edging.add(E("polish", "false" if r.P("EDGINGPOLISH") == "0" else "true"))
+    chamfer = r.T("EDGINGCHAMFER")
+    chamfers = {tr("INPUT_CB0302"): "FRONT", tr("INPUT_CB0303"): "BACK", tr("INPUT_CB0304"): "BOTH"}
+    if chamfer == tr("INPUT_CB0301"):
+        pass
+    elif chamfer in chamfers:
+        edging.add(E("chamfer", "MEDIUM", position=chamfers[chamfer]))
+    else:
+        edging.add(E("chamfer", "THIN"))
+
+
+def item_of(r, supplier, options, tracer_type="Unknown"):
     def option(side, n):
         code = r.T(side + "GLASCODE")
         return code != "" and n in options.get(code, [])
@@ -206,12 +482,15 @@ def item_of(r, supplier, options):
         patient.add(E("nearObjectDistance", r.N(near_side + "INAEHE")))
     if r.T("TRACERBIN") or r.V("RINKLINATION") >= 0 or r.V("RWRAP") >= 0:
         frame = pair.add(E("frame", quantity="0"))
-        frame.add(E("material", "SPECIAL"))
-        # the right lens decides, the left one when there is no right lens
-        if r.V("RINKLINATION") >= 0 and option(near_side, 31):
-            frame.add(E("pantoscopicAngle", F(r.V("RINKLINATION"), 1)))
-        if r.V("RWRAP") >= 0 and option(near_side, 40):
-            frame.add(E("frameBowAngle", F(r.V("RWRAP"), 1)))
+        if not r.T("TRACERBIN"):
+            frame.add(E("material", "SPECIAL"))
+            # the right lens decides, the left one when there is no right lens
+            if r.V("RINKLINATION") >= 0 and option(near_side, 31):
+                frame.add(E("pantoscopicAngle", F(r.V("RINKLINATION"), 1)))
+            if r.V("RWRAP") >= 0 and option(near_side, 40):
+                frame.add(E("frameBowAngle", F(r.V("RWRAP"), 1)))
+        else:
+            shaped_frame(r, supplier, pair, frame, tracer_type)
     for flag in ("thicknessMatching", "weightMatching", "prismMatching", "baseMatching"):
         pair.add(E(flag, "false"))
     if r.T("GOODSPARTS"):
@@ -240,7 +519,8 @@ def document(case, data):
     catalog.add(E("release", h["release"]))
     header.add(E("portalOrderId", h["customer"]))
     items = root.add(E("items"))
-    item, _ = item_of(Row(case["row"], data["widths"]), case["supplier"], data["options"])
+    item, _ = item_of(Row(case["row"], data["widths"]), case["supplier"], data["options"],
+                      h.get("tracerType", "Unknown"))
     items.add(item)
     env = root.add(E("experimental")).add(E("environment"))
     for name in ("COMPUTERNAME", "CLIENTNAME", "USERNAME"):
@@ -249,6 +529,12 @@ def document(case, data):
 
 
 def main():
+    if len(sys.argv) > 1 and sys.argv[1] == "shape":
+        # shape WIDTH HEIGHT POINTS [SIDES [VALUES|all [nodbl]]]: a stored ellipse for a row's TRACERBIN
+        args = sys.argv[2:]
+        print(stored_ellipse(float(args[0]), float(args[1]), int(args[2]), args[3] if len(args) > 3 else "RL",
+                             int(args[4]) if len(args) > 4 and args[4] != "all" else None, not (len(args) > 5 and args[5] == "nodbl")))
+        return
     with open(os.path.join(HERE, "order-rows.json"), encoding="utf-8") as f:
         data = json.load(f)
     os.makedirs(os.path.join(HERE, "golden"), exist_ok=True)
