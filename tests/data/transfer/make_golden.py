@@ -535,6 +535,11 @@ def main():
         print(stored_ellipse(float(args[0]), float(args[1]), int(args[2]), args[3] if len(args) > 3 else "RL",
                              int(args[4]) if len(args) > 4 and args[4] != "all" else None, not (len(args) > 5 and args[5] == "nodbl")))
         return
+    if len(sys.argv) > 1 and sys.argv[1] == "upload":
+        # upload STORED DBL [FRAME_NAME]: the binaries text of a stored shape
+        name = sys.argv[4] if len(sys.argv) > 4 else None
+        print(text_to_hex(upload_record(sys.argv[2], float(sys.argv[3]), name)))
+        return
     with open(os.path.join(HERE, "order-rows.json"), encoding="utf-8") as f:
         data = json.load(f)
     os.makedirs(os.path.join(HERE, "golden"), exist_ok=True)
