@@ -328,6 +328,13 @@ TEST_P(OrderButtonsOnEngines, OkAsksInOrderAndClosesOnlyAfterTheRowIsStored)
         }
         EXPECT_EQ(count(u"KOMMTEXT = 'Huber'"_s), tc.saved ? 1 : 0);
         EXPECT_EQ(h.closeRequests, tc.saved ? 1 : 0);
+        if (tc.saved) {
+            // the lenses typed, in a live row
+            const QList<QStringList> stored =
+                clientRows(u"SELECT RGLASCODE, LGLASCODE, RDURCHM, ISDELETED, KOMMTEXT2 FROM AUFTRAEGE"_s);
+            ASSERT_EQ(stored.size(), 2);
+            EXPECT_EQ(stored[1], (QStringList{u"100002"_s, u"100002"_s, u"65"_s, u"0"_s, u"Anna"_s}));
+        }
         if (tc.boxes.contains(u"ERR32"_s)) {
             EXPECT_EQ(c().focusRequest(), u"kommtext"_s);
         }
@@ -666,6 +673,35 @@ TEST_P(OrderButtonsOnEngines, ADatabaseGoneInMidSaveKeepsTheFormAndStoresNothing
     for (const QString &name : kept)
         EXPECT_EQ(c().text(name), entries.value(name)) << name.toStdString();
     EXPECT_EQ(h.state().Modus, 0);
+}
+
+// The database gone before delete and archive (MariaDB: the session
+// killed; SQLite: the folder frozen): each refused with its message, the
+// form open with the order, the stored rows as they were.
+TEST_P(OrderButtonsOnEngines, DeleteAndArchiveOnADatabaseGoneChangeNothing)
+{
+    openStored(StoredOrder(96), u"AUFTRAEGE"_s);
+    const QMap<QString, QString> before = row(96);
+    ASSERT_FALSE(before.isEmpty());
+    ImmutableFolder folder(QFileInfo(orders().settings().fileName).absolutePath());
+    if (GetParam() == DbEngine::MySQL) {
+        std::unique_ptr<DbConnection> other = h.catalogue.scratch.open(u"ZK4CONNECT"_s);
+        other->exec(u"KILL "_s + scalar(orders(), u"SELECT CONNECTION_ID()"_s).toString());
+    } else if (!folder.set()) {
+        GTEST_SKIP() << "the file system of the test folder has no immutable flag";
+    }
+    boxes();
+    click(u"Loeschen"_s);
+    click(u"Archivieren"_s);
+    const QStringList shown = boxes();
+    ASSERT_EQ(shown.size(), 2) << shown.join(u"\n"_s).toStdString();
+    EXPECT_TRUE(shown[0].contains(h.tr(u"INPUT_DELFAIL"_s))) << shown[0].toStdString();
+    EXPECT_TRUE(shown[1].contains(h.tr(u"INPUT_ARCHFAIL"_s))) << shown[1].toStdString();
+    EXPECT_EQ(row(96), before);
+    EXPECT_EQ(count(u"1 = 1"_s, u"ARCHIV"_s), 0);
+    EXPECT_EQ(h.closeRequests, 0);
+    EXPECT_EQ(h.reCalcs, 0);
+    EXPECT_EQ(c().text(u"Kommnr"_s), u"K-96"_s);
 }
 
 // "OK && Weiter" on complete spectacles: saved with its data set, then the

@@ -148,7 +148,9 @@ def decode_radius(window, count, signed):
 def stored_ellipse(width, height, points, sides="RL", values=None, dbl_line=True):
     """A stored tracer record as the tracer answer builder writes it: an
     ellipse (box width and height in mm) at equal angle steps, declared with
-    `points` points; `values` radii written (all of them when None)."""
+    `points` points; `values` radii written (all of them when None). The
+    step between neighbouring radii must stay within 1.27 mm (a difference is
+    one signed byte): a few hundred points for an ordinary frame."""
     def radii():
         a, b = width / 2, height / 2
         out = []
@@ -216,7 +218,7 @@ def upload_record(stored, dbl, frame_name=None):
                     values.append(values[-1])
                 ascii_lines = [b"R=" + b";".join(str(v).encode() for v in values[k:k + 10])
                                for k in range(0, len(values), 10)]
-                lines[j:j + 1] = [b"\n".join(ascii_lines)]
+                lines[j] = ascii_lines
             i = j
         i += 1
     do = b"DO=B" if {b"R", b"L"} <= sides else b"DO=R" if b"R" in sides else b"DO=L"
@@ -224,6 +226,10 @@ def upload_record(stored, dbl, frame_name=None):
     out = []
     has_dbl = has_fram = False
     for line in lines:
+        if isinstance(line, list):  # the converted radius data
+            out.extend(line)
+            continue
+
         def label(name):
             return line.startswith(name + b"=")
         if label(b"ANS"):
@@ -237,7 +243,7 @@ def upload_record(stored, dbl, frame_name=None):
         elif any(label(name) for name in (b"ZFMT", b"CRC", b"STATUS", b"Z")):
             line = b""
         if line:
-            out.extend(line.split(b"\n"))
+            out.append(line)
     if not has_dbl:
         out.append(b"DBL=" + dbl_text)
     out = [b"REQ=FIL", b"DEV=TRC", b"JOB=?"] + out
