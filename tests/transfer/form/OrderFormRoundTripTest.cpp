@@ -4,6 +4,7 @@
 #include "EnginesParam.h"
 #include "FixedClock.h"
 #include "FormInventory.h"
+#include "GuiTestSupport.h"
 #include "Init.h"
 #include "OrderDocumentHeader.h"
 #include "OrderEntryDialogs.h"
@@ -22,8 +23,6 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
-
-#include "GuiTestSupport.h"
 
 #include <gtest/gtest.h>
 
