@@ -17,7 +17,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTextStream>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+#include <functional>
+#include <map>
 
 using namespace Qt::StringLiterals;
 using namespace TransferSteps;
@@ -29,45 +33,154 @@ QDomElement childElement(const QDomElement &parent, const QString &name)
     return parent.firstChildElement(name);
 }
 
-void replaceText(QDomElement element, const QString &from, const QString &to)
+// What the export form changes at one element of the document.
+struct Change
 {
-    if (element.isNull())
-        return;
-    const QString text = element.text();
-    if (!text.contains(from))
-        return;
-    QString changed = text;
-    changed.replace(from, to);
-    while (element.hasChildNodes())
-        element.removeChild(element.firstChild());
-    element.appendChild(element.ownerDocument().createTextNode(changed));
-}
+    QString replaceFrom, replaceTo;   // in the element's text
+    QList<std::pair<QString, QString>> append; // elements (name, text) added at its end
+    bool drop = false;                // the element is left out
+};
 
 // The form of the document that the export folder keeps: each drill hole
 // with a further diameterHole (the text of its first z), no empty TAN in
 // the remark, "Unknown" for an internal tracer type, a cylinder's base as
-// its axis.
-void adaptExportCopy(QDomDocument &document)
+// its axis. The changes are found in the document tree and keyed by the
+// element's place in document order.
+std::map<int, Change> exportChanges(const QDomDocument &document)
 {
+    QList<QDomElement> order;
+    const std::function<void(const QDomNode &)> collect = [&](const QDomNode &node) {
+        for (QDomElement e = node.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+            order.append(e);
+            collect(e);
+        }
+    };
+    collect(document);
+    const auto indexOf = [&order](const QDomElement &element) { return int(order.indexOf(element)); };
+
+    std::map<int, Change> changes;
+    const auto replace = [&](const QDomElement &element, const QString &from, const QString &to) {
+        if (element.isNull() || !element.firstChildElement().isNull() || !element.text().contains(from))
+            return;
+        Change &change = changes[indexOf(element)];
+        change.replaceFrom = from;
+        change.replaceTo = to;
+    };
     const QDomElement items = FindNodeByName(document, u"items"_s);
     for (QDomElement item = items.firstChildElement(); !item.isNull(); item = item.nextSiblingElement()) {
         for (const QString &side : {u"RIGHT"_s, u"LEFT"_s}) {
             const QDomElement holes = FindNodeByAttribute(item, u"drillHoles"_s, u"side"_s, side);
             for (QDomElement hole = holes.firstChildElement(); !hole.isNull(); hole = hole.nextSiblingElement())
-                AddTextNode(hole, u"diameterHole"_s, GetNodeText(FindNodeByName(hole, u"z"_s)));
+                changes[indexOf(hole)].append.append({u"diameterHole"_s, GetNodeText(FindNodeByName(hole, u"z"_s))});
         }
-        replaceText(FindNodeByName(item, u"remark"_s), u"TAN=;"_s, QString());
-        replaceText(FindNodeByName(item, u"tracerType"_s), u"intern"_s, u"Unknown"_s);
+        replace(FindNodeByName(item, u"remark"_s), u"TAN=;"_s, QString());
+        replace(FindNodeByName(item, u"tracerType"_s), u"intern"_s, u"Unknown"_s);
         for (const QString &side : {u"RIGHT"_s, u"LEFT"_s}) {
             const QDomElement lens = FindNodeByAttribute(item, u"lens"_s, u"side"_s, side);
-            QDomElement cylinder = childElement(childElement(lens, u"rxData"_s), u"cylinder"_s);
+            const QDomElement cylinder = childElement(childElement(lens, u"rxData"_s), u"cylinder"_s);
             const QDomElement base = childElement(cylinder, u"base"_s);
             if (base.isNull())
                 continue;
-            AddTextNode(cylinder, u"axis"_s, base.text());
-            cylinder.removeChild(base);
+            changes[indexOf(cylinder)].append.append({u"axis"_s, base.text()});
+            changes[indexOf(base)].drop = true;
         }
     }
+    changes.erase(-1);
+    return changes;
+}
+
+// The document written again element by element with the changes: names,
+// attributes in their order and the layout stay as they were.
+QByteArray applyChanges(const QByteArray &source, const std::map<int, Change> &changes)
+{
+    QByteArray out;
+    QXmlStreamReader reader(source);
+    reader.setNamespaceProcessing(false);
+    QXmlStreamWriter writer(&out);
+    int index = -1;
+    QList<int> open;        // the indexes of the open elements
+    QStringList indents;    // the blanks before the first child of each open element
+    QString pending;        // blanks not yet written
+    int skipDepth = 0;      // inside a dropped element
+    const auto flush = [&] {
+        writer.writeCharacters(pending);
+        pending.clear();
+    };
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartDocument:
+            writer.writeStartDocument(reader.documentVersion().isEmpty() ? u"1.0"_s : reader.documentVersion().toString());
+            writer.writeCharacters(u"\n"_s);
+            break;
+        case QXmlStreamReader::StartElement: {
+            ++index;
+            const auto change = changes.find(index);
+            if (skipDepth > 0 || (change != changes.end() && change->second.drop)) {
+                ++skipDepth;
+                pending.clear();
+                break;
+            }
+            if (!indents.isEmpty() && indents.last().isNull())
+                indents.last() = pending;
+            flush();
+            writer.writeStartElement(reader.qualifiedName().toString());
+            for (const QXmlStreamNamespaceDeclaration &ns : reader.namespaceDeclarations())
+                writer.writeNamespace(ns.namespaceUri().toString(), ns.prefix().toString());
+            writer.writeAttributes(reader.attributes());
+            open.append(index);
+            indents.append(QString());
+            if (change != changes.end() && !change->second.replaceFrom.isEmpty()) {
+                QString text = reader.readElementText(QXmlStreamReader::IncludeChildElements);
+                writer.writeCharacters(text.replace(change->second.replaceFrom, change->second.replaceTo));
+                writer.writeEndElement();
+                open.removeLast();
+                indents.removeLast();
+            }
+            break;
+        }
+        case QXmlStreamReader::EndElement: {
+            if (skipDepth > 0) {
+                --skipDepth;
+                break;
+            }
+            const auto change = changes.find(open.last());
+            if (change != changes.end()) {
+                for (const auto &[name, text] : change->second.append) {
+                    writer.writeCharacters(indents.last().isNull() ? pending : indents.last());
+                    writer.writeTextElement(name, text);
+                }
+            }
+            flush();
+            writer.writeEndElement();
+            open.removeLast();
+            indents.removeLast();
+            break;
+        }
+        case QXmlStreamReader::Characters:
+            if (skipDepth > 0)
+                break;
+            if (reader.isWhitespace()) {
+                pending += reader.text();
+            } else {
+                flush();
+                writer.writeCharacters(reader.text().toString());
+            }
+            break;
+        case QXmlStreamReader::Comment:
+            if (skipDepth == 0) {
+                flush();
+                writer.writeComment(reader.text().toString());
+            }
+            break;
+        case QXmlStreamReader::EndDocument:
+            flush();
+            writer.writeEndDocument();
+            break;
+        default:
+            break;
+        }
+    }
+    return out;
 }
 
 // The export copy of the sent document; false with the reason when it
@@ -87,16 +200,17 @@ bool writeExportCopy(const QString &copyPath, QString *error)
         *error = u"the transfer copy "_s + copyPath + u" cannot be read"_s;
         return false;
     }
+    const QByteArray source = copy.readAll();
     QDomDocument document;
     QString parseError;
-    if (!ParseXmlSafely(copy.readAll(), document, &parseError)) {
+    if (!ParseXmlSafely(source, document, &parseError)) {
         *error = u"the transfer copy "_s + copyPath + u" is not XML: "_s + parseError;
         return false;
     }
-    adaptExportCopy(document);
+    const QByteArray adapted = applyChanges(source, exportChanges(document));
     const QString target = folder + u'/' + QFileInfo(copyPath).fileName();
     try {
-        SaveFileWhole(target, [&document](QIODevice &device) { device.write(document.toByteArray(4)); });
+        SaveFileWhole(target, [&adapted](QIODevice &device) { device.write(adapted); });
     } catch (const std::exception &e) {
         *error = QString::fromStdString(e.what());
         return false;

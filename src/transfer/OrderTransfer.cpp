@@ -24,6 +24,7 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include <curl/curl.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -109,8 +110,9 @@ RouteOutcome soapRoute(bool partner, const QString &document, const QString &fol
 bool connectionFailure(const TransferResult &result, qint64 bytesSent)
 {
     // Nothing of the document left: the login, the inbox directory or the
-    // connection itself failed, which another attempt may mend.
-    return !result.ok && bytesSent <= 0 && result.curlCode != 0;
+    // connection itself failed, which another attempt may mend. A refused
+    // rename comes after a whole upload.
+    return !result.ok && bytesSent <= 0 && result.curlCode != CURLE_OK && result.curlCode != CURLE_QUOTE_ERROR;
 }
 
 RouteOutcome ftpRoute(const QString &document, const QString &folder, OrderTransferContext &context)
