@@ -338,13 +338,16 @@ SoapOutcome SendBySoap(const SoapSend &send, OrderTransferView &view)
         answer = send.goods
             ? service->SendBIRVXMLOrder(send.manufacturer, send.login.customerId, send.login.password, document)
             : service->SendXMLOrder(send.manufacturer, send.login.customerId, send.login.password, document);
-    } catch (const SoapError &error) {
+    } catch (const std::exception &error) {
         // No answer is no rejection: the supplier may have the document,
-        // so the copy stays as the record of what was sent.
-        log(u"Transfer failed with Exception message "_s + error.message() + u" (SoapError)"_s);
-        WriteLogAlways(ExportModule, u"No answer to the transfer of "_s + send.copyPath + u": "_s + error.message());
+        // so the copy stays as the record of what was sent. The texts of
+        // the service layer name no secret.
+        const auto *soap = dynamic_cast<const SoapError *>(&error);
+        const QString message = soap ? soap->message() : QString::fromUtf8(error.what());
+        log(u"Transfer failed with Exception message "_s + message + (soap ? u" (SoapError)"_s : u" (exception)"_s));
+        WriteLogAlways(ExportModule, u"No answer to the transfer of "_s + send.copyPath + u": "_s + message);
         result.outcome = TransferOutcome::NoAnswer;
-        result.error = error.message();
+        result.error = message;
         return result;
     }
     log(u"Transfer done, got result... "_s);

@@ -3,6 +3,8 @@
 #include "TestPeers.h"
 #include "TransferTestSupport.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -102,6 +104,8 @@ TEST_F(OrderTransferTest, EveryEndingOfTheStandardRoute)
             TransferOutcome::NoRoute, {u"EXPORT_MSG09"_s}, false, true, false, false},
         {"no customer password", [](OrderTransferTest &t) { t.setIni(u"NORVA"_s, u"KundenID"_s, QString()); },
             TransferOutcome::NotConfigured, {u"EXPORT_NOTCONFIGURED"_s, u"EXPORT_MSG09"_s}, false, true, false, false},
+        {"no document", [](OrderTransferTest &t) { QFile::remove(t.documentPath()); }, TransferOutcome::NoDocument,
+            {u"EXPORT_NODOCUMENT"_s, u"EXPORT_MSG09"_s}, false, false, false, false},
     };
     FakeDialHelper helper(folder.path());
     for (const Case &c : cases) {
@@ -161,6 +165,55 @@ TEST_F(OrderTransferTest, EveryEndingOfTheStandardRoute)
         }
     }
     EXPECT_FALSE(logText().contains(u"geheim"_s)) << "the password stays out of the log";
+}
+
+// The stand-in's log tells what the client received: only a whole answer
+// to a client still connected counts as delivered.
+TEST_F(OrderTransferTest, TheStandInRecordsTheAnswerAndWhetherItReachedTheClient)
+{
+    struct Case
+    {
+        QString behaviour;
+        TransferOutcome outcome;
+        int status;
+        bool delivered;
+    };
+    const Case cases[] = {
+        {QString(), TransferOutcome::Accepted, 200, true},
+        {u"cut"_s, TransferOutcome::NoAnswer, 200, false},
+        {u"stall"_s, TransferOutcome::NoAnswer, 0, false},
+        {u"delay 6000"_s, TransferOutcome::NoAnswer, 200, false},
+        {u"status 503"_s, TransferOutcome::NoAnswer, 503, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.behaviour.toStdString());
+        sim.clearRequests();
+        sim.setBehaviour(u"ITQCalcService.SendXMLOrder"_s, c.behaviour);
+        clock.set(clock.currentDateTime().addSecs(60));
+        writeDocument();
+        // the window is served while the call waits
+        int ticks = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+        timer.start(50);
+        EXPECT_EQ(transfer(u",101"_s).outcome, c.outcome);
+        timer.stop();
+        if (c.behaviour == u"stall"_s) {
+            EXPECT_GE(ticks, 2) << "timers run while the call waits";
+        }
+        const auto answered = [this] {
+            const QList<SimRequest> requests = sim.soapRequests(kSend);
+            return requests.size() == 1 && requests[0].answered;
+        };
+        QDeadlineTimer deadline(waitCeilingMs());
+        while (!answered() && !deadline.hasExpired())
+            QThread::msleep(20);
+        ASSERT_TRUE(answered());
+        const SimRequest request = sim.soapRequests(kSend)[0];
+        EXPECT_EQ(request.status, c.status);
+        EXPECT_EQ(request.delivered, c.delivered);
+        orders->exec(u"UPDATE AUFTRAEGE SET STATUS = 'O'"_s);
+    }
 }
 
 TEST_F(OrderTransferTest, TheManufacturerCodeOfEachConfigurationOnTheStandardRoute)
