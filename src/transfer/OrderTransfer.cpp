@@ -153,21 +153,18 @@ RouteOutcome ftpRoute(const QString &document, const QString &folder, OrderTrans
             view.setProgress(55 + int(35 * done / total));
         return true;
     };
-    QString copyPath;
+    view.setProgress(55);
+    log(u"Copy file for transfer..."_s);
+    const QString copyPath = UniqueCopyPath(folder, u"b2boptic"_s, login.customerNumber);
+    if (!CopyFileKeepDate(document, copyPath)) {
+        WriteLogAlways(ExportModule, u"The transfer copy "_s + copyPath + u" cannot be written."_s);
+        view.addMemoLine(GetTranslation(u"EXPORT_NODOCUMENT"_s));
+        route.outcome = TransferOutcome::NoDocument;
+        return route;
+    }
+    const QString name = QFileInfo(copyPath).fileName();
     TransferResult result;
     for (int attempt = 1; attempt <= kFtpAttempts; ++attempt) {
-        if (attempt == 1) {
-            view.setProgress(55);
-            log(u"Copy file for transfer..."_s);
-            copyPath = UniqueCopyPath(folder, u"b2boptic"_s, login.customerNumber);
-            if (!CopyFileKeepDate(document, copyPath)) {
-                WriteLogAlways(ExportModule, u"The transfer copy "_s + copyPath + u" cannot be written."_s);
-                view.addMemoLine(GetTranslation(u"EXPORT_NODOCUMENT"_s));
-                route.outcome = TransferOutcome::NoDocument;
-                return route;
-            }
-        }
-        const QString name = QFileInfo(copyPath).fileName();
         bytesSent = 0;
         result = NetTransfer::uploadRenamed(dirUrl, name + u".part"_s, name, bytes, options);
         if (result.ok || !connectionFailure(result, bytesSent))
