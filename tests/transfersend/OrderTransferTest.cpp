@@ -360,18 +360,18 @@ TEST_F(PartnerRouteTest, EveryFailureOfTheFtpRouteLeavesTheOrdersOpenAndNoCopy)
         std::function<void(PartnerRouteTest &)> setUp;
         TransferOutcome outcome;
         QString firstMemo; // the line before EXPORT_MSG09, if any
-        int attempts;      // logins the inbox saw, -1: not counted
+        int logins;        // the inbox's logins (accepted or refused)
     };
     const Case cases[] = {
         {"login refused", [](PartnerRouteTest &t) { t.usePartnerInbox(t.sim.ftpHostPort(), u"wrong"_s); },
-            TransferOutcome::FtpNoConnection, QString(), -1},
+            TransferOutcome::FtpNoConnection, QString(), 8},
         {"no inbox directory", [](PartnerRouteTest &t) { QDir(t.sim.ftpInbox()).removeRecursively(); },
-            TransferOutcome::FtpNoConnection, QString(), -1},
+            TransferOutcome::FtpNoConnection, QString(), 8},
         {"nothing listens", [](PartnerRouteTest &t) {
                 t.usePartnerInbox(SupplierSim::refusingUrl(QString()).mid(7)); },
-            TransferOutcome::FtpNoConnection, QString(), -1},
+            TransferOutcome::FtpNoConnection, QString(), 0},
         {"rename refused", [](PartnerRouteTest &t) { t.sim.setFtpRefuseRename(true); },
-            TransferOutcome::FtpUploadFailed, QString(), -1},
+            TransferOutcome::FtpUploadFailed, QString(), 1},
         {"no host", [](PartnerRouteTest &t) { t.setInstall("PartnerFtpPassword=x\r\n"); },
             TransferOutcome::NotConfigured, T("EXPORT_FTPNOTCONFIGURED"), 0},
         {"no password", [](PartnerRouteTest &t) { t.setInstall("PartnerFtpHost=" + t.sim.ftpHostPort().toUtf8() + "\r\n"); },
@@ -402,9 +402,9 @@ TEST_F(PartnerRouteTest, EveryFailureOfTheFtpRouteLeavesTheOrdersOpenAndNoCopy)
         EXPECT_EQ(supplierFiles(), QStringList{u"b2boptic.xml"_s}) << "no copy, no acceptance record";
         EXPECT_TRUE(inbox().isEmpty()) << "no document, cut or whole, in the inbox";
         EXPECT_EQ(finished, 1);
-        if (c.attempts == 0) {
-            EXPECT_EQ(sim.ftpEvents().size(), eventsBefore);
-        }
+        const QList<SupplierSim::FtpEvent> events = sim.ftpEvents().mid(eventsBefore);
+        EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const auto &e) { return !e.login.isEmpty(); }),
+            c.logins);
     }
     sim.setFtpRefuseRename(false);
     EXPECT_FALSE(logText().contains(SupplierSim::FtpPassword));
