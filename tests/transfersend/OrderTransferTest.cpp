@@ -1,4 +1,3 @@
-#include "EnginesParam.h"
 #include "OwnFtpServer.h"
 #include "TestPeers.h"
 #include "TransferTestSupport.h"
