@@ -204,10 +204,7 @@ TEST_F(OrderTransferTest, TheStandInRecordsTheAnswerAndWhetherItReachedTheClient
             const QList<SimRequest> requests = sim.soapRequests(kSend);
             return requests.size() == 1 && requests[0].answered;
         };
-        QDeadlineTimer deadline(waitCeilingMs());
-        while (!answered() && !deadline.hasExpired())
-            QThread::msleep(20);
-        ASSERT_TRUE(answered());
+        ASSERT_TRUE(waitUntil(answered));
         const SimRequest request = sim.soapRequests(kSend)[0];
         EXPECT_EQ(request.status, c.status);
         EXPECT_EQ(request.delivered, c.delivered);
@@ -336,6 +333,11 @@ TEST_F(PartnerRouteTest, TheCopyIsUploadedUnderATemporaryNameAndRenamedWhenCompl
         const QString name = QFileInfo(result.copyPath).fileName();
         EXPECT_EQ(readFileBytes(sim.ftpInbox() + u'/' + name), document);
         EXPECT_FALSE(QFile::exists(sim.ftpInbox() + u'/' + name + u".part"_s));
+        // the inbox logs a rename after its answer
+        ASSERT_TRUE(waitUntil([&] {
+            const QList<SupplierSim::FtpEvent> events = sim.ftpEvents();
+            return !events.isEmpty() && events.last().renamedTo.endsWith(name);
+        }));
         const QList<SupplierSim::FtpEvent> events = sim.ftpEvents();
         ASSERT_GE(events.size(), 2);
         const SupplierSim::FtpEvent upload = events[events.size() - 2];
@@ -401,9 +403,13 @@ TEST_F(PartnerRouteTest, EveryFailureOfTheFtpRouteLeavesTheOrdersOpenAndNoCopy)
         EXPECT_EQ(supplierFiles(), QStringList{u"b2boptic.xml"_s}) << "no copy, no acceptance record";
         EXPECT_TRUE(inbox().isEmpty()) << "no document, cut or whole, in the inbox";
         EXPECT_EQ(finished, 1);
-        const QList<SupplierSim::FtpEvent> events = sim.ftpEvents().mid(eventsBefore);
-        EXPECT_EQ(std::count_if(events.begin(), events.end(), [](const auto &e) { return !e.login.isEmpty(); }),
-            c.logins);
+        const auto logins = [&] {
+            const QList<SupplierSim::FtpEvent> events = sim.ftpEvents().mid(eventsBefore);
+            return int(std::count_if(events.begin(), events.end(), [](const auto &e) { return !e.login.isEmpty(); }));
+        };
+        // a refused login is logged after its answer
+        waitUntil([&] { return logins() >= c.logins; });
+        EXPECT_EQ(logins(), c.logins);
     }
     sim.setFtpRefuseRename(false);
     EXPECT_FALSE(logText().contains(SupplierSim::FtpPassword));
