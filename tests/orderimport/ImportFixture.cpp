@@ -71,22 +71,28 @@ ImportCatalogue::~ImportCatalogue() = default;
 
 ImportCatalogue::Imported ImportCatalogue::importDocument(const QString &xml)
 {
+    return ImportInto(*catalogue.orders, *catalogue.lens, *ini, settings, xml, &memo);
+}
+
+ImportCatalogue::Imported ImportInto(DbConnection &orders, DbConnection &lens, TIniFile &ini,
+                                     const ImportedItemSettings &settings, const QString &xml, QStringList *memo)
+{
     QDomDocument document;
     if (!document.setContent(xml))
         throw std::runtime_error("the test document is not well-formed");
     const QDomElement root = document.documentElement();
     const ImportedDocumentHeader header = ReadImportedDocumentHeader(FindNodeByName(root, u"header"_s));
-    Imported result;
-    DbTransaction transaction(*catalogue.orders);
+    ImportCatalogue::Imported result;
+    DbTransaction transaction(orders);
     int position = 0;
     const QDomElement items = FindNodeByName(root, u"items"_s);
     for (QDomElement item = items.firstChildElement(); !item.isNull(); item = item.nextSiblingElement()) {
-        ImportedItemRows rows
-            = ImportOrderItemRows(item, ++position, header, *catalogue.lens, CompleteFrameResult{}, settings);
+        ImportedItemRows rows = ImportOrderItemRows(item, ++position, header, lens, CompleteFrameResult{}, settings);
         ImportedItemSink sink;
         sink.fileName = u"test.xml"_s;
-        sink.memoLine = [this](const QString &text) { memo.append(text); };
-        for (int n : StoreImportedOrderRows(*catalogue.orders, rows, *ini, sink))
+        if (memo)
+            sink.memoLine = [memo](const QString &text) { memo->append(text); };
+        for (int n : StoreImportedOrderRows(orders, rows, ini, sink))
             result.numbers.push_back(n);
         result.items.push_back(std::move(rows));
     }

@@ -46,6 +46,11 @@ public:
     QVariantMap stored(int auftnr);
 };
 
+// The same on any orders database and catalogue.
+ImportCatalogue::Imported ImportInto(DbConnection &orders, DbConnection &lens, TIniFile &ini,
+                                     const ImportedItemSettings &settings, const QString &xml,
+                                     QStringList *memo = nullptr);
+
 // A document with the header parts (inside <header>) and the items (each
 // the inside of an <item>).
 QString ImportDocument(const QString &header, const QStringList &items);
