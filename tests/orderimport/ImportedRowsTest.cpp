@@ -1,5 +1,7 @@
 #include "EnginesParam.h"
 #include "ImportFixture.h"
+#include "Init.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -201,8 +203,16 @@ TEST_P(ImportedRows, EdgeCasesGiveTheirColumns)
 TEST_P(ImportedRows, StoringWritesNumberSoftwareAndMemo)
 {
     ImportCatalogue fixture(GetParam());
+    const QString programDir = Init::ProgramDir;
+    Init::ProgramDir = fixture.dir.path();
+    struct Restore
+    {
+        QString dir;
+        ~Restore() { Init::ProgramDir = dir; }
+    } restore{programDir};
     fixture.catalogue.addOrder({{u"AUFTNR"_s, 41}, {u"STATUS"_s, u"O"_s}});
-    const QString pair = Pair(Lens(u"RIGHT"_s, u"<commercialCode>100002</commercialCode>"_s));
+    const QString pair = u"<referenceNo>"_s + QString(60, u'k') + u"</referenceNo><pair>"_s
+        + Lens(u"RIGHT"_s, u"<commercialCode>100002</commercialCode>"_s) + u"</pair>"_s;
     const QString stock = u"<stockLens quantity=\"2\"><commercialCode>100001</commercialCode></stockLens>"_s;
     const auto imported = fixture.importDocument(ImportDocument(SoftwareHeader(u"Shop7"_s), {pair + stock}));
     EXPECT_EQ(imported.numbers, (std::vector<int>{42, 43}));
@@ -212,6 +222,12 @@ TEST_P(ImportedRows, StoringWritesNumberSoftwareAndMemo)
     EXPECT_EQ(fixture.ini->ReadInteger(u"MAIN"_s, u"AUFTRAGSNR"_s, 0), 44);
     EXPECT_EQ(fixture.ini->ReadString(u"MAIN"_s, u"LastImportSoftware"_s, QString()), u"Shop7"_s);
     EXPECT_EQ(fixture.memo, (QStringList{u"Create order 42"_s, u"Create order 43"_s}));
+    // always logged: each new order, and each text cut, by file, item, order and column
+    const QString log = QString::fromLatin1(readFileBytes(Init::LogPath()));
+    EXPECT_TRUE(log.contains(u"[ImportOrder] New Order, number from database :42 for Import of Order"_s))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(u"[ImportOrder] Import test.xml, item 1, order 42: KOMMNR cut to 50 characters"_s));
+    EXPECT_TRUE(log.contains(u"[ImportOrder] Import test.xml, item 1, order 43: KOMMNR cut to 50 characters"_s));
 }
 
 ZK_ON_BOTH_ENGINES(ImportedRows);
