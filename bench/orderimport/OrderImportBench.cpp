@@ -194,6 +194,7 @@ void BM_ImportDocument(benchmark::State &state)
         const QString path = s.dir.filePath(u"ZK4CONNECT%1.SQB"_s.arg(++run));
         std::unique_ptr<DbConnection> orders = emptyOrders(path);
         TIniFile ini(s.dir.filePath(u"ZK4.INI"_s));
+        settings.lookups = std::make_shared<ImportedLookupCache>();
         state.ResumeTiming();
 
         QFile file(s.file);
@@ -258,6 +259,7 @@ void BM_ItemRowsOnly(benchmark::State &state)
     settings.tr = [](const QString &key) { return key; };
     const ImportedDocumentHeader header = ReadImportedDocumentHeader(FindNodeByName(root, u"header"_s));
     for (auto _ : state) {
+        settings.lookups = std::make_shared<ImportedLookupCache>();
         int position = 0;
         for (QDomElement item = FindNodeByName(root, u"items"_s).firstChildElement(); !item.isNull();
              item = item.nextSiblingElement())
