@@ -3,6 +3,8 @@
 #include "Init.h"
 #include "TestSupport.h"
 
+#include <QProcess>
+
 #include <gtest/gtest.h>
 
 using namespace Qt::StringLiterals;
@@ -231,6 +233,35 @@ TEST_P(ImportedRows, StoringWritesNumberSoftwareAndMemo)
         << log.toStdString();
     EXPECT_TRUE(log.contains(u"[ImportOrder] Import test.xml, item 1, order 42: KOMMNR cut to 50 characters"_s));
     EXPECT_TRUE(log.contains(u"[ImportOrder] Import test.xml, item 1, order 43: KOMMNR cut to 50 characters"_s));
+}
+
+// The stored row as the engine's own client reads it: the sqlite3 tool, or
+// the mariadb client on the test server.
+QString ReadWithClient(DbConnection &orders, const QString &sql)
+{
+    QProcess tool;
+    if (orders.engine() == DbEngine::SQLite)
+        tool.start(u"sqlite3"_s, { u"-batch"_s, u"-separator"_s, u"|"_s, orders.settings().fileName, sql });
+    else
+        tool.start(u"mariadb"_s,
+            { u"--no-defaults"_s, u"-uroot"_s, u"-N"_s, u"-B"_s, orders.settings().databaseName, u"-e"_s, sql });
+    if (!tool.waitForFinished(waitCeilingMs()) || tool.exitCode() != 0)
+        return u"client failed: "_s + QString::fromUtf8(tool.readAllStandardError());
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed().replace(u'\t', u'|');
+}
+
+TEST_P(ImportedRows, TheEnginesOwnClientReadsTheStoredRow)
+{
+    ImportCatalogue fixture(GetParam());
+    const QString item = Pair(Lens(u"RIGHT"_s,
+        u"<commercialCode>1234</commercialCode><rxData><sphere>-1,25</sphere></rxData>"
+        u"<geometry><diameter><physical>70</physical></diameter></geometry>"_s));
+    const auto imported = fixture.importDocument(ImportDocument(SoftwareHeader(u"Shop7"_s, u"555"_s), { item }));
+    ASSERT_EQ(imported.numbers.size(), 1u);
+    const QString sql = u"SELECT RGLASCODE, RDURCHM, RSPHAERE, KOMMNR, LIEFERKUNDE, STATUS, SENDEDATEI, DATUM "
+                        u"FROM AUFTRAEGE WHERE AUFTNR = %1"_s.arg(imported.numbers[0]);
+    EXPECT_EQ(
+        ReadWithClient(*fixture.catalogue.orders, sql).toStdString(), "001234|70|-1.25|K-1|555|O|IMPORTED|27.12.2026");
 }
 
 ZK_ON_BOTH_ENGINES(ImportedRows);
