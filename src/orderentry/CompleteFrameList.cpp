@@ -83,7 +83,7 @@ CompleteFrameList::Age CompleteFrameList::StructureAge(const QDate &structureDay
     CompleteFrameCatalogue::AgeRule rule = CompleteFrameCatalogue::OrderEntryAges;
     if (!ask)
         rule.askAfter = 0;
-    return Age(int(CompleteFrameCatalogue::StructureAge(structureDay, now, rule)));
+    return CompleteFrameCatalogue::StructureAge(structureDay, now, rule);
 }
 
 std::optional<QDate> CompleteFrameList::StructureDate(const QDomDocument &structure)

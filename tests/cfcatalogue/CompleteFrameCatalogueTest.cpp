@@ -1,12 +1,8 @@
 #include "CatalogueFixtures.h"
+#include "CatalogueTestBase.h"
 #include "CompleteFrameCatalogue.h"
 #include "EnginesParam.h"
-#include "FixedClock.h"
 #include "Helpers.h"
-#include "HttpTestServer.h"
-#include "Init.h"
-#include "OrderEntryHarness.h"
-#include "SupplierSim.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -42,52 +38,26 @@ QString structureXml(const QString &stampAttribute)
            R"(</line></brand></GetCFStructure>)"_s;
 }
 
-// The catalogue with its program folder in the harness's folder, the
-// supplier stand-in as the calculation service, the test server serving
-// data-set archives (and acting as the proxy that records every request)
-// and a fixed clock on 20 March 2026.
-class CatalogueTest : public ::testing::Test
+// The catalogue on a fixed clock of 20 March 2026; the wait window's
+// titles recorded.
+class CatalogueTest : public CatalogueTestBase
 {
 protected:
     explicit CatalogueTest(DbEngine engine = DbEngine::SQLite)
-        : h(engine)
+        : CatalogueTestBase(engine, QDateTime(QDate(2026, 3, 20), QTime(10, 0)))
     {
     }
 
-    SupplierSim sim;
-    QTemporaryDir files;
-    HttpTestServer server{files.path()};
-    OrderEntryHarness h;
-    FixedClock clock{QDateTime(QDate(2026, 3, 20), QTime(10, 0))};
     QStringList waits;
-    QString savedProgramDir;
     std::unique_ptr<CompleteFrameCatalogue> cat;
 
     void SetUp() override
     {
-        ASSERT_TRUE(sim.isRunning());
-        ASSERT_TRUE(server.isRunning());
-        savedProgramDir = Init::ProgramDir;
-        Init::ProgramDir = h.dir.path();
-        Init::CalcServiceUrls = QStringList(11);
-        Init::CalcServiceUrls[1] = sim.wsdlUrl();
-        Init::ServiceTimeout = 150;
-        sim.setAnswer(u"CheckStatus"_s, u"OK"_s);
-        CompleteFrameCatalogue::Context c;
-        c.ini = h.ini.get();
-        c.completeFrame = h.catalogue.frame.get();
-        c.translate = [this](const QString &key) { return h.tr(key); };
-        c.login = [] { return CompleteFrameCatalogue::Login{u"VEJK"_s, 4711, u"geheim"_s}; };
+        CatalogueTestBase::SetUp();
+        CompleteFrameCatalogue::Context c = context();
         c.showWait = [this](const QString &line1, const QString &) { waits.append(line1); };
         cat = std::make_unique<CompleteFrameCatalogue>(std::move(c));
     }
-    void TearDown() override
-    {
-        Init::CalcServiceUrls.clear();
-        Init::ServiceTimeout = 0;
-        Init::ProgramDir = savedProgramDir;
-    }
-    QString cache(const QString &name = {}) const { return Init::ProgramDir + u"/CFCache/"_s + name; }
     QStringList programFiles() const { return ProgramFilesButIniAndLog(); }
     int fetches() const { return int(sim.soapRequests(u"GetCFStructureZIPPED"_s).size()); }
     QString tag(const char *name) const { return h.tr(u"INPUT_KBMSG01"_s) + u" ("_s + QString::fromLatin1(name) + u')'; }
@@ -358,15 +328,8 @@ protected:
     void SetUp() override
     {
         CatalogueTest::SetUp();
-        // the downloads go through the test server as proxy, which records
-        // every request it serves
-        h.setIni(u"MAIN"_s, u"ProxyServer"_s, u"127.0.0.1"_s);
-        h.setIni(u"MAIN"_s, u"ProxyPort"_s, QString::number(server.port()));
-        h.setIni(u"MAIN"_s, u"ProxyUsername"_s, u"u"_s);
-        h.setIni(u"MAIN"_s, u"ProxyPassword"_s, u"p"_s);
-        h.setIni(u"MAIN"_s, u"BasicAuthentication"_s, u"True"_s);
+        downloadThroughTheServer();
     }
-    int downloads() const { return int(readFileBytes(server.recordFile()).count('\n')); }
     QString url() const { return u"http://sets.example/files/"_s; }
 };
 

@@ -1,13 +1,9 @@
 #include "CatalogueFixtures.h"
+#include "CatalogueTestBase.h"
 #include "DbConnection.h"
 #include "EnginesParam.h"
-#include "FixedClock.h"
 #include "Helpers.h"
-#include "HttpTestServer.h"
-#include "Init.h"
 #include "MakeCF.h"
-#include "OrderEntryHarness.h"
-#include "SupplierSim.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -50,32 +46,20 @@ QString frame(const QString &code, const QString &material, const QString &more,
 // configuration per frame code, stock), the test server for pictures and
 // data sets and a fixed clock on 20 March 2026. The order's lens is
 // 777777, which only the data set CF7 (downloaded) holds.
-class MakeCFTest : public ::testing::Test
+class MakeCFTest : public CatalogueTestBase
 {
 protected:
     explicit MakeCFTest(DbEngine engine = DbEngine::SQLite)
-        : h(engine)
+        : CatalogueTestBase(engine, QDateTime(QDate(2026, 3, 20), QTime(10, 0)))
     {
     }
 
-    SupplierSim sim;
-    QTemporaryDir files;
-    HttpTestServer server{files.path()};
-    OrderEntryHarness h;
-    FixedClock clock{QDateTime(QDate(2026, 3, 20), QTime(10, 0))};
     QStringList told;
-    QString savedProgramDir;
     std::unique_ptr<MakeCF> cf;
 
     void SetUp() override
     {
-        ASSERT_TRUE(sim.isRunning());
-        savedProgramDir = Init::ProgramDir;
-        Init::ProgramDir = h.dir.path();
-        Init::CalcServiceUrls = QStringList(11);
-        Init::CalcServiceUrls[1] = sim.wsdlUrl();
-        Init::ServiceTimeout = 150;
-        sim.setAnswer(u"CheckStatus"_s, u"OK"_s);
+        CatalogueTestBase::SetUp();
         const QString pictures = server.url(u"/files/"_s);
         const QString structure = uR"(<GetCFStructure TimeStamp="20260319"><b name="Marke"><l name="Linie">)"_s +
                                   frame(u"KB-1"_s, u"NYLOR"_s, holes(6), pictures) +
@@ -96,24 +80,12 @@ protected:
         QImage image(40, 20, QImage::Format_RGB32);
         image.fill(Qt::darkRed);
         image.save(files.filePath(u"KB-1.png"_s));
-        CompleteFrameCatalogue::Context c;
-        c.ini = h.ini.get();
-        c.completeFrame = h.catalogue.frame.get();
-        c.translate = [this](const QString &key) { return h.tr(key); };
-        c.login = [] { return CompleteFrameCatalogue::Login{u"VEJK"_s, 4711, u"geheim"_s}; };
         MakeCF::Hooks hooks;
         hooks.tell = [this](const QString &text) { told.append(text); };
         hooks.ask = [](const QString &) { return false; };
-        cf = std::make_unique<MakeCF>(CompleteFrameCatalogue(std::move(c)), hooks);
+        cf = std::make_unique<MakeCF>(CompleteFrameCatalogue(context()), hooks);
         cf->LensCode = u"777777"_s;
     }
-    void TearDown() override
-    {
-        Init::CalcServiceUrls.clear();
-        Init::ServiceTimeout = 0;
-        Init::ProgramDir = savedProgramDir;
-    }
-    QString cache(const QString &name) const { return Init::ProgramDir + u"/CFCache/"_s + name; }
     int frameAt(const QString &code) const
     {
         for (qsizetype at = 0; at < cf->frameNodes.size(); ++at)
@@ -183,6 +155,19 @@ TEST_F(MakeCFTest, AFrameShowsItsDataAndTheOffersOfTheLensCode)
     EXPECT_EQ(cf->picture, u"about:blank"_s);
 }
 
+// The quick select chooses the frame of the code (case-sensitive); an
+// empty or unknown code leaves the choice.
+TEST_F(MakeCFTest, TheQuickSelectChoosesTheFrameOfTheCode)
+{
+    cf->FormShow();
+    EXPECT_EQ(cf->CBQuickSelectExit(u"KB-2"_s), frameAt(u"KB-2"_s));
+    EXPECT_EQ(GetNodeText(FindNodeByName(cf->CFFrameNode, u"framecode"_s)), u"KB-2"_s);
+    for (const QString &code : {QString(), u"kb-1"_s, u"KB-9"_s}) {
+        EXPECT_EQ(cf->CBQuickSelectExit(code), -1) << code.toStdString();
+        EXPECT_EQ(GetNodeText(FindNodeByName(cf->CFFrameNode, u"framecode"_s)), u"KB-2"_s);
+    }
+}
+
 // The error codes of a structure: one line under the root for 3 and 4,
 // the root alone for another.
 TEST_F(MakeCFTest, ErrorCodesShowOneLine)
@@ -191,7 +176,7 @@ TEST_F(MakeCFTest, ErrorCodesShowOneLine)
                                      std::pair{u"9"_s, QString()}}) {
         SCOPED_TRACE(code.toStdString());
         sim.setAnswer(u"GetCFStructureZIPPED"_s, u"<a><GetCFStructure><errorcode>"_s + code + u"</errorcode></GetCFStructure></a>"_s);
-        QDir(cache(QString())).removeRecursively();
+        QDir(cache()).removeRecursively();
         // the automatic fetch keeps no answer without archive; the refresh stores it
         cf->FormShow();
         EXPECT_TRUE(cf->frameNodes.isEmpty());

@@ -1,20 +1,16 @@
 #include "B2bRezod.h"
 #include "CatalogueFixtures.h"
+#include "CatalogueTestBase.h"
 #include "DataHelpers.h"
 #include "EnginesParam.h"
-#include "FixedClock.h"
 #include "Helpers.h"
-#include "HttpTestServer.h"
 #include "ImportedCompleteFrame.h"
-#include "Init.h"
 #include "OmaBuilders.h"
 #include "OmaNormalize.h"
 #include "OrderDocumentHeader.h"
-#include "OrderEntryHarness.h"
 #include "OrderItemWriter.h"
 #include "OrderRowTerms.h"
 #include "ShapeStorage.h"
-#include "SupplierSim.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -55,33 +51,20 @@ ZipEntries dataSet(const QByteArray &code, const QByteArray &name)
 // request. The frame F-100 (code KB-100, EAN13 4000000001003) offers three
 // glazings: O-1 on the data set CF1 and O-7 on CF7 both hold lens 100002,
 // O-9 on CF9 does not.
-class ResolveTest : public ::testing::TestWithParam<DbEngine>
+class ResolveTest : public CatalogueTestBase, public ::testing::WithParamInterface<DbEngine>
 {
 protected:
     ResolveTest()
-        : h(GetParam())
+        : CatalogueTestBase(GetParam(), QDateTime(QDate(2026, 12, 27), QTime(10, 0)))
     {
     }
 
-    SupplierSim sim;
-    QTemporaryDir files;
-    HttpTestServer server{files.path()};
-    OrderEntryHarness h;
-    FixedClock clock{QDateTime(QDate(2026, 12, 27), QTime(10, 0))};
-    QString savedProgramDir;
     QString shape = StoredShape();
     std::unique_ptr<CompleteFrameCatalogue> cat;
 
     void SetUp() override
     {
-        ASSERT_TRUE(sim.isRunning());
-        ASSERT_TRUE(server.isRunning());
-        savedProgramDir = Init::ProgramDir;
-        Init::ProgramDir = h.dir.path();
-        Init::CalcServiceUrls = QStringList(11);
-        Init::CalcServiceUrls[1] = sim.wsdlUrl();
-        Init::ServiceTimeout = 150;
-        sim.setAnswer(u"CheckStatus"_s, u"OK"_s);
+        CatalogueTestBase::SetUp();
         setFrame(u"<shapedata>"_s + shape + u"</shapedata>"_s, u"NYLOR"_s);
         const QString url = u"http://sets.example/files/"_s;
         sim.setAnswerFor(u"GetCFConfiguration"_s, u"framecode"_s, u"KB-100"_s,
@@ -92,23 +75,8 @@ protected:
                          R"(</g></GetCFConfiguration>)"_s.arg(url));
         writeZip(files.filePath(u"CF7.ZIP"_s), dataSet("100002", "Neu aus CF7"));
         writeZip(files.filePath(u"CF9.ZIP"_s), dataSet("999999", "Anderes"));
-        h.setIni(u"MAIN"_s, u"ProxyServer"_s, u"127.0.0.1"_s);
-        h.setIni(u"MAIN"_s, u"ProxyPort"_s, QString::number(server.port()));
-        h.setIni(u"MAIN"_s, u"ProxyUsername"_s, u"u"_s);
-        h.setIni(u"MAIN"_s, u"ProxyPassword"_s, u"p"_s);
-        h.setIni(u"MAIN"_s, u"BasicAuthentication"_s, u"TRUE"_s);
-        CompleteFrameCatalogue::Context c;
-        c.ini = h.ini.get();
-        c.completeFrame = h.catalogue.frame.get();
-        c.translate = [this](const QString &key) { return h.tr(key); };
-        c.login = [] { return CompleteFrameCatalogue::Login{u"VEJK"_s, 4711, u"geheim"_s}; };
-        cat = std::make_unique<CompleteFrameCatalogue>(std::move(c));
-    }
-    void TearDown() override
-    {
-        Init::CalcServiceUrls.clear();
-        Init::ServiceTimeout = 0;
-        Init::ProgramDir = savedProgramDir;
+        downloadThroughTheServer();
+        cat = std::make_unique<CompleteFrameCatalogue>(context());
     }
     void setFrame(const QString &shapeData, const QString &material)
     {
@@ -119,9 +87,8 @@ protected:
                              R"(<framematerial>)"_s + material + u"</framematerial>"_s + shapeData +
                              uR"(<DrillHoles><h><x>20</x><y>3</y><dm>1.4</dm><tox>22</tox><toy>4</toy></h></DrillHoles>)"
                              R"(</item></l></b></GetCFStructure>)"_s));
-        QDir(Init::ProgramDir + u"/CFCache"_s).removeRecursively();
+        QDir(cache()).removeRecursively();
     }
-    int downloads() const { return int(readFileBytes(server.recordFile()).count('\n')); }
     static QDomElement item(QDomDocument &doc, const QString &frame, const QString &edging)
     {
         doc.setContent(u"<item><pair><lens side=\"RIGHT\"><commercialCode>100002</commercialCode></lens>"

@@ -327,6 +327,26 @@ CatalogueNodes CompleteFrameCatalogue::FrameTree(const QDomDocument &structure, 
     return nodes;
 }
 
+QList<std::pair<QString, QString>> CompleteFrameCatalogue::FrameLabels(const QDomElement &frame, bool optyl)
+{
+    static const QHash<QString, QString> materials = {{u"METAL"_s, u"Metall"_s},     {u"PLASTIC"_s, u"Kunststoff"_s},
+                                                      {u"DRILLED"_s, u"Bohrbrille"_s}, {u"NYLOR"_s, u"Nylor"_s},
+                                                      {u"OPTYL"_s, u"Optyl"_s}};
+    static const QHash<QString, QString> genders = {{u"0"_s, u"Uni"_s}, {u"1"_s, u"Herren"_s}, {u"2"_s, u"Damen"_s}};
+    const auto text = [&frame](const QString &name) { return GetNodeText(FindNodeByName(frame, name)); };
+    const QString material = text(u"framematerial"_s);
+    QList<std::pair<QString, QString>> labels{
+        {u"LBKB_Name"_s, text(u"framename"_s)},
+        {u"LBKB_Material"_s, material == u"OPTYL" && !optyl ? QString() : materials.value(material)},
+        {u"LBKB_Gender"_s, genders.value(text(u"gender"_s))},
+        {u"LBKB_Color"_s, text(u"color"_s)}};
+    for (const auto &[label, element] : {std::pair{u"LBKB_Width"_s, u"boxwidth"_s}, {u"LBKB_Height"_s, u"boxheight"_s},
+                                         {u"LBKB_dbl"_s, u"dbl"_s}, {u"LBKB_depth"_s, u"depth"_s}})
+        labels.append({label, text(element) + u" mm"_s});
+    labels.append({u"LBFrameCode"_s, text(u"framecode"_s)});
+    return labels;
+}
+
 QDomElement CompleteFrameCatalogue::FindFrameItem(const QDomDocument &structure, const QString &id, QString *frameId)
 {
     if (id.isEmpty())

@@ -145,6 +145,14 @@ public:
     static CatalogueNodes FrameTree(const QDomDocument &structure, const QString &rootText,
                                     const QString &error3Text, const QString &error4Text, QStringList *codes);
 
+    // The value labels of a frame by control name: LBKB_Name, LBKB_Material
+    // (METAL, PLASTIC, DRILLED, NYLOR and, with optyl, OPTYL in words),
+    // LBKB_Gender ("0", "1", "2" in words), LBKB_Color, LBKB_Width,
+    // LBKB_Height, LBKB_dbl, LBKB_depth (each with " mm") and LBFrameCode. A
+    // material or gender outside the lists gives an empty text rather than
+    // the last frame's.
+    static QList<std::pair<QString, QString>> FrameLabels(const QDomElement &frame, bool optyl);
+
     // The frame item of a structure: the first "item" whose attribute
     // frameid equals id, else the first whose framecode equals it, else the
     // first whose EAN13 equals it; *frameId (when given) gets the found

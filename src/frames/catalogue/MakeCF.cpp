@@ -114,19 +114,8 @@ void MakeCF::BitBtn1Click()
 
 void MakeCF::frameLabels(const QDomElement &frame)
 {
-    static const QHash<QString, QString> materials = {{u"METAL"_s, u"Metall"_s},     {u"PLASTIC"_s, u"Kunststoff"_s},
-                                                      {u"DRILLED"_s, u"Bohrbrille"_s}, {u"NYLOR"_s, u"Nylor"_s},
-                                                      {u"OPTYL"_s, u"Optyl"_s}};
-    static const QHash<QString, QString> genders = {{u"0"_s, u"Uni"_s}, {u"1"_s, u"Herren"_s}, {u"2"_s, u"Damen"_s}};
-    labels.insert(u"LBKB_Name"_s, text(frame, u"framename"_s));
-    // a value outside the lists shows nothing rather than the last frame's
-    labels.insert(u"LBKB_Material"_s, materials.value(text(frame, u"framematerial"_s)));
-    labels.insert(u"LBKB_Gender"_s, genders.value(text(frame, u"gender"_s)));
-    labels.insert(u"LBKB_Color"_s, text(frame, u"color"_s));
-    for (const auto &[label, element] : {std::pair{u"LBKB_Width"_s, u"boxwidth"_s}, {u"LBKB_Height"_s, u"boxheight"_s},
-                                         {u"LBKB_dbl"_s, u"dbl"_s}, {u"LBKB_depth"_s, u"depth"_s}})
-        labels.insert(label, text(frame, element) + u" mm"_s);
-    labels.insert(u"LBFrameCode"_s, text(frame, u"framecode"_s));
+    for (const auto &[label, value] : CompleteFrameCatalogue::FrameLabels(frame, true))
+        labels.insert(label, value);
 }
 
 void MakeCF::TreeView1Change(int at)
