@@ -192,3 +192,28 @@ TEST_F(MakeCFInTheProgram, ClosingTheDialogChangesNothing)
     EXPECT_TRUE(row.value(0).toString().trimmed().isEmpty());
     EXPECT_TRUE(row.value(1).toString().trimmed().isEmpty());
 }
+
+// A frame picture that is not an image is not shown (it is only ever read
+// as an image); the labels and offers are shown all the same.
+TEST_F(MakeCFInTheProgram, APictureThatIsNoImageShowsNothing)
+{
+    writeFileBytes(files.filePath(u"KB-1.png"_s), "<html><script>alert(1)</script></html>");
+    openMenuOn(orderOf(u"K-1001"_s));
+    QAction *convert = Hauptform->popupMenu()->findChild<QAction *>(u"PopupMakeCF"_s);
+    bool shown = true;
+    QString material;
+    int offers = 0;
+    whenModal(MakeCFDialog, [&] {
+        auto *tree1 = MakeCFDialog->findChild<QTreeWidget *>(u"TreeView1"_s);
+        tree1->setCurrentItem(itemNamed(tree1, u"Bella havanna"_s));
+        shown = !MakeCFDialog->findChild<QLabel *>(u"WebBrowser1"_s)->pixmap().isNull();
+        material = MakeCFDialog->findChild<QLabel *>(u"LBKB_Material"_s)->text();
+        offers = MakeCFDialog->findChild<QTreeWidget *>(u"TreeView2"_s)->topLevelItem(0)->childCount();
+        MakeCFDialog->reject();
+    });
+    Hauptform->popupMenu()->close();
+    convert->trigger();
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(material, u"Nylor"_s);
+    EXPECT_EQ(offers, 1);
+}
