@@ -14,15 +14,12 @@
 #include "FramePageOps.h"
 #include "Helpers.h"
 #include "Init.h"
-#include "LensDataImport.h"
 #include "LensLists.h"
 #include "MessageBox.h"
 #include "OmaNormalize.h"
 #include "OrderEntry.h"
 #include "StartupLists.h"
 
-#include <QDir>
-#include <QFile>
 
 using namespace Qt::StringLiterals;
 

@@ -1,24 +1,16 @@
 #include "FrameChoice.h"
 
-#include "CalcServiceFailover.h"
 #include "Clock.h"
 #include "CompleteFrameDataCheck.h"
-#include "CustomerPassword.h"
 #include "DataHelpers.h"
 #include "Helpers.h"
 #include "Init.h"
-#include "InstallSettings.h"
 #include "MessageBox.h"
-#include "NetTransfer.h"
 #include "OrderEntry.h"
-#include "SafeXml.h"
-#include "ServiceAccess.h"
 #include "TIniFile.h"
-#include "XmlLimits.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <stdexcept>
 
