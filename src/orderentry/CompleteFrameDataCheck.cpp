@@ -71,6 +71,16 @@ OrderEntryWaitStep::~OrderEntryWaitStep()
     SetOrderEntryCursor(m_context, m_cursor);
 }
 
+CompleteFrameCatalogue::Login CompleteFrameLogin(const TIniFile *ini)
+{
+    const QString config = Init::ConfigName;
+    CompleteFrameCatalogue::Login l;
+    l.manufacturer = GetSupplierShortCode(Init::ActiveSupplier);
+    l.customer = StrToIntSafe(ini ? ini->ReadString(config, u"Kundennr"_s, u"9999999"_s) : u"9999999"_s);
+    l.password = CustomerPassword(ini, config, InstallSettings::value(u"DefaultCustomerPassword"_s));
+    return l;
+}
+
 CompleteFrameCatalogue OrderEntryCFCatalogue(const OrderEntry &entry)
 {
     const OrderEntryContext &context = entry.context();
@@ -79,14 +89,7 @@ CompleteFrameCatalogue OrderEntryCFCatalogue(const OrderEntry &entry)
     c.completeFrame = context.completeFrame;
     c.logTag = kLog;
     c.translate = [&context](const QString &key) { return context.tr(key); };
-    c.login = [ini = context.ini] {
-        const QString config = Init::ConfigName;
-        CompleteFrameCatalogue::Login l;
-        l.manufacturer = GetSupplierShortCode(Init::ActiveSupplier);
-        l.customer = StrToIntSafe(ini ? ini->ReadString(config, u"Kundennr"_s, u"9999999"_s) : u"9999999"_s);
-        l.password = CustomerPassword(ini, config, InstallSettings::value(u"DefaultCustomerPassword"_s));
-        return l;
-    };
+    c.login = [ini = context.ini] { return CompleteFrameLogin(ini); };
     c.showWait = context.showWait;
     c.hideWait = context.hideWait;
     c.cursor = [&context] { return OrderEntryCursor(context); };

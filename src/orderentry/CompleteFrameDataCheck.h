@@ -14,6 +14,10 @@ struct TransferResult;
 // INI, complete-frame connection, texts, wait window and cursor, and the
 // service login of the configuration.
 CompleteFrameCatalogue OrderEntryCFCatalogue(const OrderEntry &entry);
+// The service login of the complete-frame calls: the configuration's
+// supplier code, its customer number (Kundennr, default 9999999) and
+// password (KundenID, else the installation's default password).
+CompleteFrameCatalogue::Login CompleteFrameLogin(const TIniFile *ini);
 
 // The mouse cursor of the order entry through its context (the
 // application's override cursor when the context brings none).

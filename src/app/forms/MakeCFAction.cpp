@@ -1,15 +1,12 @@
 #include "MakeCFAction.h"
 
-#include "CustomerPassword.h"
+#include "CompleteFrameDataCheck.h"
 #include "DbConnection.h"
 #include "DbError.h"
 #include "Helpers.h"
 #include "Init.h"
-#include "InstallSettings.h"
 #include "MessageBox.h"
-#include "ServiceAccess.h"
 #include "THauptform.h"
-#include "TIniFile.h"
 #include "TMakeCF.h"
 #include "TWaitSplash.h"
 #include "Translations.h"
@@ -26,15 +23,7 @@ TMakeCF *CreateMakeCF(THauptform &main, TWaitSplash &wait)
     c.completeFrame = &main.ASQLite3DB4();
     c.logTag = u"MakeCF"_s;
     c.translate = [](const QString &key) { return GetTranslation(key); };
-    c.login = [] {
-        const TIniFile *ini = Init::IniFile.get();
-        const QString config = Init::ConfigName;
-        CompleteFrameCatalogue::Login l;
-        l.manufacturer = GetSupplierShortCode(Init::ActiveSupplier);
-        l.customer = StrToIntSafe(ini ? ini->ReadString(config, u"Kundennr"_s, u"9999999"_s) : u"9999999"_s);
-        l.password = CustomerPassword(ini, config, InstallSettings::value(u"DefaultCustomerPassword"_s));
-        return l;
-    };
+    c.login = [] { return CompleteFrameLogin(Init::IniFile.get()); };
     c.showWait = [&wait](const QString &line1, const QString &line2) {
         wait.Panel1->setText(line1);
         wait.Panel2->setText(line2);
