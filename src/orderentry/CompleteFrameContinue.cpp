@@ -14,15 +14,12 @@
 #include "FramePageOps.h"
 #include "Helpers.h"
 #include "Init.h"
-#include "LensDataImport.h"
 #include "LensLists.h"
 #include "MessageBox.h"
 #include "OmaNormalize.h"
 #include "OrderEntry.h"
 #include "StartupLists.h"
 
-#include <QDir>
-#include <QFile>
 
 using namespace Qt::StringLiterals;
 
@@ -42,37 +39,6 @@ QString fixed(double value)
 }
 
 } // namespace
-
-bool FrameChoice::importArchive(const QString &archive, const QString &sf6Id)
-{
-    DbConnection *catalogue = m_entry.context().completeFrame;
-    if (!catalogue)
-        return false;
-    const OrderEntryWaitStep wait(m_entry.context(), m_entry.tr(u"INPUT_KBMSG01"_s) + u" (ImpSF6)"_s,
-                                  m_entry.tr(u"INPUT_KBMSG02"_s));
-    QString error;
-    if (ImportLensDataZip(archive, *catalogue, sf6Id, &error))
-        return true;
-    // The data set keeps what it had. An archive that cannot be imported
-    // would be tried again on every continue and never fetched anew.
-    WriteLogAlways(kLog, u"Data set %1 could not be imported: %2; the archive is removed."_s.arg(sf6Id, error));
-    DeleteFileSafe(archive);
-    return false;
-}
-
-bool FrameChoice::dataSetPresent(const QString &sf6Id) const
-{
-    DbConnection *catalogue = m_entry.context().completeFrame;
-    if (!catalogue)
-        return false;
-    try {
-        QSqlQuery query = catalogue->exec(u"SELECT COUNT(*) FROM HEAD WHERE SF6ID = ?"_s, {sf6Id});
-        return query.next() && query.value(0).toLongLong() > 0;
-    } catch (const DbError &error) {
-        WriteLog(kLog, error.message());
-        return false;
-    }
-}
 
 void FrameChoice::fillLensLists(const QString &sf6Id)
 {
@@ -171,24 +137,8 @@ void FrameChoice::BTContinueCFClick()
         return;
     }
     DbConnection *catalogue = m_entry.context().completeFrame;
-    const QString archive = CacheFolder() + u'/' + sf6Id + u".ZIP"_s;
-
-    // 1: an archive left from before is imported first
-    if (QFile::exists(archive))
-        importArchive(archive, sf6Id);
-    // 2: a data set the catalogue lacks is fetched
-    if (!dataSetPresent(sf6Id)) {
-        if (!QFile::exists(archive)) {
-            QDir().mkpath(CacheFolder());
-            const OrderEntryWaitStep wait(m_entry.context(), m_entry.tr(u"INPUT_KBMSG01"_s) + u" (CFSF6)"_s,
-                                          m_entry.tr(u"INPUT_KBMSG02"_s));
-            const QString error = download(ArchiveAddress(text(offer, u"SF6URL"_s), sf6Id), archive);
-            if (!error.isEmpty())
-                WriteLog(kLog, u"Data set %1 could not be fetched: %2"_s.arg(sf6Id, error));
-        }
-        if (QFile::exists(archive))
-            importArchive(archive, sf6Id);
-    }
+    // 1, 2: the data set, fetched and imported when the catalogue lacks it
+    OrderEntryCFCatalogue(m_entry).EnsureDataSet(sf6Id, text(offer, u"SF6URL"_s));
 
     // 3, 4, 5
     m_state.queries = OrderEntryState::Catalogue::CompleteFrame;

@@ -71,15 +71,30 @@ OrderEntryWaitStep::~OrderEntryWaitStep()
     SetOrderEntryCursor(m_context, m_cursor);
 }
 
-TransferResult DownloadWithProxyRules(const TIniFile &ini, const QString &url, const QString &target)
+CompleteFrameCatalogue::Login CompleteFrameLogin(const TIniFile *ini)
 {
-    const QString proxy = ini.ReadString(u"MAIN"_s, u"ProxyServer"_s, {});
-    if (proxy.isEmpty())
-        return DownloadFile(url, target);
-    const bool basic = ini.ReadString(u"MAIN"_s, u"BasicAuthentication"_s, u"false"_s).toUpper() == u"TRUE";
-    return DownloadFileViaProxy(url, target, proxy, ini.ReadString(u"MAIN"_s, u"ProxyUsername"_s, {}),
-                                ini.ReadString(u"MAIN"_s, u"ProxyPassword"_s, {}),
-                                ini.ReadInteger(u"MAIN"_s, u"ProxyPort"_s, 0), basic);
+    const QString config = Init::ConfigName;
+    CompleteFrameCatalogue::Login l;
+    l.manufacturer = GetSupplierShortCode(Init::ActiveSupplier);
+    l.customer = StrToIntSafe(ini ? ini->ReadString(config, u"Kundennr"_s, u"9999999"_s) : u"9999999"_s);
+    l.password = CustomerPassword(ini, config, InstallSettings::value(u"DefaultCustomerPassword"_s));
+    return l;
+}
+
+CompleteFrameCatalogue OrderEntryCFCatalogue(const OrderEntry &entry)
+{
+    const OrderEntryContext &context = entry.context();
+    CompleteFrameCatalogue::Context c;
+    c.ini = context.ini;
+    c.completeFrame = context.completeFrame;
+    c.logTag = kLog;
+    c.translate = [&context](const QString &key) { return context.tr(key); };
+    c.login = [ini = context.ini] { return CompleteFrameLogin(ini); };
+    c.showWait = context.showWait;
+    c.hideWait = context.hideWait;
+    c.cursor = [&context] { return OrderEntryCursor(context); };
+    c.setCursor = [&context](Qt::CursorShape shape) { SetOrderEntryCursor(context, shape); };
+    return CompleteFrameCatalogue(std::move(c));
 }
 
 CompleteFrameDataCheck::CompleteFrameDataCheck(OrderEntry &entry)
@@ -207,8 +222,7 @@ void CompleteFrameDataCheck::fetchAndImport(const QString &baseAddress)
     if (!catalogue || !ini)
         return;
     const QString file = Init::ProgramDir + u"/CFCache/"_s + id + u".ZIP"_s;
-    // the HTTP client sends the backslash as "/"
-    const QString address = baseAddress + u"\\"_s + id + u".ZIP"_s;
+    const QString address = CompleteFrameCatalogue::ArchiveAddress(baseAddress, id);
     const TransferResult result = DownloadWithProxyRules(*ini, address, file);
     if (!result) {
         WriteLog(kLog, u"Data set %1 could not be fetched: %2"_s.arg(id, result.error));

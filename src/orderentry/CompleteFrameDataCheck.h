@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CompleteFrameCatalogue.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,11 +10,14 @@ struct OrderEntryContext;
 class TIniFile;
 struct TransferResult;
 
-// A download of the order entry into a file: through the proxy of the INI
-// (MAIN/ProxyServer, ProxyPort, ProxyUsername, ProxyPassword, basic
-// authentication when BasicAuthentication is "TRUE") when one is set,
-// else directly.
-TransferResult DownloadWithProxyRules(const TIniFile &ini, const QString &url, const QString &target);
+// The shared complete-frame catalogue as the order entry uses it: its
+// INI, complete-frame connection, texts, wait window and cursor, and the
+// service login of the configuration.
+CompleteFrameCatalogue OrderEntryCFCatalogue(const OrderEntry &entry);
+// The service login of the complete-frame calls: the configuration's
+// supplier code, its customer number (Kundennr, default 9999999) and
+// password (KundenID, else the installation's default password).
+CompleteFrameCatalogue::Login CompleteFrameLogin(const TIniFile *ini);
 
 // The mouse cursor of the order entry through its context (the
 // application's override cursor when the context brings none).

@@ -51,20 +51,7 @@ QString structureFile()
 
 std::optional<QDomDocument> readStructure(const QString &file, QString *error)
 {
-    QFile in(file);
-    // a catalogue structure is a few megabytes at most
-    if (in.size() > 64LL * 1024 * 1024) {
-        *error = u"the file is too large"_s;
-        return std::nullopt;
-    }
-    if (!in.open(QIODevice::ReadOnly)) {
-        *error = in.errorString();
-        return std::nullopt;
-    }
-    QDomDocument doc;
-    if (!ParseXmlLimited(in.readAll(), doc, XmlNamespaces::Processed, error))
-        return std::nullopt;
-    return doc;
+    return CompleteFrameCatalogue::ReadStructure(file, error);
 }
 
 } // namespace
@@ -93,66 +80,22 @@ CompleteFrameList::CompleteFrameList(OrderEntry &entry)
 
 CompleteFrameList::Age CompleteFrameList::StructureAge(const QDate &structureDay, const QDateTime &now, bool ask)
 {
-    const double days = QDateTime(structureDay, QTime(0, 0)).msecsTo(now) / 86400000.0;
-    if (days > 14)
-        return Age::Refetch;
-    if (days > 7 && ask)
-        return Age::Ask;
-    return Age::Use;
+    CompleteFrameCatalogue::AgeRule rule = CompleteFrameCatalogue::OrderEntryAges;
+    if (!ask)
+        rule.askAfter = 0;
+    return CompleteFrameCatalogue::StructureAge(structureDay, now, rule);
 }
 
 std::optional<QDate> CompleteFrameList::StructureDate(const QDomDocument &structure)
 {
-    const QDomElement root = FindNodeByName(structure, kRoot);
-    if (root.isNull())
-        return std::nullopt;
-    if (!root.hasAttribute(u"TimeStamp"_s))
-        return QDate(2015, 9, 30);
-    const QString stamp = root.attribute(u"TimeStamp"_s).left(8);
-    bool ok = stamp.size() == 8;
-    for (const QChar ch : stamp)
-        ok = ok && ch.isDigit();
-    if (!ok)
-        return std::nullopt;
-    const QDate day(stamp.left(4).toInt(), stamp.mid(4, 2).toInt(), stamp.mid(6, 2).toInt());
-    if (!day.isValid())
-        return std::nullopt;
-    return day;
+    return CompleteFrameCatalogue::StructureDate(structure);
 }
 
 CatalogueNodes CompleteFrameList::FrameNodes(const QDomDocument &structure, const QString &rootText,
                                              const QString &error3Text, const QString &error4Text,
                                              QStringList *codes)
 {
-    CatalogueNodes nodes{CatalogueNode{rootText, -1, {}, true}};
-    const QDomElement root = FindNodeByName(structure, kRoot);
-    const QString error = GetNodeText(FindNodeByName(root, u"errorcode"_s));
-    if (!error.isEmpty()) {
-        if (error == u"3")
-            nodes.append(CatalogueNode{error3Text, 0, {}, false});
-        else if (error == u"4")
-            nodes.append(CatalogueNode{error4Text, 0, {}, false});
-        return nodes;
-    }
-    const auto text = [](const QDomElement &frame, const QString &name) {
-        return GetNodeText(FindNodeByName(frame, name));
-    };
-    for (QDomElement one = root.firstChildElement(); !one.isNull(); one = one.nextSiblingElement()) {
-        const int oneAt = int(nodes.size());
-        nodes.append(CatalogueNode{one.attribute(u"name"_s), 0, {}, false});
-        for (QDomElement two = one.firstChildElement(); !two.isNull(); two = two.nextSiblingElement()) {
-            const int twoAt = int(nodes.size());
-            nodes.append(CatalogueNode{two.attribute(u"name"_s), oneAt, {}, false});
-            for (QDomElement frame = two.firstChildElement(); !frame.isNull(); frame = frame.nextSiblingElement()) {
-                QString caption = text(frame, u"framename"_s);
-                caption.append(u' ').append(text(frame, u"color"_s));
-                nodes.append(CatalogueNode{caption, twoAt, frame, false});
-                if (codes)
-                    codes->append(text(frame, u"framecode"_s));
-            }
-        }
-    }
-    return nodes;
+    return CompleteFrameCatalogue::FrameTree(structure, rootText, error3Text, error4Text, codes);
 }
 
 void CompleteFrameList::LoadCFList()
@@ -225,61 +168,14 @@ void CompleteFrameList::checkAge(const QString &file, bool ask)
 
 CompleteFrameList::Answer CompleteFrameList::fetch(const QString &folder)
 {
-    const TIniFile *ini = m_entry.context().ini;
-    const QString config = Init::ConfigName;
-    const QString manufacturer = GetSupplierShortCode(Init::ActiveSupplier);
-    const int customer = StrToIntSafe(ini ? ini->ReadString(config, u"Kundennr"_s, u"9999999"_s) : u"9999999"_s);
-    const QString password = CustomerPassword(ini, config, InstallSettings::value(u"DefaultCustomerPassword"_s));
-    const auto service = GetCalcService(30 * Init::ServiceTimeout);
-    if (!service)
-        fail(u"no calculation service answers"_s);
-    Answer answer;
-    answer.text = service->GetCFStructureZIPPED(manufacturer, customer, password);
-    QDomDocument doc;
-    QString error;
-    if (!ParseXmlLimited(answer.text, doc, XmlNamespaces::Processed, &error))
-        fail(u"the answer is no XML: "_s + error);
-    const QString content = GetNodeText(FindNodeByName(doc, u"B64Content"_s));
-    const QString name = GetNodeText(FindNodeByName(doc, u"Filename"_s));
-    if (content.isEmpty() || name.isEmpty())
-        return answer;
-
-    m_entry.context().showWait(m_entry.tr(u"INPUT_KBMSG01"_s) + u" (FrameList)"_s, m_entry.tr(u"INPUT_KBMSG06"_s));
-    if (!FrameChoice::IsBareName(name))
-        fail(u"the answer names no bare file: "_s + name);
-    const QByteArray bytes = Base64DecodeText(content.toLatin1());
-    if (bytes.isEmpty())
-        fail(u"the archive of the answer is no Base64"_s);
-    const QString zip = folder + u"/CFStructure.ZIP"_s;
-    QSaveFile out(zip);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-        fail(u"cannot write "_s + zip + u": "_s + out.errorString());
-    const QString unpacked = folder + u"/files"_s;
-    QDir().mkpath(unpacked);
-    QStringList names;
-    if (!ExtractZipArchive(zip, unpacked, &names, &error))
-        fail(error);
-    DeleteFileSafe(zip);
-    const auto named = std::find_if(names.cbegin(), names.cend(),
-                                    [&](const QString &entry) { return entry.compare(name, Qt::CaseInsensitive) == 0; });
-    if (named == names.cend())
-        fail(u"the archive holds no "_s + name);
-    const QString file = unpacked + u'/' + *named;
-    const std::optional<QDomDocument> structure = readStructure(file, &error);
-    if (!structure)
-        fail(u"the structure "_s + name + u" cannot be read: "_s + error);
-    if (!StructureDate(*structure))
-        fail(u"the structure "_s + name + u" has no GetCFStructure element with a readable date"_s);
-    answer.structureFile = file;
-    return answer;
+    const CompleteFrameCatalogue::StructureAnswer answer = OrderEntryCFCatalogue(m_entry).FetchStructure(
+        folder, m_entry.tr(u"INPUT_KBMSG01"_s) + u" (FrameList)"_s);
+    return Answer{answer.text, answer.structureFile};
 }
 
 void CompleteFrameList::replaceStructure(const QString &from)
 {
-    const QString file = structureFile();
-    DeleteFileSafe(file);
-    if (!QFile::rename(from, file))
-        fail(u"cannot move the structure to "_s + file);
+    CompleteFrameCatalogue::ReplaceStructure(from);
 }
 
 void CompleteFrameList::failed(const QString &what)

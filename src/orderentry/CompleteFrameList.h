@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CompleteFrameCatalogue.h"
 #include "CompleteFrameNodes.h"
 #include "CompleteFrameStock.h"
 
@@ -33,7 +34,7 @@ public:
     explicit CompleteFrameList(OrderEntry &entry);
 
     // What becomes of a cached structure of a given age.
-    enum class Age { Use, Ask, Refetch };
+    using Age = CompleteFrameCatalogue::Age;
     // Up to 7 days after 00:00 of its day a structure is used; up to 14
     // the operator is asked (unless ask is false: then it is used); older
     // ones are fetched again.

@@ -1,24 +1,16 @@
 #include "FrameChoice.h"
 
-#include "CalcServiceFailover.h"
 #include "Clock.h"
 #include "CompleteFrameDataCheck.h"
-#include "CustomerPassword.h"
 #include "DataHelpers.h"
 #include "Helpers.h"
 #include "Init.h"
-#include "InstallSettings.h"
 #include "MessageBox.h"
-#include "NetTransfer.h"
 #include "OrderEntry.h"
-#include "SafeXml.h"
-#include "ServiceAccess.h"
 #include "TIniFile.h"
-#include "XmlLimits.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 
 #include <stdexcept>
 
@@ -31,11 +23,7 @@ using E = ControlStore::Event;
 const QString kLog = u"Eingabemaske"_s;
 const QString kButton = u"BTFrameAvail"_s;
 const QString kContinue = u"BTContinueCF"_s;
-const QString kNotConfigured = u"installation not configured: the customer account has no password"_s;
 constexpr int kMaxAgeDays = 14;
-// A configuration of a frame is a few kilobytes; a cached file beyond this
-// is not one.
-constexpr qint64 kMaxConfigurationBytes = 8LL * 1024 * 1024;
 
 QString text(const QDomElement &frame, const QString &name)
 {
@@ -61,27 +49,22 @@ FrameChoice::FrameChoice(OrderEntry &entry)
 
 QString FrameChoice::CacheFolder()
 {
-    return Init::ProgramDir + u"/CFCache"_s;
+    return CompleteFrameCatalogue::CacheFolder();
 }
 
 bool FrameChoice::IsBareName(const QString &name)
 {
-    return CompleteFrameDataCheck::IsBareDataSetId(name);
+    return CompleteFrameCatalogue::IsBareName(name);
 }
 
 QDate FrameChoice::ConfigurationDate(const QDomDocument &configuration)
 {
-    const QDate fallback(2015, 1, 1);
-    const QDomElement root = FindNodeByName(configuration, u"GetCFConfiguration"_s);
-    if (root.isNull() || !root.hasAttribute(u"TimeStamp"_s))
-        return fallback;
-    const QDate date = QDate::fromString(root.attribute(u"TimeStamp"_s).left(8), u"yyyyMMdd"_s);
-    return date.isValid() ? date : fallback;
+    return CompleteFrameCatalogue::ConfigurationDate(configuration).value_or(QDate(2015, 1, 1));
 }
 
 bool FrameChoice::ConfigurationOutdated(const QDomDocument &configuration, const QDateTime &now)
 {
-    return now > ConfigurationDate(configuration).startOfDay().addDays(kMaxAgeDays);
+    return CompleteFrameCatalogue::ConfigurationOutdated(configuration, now, kMaxAgeDays);
 }
 
 bool FrameChoice::HasGroups(const QDomDocument &configuration)
@@ -92,34 +75,17 @@ bool FrameChoice::HasGroups(const QDomDocument &configuration)
 
 CatalogueNodes FrameChoice::GlazingNodes(const QDomDocument &configuration)
 {
-    CatalogueNodes nodes{CatalogueNode{u"Verglasungsauswahl"_s, -1, {}, true}};
-    const QDomElement root = FindNodeByName(configuration, u"GetCFConfiguration"_s);
-    for (QDomElement group = root.firstChildElement(); !group.isNull(); group = group.nextSiblingElement()) {
-        const int groupNode = int(nodes.size());
-        nodes.append(CatalogueNode{group.attribute(u"name"_s), 0, {}, false});
-        for (QDomElement offer = group.firstChildElement(); !offer.isNull(); offer = offer.nextSiblingElement())
-            nodes.append(CatalogueNode{text(offer, u"productname"_s), groupNode, offer, false});
-    }
-    return nodes;
+    return CompleteFrameCatalogue::OfferTree(configuration);
 }
 
 QString FrameChoice::ArchiveAddress(const QString &sf6Url, const QString &sf6Id)
 {
-    QString base = sf6Url.trimmed();
-    while (base.endsWith(u'/') || base.endsWith(u'\\'))
-        base.chop(1);
-    return base + u'/' + sf6Id + u".ZIP"_s;
+    return CompleteFrameCatalogue::ArchiveAddress(sf6Url, sf6Id);
 }
 
-FrameChoice::Login FrameChoice::login() const
+CompleteFrameCatalogue::Login FrameChoice::login() const
 {
-    Login l;
-    const QString config = Init::ConfigName;
-    const TIniFile *ini = m_entry.context().ini;
-    l.manufacturer = GetSupplierShortCode(Init::ActiveSupplier);
-    l.customer = StrToIntSafe(ini ? ini->ReadString(config, u"Kundennr"_s, u"9999999"_s) : u"9999999"_s);
-    l.password = CustomerPassword(ini, config, InstallSettings::value(u"DefaultCustomerPassword"_s));
-    return l;
+    return OrderEntryCFCatalogue(m_entry).login();
 }
 
 bool FrameChoice::loginConfigured()
@@ -134,21 +100,7 @@ bool FrameChoice::loginConfigured()
 
 QString FrameChoice::stockValue(const QString &frameCode) const
 {
-    const Login l = login();
-    if (l.password.isEmpty())
-        throw std::runtime_error(kNotConfigured.toStdString());
-    const auto service = GetCalcService(10 * Init::ServiceTimeout);
-    if (!service)
-        throw std::runtime_error("no calculation service answers");
-    const QString answer = service->GetFrameStockValue(l.manufacturer, l.customer, l.password, frameCode);
-    QDomDocument doc;
-    QString error;
-    if (!ParseXmlSafely(answer.toUtf8(), doc, &error))
-        throw std::runtime_error((u"The stock answer is no XML: "_s + error).toStdString());
-    const QDomElement value = FindNodeByName(doc, u"value"_s);
-    if (value.isNull())
-        throw std::runtime_error("The stock answer has no value");
-    return GetNodeText(value);
+    return OrderEntryCFCatalogue(m_entry).StockValue(frameCode);
 }
 
 void FrameChoice::stockColour(int stock)
@@ -194,11 +146,7 @@ void FrameChoice::BTFrameAvailClick()
 
 QString FrameChoice::download(const QString &url, const QString &file)
 {
-    if (!CompleteFrameDataCheck::IsWebAddress(url))
-        return u"not an http or https address"_s;
-    const TIniFile *ini = m_entry.context().ini;
-    const TransferResult result = ini ? DownloadWithProxyRules(*ini, url, file) : DownloadFile(url, file);
-    return result ? QString() : result.error;
+    return OrderEntryCFCatalogue(m_entry).Download(url, file);
 }
 
 void FrameChoice::TreeView1Change()
@@ -287,69 +235,19 @@ void FrameChoice::showPicture(const QString &pictureFile)
 
 void FrameChoice::frameLabels(const QDomElement &frame)
 {
-    static const QHash<QString, QString> materials = {
-        {u"METAL"_s, u"Metall"_s}, {u"PLASTIC"_s, u"Kunststoff"_s},
-        {u"DRILLED"_s, u"Bohrbrille"_s}, {u"NYLOR"_s, u"Nylor"_s}};
-    static const QHash<QString, QString> genders = {{u"0"_s, u"Uni"_s}, {u"1"_s, u"Herren"_s}, {u"2"_s, u"Damen"_s}};
-    m_c.setText(u"LBKB_Name"_s, text(frame, u"framename"_s));
-    // a value outside the lists shows nothing rather than the last frame's
-    m_c.setText(u"LBKB_Material"_s, materials.value(text(frame, u"framematerial"_s)));
-    m_c.setText(u"LBKB_Gender"_s, genders.value(text(frame, u"gender"_s)));
-    m_c.setText(u"LBKB_Color"_s, text(frame, u"color"_s));
-    for (const auto &[label, element] : {std::pair{u"LBKB_Width"_s, u"boxwidth"_s}, {u"LBKB_Height"_s, u"boxheight"_s},
-                                         {u"LBKB_dbl"_s, u"dbl"_s}, {u"LBKB_depth"_s, u"depth"_s}})
-        m_c.setText(label, text(frame, element) + u" mm"_s);
-    m_c.setText(u"LBFrameCode"_s, text(frame, u"framecode"_s));
+    for (const auto &[label, value] : CompleteFrameCatalogue::FrameLabels(frame, false))
+        m_c.setText(label, value);
 }
 
 std::optional<QDomDocument> FrameChoice::readConfiguration(const QString &file) const
 {
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = in.read(kMaxConfigurationBytes + 1);
-    if (bytes.size() > kMaxConfigurationBytes) {
-        WriteLog(kLog, u"%1 is too large for a frame configuration."_s.arg(file));
-        return std::nullopt;
-    }
-    // the cache holds the answer's characters as UTF-8, whatever its declaration says
-    QDomDocument doc;
-    QString error;
-    if (!ParseXmlLimited(QString::fromUtf8(bytes), doc, XmlNamespaces::Processed, &error)) {
-        WriteLog(kLog, u"%1 cannot be read: %2"_s.arg(file, error));
-        return std::nullopt;
-    }
-    return doc;
+    return OrderEntryCFCatalogue(m_entry).ReadConfiguration(file);
 }
 
 void FrameChoice::fetchConfiguration(const QString &frameCode, const QString &file, bool haveLogin)
 {
-    if (!haveLogin)
-        return;
-    const OrderEntryWaitStep wait(m_entry.context(), m_entry.tr(u"INPUT_KBMSG01"_s) + u" (CFConfig)"_s,
-                                  m_entry.tr(u"INPUT_KBMSG02"_s));
-    QDir().mkpath(CacheFolder());
-    try {
-        const Login l = login();
-        const auto service = GetCalcService(10 * Init::ServiceTimeout);
-        if (!service)
-            throw std::runtime_error("no calculation service answers");
-        const QString answer =
-            service->GetCFConfiguration(l.manufacturer, l.customer, l.password, frameCode, u"DE"_s);
-        // only a readable answer is kept: a document type or garbage would
-        // otherwise be read again on every choice of the frame
-        QDomDocument doc;
-        QString error;
-        if (!ParseXmlLimited(answer, doc, XmlNamespaces::Processed, &error))
-            throw std::runtime_error((u"the answer is no XML: "_s + error).toStdString());
-        QSaveFile out(file);
-        QByteArray bytes = answer.toUtf8();
-        bytes.append("\r\n");
-        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
-            throw std::runtime_error((u"cannot write "_s + file + u": "_s + out.errorString()).toStdString());
-    } catch (const std::exception &error) {
-        WriteLog(kLog, u"GetCFConfiguration: "_s + QString::fromUtf8(error.what()));
-    }
+    if (haveLogin)
+        OrderEntryCFCatalogue(m_entry).FetchConfiguration(frameCode, file);
 }
 
 void FrameChoice::fillGlazingTree(const std::optional<QDomDocument> &configuration)

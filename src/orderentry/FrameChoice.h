@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CompleteFrameCatalogue.h"
 #include "CompleteFrameNodes.h"
 
 #include <QDate>
@@ -73,13 +74,7 @@ public:
     static bool IsBareName(const QString &name);
 
 private:
-    struct Login
-    {
-        QString manufacturer;
-        int customer = 0;
-        QString password;
-    };
-    Login login() const;
+    CompleteFrameCatalogue::Login login() const;
     // Tells the operator once that the installation lacks the customer
     // password; true when it has one.
     bool loginConfigured();
@@ -100,8 +95,6 @@ private:
     QString download(const QString &url, const QString &file);
 
     // The steps of BTContinueCFClick.
-    bool importArchive(const QString &archive, const QString &sf6Id);
-    bool dataSetPresent(const QString &sf6Id) const;
     void fillLensLists(const QString &sf6Id);
     void takeOverFrame(const QDomElement &frame);
 

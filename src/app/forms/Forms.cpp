@@ -7,7 +7,9 @@
 #include "TEingabemaske.h"
 #include "TEingabemaskeHW.h"
 #include "TCopyKBMB.h"
+#include "MakeCFAction.h"
 #include "TKBOutOfStock.h"
+#include "TMakeCF.h"
 #include "TPreisinformation.h"
 #include "TGlas3D.h"
 #include "TEasyRekla.h"
@@ -78,6 +80,7 @@ TEasyRekla *EasyRekla = nullptr;
 TORVEX *ORVEX = nullptr;
 TOnlineVali *OnlineVali = nullptr;
 TCopyKBMB *CopyKBMB = nullptr;
+TMakeCF *MakeCFDialog = nullptr;
 TKBOutOfStock *KBOutOfStock = nullptr;
 TOrderInfo *OrderInfo = nullptr;
 TPreisinformation *Preisinformation = nullptr;
@@ -328,6 +331,8 @@ void CreateForms(const MainWindowOptions &options)
     menu.editGoodsOrder = [](const QString &table, int auftnr) { EingabemaskeHW->StartEditHW(table, auftnr); };
     new OrderListMenu(*Hauptform, std::move(menu)); // the main window's child
 
+    MakeCFDialog = CreateMakeCF(*Hauptform, *WaitSplash);
+    Hauptform->setPopupHandler(u"PopupMakeCF"_s, [] { PopupMakeCFClick(*Hauptform, *MakeCFDialog); });
     KBOutOfStock = new TKBOutOfStock;
     EasyRekla = new TEasyRekla;
     ORVEX = new TORVEX(WaitSplash);
@@ -360,6 +365,8 @@ void FreeForms()
     EasyRekla = nullptr;
     delete KBOutOfStock;
     KBOutOfStock = nullptr;
+    delete MakeCFDialog;
+    MakeCFDialog = nullptr;
     delete EingabemaskeHW;
     EingabemaskeHW = nullptr;
     s_goodsService.reset();

@@ -5,6 +5,7 @@ class THauptform;
 class TEingabemaske;
 class TCopyKBMB;
 class TKBOutOfStock;
+class TMakeCF;
 class TPreisinformation;
 class TGlas3D;
 class TEasyRekla;
@@ -59,6 +60,7 @@ extern TEasyRekla *EasyRekla;
 extern TORVEX *ORVEX;
 extern TCopyKBMB *CopyKBMB;
 extern TKBOutOfStock *KBOutOfStock;
+extern TMakeCF *MakeCFDialog; // the convert action's dialog
 extern TPreisinformation *Preisinformation;
 extern TGlas3D *Glas3D;
 extern TImport *Import;

@@ -4,13 +4,14 @@
 #include <QList>
 #include <QString>
 
-// One node of a tree control of the order entry. The complete-frame page
-// has two: TreeView1 holds the frame catalogue (headings, and frames whose
-// element is the frame's element of the catalogue structure), TreeView2 the
-// glazing groups of the chosen frame and their offers (whose element is the
-// offer's element of the frame's configuration). A node without element is
-// a heading. The element keeps its document alive, so a tree's nodes stay
-// readable whatever becomes of the document they were read from.
+// One node of a tree control of the complete-frame catalogue. The order
+// entry and the convert dialog have two each: TreeView1 holds the frame
+// catalogue (headings, and frames whose element is the frame's element of
+// the catalogue structure), TreeView2 the glazing groups of the chosen
+// frame and their offers (whose element is the offer's element of the
+// frame's configuration). A node without element is a heading. The element
+// keeps its document alive, so a tree's nodes stay readable whatever
+// becomes of the document they were read from.
 struct CatalogueNode
 {
     QString text;
