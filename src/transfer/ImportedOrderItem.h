@@ -51,14 +51,19 @@ struct ImportedItemSettings
 struct ImportedItemNote
 {
     int position = 0;
+    int row = -1;   // index into ImportedItemRows::rows, -1 for the item as a whole
+    QString column; // the column a text was cut for, else empty
     QString message;
 };
+
+enum class ImportedRowKind { Pair, StockLens };
 
 struct ImportedItemRows
 {
     // One entry per pair and per stock lens found below the item, in that
     // order; each holds every column the item sets (AUFTNR excluded).
     std::vector<QVariantMap> rows;
+    std::vector<ImportedRowKind> kinds; // one per row
     // Findings: texts cut to their column, points or holes beyond the
     // limits, data that could not be read.
     std::vector<ImportedItemNote> notes;
@@ -82,7 +87,7 @@ class TIniFile;
 struct ImportedItemSink
 {
     std::function<void(const QString &text)> memoLine; // "Create order <n>"; may be empty
-    QString logPath;                                   // ProgramDir + LogFileName
+    QString fileName; // the imported file, named in the log lines of cut texts
 };
 
 // Stores the item's rows one after another with InsertOrderWithNextNumber
@@ -90,7 +95,9 @@ struct ImportedItemSink
 // one) and, after each stored row, writes MAIN/AUFTRAGSNR (number + 1),
 // for a pair row MAIN/LastImportSoftware, the log line
 // "New Order, number from database :<n> for Import of Order" (always) and
-// the memo line. Returns the order numbers in the order of the rows. A
+// the memo line; a note of a row (a text cut to its column, points or holes
+// beyond the limits) becomes a log line naming file, order and column.
+// Returns the order numbers in the order of the rows. A
 // database failure throws DbError; the rows stored before it belong to the
 // caller's transaction.
 std::vector<int> StoreImportedOrderRows(DbConnection &orders, const ImportedItemRows &rows, TIniFile &ini,
