@@ -201,8 +201,14 @@ void B2bImportRun::importFile(const QString &path, Result &result)
                 : *m_context.completeFrameCatalogue;
             ItemWork one{position, ImportOrderItemRows(item, position, headerValues, catalogue, frame,
                                                        m_context.itemSettings)};
-            for (const ImportedItemNote &note : one.rows.notes)
-                memoAndLog(u"Item %1: "_s.arg(note.position) + note.message);
+            // the storing logs the notes of its rows with file, order and column
+            for (const ImportedItemNote &note : one.rows.notes) {
+                const QString text = u"Item %1: "_s.arg(note.position) + note.message;
+                if (note.row < 0)
+                    memoAndLog(text);
+                else if (m_context.memoLine)
+                    m_context.memoLine(text);
+            }
             if (!one.rows.ok) {
                 itemFailed = true;
                 if (m_context.memoLine)
@@ -225,7 +231,7 @@ void B2bImportRun::importFile(const QString &path, Result &result)
         DbTransaction transaction(orders);
         ImportedItemSink sink;
         sink.memoLine = m_context.memoLine;
-        sink.logPath = m_context.logPath;
+        sink.fileName = path;
         for (const ItemWork &one : work) {
             const std::vector<int> numbers = StoreImportedOrderRows(orders, one.rows, *m_context.ini, sink);
             for (const int number : numbers)

@@ -321,3 +321,98 @@ TEST(B2bIntegration, ResultFileInTheWorkingFolderAndTheStartCondition)
 }
 
 } // namespace
+
+namespace {
+
+QByteArray Document(const QStringList &items)
+{
+    QString xml = u"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<b2bRezod><header><software typeOf=\"ORIGINATOR\">"
+                  u"<name>Kasse 3</name></software></header><items>"_s;
+    for (const QString &item : items)
+        xml += u"<item>"_s + item + u"</item>"_s;
+    return (xml + u"</items></b2bRezod>"_s).toUtf8();
+}
+
+QString PairItem(const QString &reference)
+{
+    return u"<referenceNo>"_s + reference
+        + u"</referenceNo><pair><lens side=\"RIGHT\"><commercialCode>123456</commercialCode><rxData>"
+          u"<sphere>-1.25</sphere></rxData></lens></pair>"_s;
+}
+
+// The rows of the files, on both engines: one transaction per file.
+class B2bImportRows : public ::testing::TestWithParam<DbEngine>
+{
+protected:
+    ImportCatalogue db{GetParam()};
+    QTemporaryDir dir;
+    QTemporaryDir program;
+    TIniFile ini{program.filePath(u"ZK4.INI"_s)};
+    QStringList memo;
+
+    B2bImportRun::Result run()
+    {
+        B2bImportRun::Context c;
+        c.orders = db.orders.get();
+        c.lensCatalogue = db.lens.get();
+        c.ini = &ini;
+        c.modus = 1;
+        c.arguments = {dir.filePath(u"*.xml"_s)};
+        c.itemSettings.configName = u"NORVA"_s;
+        c.itemSettings.today = u"27.12.2026"_s;
+        c.itemSettings.tr = [](const QString &key) { return key; };
+        c.memoLine = [this](const QString &text) { memo.append(text); };
+        return B2bImportRun(c).run();
+    }
+
+    QStringList storedReferences()
+    {
+        QStringList references;
+        for (const QVariantMap &row : db.orderRows())
+            references.append(row.value(u"KOMMNR"_s).toString());
+        return references;
+    }
+};
+
+// Three items of which the second has neither pair nor stock lens: two
+// rows, and the file becomes an error file.
+TEST_P(B2bImportRows, AnItemWithoutOrderKeepsTheOthers)
+{
+    writeFileBytes(dir.filePath(u"a.xml"_s),
+                   Document({PairItem(u"K-1"_s), u"<referenceNo>K-2</referenceNo><remark/>"_s, PairItem(u"K-3"_s)}));
+    writeFileBytes(dir.filePath(u"b.xml"_s), Document({PairItem(u"K-4"_s)}));
+    const B2bImportRun::Result result = run();
+    EXPECT_TRUE(result.failureMark);
+    EXPECT_EQ(result.rowsStored, 3);
+    EXPECT_EQ(storedReferences(), (QStringList{u"K-1"_s, u"K-3"_s, u"K-4"_s}));
+    EXPECT_TRUE(QFile::exists(dir.filePath(u"a.xml.error"_s)));
+    EXPECT_TRUE(QFile::exists(dir.filePath(u"b.xml.done"_s)));
+    EXPECT_EQ(memo.count(u"Error : no orders"_s), 1);
+    EXPECT_TRUE(memo.contains(u"Create order 1"_s));
+    EXPECT_EQ(ini.ReadString(u"MAIN"_s, u"AUFTRAGSNR"_s, QString()), u"4"_s);
+}
+
+// A database failure on the second row of a file stores none of its rows,
+// makes it an error file, and the next file is stored.
+TEST_P(B2bImportRows, ADatabaseFailureRollsTheWholeFileBack)
+{
+    if (GetParam() == DbEngine::SQLite)
+        db.orders->exec(u"CREATE TRIGGER refuse BEFORE INSERT ON AUFTRAEGE WHEN NEW.KOMMNR = 'FAIL' "
+                        u"BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
+    else
+        db.orders->exec(u"CREATE TRIGGER refuse BEFORE INSERT ON AUFTRAEGE FOR EACH ROW BEGIN "
+                        u"IF NEW.KOMMNR = 'FAIL' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'; "
+                        u"END IF; END"_s);
+    writeFileBytes(dir.filePath(u"a.xml"_s), Document({PairItem(u"K-1"_s), PairItem(u"FAIL"_s)}));
+    writeFileBytes(dir.filePath(u"b.xml"_s), Document({PairItem(u"K-2"_s)}));
+    const B2bImportRun::Result result = run();
+    EXPECT_TRUE(result.failureMark);
+    EXPECT_EQ(storedReferences(), QStringList{u"K-2"_s});
+    EXPECT_TRUE(QFile::exists(dir.filePath(u"a.xml.error"_s)));
+    EXPECT_TRUE(QFile::exists(dir.filePath(u"b.xml.done"_s)));
+    EXPECT_TRUE(memo.contains(u"No order of "_s + dir.filePath(u"a.xml"_s) + u" was stored."_s));
+}
+
+ZK_ON_BOTH_ENGINES(B2bImportRows);
+
+} // namespace

@@ -23,7 +23,9 @@ SCALE = float(os.environ.get("ZK_TEST_TIMEOUT_SCALE", "1") or "1")
 CEILING = 60 * SCALE
 
 GOOD = (b'<?xml version="1.0" encoding="UTF-8"?>\r\n<b2bRezod><header><orderParties role="SHIPTO">'
-        b'<id>4711</id></orderParties></header><items><item><pair><lens side="RIGHT"/></pair></item>'
+        b'<id>4711</id></orderParties></header><items><item><referenceNo>K-1</referenceNo><pair>'
+        b'<lens side="RIGHT"><commercialCode>EV1500</commercialCode><rxData><sphere>-1.25</sphere></rxData>'
+        b'</lens></pair></item>'
         b'</items></b2bRezod>\r\n')
 NO_HEADER = b'<?xml version="1.0"?><b2bRezod><items><item><pair/></item></items></b2bRezod>'
 UNPARSABLE = b'<b2bRezod><header><id>cut'
@@ -97,7 +99,7 @@ def environment(program, runtime):
     return env
 
 
-def integration_run(name, program, runtime, files, masks, expect_code, expect_result, stale=None):
+def integration_run(name, program, runtime, files, masks, expect_code, expect_result, expect_rows=0, stale=None):
     caller = tempfile.mkdtemp(prefix="caller-")
     inbox = os.path.join(caller, "in box")
     os.makedirs(inbox)
@@ -125,8 +127,9 @@ def integration_run(name, program, runtime, files, masks, expect_code, expect_re
     check(code == expect_code, "%s: exit code %d (expected %d)" % (name, code, expect_code))
     data = open(result_file, "rb").read() if os.path.exists(result_file) else None
     check(data == expect_result, "%s: ClientSend.Res %r (expected %r)" % (name, data, expect_result))
+    rows = order_count(program) - before
+    check(rows == expect_rows, "%s: %d new order rows (expected %d)" % (name, rows, expect_rows))
     shutil.rmtree(caller, ignore_errors=True)
-    return inbox, before
 
 
 def main():
@@ -156,16 +159,17 @@ def main():
     check(open(os.path.join(caller, "ClientSend.Res"), "rb").read() == b"404\r\n", "mixed files: 404 in the result")
     check(sorted(os.listdir(inbox)) == ["Bestellung Müller.XML.done", "kaputt.xml.error", "ohne Kopf.xml.error"],
           "mixed files: renamed %s" % sorted(os.listdir(inbox)))
-    check(order_count(program) >= before, "mixed files: no row lost")
+    check(order_count(program) == before + 1, "mixed files: the good file's pair stored")
     check(not os.path.exists(os.path.join(program, "ClientSend.Res")), "no result file in the program folder")
 
-    integration_run("a good file", program, runtime, {"gut.xml": GOOD}, ["*.xml"], 0, b"  0\r\n")
+    integration_run("a good file", program, runtime, {"gut.xml": GOOD}, ["*.xml"], 0, b"  0\r\n", expect_rows=1)
     integration_run("a file without header", program, runtime, {"a.xml": NO_HEADER}, ["*.xml"], 148, b"404\r\n")
     integration_run("an unparsable file", program, runtime, {"a.xml": UNPARSABLE}, ["*.xml"], 148, b"404\r\n")
     integration_run("a stale result file", program, runtime, {"gut.xml": GOOD}, ["*.xml"], 0, b"  0\r\n",
-                    stale=b"404\r\n")
+                    expect_rows=1, stale=b"404\r\n")
 
     # the program already running: the second start imports nothing and says so
+    before = order_count(program)
     first = subprocess.Popen([ZK4CONNECT], cwd=root, env=environment(program, runtime))
     # its main window is shown after it took the single-instance lock
     lock_taken = wait_for(lambda: any(map(window_name, xdotool(
@@ -183,6 +187,7 @@ def main():
         check(second.returncode == 148, "already running: exit code %d (expected 148)" % second.returncode)
         check(open(os.path.join(caller, "ClientSend.Res"), "rb").read() == b"404\r\n", "already running: 404")
         check(os.listdir(inbox) == ["gut.xml"], "already running: the file keeps its name")
+        check(order_count(program) == before, "already running: no row stored")
     first.terminate()
     try:
         first.wait(timeout=CEILING)
