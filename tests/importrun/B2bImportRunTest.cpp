@@ -1,7 +1,7 @@
 #include "B2bImportRun.h"
 #include "Cp1252.h"
 #include "EnginesParam.h"
-#include "ImportCatalogue.h"
+#include "ImportRunDatabases.h"
 #include "TIniFile.h"
 #include "TestSupport.h"
 
@@ -26,7 +26,7 @@ const QByteArray kGoodDocument =
 class B2bImportRunTest : public ::testing::Test
 {
 protected:
-    ImportCatalogue db{DbEngine::SQLite};
+    ImportRunDatabases db{DbEngine::SQLite};
     QTemporaryDir dir;
     QTemporaryDir program;
     TIniFile ini{program.filePath(u"ZK4.INI"_s)};
@@ -344,7 +344,7 @@ QString PairItem(const QString &reference)
 class B2bImportRows : public ::testing::TestWithParam<DbEngine>
 {
 protected:
-    ImportCatalogue db{GetParam()};
+    ImportRunDatabases db{GetParam()};
     QTemporaryDir dir;
     QTemporaryDir program;
     TIniFile ini{program.filePath(u"ZK4.INI"_s)};

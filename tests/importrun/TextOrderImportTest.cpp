@@ -1,6 +1,6 @@
 #include "Cp1252.h"
 #include "EnginesParam.h"
-#include "ImportCatalogue.h"
+#include "ImportRunDatabases.h"
 #include "TIniFile.h"
 #include "TestSupport.h"
 #include "TextOrderImport.h"
@@ -60,7 +60,7 @@ QString lineOf(const Fields &f)
 class TextOrderImportTest : public ::testing::TestWithParam<DbEngine>
 {
 protected:
-    ImportCatalogue db{GetParam()};
+    ImportRunDatabases db{GetParam()};
     QTemporaryDir dir;
     TIniFile ini{dir.filePath(u"ZK4.INI"_s)};
     QStringList memo;
@@ -307,7 +307,7 @@ TEST(TextOrderImportSqlite3, StoredValuesReadBackWithTheSqliteShell)
     const QString shell = QStandardPaths::findExecutable(u"sqlite3"_s);
     if (shell.isEmpty())
         GTEST_FAIL() << "sqlite3 is missing (scripts/packages.txt)";
-    ImportCatalogue db(DbEngine::SQLite);
+    ImportRunDatabases db(DbEngine::SQLite);
     QTemporaryDir dir;
     const QString path = dir.filePath(u"one.txt"_s);
     writeFileBytes(path, Cp1252::encode(lineOf({u"S1"_s, u"123456"_s, u"000000"_s, u"65"_s, {}, u"-0125"_s, {},

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace Qt::StringLiterals;
@@ -113,6 +114,47 @@ TEST_F(ImportDialogsInTheProgram, XmlImportFromTheImportButtonWaitsForClose)
     EXPECT_TRUE(QFile::exists(inbox.filePath(u"Kunde Müller.xml.done"_s)));
     EXPECT_TRUE(QFile::exists(inbox.filePath(u"kaputt.xml.error"_s)));
     EXPECT_TRUE(b2bimport->lastResult().failureMark);
+}
+
+// Modes 2 and 1 (outside the integration) close the dialog by themselves
+// when no file matched; mode 2 stays open after a file without order.
+TEST_F(ImportDialogsInTheProgram, TimerAndCommandLineRunsCloseThemselvesWithoutFiles)
+{
+    struct Case
+    {
+        int modus;
+        QStringList arguments;
+        bool closesItself;
+    };
+    writeFileBytes(inbox.filePath(u"leer.b2b"_s), "<b2bRezod><header/></b2bRezod>");
+    const Case cases[] = {
+        {2, {}, true},
+        {1, {inbox.filePath(u"*.none"_s)}, true},
+        {1, {inbox.filePath(u"*.b2b"_s)}, false}, // a file: the operator closes
+    };
+    for (const Case &c : cases) {
+        b2bimport->Modus = c.modus;
+        b2bimport->arguments = c.arguments;
+        bool waited = false;
+        // a dialog that does not close itself is closed by the operator's button
+        QTimer ceiling;
+        ceiling.setSingleShot(true);
+        connect(&ceiling, &QTimer::timeout, b2bimport, [&] { b2bimport->reject(); });
+        if (!c.closesItself) {
+            whenModal(b2bimport, [&] {
+                auto *close = b2bimport->findChild<QPushButton *>(u"BitBtn2"_s);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return close->isEnabled(); }, waitCeilingMs()));
+                waited = true;
+                close->click();
+            });
+        } else {
+            ceiling.start(waitCeilingMs());
+        }
+        b2bimport->exec();
+        EXPECT_TRUE(c.closesItself ? ceiling.isActive() : waited) << c.modus;
+        EXPECT_EQ(memoLines(b2bimport).last(), u"Import done."_s) << c.modus;
+    }
+    EXPECT_TRUE(QFile::exists(inbox.filePath(u"leer.b2b.error"_s)));
 }
 
 // The integration mode: the box "Import done.", the result file in the

@@ -13,10 +13,10 @@
 //             material 1
 //   LENSRANGE 123456: "650", "65/7", "70"; 654321: "65"
 //   OPTIONS   "2ET001" "Super-ET", "1ET001" "Super-ET mineral"
-class ImportCatalogue
+class ImportRunDatabases
 {
 public:
-    explicit ImportCatalogue(DbEngine engine);
+    explicit ImportRunDatabases(DbEngine engine);
 
     ScratchDatabases scratch;
     std::unique_ptr<DbConnection> orders;

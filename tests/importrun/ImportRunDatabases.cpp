@@ -1,4 +1,4 @@
-#include "ImportCatalogue.h"
+#include "ImportRunDatabases.h"
 
 #include "Schema.h"
 #include "SchemaStatements.h"
@@ -18,7 +18,7 @@ void createTables(DbConnection &db, SchemaDatabase database)
 
 } // namespace
 
-ImportCatalogue::ImportCatalogue(DbEngine engine)
+ImportRunDatabases::ImportRunDatabases(DbEngine engine)
     : scratch(engine)
 {
     orders = scratch.open(u"ZK4CONNECT"_s);
@@ -36,7 +36,7 @@ ImportCatalogue::ImportCatalogue(DbEngine engine)
     insert(*lens, u"OPTIONS"_s, {{u"CODESCHICHT"_s, u"1ET001"_s}, {u"BEZEICHNUNG"_s, u"Super-ET mineral"_s}});
 }
 
-void ImportCatalogue::insert(DbConnection &db, const QString &table, const QVariantMap &values)
+void ImportRunDatabases::insert(DbConnection &db, const QString &table, const QVariantMap &values)
 {
     QStringList names, marks;
     QVariantList bound;
@@ -49,7 +49,7 @@ void ImportCatalogue::insert(DbConnection &db, const QString &table, const QVari
             bound);
 }
 
-QList<QVariantMap> ImportCatalogue::orderRows()
+QList<QVariantMap> ImportRunDatabases::orderRows()
 {
     QList<QVariantMap> rows;
     QSqlQuery query = orders->exec(u"SELECT * FROM AUFTRAEGE ORDER BY AUFTNR"_s);
@@ -63,7 +63,7 @@ QList<QVariantMap> ImportCatalogue::orderRows()
     return rows;
 }
 
-int ImportCatalogue::orderCount()
+int ImportRunDatabases::orderCount()
 {
     return scalar(*orders, u"SELECT COUNT(*) FROM AUFTRAEGE"_s).toInt();
 }
