@@ -38,9 +38,10 @@ QString substituteCode(DbConnection &connection, int productType, const QString 
 {
     if (code.trimmed().isEmpty())
         return {};
-    QSqlQuery query = connection.exec(u"SELECT CODE2 FROM CODESUBSTITUTION WHERE PRODUKTTYP = ? AND CODE1 = ?"_s,
-                                      {productType, code});
-    return query.next() ? FieldAsText(query, u"CODE2"_s) : code;
+    // an import asks for every lens and option code: the statement is kept
+    return connection.execKept(u"SELECT CODE2 FROM CODESUBSTITUTION WHERE PRODUKTTYP = ? AND CODE1 = ?"_s,
+                               {productType, code},
+                               [&code](QSqlQuery &query) { return query.next() ? FieldAsText(query, u"CODE2"_s) : code; });
 }
 
 struct OptionName

@@ -545,11 +545,11 @@ void DelayWithMessages(unsigned milliseconds)
 
 namespace {
 
-QString localName(const QDomNode &node)
+// Whether the node's name after its prefix (if any) is the name.
+bool hasLocalName(const QDomNode &node, const QString &name)
 {
-    const QString name = node.nodeName();
-    const qsizetype colon = name.indexOf(u':');
-    return colon < 0 ? name : name.mid(colon + 1);
+    const QString full = node.nodeName();
+    return QStringView(full).sliced(full.indexOf(u':') + 1) == name;
 }
 
 } // namespace
@@ -563,26 +563,29 @@ QDomElement FindNodeByName(const QDomNode &node, const QString &name)
     if (node.isNull())
         return {};
     // each entry: a node whose own children have been looked at, and the
-    // child whose subtree is searched next
-    std::vector<std::pair<QDomNode, QDomNode>> stack;
+    // child whose subtree is searched next; only elements can match or hold
+    // elements, so the walk passes over the other nodes
+    std::vector<std::pair<QDomNode, QDomElement>> stack;
     const auto enter = [&](const QDomNode &parent) -> QDomElement {
-        for (QDomNode child = parent.firstChild(); !child.isNull(); child = child.nextSibling()) {
-            if (child.isElement() && localName(child) == name)
-                return child.toElement();
+        for (QDomElement child = parent.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+            if (hasLocalName(child, name))
+                return child;
         }
-        stack.emplace_back(parent, parent.firstChild());
+        stack.emplace_back(parent, parent.firstChildElement());
         return {};
     };
     QDomElement found = enter(node);
     while (found.isNull() && !stack.empty()) {
-        QDomNode &next = stack.back().second;
+        QDomElement &next = stack.back().second;
         if (next.isNull()) {
             stack.pop_back();
             continue;
         }
-        const QDomNode child = next;
-        next = next.nextSibling();
-        found = enter(child);
+        const QDomElement child = next;
+        next = next.nextSiblingElement();
+        // an element without children has nothing to search
+        if (child.hasChildNodes())
+            found = enter(child);
     }
     return found;
 }
@@ -619,34 +622,32 @@ QDomElement FindNodeByAttribute(const QDomNode &node, const QString &name, const
         return {};
     // A node with a child of that name answers for its whole subtree: one of
     // its children with the attribute value, or nothing. Other nodes pass
-    // the search on to each child in turn.
-    std::vector<std::pair<QDomNode, QDomNode>> stack;
+    // the search on to each child element in turn.
+    std::vector<std::pair<QDomNode, QDomElement>> stack;
     const auto enter = [&](const QDomNode &parent) -> QDomElement {
-        for (QDomNode child = parent.firstChild(); !child.isNull(); child = child.nextSibling()) {
-            if (!child.isElement() || localName(child) != name)
+        for (QDomElement child = parent.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+            if (!hasLocalName(child, name))
                 continue;
-            for (QDomNode c = parent.firstChild(); !c.isNull(); c = c.nextSibling()) {
-                if (!c.isElement())
-                    continue;
-                const QDomElement element = c.toElement();
-                if (element.hasAttribute(attributeName) && element.attribute(attributeName) == value)
-                    return element;
+            for (QDomElement c = parent.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
+                if (c.hasAttribute(attributeName) && c.attribute(attributeName) == value)
+                    return c;
             }
             return {};
         }
-        stack.emplace_back(parent, parent.firstChild());
+        stack.emplace_back(parent, parent.firstChildElement());
         return {};
     };
     QDomElement found = enter(node);
     while (found.isNull() && !stack.empty()) {
-        QDomNode &next = stack.back().second;
+        QDomElement &next = stack.back().second;
         if (next.isNull()) {
             stack.pop_back();
             continue;
         }
-        const QDomNode child = next;
-        next = next.nextSibling();
-        found = enter(child);
+        const QDomElement child = next;
+        next = next.nextSiblingElement();
+        if (child.hasChildNodes())
+            found = enter(child);
     }
     return found;
 }

@@ -62,13 +62,23 @@ QString LastSix(const QString &code)
 class Catalogue
 {
 public:
-    Catalogue(DbConnection &db, const QString &sf6Id)
+    Catalogue(DbConnection &db, const QString &sf6Id, std::shared_ptr<ImportedLookupCache> cache)
         : m_db(db)
         , m_sf6Id(sf6Id.trimmed())
+        , m_cache(cache ? std::move(cache) : std::make_shared<ImportedLookupCache>())
+        , m_keyPrefix(db.database().connectionName() + u'\x1f')
     {
     }
 
-    DbConnection &db() { return m_db; }
+    QString substitute(int productType, const QString &code)
+    {
+        const QString key = m_keyPrefix + u"substitute\x1f"_s + QString::number(productType) + u'\x1f' + code;
+        auto found = m_cache->answers.constFind(key);
+        if (found == m_cache->answers.constEnd())
+            found = m_cache->answers.insert(key, productType == 0 ? SubstituteCodeType0(m_db, code)
+                                                                  : SubstituteCodeType1(m_db, code));
+        return found.value().value_or(QString());
+    }
 
     // The column of the first row (in delivery order) where the condition
     // holds; none when there is no row.
@@ -81,11 +91,20 @@ public:
             values.append(m_sf6Id);
         }
         sql += DeliveryOrder(m_db, table) + u" LIMIT 1"_s;
-        return m_db.execKept(sql, values, [](QSqlQuery &q) -> std::optional<QString> {
-            if (!q.next())
-                return std::nullopt;
-            return q.value(0).toString();
-        });
+        QString key = m_keyPrefix + sql;
+        for (const QVariant &v : std::as_const(values))
+            key += u'\x1f' + v.toString();
+        auto found = m_cache->answers.constFind(key);
+        if (found != m_cache->answers.constEnd())
+            return found.value();
+        const std::optional<QString> answer
+            = m_db.execKept(sql, values, [](QSqlQuery &q) -> std::optional<QString> {
+                  if (!q.next())
+                      return std::nullopt;
+                  return q.value(0).toString();
+              });
+        m_cache->answers.insert(key, answer);
+        return answer;
     }
 
     std::optional<QString> byCode(const QString &table, const QString &codeColumn, const QString &code,
@@ -139,6 +158,8 @@ public:
 private:
     DbConnection &m_db;
     QString m_sf6Id;
+    std::shared_ptr<ImportedLookupCache> m_cache;
+    QString m_keyPrefix; // the connection: a cache may serve items on either catalogue
 };
 
 // --- the rows -----------------------------------------------------------------
@@ -151,7 +172,7 @@ public:
         : m_item(item)
         , m_position(position)
         , m_header(header)
-        , m_catalogue(catalogue, completeFrame.sf6Id)
+        , m_catalogue(catalogue, completeFrame.sf6Id, settings.lookups)
         , m_completeFrame(completeFrame)
         , m_settings(settings)
     {
@@ -267,6 +288,9 @@ private:
         if (right.isNull() && left.isNull())
             note(index, QString(), u"the pair has no lens of side RIGHT or LEFT"_s);
 
+        // the frame's angles are the same for both sides
+        m_inclination = D(Text(frame, {u"pantoscopicAngle"}), 5, 2, true);
+        m_wrap = D(Text(frame, {u"frameBowAngle"}), 5, 2, true);
         ImportedFrame shape;
         shape.shapeText = m_completeFrame.shapeText;
         BuildImportedShape(frame, shape);
@@ -276,7 +300,7 @@ private:
         for (const auto &[s, lens] : {std::pair<QString, const QDomElement &>{u"R"_s, right}, {u"L"_s, left}}) {
             if (lens.isNull())
                 continue;
-            side(row, s, lens, patient, frame);
+            side(row, s, lens, patient);
             frameColumns(row, shape, pair);
             if (!shape.shapeText.isEmpty())
                 drillHoles(row, s, frame, s == u"R"_s ? shape.right : shape.left, index);
@@ -293,11 +317,10 @@ private:
         return row;
     }
 
-    void side(QVariantMap &row, const QString &s, const QDomElement &lens, const QDomElement &patient,
-              const QDomElement &frame)
+    void side(QVariantMap &row, const QString &s, const QDomElement &lens, const QDomElement &patient)
     {
         // 1. lens code
-        const QString code = SubstituteCodeType0(m_catalogue.db(), LastSix(Text(lens, {u"commercialCode"}))).left(6);
+        const QString code = m_catalogue.substitute(0, LastSix(Text(lens, {u"commercialCode"}))).left(6);
         row.insert(s + u"GLASCODE"_s, code);
         row.insert(s + u"GLASBEZ"_s, m_catalogue.lensName(code));
         // 2. diameter
@@ -354,8 +377,8 @@ private:
         row.insert(s + u"IMITTE"_s, inset.isNull() ? -1.0 : D(GetNodeText(inset), 5, 2, true));
         row.insert(s + u"HSA"_s, D(Text(centration, {u"backVertexDistance"}), 5, 2, true));
         row.insert(s + u"PROGLEN"_s, D(Text(geometry, {u"progressionLength"}), 5, 2, false));
-        row.insert(s + u"INKLINATION"_s, D(Text(frame, {u"pantoscopicAngle"}), 5, 2, true));
-        row.insert(s + u"WRAP"_s, D(Text(frame, {u"frameBowAngle"}), 5, 2, true));
+        row.insert(s + u"INKLINATION"_s, m_inclination);
+        row.insert(s + u"WRAP"_s, m_wrap);
         row.insert(u"INITIALEN"_s, Text(lens, {u"engraving"}));
     }
 
@@ -404,7 +427,7 @@ private:
              current = current.nextSiblingElement()) {
             if (current.attribute(u"coatingType"_s) == u"COLOR"_s)
                 continue;
-            const QString option = SubstituteCodeType1(m_catalogue.db(), Text(current, {u"commercialCode"}).trimmed());
+            const QString option = m_catalogue.substitute(1, Text(current, {u"commercialCode"}).trimmed());
             if (option.isEmpty())
                 continue;
             if (m_catalogue.optionName(option)) {
@@ -558,6 +581,7 @@ private:
     const ImportedItemSettings &m_settings;
     ImportedItemRows m_result;
     QString m_deliveryCustomer, m_kommnr, m_kommtext, m_bemerkung;
+    double m_inclination = 0, m_wrap = 0;
 };
 
 } // namespace

@@ -5,7 +5,11 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <QHash>
+
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 class DbConnection;
@@ -35,6 +39,14 @@ struct CompleteFrameResult
     QVariantMap columns; // columns written over the row after the frame columns (KBNUMMER, ...)
 };
 
+// Answers of the catalogue kept for the items of one document (the
+// catalogue does not change while a file is imported): make one per file
+// and hand it to each item through the settings.
+struct ImportedLookupCache
+{
+    QHash<QString, std::optional<QString>> answers; // by statement and values
+};
+
 // The settings and the environment that the rows depend on.
 struct ImportedItemSettings
 {
@@ -44,6 +56,9 @@ struct ImportedItemSettings
     QString today;          // DATUM, dd.MM.yyyy
     // The caption of a translation key (frame material, edging).
     std::function<QString(const QString &key)> tr;
+    // Catalogue answers shared by the items of a document; without one each
+    // item keeps its own.
+    std::shared_ptr<ImportedLookupCache> lookups;
 };
 
 // A finding about one item: its position among the document's items
