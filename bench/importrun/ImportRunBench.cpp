@@ -91,6 +91,9 @@ void BM_ImportRunBesideXmllint(benchmark::State &state)
         DbConnection orders(orderSettings);
         orders.open();
         createTables(orders, SchemaDatabase::Orders);
+        // the indexes the program's structure check makes
+        for (const TIndexDBRecord &index : Schema::OrderIndexes())
+            orders.exec(CreateIndexStatement(orders.engine(), index));
         DbSettings lensSettings;
         lensSettings.fileName = dir.filePath(u"LENSDATA6.SQB"_s);
         DbConnection lens(lensSettings);

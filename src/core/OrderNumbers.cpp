@@ -22,10 +22,10 @@ int maxOrderNumber(DbConnection &connection, const QString &table, bool lockingR
     // whatever snapshot the transaction has read before.
     if (lockingRead && connection.engine() == DbEngine::MySQL)
         sql += u" lock in share mode"_s;
-    QSqlQuery query = connection.exec(sql);
-    if (!query.next())
-        return 0;
-    return StrToIntSafe(query.value(0).toString());
+    // drawn for every stored order: the statement is prepared once
+    return connection.execKept(sql, {}, [](QSqlQuery &query) {
+        return query.next() ? StrToIntSafe(query.value(0).toString()) : 0;
+    });
 }
 
 QString orderNumberLockName(const DbConnection &orders)
@@ -80,7 +80,8 @@ int InsertOrderWithNextNumber(DbConnection &orders, const QVariantMap &values)
                            maxOrderNumber(orders, Schema::ArchiveTable, true))
         + 1;
     bound[0] = number;
-    orders.exec(sql, bound);
+    // an import stores many rows of the same columns: prepared once for them
+    orders.execKept(sql, bound, [](QSqlQuery &) { return 0; });
     transaction.commit();
     return number;
 }

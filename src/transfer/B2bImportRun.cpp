@@ -180,6 +180,12 @@ void B2bImportRun::importFile(const QString &path, Result &result)
 
     bool itemFailed = false;
     std::vector<ItemWork> work;
+    // the catalogues do not change while a file is read: their answers are
+    // kept for its items, one store per catalogue
+    ImportedItemSettings lensSettings = m_context.itemSettings;
+    lensSettings.lookups = std::make_shared<ImportedLookupCache>();
+    ImportedItemSettings frameSettings = m_context.itemSettings;
+    frameSettings.lookups = std::make_shared<ImportedLookupCache>();
     try {
         const QDomNodeList children = items.childNodes();
         const int count = children.count();
@@ -196,11 +202,10 @@ void B2bImportRun::importFile(const QString &path, Result &result)
             const QDomElement item = child.toElement();
             const CompleteFrameResult frame =
                 m_context.completeFrame ? m_context.completeFrame(item, position) : CompleteFrameResult();
-            DbConnection &catalogue = frame.sf6Id.isEmpty() || !m_context.completeFrameCatalogue
-                ? *m_context.lensCatalogue
-                : *m_context.completeFrameCatalogue;
+            const bool lensCatalogue = frame.sf6Id.isEmpty() || !m_context.completeFrameCatalogue;
+            DbConnection &catalogue = lensCatalogue ? *m_context.lensCatalogue : *m_context.completeFrameCatalogue;
             ItemWork one{position, ImportOrderItemRows(item, position, headerValues, catalogue, frame,
-                                                       m_context.itemSettings)};
+                                                       lensCatalogue ? lensSettings : frameSettings)};
             // the storing logs the notes of its rows with file, order and column
             for (const ImportedItemNote &note : one.rows.notes) {
                 const QString text = u"Item %1: "_s.arg(note.position) + note.message;

@@ -45,11 +45,12 @@ public:
 public slots:
     void Timer1Timer();
     void BitBtn2Click();
+    // Escape or the close box: not while a run is under way
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    void reject() override;
 
 private:
     std::unique_ptr<Ui::Tb2bimport> ui;
