@@ -128,6 +128,13 @@ void B2bImportRun::noOrders(const QString &path, int number, Result &result)
     result.failureMark = true;
 }
 
+void B2bImportRun::notStored(const QString &path, const QString &reason, Result &result)
+{
+    memoAndLog(u"Error : "_s + reason);
+    memoAndLog(u"No order of "_s + path + u" was stored."_s);
+    noOrders(path, 5, result);
+}
+
 B2bImportRun::Result B2bImportRun::run()
 {
     Result result;
@@ -224,9 +231,7 @@ void B2bImportRun::importFile(const QString &path, Result &result)
             work.push_back(std::move(one));
         }
     } catch (const DbError &error) {
-        memoAndLog(u"Error : "_s + error.message());
-        memoAndLog(u"No order of "_s + path + u" was stored."_s);
-        noOrders(path, 5, result);
+        notStored(path, error.message(), result);
         return;
     }
 
@@ -250,15 +255,11 @@ void B2bImportRun::importFile(const QString &path, Result &result)
         if (sqlite)
             log(u"Running COMMIT to ZK4CONNECT.SQB : Done"_s);
     } catch (const DbError &error) {
-        memoAndLog(u"Error : "_s + error.message());
-        memoAndLog(u"No order of "_s + path + u" was stored."_s);
-        noOrders(path, 5, result);
+        notStored(path, error.message(), result);
         return;
     } catch (const IoError &error) {
         // the settings file: the rows were not committed
-        memoAndLog(u"Error : "_s + error.message());
-        memoAndLog(u"No order of "_s + path + u" was stored."_s);
-        noOrders(path, 5, result);
+        notStored(path, error.message(), result);
         return;
     }
     result.rowsStored += stored;

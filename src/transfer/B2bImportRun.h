@@ -65,6 +65,8 @@ private:
     void log(const QString &text);
     void importFile(const QString &path, Result &result);
     void noOrders(const QString &path, int number, Result &result);
+    // a file whose rows could not be built or stored (none of them is kept)
+    void notStored(const QString &path, const QString &reason, Result &result);
 
     Context m_context;
 };

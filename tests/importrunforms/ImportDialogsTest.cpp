@@ -136,10 +136,10 @@ TEST_F(ImportDialogsInTheProgram, TimerAndCommandLineRunsCloseThemselvesWithoutF
         b2bimport->Modus = c.modus;
         b2bimport->arguments = c.arguments;
         bool waited = false;
-        // a dialog that does not close itself is closed by the operator's button
+        // past the ceiling a dialog that should have closed itself is closed, and the case fails
         QTimer ceiling;
         ceiling.setSingleShot(true);
-        connect(&ceiling, &QTimer::timeout, b2bimport, [&] { b2bimport->reject(); });
+        QObject::connect(&ceiling, &QTimer::timeout, b2bimport, [&] { b2bimport->reject(); });
         if (!c.closesItself) {
             whenModal(b2bimport, [&] {
                 auto *close = b2bimport->findChild<QPushButton *>(u"BitBtn2"_s);

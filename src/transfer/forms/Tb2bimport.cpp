@@ -111,7 +111,6 @@ void Tb2bimport::closeEvent(QCloseEvent *event)
 
 void Tb2bimport::reject()
 {
-    // Escape or the close box during a run would leave it without its end
     if (!m_running)
         QDialog::reject();
 }
