@@ -51,7 +51,7 @@ QString omaUpload()
 {
     ShapeTable right = MakeShapeTable(360), left = MakeShapeTable(360);
     for (int i = 0; i < 360; ++i)
-        right[i] = left[i] = {24.0 + 3.0 * std::cos(2 * i * 3.14159265358979 / 180), double(i)};
+        right[i] = left[i] = { 24.0 + 3.0 * std::cos(2 * i * 3.14159265358979 / 180), double(i) };
     return hexOf(BuildOmaUpload(BuildOmaRecord(right, left).record, 18.0) + "DRILL=R;21.5;3.5;1.4\r\n");
 }
 
@@ -77,7 +77,9 @@ QString lens(const QString &side, int k, bool otherStyle)
     const QString axis = otherStyle ? u"base"_s : u"axis"_s;
     return u"<lens side=\""_s + side + u"\" quantity=\"1\"><commercialCode>%1</commercialCode>"_s.arg(100001 + k % 20)
         + u"<rxData><sphere>%1</sphere><cylinder><power>-0.50</power><%2>%3</%2></cylinder><addition>1.5</addition>"
-          u"<prism><power>1</power><base>90</base></prism></rxData>"_s.arg(-2.0 + (k % 16) * 0.25).arg(axis).arg(k % 180)
+          u"<prism><power>1</power><base>90</base></prism></rxData>"_s.arg(-2.0 + (k % 16) * 0.25)
+              .arg(axis)
+              .arg(k % 180)
         + u"<coating coatingType=\"COLOR\"><commercialCode>G15</commercialCode></coating>"
           u"<coating coatingType=\"OTHER\"><commercialCode>ET01</commercialCode></coating>"
           u"<coating coatingType=\"OTHER\"><commercialCode>HC01</commercialCode></coating>"
@@ -111,7 +113,8 @@ QString document()
             xml += points;
         xml += u"</shape><boxWidth>54</boxWidth><boxHeight>42</boxHeight><distanceBetweenLenses>18</distanceBetweenLenses>"_s;
         if (form != 0) {
-            xml += u"<drillHoles side=\"RIGHT\"><cDrillHole><point><x>21.5</x><y>3.5</y></point><dm>1.4</dm></cDrillHole>"
+            xml += u"<drillHoles "
+                   u"side=\"RIGHT\"><cDrillHole><point><x>21.5</x><y>3.5</y></point><dm>1.4</dm></cDrillHole>"
                    u"<cDrillHole><point><x>-20</x><y>-2</y></point><point><x>-22.5</x><y>-2.5</y></point><dm>1.2</dm>"
                    u"</cDrillHole></drillHoles>"_s;
         }
@@ -123,7 +126,7 @@ QString document()
 
 struct Scratch
 {
-    QTemporaryDir dir{scratchRoot() + u"/zk-import-bench-XXXXXX"_s};
+    QTemporaryDir dir { scratchRoot() + u"/zk-import-bench-XXXXXX"_s };
     QString file;
     std::unique_ptr<DbConnection> catalogue;
 
@@ -139,20 +142,20 @@ struct Scratch
         catalogue = std::make_unique<DbConnection>(s);
         catalogue->open();
         for (const QString &table : Schema::Tables(SchemaDatabase::LensCatalogue))
-            catalogue->exec(CreateTableStatement(DbEngine::SQLite, table,
-                                                 Schema::Columns(SchemaDatabase::LensCatalogue, table)));
+            catalogue->exec(
+                CreateTableStatement(DbEngine::SQLite, table, Schema::Columns(SchemaDatabase::LensCatalogue, table)));
         for (const TIndexDBRecord &index : Schema::CatalogueIndexes(SchemaDatabase::LensCatalogue))
             catalogue->exec(CreateIndexStatement(DbEngine::SQLite, index));
         DbTransaction fill(*catalogue);
         for (int k = 0; k < 2000; ++k) {
             const QString code = QString::number(100001 + k);
             catalogue->exec(u"INSERT INTO LENSTYPE (CODEGRUNDGLAS, BEZEICHNUNG, MATERIAL) VALUES (?, ?, ?)"_s,
-                            {code, u"Lens %1"_s.arg(k), k % 2 + 1});
-            for (const QString &d : {u"60"_s, u"65"_s, u"70"_s, u"75"_s})
-                catalogue->exec(u"INSERT INTO LENSRANGE (CODEGRUNDGLAS, DURCHMESSER) VALUES (?, ?)"_s, {code, d});
+                { code, u"Lens %1"_s.arg(k), k % 2 + 1 });
+            for (const QString &d : { u"60"_s, u"65"_s, u"70"_s, u"75"_s })
+                catalogue->exec(u"INSERT INTO LENSRANGE (CODEGRUNDGLAS, DURCHMESSER) VALUES (?, ?)"_s, { code, d });
         }
-        for (const QString &o : {u"ET01"_s, u"HC01"_s, u"1T01"_s, u"2T01"_s, u"1C01"_s, u"2C01"_s})
-            catalogue->exec(u"INSERT INTO OPTIONS (CODESCHICHT, BEZEICHNUNG) VALUES (?, ?)"_s, {o, u"Option "_s + o});
+        for (const QString &o : { u"ET01"_s, u"HC01"_s, u"1T01"_s, u"2T01"_s, u"1C01"_s, u"2C01"_s })
+            catalogue->exec(u"INSERT INTO OPTIONS (CODESCHICHT, BEZEICHNUNG) VALUES (?, ?)"_s, { o, u"Option "_s + o });
         catalogue->exec(u"INSERT INTO OPTIONSCOLOR (CODEFARBE, BEZEICHNUNG) VALUES ('G15', 'Grau 15')"_s);
         fill.commit();
     }
@@ -211,8 +214,8 @@ void BM_ImportDocument(benchmark::State &state)
             for (QDomElement item = FindNodeByName(root, u"items"_s).firstChildElement(); !item.isNull();
                  item = item.nextSiblingElement()) {
                 const ImportedItemRows rows
-                    = ImportOrderItemRows(item, ++position, header, *s.catalogue, CompleteFrameResult{}, settings);
-                stored += int(StoreImportedOrderRows(*orders, rows, ini, ImportedItemSink{}).size());
+                    = ImportOrderItemRows(item, ++position, header, *s.catalogue, CompleteFrameResult {}, settings);
+                stored += int(StoreImportedOrderRows(*orders, rows, ini, ImportedItemSink {}).size());
             }
             transaction.commit();
         }
@@ -224,8 +227,8 @@ void BM_ImportDocument(benchmark::State &state)
         QFile::remove(path);
         state.ResumeTiming();
     }
-    state.counters["items/s"] = benchmark::Counter(double(kItems) * double(state.iterations()),
-                                                   benchmark::Counter::kIsRate);
+    state.counters["items/s"]
+        = benchmark::Counter(double(kItems) * double(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["MB"] = double(QFileInfo(s.file).size()) / 1e6;
 }
 
@@ -264,7 +267,7 @@ void BM_ItemRowsOnly(benchmark::State &state)
         for (QDomElement item = FindNodeByName(root, u"items"_s).firstChildElement(); !item.isNull();
              item = item.nextSiblingElement())
             benchmark::DoNotOptimize(
-                ImportOrderItemRows(item, ++position, header, *s.catalogue, CompleteFrameResult{}, settings));
+                ImportOrderItemRows(item, ++position, header, *s.catalogue, CompleteFrameResult {}, settings));
     }
 }
 
@@ -273,7 +276,7 @@ void BM_XmllintStream(benchmark::State &state)
     Scratch &s = scratch();
     for (auto _ : state) {
         QProcess lint;
-        lint.start(u"xmllint"_s, {u"--stream"_s, u"--noout"_s, s.file});
+        lint.start(u"xmllint"_s, { u"--stream"_s, u"--noout"_s, s.file });
         if (!lint.waitForFinished(600000) || lint.exitCode() != 0)
             throw std::runtime_error("xmllint failed");
     }

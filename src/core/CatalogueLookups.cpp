@@ -41,7 +41,9 @@ QString substituteCode(DbConnection &connection, int productType, const QString 
     // an import asks for every lens and option code: the statement is kept
     return connection.execKept(u"SELECT CODE2 FROM CODESUBSTITUTION WHERE PRODUKTTYP = ? AND CODE1 = ?"_s,
                                {productType, code},
-                               [&code](QSqlQuery &query) { return query.next() ? FieldAsText(query, u"CODE2"_s) : code; });
+                               [&code](QSqlQuery &query) {
+                                   return query.next() ? FieldAsText(query, u"CODE2"_s) : code;
+                               });
 }
 
 struct OptionName

@@ -22,7 +22,8 @@ int maxOrderNumber(DbConnection &connection, const QString &table, bool lockingR
     // whatever snapshot the transaction has read before.
     if (lockingRead && connection.engine() == DbEngine::MySQL)
         sql += u" lock in share mode"_s;
-    // drawn for every stored order: the statement is prepared once
+    // drawn for every stored order (an import stores many in a row): the
+    // statement is kept
     return connection.execKept(sql, {}, [](QSqlQuery &query) {
         return query.next() ? StrToIntSafe(query.value(0).toString()) : 0;
     });
@@ -80,7 +81,6 @@ int InsertOrderWithNextNumber(DbConnection &orders, const QVariantMap &values)
                            maxOrderNumber(orders, Schema::ArchiveTable, true))
         + 1;
     bound[0] = number;
-    // an import stores many rows of the same columns: prepared once for them
     orders.execKept(sql, bound, [](QSqlQuery &) { return 0; });
     transaction.commit();
     return number;

@@ -75,15 +75,15 @@ public:
         const QString key = m_keyPrefix + u"substitute\x1f"_s + QString::number(productType) + u'\x1f' + code;
         auto found = m_cache->answers.constFind(key);
         if (found == m_cache->answers.constEnd())
-            found = m_cache->answers.insert(key, productType == 0 ? SubstituteCodeType0(m_db, code)
-                                                                  : SubstituteCodeType1(m_db, code));
+            found = m_cache->answers.insert(
+                key, productType == 0 ? SubstituteCodeType0(m_db, code) : SubstituteCodeType1(m_db, code));
         return found.value().value_or(QString());
     }
 
     // The column of the first row (in delivery order) where the condition
     // holds; none when there is no row.
-    std::optional<QString> first(const QString &table, const QString &column, const QString &condition,
-                                 QVariantList values)
+    std::optional<QString> first(
+        const QString &table, const QString &column, const QString &condition, QVariantList values)
     {
         QString sql = u"SELECT "_s + column + u" FROM "_s + table + u" WHERE "_s + condition;
         if (!m_sf6Id.isEmpty()) {
@@ -97,20 +97,19 @@ public:
         auto found = m_cache->answers.constFind(key);
         if (found != m_cache->answers.constEnd())
             return found.value();
-        const std::optional<QString> answer
-            = m_db.execKept(sql, values, [](QSqlQuery &q) -> std::optional<QString> {
-                  if (!q.next())
-                      return std::nullopt;
-                  return q.value(0).toString();
-              });
+        const std::optional<QString> answer = m_db.execKept(sql, values, [](QSqlQuery &q) -> std::optional<QString> {
+            if (!q.next())
+                return std::nullopt;
+            return q.value(0).toString();
+        });
         m_cache->answers.insert(key, answer);
         return answer;
     }
 
-    std::optional<QString> byCode(const QString &table, const QString &codeColumn, const QString &code,
-                                  const QString &column)
+    std::optional<QString> byCode(
+        const QString &table, const QString &codeColumn, const QString &code, const QString &column)
     {
-        return first(table, column, SameText(m_db, codeColumn), {code});
+        return first(table, column, SameText(m_db, codeColumn), { code });
     }
 
     QString lensName(const QString &code)
@@ -143,16 +142,16 @@ public:
         escaped.replace(u"!"_s, u"!!"_s).replace(u"%"_s, u"!%"_s).replace(u"_"_s, u"!_"_s);
         const QString pattern = atEnd ? u'%' + escaped : escaped + u'%';
         return first(u"LENSRANGE"_s, u"DURCHMESSER"_s,
-                     SameText(m_db, u"CODEGRUNDGLAS"_s) + u" AND DURCHMESSER LIKE ? ESCAPE '!'"_s, {code, pattern});
+            SameText(m_db, u"CODEGRUNDGLAS"_s) + u" AND DURCHMESSER LIKE ? ESCAPE '!'"_s, { code, pattern });
     }
     // The first diameter of the lens that compares as text greater than the
     // diameter followed by a percent sign.
     std::optional<QString> diameterAbove(const QString &code, const QString &diameter)
     {
-        const QString above = m_db.engine() == DbEngine::MySQL ? u" AND DURCHMESSER > BINARY ?"_s
-                                                               : u" AND DURCHMESSER > ?"_s;
-        return first(u"LENSRANGE"_s, u"DURCHMESSER"_s, SameText(m_db, u"CODEGRUNDGLAS"_s) + above,
-                     {code, diameter + u'%'});
+        const QString above
+            = m_db.engine() == DbEngine::MySQL ? u" AND DURCHMESSER > BINARY ?"_s : u" AND DURCHMESSER > ?"_s;
+        return first(
+            u"LENSRANGE"_s, u"DURCHMESSER"_s, SameText(m_db, u"CODEGRUNDGLAS"_s) + above, { code, diameter + u'%' });
     }
 
 private:
@@ -168,7 +167,7 @@ class ItemReader
 {
 public:
     ItemReader(const QDomElement &item, int position, const ImportedDocumentHeader &header, DbConnection &catalogue,
-               const CompleteFrameResult &completeFrame, const ImportedItemSettings &settings)
+        const CompleteFrameResult &completeFrame, const ImportedItemSettings &settings)
         : m_item(item)
         , m_position(position)
         , m_header(header)
@@ -197,7 +196,7 @@ public:
 private:
     void note(int row, const QString &column, const QString &message)
     {
-        m_result.notes.push_back({m_position, row, column, message});
+        m_result.notes.push_back({ m_position, row, column, message });
     }
 
     void add(QVariantMap row, ImportedRowKind kind)
@@ -231,13 +230,13 @@ private:
 
     void readItemValues()
     {
-        const QString own = Text(FindNodeByAttribute(m_item, u"parties"_s, u"role"_s, u"SHIPTO"_s), {u"id"});
+        const QString own = Text(FindNodeByAttribute(m_item, u"parties"_s, u"role"_s, u"SHIPTO"_s), { u"id" });
         m_deliveryCustomer = own.isEmpty() ? m_header.deliveryCustomer : own;
-        const QString remark = Text(m_item, {u"remark"});
-        m_kommnr = Text(m_item, {u"referenceNo"});
+        const QString remark = Text(m_item, { u"remark" });
+        m_kommnr = Text(m_item, { u"referenceNo" });
         if (m_kommnr.isEmpty())
             m_kommnr = remark;
-        m_kommtext = Text(m_item, {u"referenceText"});
+        m_kommtext = Text(m_item, { u"referenceText" });
         m_bemerkung = remark == m_kommnr ? QString() : remark;
     }
 
@@ -252,8 +251,8 @@ private:
 
     void finish(QVariantMap &row) const
     {
-        const QString today = m_settings.today.isEmpty() ? Clock::now().date().toString(u"dd.MM.yyyy"_s)
-                                                         : m_settings.today;
+        const QString today
+            = m_settings.today.isEmpty() ? Clock::now().date().toString(u"dd.MM.yyyy"_s) : m_settings.today;
         row.insert(u"DATUM"_s, today);
         row.insert(u"STATUS"_s, u"O"_s);
         row.insert(u"SENDEDATEI"_s, u"IMPORTED"_s);
@@ -263,8 +262,8 @@ private:
 
     QString patientName(const QDomElement &patient) const
     {
-        const QString last = Text(patient, {u"lastName"});
-        const QString first = Text(patient, {u"firstName"});
+        const QString last = Text(patient, { u"lastName" });
+        const QString first = Text(patient, { u"firstName" });
         QString name;
         if (m_settings.nameOrder == u"1"_s)
             name = last + u' ' + first;
@@ -273,7 +272,7 @@ private:
         else
             name = first + u' ' + last;
         name = name.trimmed();
-        return name.isEmpty() ? Text(patient, {u"name"}) : name;
+        return name.isEmpty() ? Text(patient, { u"name" }) : name;
     }
 
     QVariantMap pairRow(const QDomElement &pair)
@@ -289,15 +288,15 @@ private:
             note(index, QString(), u"the pair has no lens of side RIGHT or LEFT"_s);
 
         // the frame's angles are the same for both sides
-        m_inclination = D(Text(frame, {u"pantoscopicAngle"}), 5, 2, true);
-        m_wrap = D(Text(frame, {u"frameBowAngle"}), 5, 2, true);
+        m_inclination = D(Text(frame, { u"pantoscopicAngle" }), 5, 2, true);
+        m_wrap = D(Text(frame, { u"frameBowAngle" }), 5, 2, true);
         ImportedFrame shape;
         shape.shapeText = m_completeFrame.shapeText;
         BuildImportedShape(frame, shape);
         for (const QString &text : std::as_const(shape.notes))
             note(index, QString(), text);
 
-        for (const auto &[s, lens] : {std::pair<QString, const QDomElement &>{u"R"_s, right}, {u"L"_s, left}}) {
+        for (const auto &[s, lens] : { std::pair<QString, const QDomElement &> { u"R"_s, right }, { u"L"_s, left } }) {
             if (lens.isNull())
                 continue;
             side(row, s, lens, patient);
@@ -320,36 +319,35 @@ private:
     void side(QVariantMap &row, const QString &s, const QDomElement &lens, const QDomElement &patient)
     {
         // 1. lens code
-        const QString code = m_catalogue.substitute(0, LastSix(Text(lens, {u"commercialCode"}))).left(6);
+        const QString code = m_catalogue.substitute(0, LastSix(Text(lens, { u"commercialCode" }))).left(6);
         row.insert(s + u"GLASCODE"_s, code);
         row.insert(s + u"GLASBEZ"_s, m_catalogue.lensName(code));
         // 2. diameter
         diameter(row, s, lens, code);
         // 3. prescription
         const QDomElement rx = FindNodeByName(lens, u"rxData"_s);
-        row.insert(s + u"SPHAERE"_s, D(Text(rx, {u"sphere"}), 5, 2, true));
-        row.insert(s + u"ZYLINDER"_s, D(Text(rx, {u"cylinder", u"power"}), 5, 2, true));
-        row.insert(s + u"ADDITION"_s, D(Text(rx, {u"addition"}), 4, 2, false));
-        int axis = I(Text(rx, {u"cylinder", u"base"}));
+        row.insert(s + u"SPHAERE"_s, D(Text(rx, { u"sphere" }), 5, 2, true));
+        row.insert(s + u"ZYLINDER"_s, D(Text(rx, { u"cylinder", u"power" }), 5, 2, true));
+        row.insert(s + u"ADDITION"_s, D(Text(rx, { u"addition" }), 4, 2, false));
+        int axis = I(Text(rx, { u"cylinder", u"base" }));
         if (axis == 0)
-            axis = I(Text(rx, {u"cylinder", u"axis"}));
+            axis = I(Text(rx, { u"cylinder", u"axis" }));
         row.insert(s + u"ACHSE"_s, axis);
         // 4. prisms
         int k = 0;
-        for (QDomElement child = rx.firstChildElement(); !child.isNull() && k < 2;
-             child = child.nextSiblingElement()) {
+        for (QDomElement child = rx.firstChildElement(); !child.isNull() && k < 2; child = child.nextSiblingElement()) {
             if (child.tagName() != u"prism"_s)
                 continue;
             ++k;
-            int base = I(Text(child, {u"base"}));
+            int base = I(Text(child, { u"base" }));
             if (base == 0)
-                base = I(Text(child, {u"axis"}));
+                base = I(Text(child, { u"axis" }));
             const QString stem = s + u"P%1_"_s.arg(k);
             row.insert(stem + u"CODE"_s, u"P"_s);
-            row.insert(stem + u"WERT"_s, D(Text(child, {u"power"}), 4, 2, false));
+            row.insert(stem + u"WERT"_s, D(Text(child, { u"power" }), 4, 2, false));
             row.insert(stem + u"ACHSE"_s, base);
         }
-        row.insert(s + u"KURVE"_s, D(Text(lens, {u"curve", u"baseCurve"}), 5, 2, true));
+        row.insert(s + u"KURVE"_s, D(Text(lens, { u"curve", u"baseCurve" }), 5, 2, true));
         // 5. to 7. colour and options
         colourAndOptions(row, s, lens, rx, code);
         // 8. thicknesses, centration, individual values
@@ -361,32 +359,31 @@ private:
             edge = 0;
         row.insert(s + u"RANDDICKE"_s, edge);
         row.insert(s + u"MITTENDIC"_s,
-                   D(GetNodeText(FindNodeByAttribute(geometry, u"thickness"_s, u"reference"_s, u"CENTER"_s)), 3, 1,
-                     false));
+            D(GetNodeText(FindNodeByAttribute(geometry, u"thickness"_s, u"reference"_s, u"CENTER"_s)), 3, 1, false));
         const QDomElement centration = FindNodeByName(lens, u"centration"_s);
-        double pd = D(Text(patient, {s == u"R"_s ? u"interpupillaryDistanceRight" : u"interpupillaryDistanceLeft"}),
-                      5, 2, true);
+        double pd = D(Text(patient, { s == u"R"_s ? u"interpupillaryDistanceRight" : u"interpupillaryDistanceLeft" }),
+            5, 2, true);
         if (pd == 0)
-            pd = D(Text(centration, {u"monocularCentrationDistance"}), 5, 2, true);
+            pd = D(Text(centration, { u"monocularCentrationDistance" }), 5, 2, true);
         row.insert(u"PD_"_s + s, pd);
         row.insert(s + u"INDPD"_s, pd);
-        row.insert(u"H_"_s + s, D(Text(centration, {u"height"}), 5, 2, true));
+        row.insert(u"H_"_s + s, D(Text(centration, { u"height" }), 5, 2, true));
         const QDomElement near = FindNodeByName(patient, u"nearObjectDistance"_s);
         row.insert(s + u"INAEHE"_s, near.isNull() ? -1.0 : F(GetNodeText(near)));
         const QDomElement inset = FindNodeByName(geometry, u"inset"_s);
         row.insert(s + u"IMITTE"_s, inset.isNull() ? -1.0 : D(GetNodeText(inset), 5, 2, true));
-        row.insert(s + u"HSA"_s, D(Text(centration, {u"backVertexDistance"}), 5, 2, true));
-        row.insert(s + u"PROGLEN"_s, D(Text(geometry, {u"progressionLength"}), 5, 2, false));
+        row.insert(s + u"HSA"_s, D(Text(centration, { u"backVertexDistance" }), 5, 2, true));
+        row.insert(s + u"PROGLEN"_s, D(Text(geometry, { u"progressionLength" }), 5, 2, false));
         row.insert(s + u"INKLINATION"_s, m_inclination);
         row.insert(s + u"WRAP"_s, m_wrap);
-        row.insert(u"INITIALEN"_s, Text(lens, {u"engraving"}));
+        row.insert(u"INITIALEN"_s, Text(lens, { u"engraving" }));
     }
 
     void diameter(QVariantMap &row, const QString &s, const QDomElement &lens, const QString &code)
     {
-        const QDomElement diameter = Path(lens, {u"geometry", u"diameter"});
-        const QString physical = Text(diameter, {u"physical"});
-        const QString encoded = Text(diameter, {u"encoded"});
+        const QDomElement diameter = Path(lens, { u"geometry", u"diameter" });
+        const QString physical = Text(diameter, { u"physical" });
+        const QString encoded = Text(diameter, { u"encoded" });
         QString ordered = physical;
         QString second;
         if (!encoded.isEmpty()) {
@@ -407,11 +404,11 @@ private:
         row.insert(s + u"DURCHM2"_s, second);
     }
 
-    void colourAndOptions(QVariantMap &row, const QString &s, const QDomElement &lens, const QDomElement &rx,
-                          const QString &code)
+    void colourAndOptions(
+        QVariantMap &row, const QString &s, const QDomElement &lens, const QDomElement &rx, const QString &code)
     {
-        QString colourCode = Text(FindNodeByAttribute(lens, u"coating"_s, u"coatingType"_s, u"COLOR"_s),
-                                  {u"commercialCode"});
+        QString colourCode
+            = Text(FindNodeByAttribute(lens, u"coating"_s, u"coatingType"_s, u"COLOR"_s), { u"commercialCode" });
         QString colourText;
         if (!colourCode.isEmpty()) {
             if (const auto name = m_catalogue.colourName(colourCode))
@@ -427,7 +424,7 @@ private:
              current = current.nextSiblingElement()) {
             if (current.attribute(u"coatingType"_s) == u"COLOR"_s)
                 continue;
-            const QString option = m_catalogue.substitute(1, Text(current, {u"commercialCode"}).trimmed());
+            const QString option = m_catalogue.substitute(1, Text(current, { u"commercialCode" }).trimmed());
             if (option.isEmpty())
                 continue;
             if (m_catalogue.optionName(option)) {
@@ -485,21 +482,20 @@ private:
             row.insert(u"EDGINGPOLISH"_s, u"0"_s);
             row.insert(u"BEVELTYPE"_s, tr(u"INPUT_CB0401"));
         } else {
-            row.insert(u"EDGINGTYPE"_s, tr(edging.attribute(u"edgingType"_s) == u"ONSHAPE"_s ? u"INPUT_CB0202"
-                                                                                             : u"INPUT_CB0201"));
-            row.insert(u"EDGINGPOLISH"_s,
-                       Text(edging, {u"polish"}).toUpper() == u"TRUE"_s ? u"1"_s : u"0"_s);
+            row.insert(u"EDGINGTYPE"_s,
+                tr(edging.attribute(u"edgingType"_s) == u"ONSHAPE"_s ? u"INPUT_CB0202" : u"INPUT_CB0201"));
+            row.insert(u"EDGINGPOLISH"_s, Text(edging, { u"polish" }).toUpper() == u"TRUE"_s ? u"1"_s : u"0"_s);
         }
         row.insert(u"EDGINGPOSTYPE"_s, tr(u"INPUT_CB0501"));
         row.insert(u"EDGINGPOSTYPEVALUE"_s, u"0"_s);
         row.insert(u"EDGINGCHAMFER"_s, tr(u"INPUT_CB0301"));
     }
 
-    void drillHoles(QVariantMap &row, const QString &s, const QDomElement &frame, const DrillHoleTable &table,
-                    int index)
+    void drillHoles(
+        QVariantMap &row, const QString &s, const QDomElement &frame, const DrillHoleTable &table, int index)
     {
-        const QDomElement holes = FindNodeByAttribute(frame, u"drillHoles"_s, u"side"_s,
-                                                      s == u"R"_s ? u"RIGHT"_s : u"LEFT"_s);
+        const QDomElement holes
+            = FindNodeByAttribute(frame, u"drillHoles"_s, u"side"_s, s == u"R"_s ? u"RIGHT"_s : u"LEFT"_s);
         auto put = [&row, &s](int n, double x, double y, double x1, double y1, double dm) {
             const QString stem = u"DP%1_%2_"_s.arg(n).arg(s);
             row.insert(stem + u"X"_s, x);
@@ -516,9 +512,8 @@ private:
             }
             return;
         }
-        const double sign = m_settings.activeSupplier == u"NORVA"_s || m_settings.activeSupplier == u"BRAVIK"_s
-            ? -1.0
-            : 1.0;
+        const double sign
+            = m_settings.activeSupplier == u"NORVA"_s || m_settings.activeSupplier == u"BRAVIK"_s ? -1.0 : 1.0;
         int n = 0;
         int beyond = 0;
         for (QDomElement hole = holes.firstChildElement(); !hole.isNull(); hole = hole.nextSiblingElement()) {
@@ -531,13 +526,13 @@ private:
             const QDomElement second = first.nextSiblingElement();
             double x1 = 0, y1 = 0;
             if (!second.isNull()) {
-                x1 = sign * F(Text(second, {u"x"}));
-                y1 = F(Text(second, {u"y"}));
+                x1 = sign * F(Text(second, { u"x" }));
+                y1 = F(Text(second, { u"y" }));
             }
-            double dm = F(Text(hole, {u"dm"}));
+            double dm = F(Text(hole, { u"dm" }));
             if (dm == 0)
-                dm = F(Text(hole, {u"diameterHole"}));
-            put(n, sign * F(Text(first, {u"x"})), F(Text(first, {u"y"})), x1, y1, dm);
+                dm = F(Text(hole, { u"diameterHole" }));
+            put(n, sign * F(Text(first, { u"x" })), F(Text(first, { u"y" })), x1, y1, dm);
         }
         if (beyond > 0)
             note(index, QString(), u"drill holes of side %1: %2 holes beyond the sixth ignored"_s.arg(s).arg(beyond));
@@ -547,19 +542,19 @@ private:
     {
         QVariantMap row;
         common(row);
-        const QString code = LastSix(Text(stock, {u"commercialCode"}));
+        const QString code = LastSix(Text(stock, { u"commercialCode" }));
         row.insert(u"RGLASCODE"_s, code);
         row.insert(u"RGLASBEZ"_s, m_catalogue.lensName(code.left(6)));
-        row.insert(u"RDURCHM"_s, Text(stock, {u"diameter", u"physical"}));
+        row.insert(u"RDURCHM"_s, Text(stock, { u"diameter", u"physical" }));
         const QDomElement rx = FindNodeByName(stock, u"rxData"_s);
-        row.insert(u"RSPHAERE"_s, D(Text(rx, {u"sphere"}), 5, 2, true));
-        row.insert(u"RZYLINDER"_s, D(Text(rx, {u"cylinder", u"power"}), 5, 2, true));
-        int axis = I(Text(rx, {u"cylinder", u"base"}));
+        row.insert(u"RSPHAERE"_s, D(Text(rx, { u"sphere" }), 5, 2, true));
+        row.insert(u"RZYLINDER"_s, D(Text(rx, { u"cylinder", u"power" }), 5, 2, true));
+        int axis = I(Text(rx, { u"cylinder", u"base" }));
         if (axis == 0)
-            axis = I(Text(rx, {u"cylinder", u"axis"}));
+            axis = I(Text(rx, { u"cylinder", u"axis" }));
         row.insert(u"RACHSE"_s, axis);
         const QString colourCode
-            = Text(FindNodeByAttribute(stock, u"coating"_s, u"coatingType"_s, u"COLOR"_s), {u"commercialCode"});
+            = Text(FindNodeByAttribute(stock, u"coating"_s, u"coatingType"_s, u"COLOR"_s), { u"commercialCode" });
         QString colourText;
         if (!colourCode.isEmpty()) {
             if (const auto name = m_catalogue.colourName(colourCode))
@@ -589,29 +584,28 @@ private:
 ImportedDocumentHeader ReadImportedDocumentHeader(const QDomElement &header)
 {
     ImportedDocumentHeader h;
-    h.deliveryCustomer = Text(FindNodeByAttribute(header, u"orderParties"_s, u"role"_s, u"SHIPTO"_s), {u"id"});
-    h.sendingSoftware = Text(FindNodeByAttribute(header, u"software"_s, u"typeOf"_s, u"ORIGINATOR"_s), {u"name"});
+    h.deliveryCustomer = Text(FindNodeByAttribute(header, u"orderParties"_s, u"role"_s, u"SHIPTO"_s), { u"id" });
+    h.sendingSoftware = Text(FindNodeByAttribute(header, u"software"_s, u"typeOf"_s, u"ORIGINATOR"_s), { u"name" });
     if (h.sendingSoftware.isEmpty())
-        h.sendingSoftware = Text(FindNodeByAttribute(header, u"software"_s, u"typeOf"_s, u"SENDER"_s), {u"name"});
+        h.sendingSoftware = Text(FindNodeByAttribute(header, u"software"_s, u"typeOf"_s, u"SENDER"_s), { u"name" });
     return h;
 }
 
 ImportedItemRows ImportOrderItemRows(const QDomElement &item, int position, const ImportedDocumentHeader &header,
-                                     DbConnection &catalogue, const CompleteFrameResult &completeFrame,
-                                     const ImportedItemSettings &settings)
+    DbConnection &catalogue, const CompleteFrameResult &completeFrame, const ImportedItemSettings &settings)
 {
     return ItemReader(item, position, header, catalogue, completeFrame, settings).read();
 }
 
-std::vector<int> StoreImportedOrderRows(DbConnection &orders, const ImportedItemRows &rows, TIniFile &ini,
-                                        const ImportedItemSink &sink)
+std::vector<int> StoreImportedOrderRows(
+    DbConnection &orders, const ImportedItemRows &rows, TIniFile &ini, const ImportedItemSink &sink)
 {
     std::vector<int> numbers;
     for (std::size_t i = 0; i < rows.rows.size(); ++i) {
         const int number = InsertOrderWithNextNumber(orders, rows.rows[i]);
         numbers.push_back(number);
-        WriteLogAlways(kLogModule, u"New Order, number from database :"_s + QString::number(number)
-                                       + u" for Import of Order"_s);
+        WriteLogAlways(
+            kLogModule, u"New Order, number from database :"_s + QString::number(number) + u" for Import of Order"_s);
         ini.WriteInteger(u"MAIN"_s, u"AUFTRAGSNR"_s, number + 1);
         if (i < rows.kinds.size() && rows.kinds[i] == ImportedRowKind::Pair)
             ini.WriteString(u"MAIN"_s, u"LastImportSoftware"_s, rows.rows[i].value(u"IMPORTEDFROM"_s).toString());

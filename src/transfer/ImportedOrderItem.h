@@ -3,9 +3,8 @@
 #include <QDomElement>
 #include <QString>
 #include <QStringList>
-#include <QVariantMap>
-
 #include <QHash>
+#include <QVariantMap>
 
 #include <functional>
 #include <memory>
@@ -24,7 +23,7 @@ class DbConnection;
 struct ImportedDocumentHeader
 {
     QString deliveryCustomer; // header/orderParties[role=SHIPTO]/id
-    QString sendingSoftware;  // software ORIGINATOR name, else SENDER name
+    QString sendingSoftware; // software ORIGINATOR name, else SENDER name
 };
 ImportedDocumentHeader ReadImportedDocumentHeader(const QDomElement &header);
 
@@ -34,8 +33,8 @@ ImportedDocumentHeader ReadImportedDocumentHeader(const QDomElement &header);
 struct CompleteFrameResult
 {
     bool isCompleteFrame = false;
-    QString sf6Id;      // data-set id: every catalogue look-up adds SF6ID = id when not empty
-    QString shapeText;  // stored shape of the catalogue's frame (storage form), empty for none
+    QString sf6Id; // data-set id: every catalogue look-up adds SF6ID = id when not empty
+    QString shapeText; // stored shape of the catalogue's frame (storage form), empty for none
     QVariantMap columns; // columns written over the row after the frame columns (KBNUMMER, ...)
 };
 
@@ -50,10 +49,10 @@ struct ImportedLookupCache
 // The settings and the environment that the rows depend on.
 struct ImportedItemSettings
 {
-    QString configName;     // LIEFERANT
+    QString configName; // LIEFERANT
     QString activeSupplier; // drill-hole x sign ("NORVA", "BRAVIK" negate)
-    QString nameOrder;      // MAIN/B2BIMP_NAME ("0" by default)
-    QString today;          // DATUM, dd.MM.yyyy
+    QString nameOrder; // MAIN/B2BIMP_NAME ("0" by default)
+    QString today; // DATUM (dd.MM.yyyy); empty: the installed clock's date
     // The caption of a translation key (frame material, edging).
     std::function<QString(const QString &key)> tr;
     // Catalogue answers shared by the items of a document; without one each
@@ -66,7 +65,7 @@ struct ImportedItemSettings
 struct ImportedItemNote
 {
     int position = 0;
-    int row = -1;   // index into ImportedItemRows::rows, -1 for the item as a whole
+    int row = -1; // index into ImportedItemRows::rows, -1 for the item as a whole
     QString column; // the column a text was cut for, else empty
     QString message;
 };
@@ -92,8 +91,7 @@ struct ImportedItemRows
 // lens catalogue, or the complete-frame catalogue when the complete-frame
 // result names a data set. A database failure throws DbError.
 ImportedItemRows ImportOrderItemRows(const QDomElement &item, int position, const ImportedDocumentHeader &header,
-                                     DbConnection &catalogue, const CompleteFrameResult &completeFrame,
-                                     const ImportedItemSettings &settings);
+    DbConnection &catalogue, const CompleteFrameResult &completeFrame, const ImportedItemSettings &settings);
 
 class TIniFile;
 
@@ -115,5 +113,5 @@ struct ImportedItemSink
 // Returns the order numbers in the order of the rows. A
 // database failure throws DbError; the rows stored before it belong to the
 // caller's transaction.
-std::vector<int> StoreImportedOrderRows(DbConnection &orders, const ImportedItemRows &rows, TIniFile &ini,
-                                        const ImportedItemSink &sink);
+std::vector<int> StoreImportedOrderRows(
+    DbConnection &orders, const ImportedItemRows &rows, TIniFile &ini, const ImportedItemSink &sink);

@@ -39,8 +39,8 @@ int ReadExplicitSide(const QDomElement &explicitSide, ExplicitPointTable &table,
             ++dropped;
             continue;
         }
-        table[count++] = {StrToFloatSafe(GetNodeText(FindNodeByName(point, u"radius"_s))),
-                          StrToFloatSafe(GetNodeText(FindNodeByName(point, u"angle"_s)))};
+        table[count++] = { StrToFloatSafe(GetNodeText(FindNodeByName(point, u"radius"_s))),
+            StrToFloatSafe(GetNodeText(FindNodeByName(point, u"angle"_s))) };
     }
     if (dropped > 0)
         notes.append(u"explicit points of side %1: %2 points beyond the first %3 ignored"_s
@@ -69,7 +69,7 @@ void ExplicitPointsToRadii(std::span<const TShapeRecord> points, RadiusTable &ra
 {
     const std::size_t n = points.size();
     for (int i = 0; i < 360; ++i) {
-        radii[i] = {0.0, double(i)};
+        radii[i] = { 0.0, double(i) };
         if (n == 0)
             continue;
         std::size_t k = n - 1;
@@ -117,7 +117,7 @@ void ExplicitPointsToRadii(std::span<const TShapeRecord> points, RadiusTable &ra
         double r = std::sqrt(x * x + y * y);
         if (!std::isfinite(r))
             r = r1;
-        radii[i] = {r, double(i)};
+        radii[i] = { r, double(i) };
     }
 }
 
@@ -141,8 +141,8 @@ void BuildImportedShape(const QDomElement &frame, ImportedFrame &result)
         result.shapeText = text;
         if (format == u"NIDEK"_s) {
             const QByteArray trace = HexToText(text).toLatin1();
-            const QByteArray record = NidekBinaryToOma(trace, StrToFloatSafe(result.boxWidth),
-                                                       StrToFloatSafe(result.boxHeight));
+            const QByteArray record
+                = NidekBinaryToOma(trace, StrToFloatSafe(result.boxWidth), StrToFloatSafe(result.boxHeight));
             if (record.isEmpty())
                 result.notes.append(u"the NIDEK trace is too short to hold a shape"_s);
             result.shapeText = QString::fromLatin1(ScrambleToHex(record));
@@ -163,7 +163,7 @@ void BuildImportedShape(const QDomElement &frame, ImportedFrame &result)
     static thread_local ExplicitPointTable points;
     static thread_local RadiusTable rightRadii, leftRadii;
     for (const auto &[element, radii] :
-         {std::pair<const QDomElement &, RadiusTable &>{right, rightRadii}, {left, leftRadii}}) {
+        { std::pair<const QDomElement &, RadiusTable &> { right, rightRadii }, { left, leftRadii } }) {
         const int count = element.isNull() ? 0 : ReadExplicitSide(element, points, result.notes);
         const std::span<TShapeRecord> used(points.data(), std::size_t(count));
         SortShapeByAngle(used);

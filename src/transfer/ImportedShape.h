@@ -19,14 +19,14 @@ using RadiusTable = std::array<TShapeRecord, 360>;
 
 struct ImportedFrame
 {
-    QString boxWidth;  // numbers as texts, "." as decimal mark
+    QString boxWidth; // numbers as texts, "." as decimal mark
     QString boxHeight;
     QString bridge;
-    QString material;  // the frame/material text
+    QString material; // the frame/material text
     QString shapeText; // stored shape (storage form), empty for none
     // Holes of an OMA3.02 record (x and x1 negated), zero when none.
-    DrillHoleTable right{};
-    DrillHoleTable left{};
+    DrillHoleTable right {};
+    DrillHoleTable left {};
     // Findings (points beyond the table, a record that could not be read).
     QStringList notes;
 };

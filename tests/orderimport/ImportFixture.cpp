@@ -15,15 +15,23 @@ using namespace Qt::StringLiterals;
 const QHash<QString, QString> &ImportCaptions()
 {
     static const QHash<QString, QString> captions = {
-        {u"INPUT_CB0101"_s, u"Bohrbrille"_s},      {u"INPUT_CB0102"_s, u"Metall"_s},
-        {u"INPUT_CB0103"_s, u"Nylor"_s},           {u"INPUT_CB0104"_s, u"Optyl"_s},
-        {u"INPUT_CB0105"_s, u"Kunststoff"_s},      {u"INPUT_CB0201"_s, u"Kein Randen"_s},
-        {u"INPUT_CB0202"_s, u"Nach Form"_s},       {u"INPUT_CB0301"_s, u"Keine Fase"_s},
-        {u"INPUT_CB0302"_s, u"Fase vorne"_s},      {u"INPUT_CB0303"_s, u"Fase hinten"_s},
-        {u"INPUT_CB0304"_s, u"Fase beidseitig"_s}, {u"INPUT_CB0401"_s, u"Spitzfacette"_s},
-        {u"INPUT_CB0402"_s, u"Flach"_s},           {u"INPUT_CB0403"_s, u"Nut"_s},
-        {u"INPUT_CB0501"_s, u"Automatisch"_s},     {u"INPUT_CB0601"_s, u"Vorne"_s},
-        {u"INPUT_CB0602"_s, u"Hinten"_s},
+        { u"INPUT_CB0101"_s, u"Bohrbrille"_s },
+        { u"INPUT_CB0102"_s, u"Metall"_s },
+        { u"INPUT_CB0103"_s, u"Nylor"_s },
+        { u"INPUT_CB0104"_s, u"Optyl"_s },
+        { u"INPUT_CB0105"_s, u"Kunststoff"_s },
+        { u"INPUT_CB0201"_s, u"Kein Randen"_s },
+        { u"INPUT_CB0202"_s, u"Nach Form"_s },
+        { u"INPUT_CB0301"_s, u"Keine Fase"_s },
+        { u"INPUT_CB0302"_s, u"Fase vorne"_s },
+        { u"INPUT_CB0303"_s, u"Fase hinten"_s },
+        { u"INPUT_CB0304"_s, u"Fase beidseitig"_s },
+        { u"INPUT_CB0401"_s, u"Spitzfacette"_s },
+        { u"INPUT_CB0402"_s, u"Flach"_s },
+        { u"INPUT_CB0403"_s, u"Nut"_s },
+        { u"INPUT_CB0501"_s, u"Automatisch"_s },
+        { u"INPUT_CB0601"_s, u"Vorne"_s },
+        { u"INPUT_CB0602"_s, u"Hinten"_s },
     };
     return captions;
 }
@@ -41,23 +49,24 @@ ImportCatalogue::ImportCatalogue(DbEngine engine)
         int material;
         QStringList diameters;
     } lenses[] = {
-        {u"710001", u"Diameter order", 1, {u"65"_s, u"75"_s}},
-        {u"720001", u"Delivery order", 2, {u"75"_s, u"70"_s}},
-        {u"730001", u"Ends with", 2, {u"6570"_s, u"7075"_s}},
+        { u"710001", u"Diameter order", 1, { u"65"_s, u"75"_s } },
+        { u"720001", u"Delivery order", 2, { u"75"_s, u"70"_s } },
+        { u"730001", u"Ends with", 2, { u"6570"_s, u"7075"_s } },
     };
     for (const auto &l : lenses) {
-        insert(u"LENSTYPE"_s, {{u"CODEGRUNDGLAS"_s, QString::fromUtf16(l.code)},
-                               {u"BEZEICHNUNG"_s, QString::fromUtf16(l.name)},
-                               {u"MATERIAL"_s, l.material}});
+        insert(u"LENSTYPE"_s,
+            { { u"CODEGRUNDGLAS"_s, QString::fromUtf16(l.code) }, { u"BEZEICHNUNG"_s, QString::fromUtf16(l.name) },
+                { u"MATERIAL"_s, l.material } });
         for (const QString &d : l.diameters)
-            insert(u"LENSRANGE"_s, {{u"CODEGRUNDGLAS"_s, QString::fromUtf16(l.code)}, {u"DURCHMESSER"_s, d}});
+            insert(u"LENSRANGE"_s, { { u"CODEGRUNDGLAS"_s, QString::fromUtf16(l.code) }, { u"DURCHMESSER"_s, d } });
     }
-    insert(u"CODESUBSTITUTION"_s, {{u"PRODUKTTYP"_s, 0}, {u"CODE1"_s, u"999001"_s}, {u"CODE2"_s, u"100002"_s}});
-    insert(u"CODESUBSTITUTION"_s, {{u"PRODUKTTYP"_s, 1}, {u"CODE1"_s, u"OLD1"_s}, {u"CODE2"_s, u"ET01"_s}});
-    for (const auto &[code, name] : {std::pair{u"UV01", u"UV-Schutz"}, {u"CL01", u"Clean"},
-                                     {u"1T01", u"Entspiegelung mineralisch"}, {u"2T01", u"Entspiegelung organisch"},
-                                     {u"1C01", u"Hart mineralisch"}, {u"2C01", u"Hart organisch"}})
-        insert(u"OPTIONS"_s, {{u"CODESCHICHT"_s, QString::fromUtf16(code)}, {u"BEZEICHNUNG"_s, QString::fromUtf16(name)}});
+    insert(u"CODESUBSTITUTION"_s, { { u"PRODUKTTYP"_s, 0 }, { u"CODE1"_s, u"999001"_s }, { u"CODE2"_s, u"100002"_s } });
+    insert(u"CODESUBSTITUTION"_s, { { u"PRODUKTTYP"_s, 1 }, { u"CODE1"_s, u"OLD1"_s }, { u"CODE2"_s, u"ET01"_s } });
+    for (const auto &[code, name] :
+        { std::pair { u"UV01", u"UV-Schutz" }, { u"CL01", u"Clean" }, { u"1T01", u"Entspiegelung mineralisch" },
+            { u"2T01", u"Entspiegelung organisch" }, { u"1C01", u"Hart mineralisch" }, { u"2C01", u"Hart organisch" } })
+        insert(u"OPTIONS"_s,
+            { { u"CODESCHICHT"_s, QString::fromUtf16(code) }, { u"BEZEICHNUNG"_s, QString::fromUtf16(name) } });
 
     ini = std::make_unique<TIniFile>(dir.filePath(u"ZK4.INI"_s));
     settings.configName = u"NORVA"_s;
@@ -75,7 +84,7 @@ ImportCatalogue::Imported ImportCatalogue::importDocument(const QString &xml)
 }
 
 ImportCatalogue::Imported ImportInto(DbConnection &orders, DbConnection &lens, TIniFile &ini,
-                                     const ImportedItemSettings &settings, const QString &xml, QStringList *memo)
+    const ImportedItemSettings &settings, const QString &xml, QStringList *memo)
 {
     QDomDocument document;
     if (!document.setContent(xml))
@@ -87,7 +96,7 @@ ImportCatalogue::Imported ImportInto(DbConnection &orders, DbConnection &lens, T
     int position = 0;
     const QDomElement items = FindNodeByName(root, u"items"_s);
     for (QDomElement item = items.firstChildElement(); !item.isNull(); item = item.nextSiblingElement()) {
-        ImportedItemRows rows = ImportOrderItemRows(item, ++position, header, lens, CompleteFrameResult{}, settings);
+        ImportedItemRows rows = ImportOrderItemRows(item, ++position, header, lens, CompleteFrameResult {}, settings);
         ImportedItemSink sink;
         sink.fileName = u"test.xml"_s;
         if (memo)
@@ -102,7 +111,7 @@ ImportCatalogue::Imported ImportInto(DbConnection &orders, DbConnection &lens, T
 
 QVariantMap ImportCatalogue::stored(int auftnr)
 {
-    QSqlQuery q = catalogue.orders->exec(u"SELECT * FROM AUFTRAEGE WHERE AUFTNR = ?"_s, {auftnr});
+    QSqlQuery q = catalogue.orders->exec(u"SELECT * FROM AUFTRAEGE WHERE AUFTNR = ?"_s, { auftnr });
     QVariantMap row;
     if (!q.next())
         return row;
@@ -150,7 +159,7 @@ QStringList ColumnDifferences(const QVariantMap &stored, const QVariantMap &expe
             same = !got.isNull() && got.toString() == want.toString();
         if (!same)
             out.append(column + u": stored «"_s + (got.isNull() ? u"NULL"_s : got.toString()) + u"» expected «"_s
-                       + (want.isNull() ? u"NULL"_s : want.toString()) + u"»"_s);
+                + (want.isNull() ? u"NULL"_s : want.toString()) + u"»"_s);
     }
     return out;
 }

@@ -37,7 +37,7 @@ public:
     struct Imported
     {
         std::vector<ImportedItemRows> items; // per item of the document
-        std::vector<int> numbers;            // every stored order, in order
+        std::vector<int> numbers; // every stored order, in order
     };
     // Reads the header, turns each item into rows and stores them in one
     // transaction, as the run over a file does.
@@ -48,8 +48,7 @@ public:
 
 // The same on any orders database and catalogue.
 ImportCatalogue::Imported ImportInto(DbConnection &orders, DbConnection &lens, TIniFile &ini,
-                                     const ImportedItemSettings &settings, const QString &xml,
-                                     QStringList *memo = nullptr);
+    const ImportedItemSettings &settings, const QString &xml, QStringList *memo = nullptr);
 
 // A document with the header parts (inside <header>) and the items (each
 // the inside of an <item>).

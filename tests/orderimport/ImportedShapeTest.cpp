@@ -1,7 +1,7 @@
+#include "ImportedShape.h"
 #include "DataHelpers.h"
 #include "EnginesParam.h"
 #include "ImportFixture.h"
-#include "ImportedShape.h"
 #include "OmaBuilders.h"
 #include "OmaExports.h"
 #include "ShapeStorage.h"
@@ -22,7 +22,7 @@ std::vector<TShapeRecord> Circle(int count, double radius)
 {
     std::vector<TShapeRecord> points;
     for (int k = 0; k < count; ++k)
-        points.push_back({radius, 360.0 * k / count});
+        points.push_back({ radius, 360.0 * k / count });
     return points;
 }
 
@@ -67,13 +67,13 @@ TEST(ExplicitPointsToRadii, FourPointsStayBetweenTheChordsMiddleAndTheRadius)
 TEST(ExplicitPointsToRadii, DegenerateContoursGiveFiniteRadii)
 {
     const std::vector<std::vector<TShapeRecord>> cases = {
-        {},                                                 // no points: 0
-        {{20, 0}},                                          // one point
-        {{20, 10}, {20, 10}, {20, 10}},                     // duplicate angles
-        {{10, 0}, {20, 0}, {30, 0}},                        // three points on one line through the centre
-        {{20, 30}, {20 * std::cos(30 * kRad) / std::cos(60 * kRad), 60}, {25, 200}}, // on one line
-        {{20, -30}, {22, 400}, {25, 720}},                  // angles outside 0 to 360
-        {{20, 90}, {20, 270}},                              // vertical rays on a vertical chord
+        {}, // no points: 0
+        { { 20, 0 } }, // one point
+        { { 20, 10 }, { 20, 10 }, { 20, 10 } }, // duplicate angles
+        { { 10, 0 }, { 20, 0 }, { 30, 0 } }, // three points on one line through the centre
+        { { 20, 30 }, { 20 * std::cos(30 * kRad) / std::cos(60 * kRad), 60 }, { 25, 200 } }, // on one line
+        { { 20, -30 }, { 22, 400 }, { 25, 720 } }, // angles outside 0 to 360
+        { { 20, 90 }, { 20, 270 } }, // vertical rays on a vertical chord
     };
     for (const auto &points : cases) {
         RadiusTable radii;
@@ -118,7 +118,7 @@ QByteArray CircleUpload(double radius, const QByteArray &extraLines = {})
 {
     ShapeTable right = MakeShapeTable(360), left = MakeShapeTable(360);
     for (int i = 0; i < 360; ++i)
-        right[i] = left[i] = {radius, double(i)};
+        right[i] = left[i] = { radius, double(i) };
     QByteArray upload = BuildOmaUpload(BuildOmaRecord(right, left).record, 18.0);
     return upload + extraLines;
 }
@@ -138,7 +138,7 @@ protected:
     }
     QVariantMap importOne(const QString &item, int row = 0)
     {
-        const auto imported = fixture.importDocument(ImportDocument(SoftwareHeader(u"Shop7"_s), {item}));
+        const auto imported = fixture.importDocument(ImportDocument(SoftwareHeader(u"Shop7"_s), { item }));
         notes = imported.items.at(0).notes;
         return fixture.stored(imported.numbers.at(row));
     }
@@ -150,9 +150,10 @@ protected:
 
 TEST_P(ImportedShape, FourExplicitPointsGiveARecordOfTheRightSideOnly)
 {
-    const QVariantMap row = importOne(FramePair(u"<boxWidth>40</boxWidth><distanceBetweenLenses>18,5</distanceBetweenLenses>"
-                                                u"<material>metal</material><shape>"_s
-                                                + ExplicitSide(u"RIGHT"_s, Circle(4, 25.0)) + u"</shape>"_s));
+    const QVariantMap row
+        = importOne(FramePair(u"<boxWidth>40</boxWidth><distanceBetweenLenses>18,5</distanceBetweenLenses>"
+                              u"<material>metal</material><shape>"_s
+            + ExplicitSide(u"RIGHT"_s, Circle(4, 25.0)) + u"</shape>"_s));
     const QByteArray r = record(row);
     EXPECT_TRUE(r.contains("TRCFMT=3;360;E;R;F")) << r.left(200).toStdString();
     EXPECT_FALSE(r.contains("TRCFMT=3;360;E;L"));
@@ -170,11 +171,10 @@ TEST_P(ImportedShape, FourExplicitPointsGiveARecordOfTheRightSideOnly)
 
 TEST_P(ImportedShape, TheSecondItemsRecordHoldsOnlyItsOwnSides)
 {
-    const auto imported = fixture.importDocument(ImportDocument(
-        SoftwareHeader(u"Shop7"_s),
-        {FramePair(u"<shape>"_s + ExplicitSide(u"RIGHT"_s, Circle(36, 25)) + ExplicitSide(u"LEFT"_s, Circle(36, 24))
-                   + u"</shape>"_s),
-         FramePair(u"<shape>"_s + ExplicitSide(u"RIGHT"_s, Circle(36, 22)) + u"</shape>"_s)}));
+    const auto imported = fixture.importDocument(ImportDocument(SoftwareHeader(u"Shop7"_s),
+        { FramePair(u"<shape>"_s + ExplicitSide(u"RIGHT"_s, Circle(36, 25)) + ExplicitSide(u"LEFT"_s, Circle(36, 24))
+              + u"</shape>"_s),
+            FramePair(u"<shape>"_s + ExplicitSide(u"RIGHT"_s, Circle(36, 22)) + u"</shape>"_s) }));
     ASSERT_EQ(imported.numbers.size(), 2u);
     const QByteArray first = record(fixture.stored(imported.numbers[0]));
     const QByteArray second = record(fixture.stored(imported.numbers[1]));
@@ -201,12 +201,13 @@ TEST_P(ImportedShape, NidekTraceGivesTheRecordOfTheFixture)
 {
     const QByteArray trace = readFileBytes(testDataPath(u"formats/nidek.bin"_s));
     const QByteArray expected = readFileBytes(testDataPath(u"formats/nidek.oma"_s));
-    const QVariantMap row = importOne(FramePair(u"<boxWidth>50.5</boxWidth><boxHeight>38,25</boxHeight>"_s
-                                                + Binaries(u"NIDEK"_s, trace)));
+    const QVariantMap row = importOne(
+        FramePair(u"<boxWidth>50.5</boxWidth><boxHeight>38,25</boxHeight>"_s + Binaries(u"NIDEK"_s, trace)));
     EXPECT_EQ(row.value(u"TRACERBIN"_s).toByteArray(), ScrambleToHex(expected));
     EXPECT_NEAR(row.value(u"BOX_A"_s).toDouble(), 50.5, 0.001);
     // a cut trace gives no shape, only the box
-    const QVariantMap cut = importOne(FramePair(u"<boxWidth>50.5</boxWidth>"_s + Binaries(u"NIDEK"_s, trace.left(900))));
+    const QVariantMap cut
+        = importOne(FramePair(u"<boxWidth>50.5</boxWidth>"_s + Binaries(u"NIDEK"_s, trace.left(900))));
     EXPECT_TRUE(cut.value(u"TRACERBIN"_s).isNull() || cut.value(u"TRACERBIN"_s).toString().isEmpty());
     EXPECT_TRUE(cut.value(u"FRAMEMATERIAL"_s).isNull());
     EXPECT_NEAR(cut.value(u"BOX_A"_s).toDouble(), 50.5, 0.001);
@@ -216,23 +217,24 @@ TEST_P(ImportedShape, NidekTraceGivesTheRecordOfTheFixture)
 // document has no drillHoles element; LF line ends are read alike.
 TEST_P(ImportedShape, OmaDrillRecordGivesTheRightHole)
 {
-    for (const bool bareLineFeeds : {false, true}) {
+    for (const bool bareLineFeeds : { false, true }) {
         SCOPED_TRACE(bareLineFeeds ? "LF line ends" : "CR LF line ends");
         QByteArray upload = CircleUpload(25.0, "DRILL=R;12.5;3.5;1.4;14.0;3.8\r\n");
         if (bareLineFeeds)
             upload.replace("\r\n", "\n");
         const QVariantMap row = importOne(FramePair(u"<material>DRILLED</material>"_s + Binaries(u"OMA3.02"_s, upload),
-                                                    u"<edging edgingType=\"ONSHAPE\"><polish>true</polish></edging>"_s));
-        EXPECT_EQ(ColumnDifferences(row, {{u"DP1_R_X"_s, -12.5}, {u"DP1_R_Y"_s, 3.5}, {u"DP1_R_DM"_s, 1.4},
-                                          {u"DP1_R_X1"_s, -14.0}, {u"DP1_R_Y1"_s, 3.8},
-                                          // the record's one side is mirrored to the other
-                                          {u"DP1_L_X"_s, 12.5}, {u"DP1_L_DM"_s, 1.4},
-                                          {u"DP2_R_DM"_s, QVariant(QMetaType::fromType<double>())},
-                                          {u"FRAMEMATERIAL"_s, u"Bohrbrille"_s}, {u"BEVELTYPE"_s, u"Flach"_s},
-                                          {u"EDGINGTYPE"_s, u"Nach Form"_s}, {u"EDGINGPOLISH"_s, u"1"_s}})
+            u"<edging edgingType=\"ONSHAPE\"><polish>true</polish></edging>"_s));
+        EXPECT_EQ(ColumnDifferences(row,
+                      { { u"DP1_R_X"_s, -12.5 }, { u"DP1_R_Y"_s, 3.5 }, { u"DP1_R_DM"_s, 1.4 },
+                          { u"DP1_R_X1"_s, -14.0 }, { u"DP1_R_Y1"_s, 3.8 },
+                          // the record's one side is mirrored to the other
+                          { u"DP1_L_X"_s, 12.5 }, { u"DP1_L_DM"_s, 1.4 },
+                          { u"DP2_R_DM"_s, QVariant(QMetaType::fromType<double>()) },
+                          { u"FRAMEMATERIAL"_s, u"Bohrbrille"_s }, { u"BEVELTYPE"_s, u"Flach"_s },
+                          { u"EDGINGTYPE"_s, u"Nach Form"_s }, { u"EDGINGPOLISH"_s, u"1"_s } })
                       .join(u'\n')
                       .toStdString(),
-                  "");
+            "");
         const QByteArray r = record(row);
         EXPECT_TRUE(r.contains("TRCFMT=3;1000")) << r.left(120).toStdString();
     }
@@ -240,27 +242,28 @@ TEST_P(ImportedShape, OmaDrillRecordGivesTheRightHole)
 
 TEST_P(ImportedShape, DrillHolesOfTheDocument)
 {
-    QString holes = u"<drillHoles side=\"RIGHT\">"
-                    u"<cDrillHole><point><x>21.5</x><y>3</y></point><dm>0</dm><diameterHole>2.2</diameterHole></cDrillHole>"
-                    u"<cDrillHole><point><x>10</x><y>1</y></point><point><x>12</x><y>1.5</y></point><dm>1.1</dm></cDrillHole>"_s;
+    QString holes
+        = u"<drillHoles side=\"RIGHT\">"
+          u"<cDrillHole><point><x>21.5</x><y>3</y></point><dm>0</dm><diameterHole>2.2</diameterHole></cDrillHole>"
+          u"<cDrillHole><point><x>10</x><y>1</y></point><point><x>12</x><y>1.5</y></point><dm>1.1</dm></cDrillHole>"_s;
     for (int k = 3; k <= 7; ++k)
         holes += u"<cDrillHole><point><x>%1</x><y>0</y></point><diameterHole>1</diameterHole></cDrillHole>"_s.arg(k);
     holes += u"</drillHoles><drillHoles side=\"LEFT\"><cDrillHole><point><x>21.5</x><y>3</y></point>"
              u"<diameterHole>2</diameterHole></cDrillHole></drillHoles>"_s;
     const QString frame = u"<material>DRILLED</material>"_s + Binaries(u"OMA3.02"_s, CircleUpload(25.0)) + holes;
-    for (const QString &supplier : {u"NORVA"_s, u"LUMA"_s}) {
+    for (const QString &supplier : { u"NORVA"_s, u"LUMA"_s }) {
         SCOPED_TRACE(supplier.toStdString());
         fixture.settings.activeSupplier = supplier;
         const double sign = supplier == u"NORVA"_s ? -1 : 1;
         const QVariantMap row = importOne(FramePair(frame));
-        EXPECT_EQ(ColumnDifferences(row, {{u"DP1_R_X"_s, sign * 21.5}, {u"DP1_R_DM"_s, 2.2}, {u"DP1_R_X1"_s, 0.0},
-                                          {u"DP2_R_X1"_s, sign * 12.0}, {u"DP2_R_Y1"_s, 1.5}, {u"DP2_R_DM"_s, 1.1},
-                                          {u"DP6_R_X"_s, sign * 6.0},
-                                          {u"DP1_L_X"_s, sign * 21.5}, {u"DP1_L_DM"_s, 2.0},
-                                          {u"DP2_L_X"_s, QVariant(QMetaType::fromType<double>())}})
+        EXPECT_EQ(ColumnDifferences(row,
+                      { { u"DP1_R_X"_s, sign * 21.5 }, { u"DP1_R_DM"_s, 2.2 }, { u"DP1_R_X1"_s, 0.0 },
+                          { u"DP2_R_X1"_s, sign * 12.0 }, { u"DP2_R_Y1"_s, 1.5 }, { u"DP2_R_DM"_s, 1.1 },
+                          { u"DP6_R_X"_s, sign * 6.0 }, { u"DP1_L_X"_s, sign * 21.5 }, { u"DP1_L_DM"_s, 2.0 },
+                          { u"DP2_L_X"_s, QVariant(QMetaType::fromType<double>()) } })
                       .join(u'\n')
                       .toStdString(),
-                  "");
+            "");
         ASSERT_FALSE(notes.empty());
         EXPECT_TRUE(notes.back().message.contains(u"1 holes beyond the sixth"_s)) << notes.back().message.toStdString();
     }
@@ -268,15 +271,17 @@ TEST_P(ImportedShape, DrillHolesOfTheDocument)
 
 TEST_P(ImportedShape, OtherTracerFormatsAreKeptAsTheyCame)
 {
-    const QVariantMap row = importOne(FramePair(u"<material>NYLOR</material><shape><tracerData><binaries format=\"XYZ\">"
-                                                u"ABCDEF</binaries></tracerData></shape>"_s,
-                                                u"<edging><polish>no</polish></edging>"_s));
-    EXPECT_EQ(ColumnDifferences(row, {{u"TRACERBIN"_s, u"ABCDEF"_s}, {u"FRAMEMATERIAL"_s, u"Nylor"_s},
-                                      {u"BEVELTYPE"_s, u"Nut"_s}, {u"EDGINGTYPE"_s, u"Kein Randen"_s},
-                                      {u"EDGINGPOLISH"_s, u"0"_s}, {u"EDGINGPOSTYPEVALUE"_s, u"0"_s}})
+    const QVariantMap row
+        = importOne(FramePair(u"<material>NYLOR</material><shape><tracerData><binaries format=\"XYZ\">"
+                              u"ABCDEF</binaries></tracerData></shape>"_s,
+            u"<edging><polish>no</polish></edging>"_s));
+    EXPECT_EQ(ColumnDifferences(row,
+                  { { u"TRACERBIN"_s, u"ABCDEF"_s }, { u"FRAMEMATERIAL"_s, u"Nylor"_s }, { u"BEVELTYPE"_s, u"Nut"_s },
+                      { u"EDGINGTYPE"_s, u"Kein Randen"_s }, { u"EDGINGPOLISH"_s, u"0"_s },
+                      { u"EDGINGPOSTYPEVALUE"_s, u"0"_s } })
                   .join(u'\n')
                   .toStdString(),
-              "");
+        "");
 }
 
 ZK_ON_BOTH_ENGINES(ImportedShape);

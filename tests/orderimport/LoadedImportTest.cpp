@@ -1,8 +1,8 @@
 #include "EnginesParam.h"
+#include "Helpers.h"
 #include "ImportFixture.h"
 #include "OrderEntryHarness.h"
 #include "StoredOrderLoader.h"
-#include "Helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -39,8 +39,8 @@ TEST_P(LoadedImport, ImportedPairReachesTheOrderEntry)
         + u"</points></explicit></shape>"
           u"<drillHoles side=\"RIGHT\"><cDrillHole><point><x>21.5</x><y>3.5</y></point><diameterHole>1.4</diameterHole>"
           u"</cDrillHole></drillHoles></frame></pair>"_s;
-    const auto imported = ImportInto(*h.catalogue.orders, *h.catalogue.lens, *h.ini, settings,
-                                     ImportDocument(SoftwareHeader(u"Shop7"_s), {item}));
+    const auto imported = ImportInto(
+        *h.catalogue.orders, *h.catalogue.lens, *h.ini, settings, ImportDocument(SoftwareHeader(u"Shop7"_s), { item }));
     ASSERT_EQ(imported.numbers.size(), 1u);
     const QString stored = imported.items[0].rows[0].value(u"TRACERBIN"_s).toString();
     ASSERT_FALSE(stored.isEmpty());
