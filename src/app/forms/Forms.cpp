@@ -23,6 +23,8 @@
 #include "TValuePicker.h"
 #include "TIniFile.h"
 #include "TImport.h"
+#include "TImportOrder.h"
+#include "Tb2bimport.h"
 #include "TInfoImport.h"
 #include "THauptform.h"
 #include "TKonfigurationNORVA.h"
@@ -101,6 +103,8 @@ namespace {
 std::unique_ptr<AppOrderEntryDialogs> s_orderEntryDialogs;
 } // namespace
 TImport *Import = nullptr;
+TImportOrder *ImportOrder = nullptr;
+Tb2bimport *b2bimport = nullptr;
 TKonfigurationNORVA *KonfigurationNORVA = nullptr;
 TOUpdate *OUpdate = nullptr;
 TWebConfig *WebConfig = nullptr;
@@ -161,6 +165,10 @@ void CreateForms(const MainWindowOptions &options)
     Hauptform->modules.statusImportVisible = [] { return InfoImport->isVisible(); };
     Hauptform->modules.runStatusImport = [] { InfoImport->runUnattended(); };
     Hauptform->setButtonHandler(u"AdvGlowButton111"_s, [] { InfoImport->exec(); });
+
+    ImportOrder = new TImportOrder(Hauptform->ASQLite3DB1(), Hauptform->ASQLite3DB3(), Init::IniFile.get());
+    ImportOrder->refreshOrderList = [] { Hauptform->ordersChanged(); };
+    Hauptform->setButtonHandler(u"AdvGlowButton121"_s, [] { ImportOrder->exec(); });
 
     Digitize = new TDigitize(Init::IniFile.get());
 
@@ -264,6 +272,16 @@ void CreateForms(const MainWindowOptions &options)
 
     PeripherieConfig = new TPeripherieConfig(*Init::IniFile, Init::ComputerName, Init::ProgramDir);
     Hauptform->setButtonHandler(u"AdvGlowButton091"_s, [] { PeripherieConfig->exec(); });
+
+    b2bimport = new Tb2bimport(Hauptform->ASQLite3DB1(), Hauptform->ASQLite3DB3(), Hauptform->ASQLite3DB4(),
+                               Init::IniFile.get());
+    b2bimport->arguments = options.arguments;
+    // the integration mode: the event loops end, then the program closes its databases
+    b2bimport->endProgram = [](int exitCode) { QCoreApplication::exit(exitCode); };
+    Hauptform->modules.runXmlImport = [](int modus) {
+        b2bimport->Modus = modus;
+        b2bimport->exec();
+    };
 
     Glasberatung = new TGlasberatung(Hauptform->ASQLite3DB3());
     Hauptform->setButtonHandler(u"AdvGlowButton041"_s, [] {
@@ -382,6 +400,8 @@ void FreeForms()
     FrameDB = nullptr;
     delete Glasberatung;
     Glasberatung = nullptr;
+    delete b2bimport;
+    b2bimport = nullptr;
     delete PeripherieConfig;
     PeripherieConfig = nullptr;
     delete WebConfig;
@@ -419,6 +439,8 @@ void FreeForms()
     Versionhistory = nullptr;
     delete Digitize;
     Digitize = nullptr;
+    delete ImportOrder;
+    ImportOrder = nullptr;
     delete InfoImport;
     InfoImport = nullptr;
     delete Fassungssuche;

@@ -1,11 +1,13 @@
 #include "ProgramMain.h"
 
+#include "B2bImportRun.h"
 #include "Forms.h"
 #include "Init.h"
 #include "Initialization.h"
 #include "MessageBox.h"
 #include "QtTranslations.h"
 #include "SingleInstance.h"
+#include "TIniFile.h"
 #include "THauptform.h"
 
 #include <QApplication>
@@ -36,16 +38,30 @@ int RunProgram()
     // Qt's own dialogs and buttons in the program's language from the start
     InstallQtTranslations(Init::LanguageId);
 
-    // one instance per session: a second start ends at once, silently
+    // the calling program of the integration mode reads only this run's result
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    const bool integration = IsIntegrationStart(*Init::IniFile, arguments);
+    if (integration)
+        RemoveIntegrationResult();
+
+    // one instance per session: a second start ends at once, silently,
+    // except that the integration's caller is told nothing was imported
     SingleInstanceLock instance;
     if (!instance.acquire()) {
+        int code = 0;
+        if (integration) {
+            WriteLogAlways(u"b2bimport"_s, u"ZK4 Connect is already running: the files named on the command line "
+                                           u"were not imported (404)"_s);
+            WriteIntegrationResult(404);
+            code = 404;
+        }
         InitFinalization();
-        return 0;
+        return code;
     }
 
     QApplication::setApplicationDisplayName(QString());
     MainWindowOptions options;
-    options.arguments = QCoreApplication::arguments().mid(1);
+    options.arguments = arguments;
     try {
         CreateForms(options);
     } catch (const StartupError &error) {

@@ -1000,7 +1000,7 @@ void THauptform::BTXMLImportClick()
     if (Init::ArchiveMode || !modules.runXmlImport)
         return;
     modules.runXmlImport(m_import.modus);
-    ReCalc(false);
+    ReCalc(true);
 }
 
 void THauptform::closeEvent(QCloseEvent *event)
