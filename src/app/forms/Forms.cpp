@@ -7,6 +7,7 @@
 #include "TEingabemaske.h"
 #include "TEingabemaskeHW.h"
 #include "TCopyKBMB.h"
+#include "ImportedCompleteFrame.h"
 #include "MakeCFAction.h"
 #include "TKBOutOfStock.h"
 #include "TMakeCF.h"
@@ -278,6 +279,13 @@ void CreateForms(const MainWindowOptions &options)
     b2bimport->arguments = options.arguments;
     // the integration mode: the event loops end, then the program closes its databases
     b2bimport->endProgram = [](int exitCode) { QCoreApplication::exit(exitCode); };
+    // each imported item is looked up in the supplier's complete-frame
+    // catalogue before its rows are built; the order entry's trees are left
+    // alone (the form may hold an order being edited)
+    b2bimport->completeFrame = [catalogue = std::make_shared<CompleteFrameCatalogue>(ImportCFCatalogue(
+                                    Hauptform->ASQLite3DB4()))](const QDomElement &item, int) {
+        return ResolveCompleteFrame(item, *catalogue).result;
+    };
     Hauptform->modules.runXmlImport = [](int modus) {
         b2bimport->Modus = modus;
         b2bimport->exec();

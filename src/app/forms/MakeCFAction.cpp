@@ -16,6 +16,17 @@
 
 using namespace Qt::StringLiterals;
 
+CompleteFrameCatalogue ImportCFCatalogue(DbConnection &completeFrame)
+{
+    CompleteFrameCatalogue::Context c;
+    c.ini = Init::IniFile.get();
+    c.completeFrame = &completeFrame;
+    c.logTag = u"b2bImport"_s;
+    c.translate = [](const QString &key) { return GetTranslation(key); };
+    c.login = [] { return CompleteFrameLogin(Init::IniFile.get()); };
+    return CompleteFrameCatalogue(std::move(c));
+}
+
 TMakeCF *CreateMakeCF(THauptform &main, TWaitSplash &wait)
 {
     CompleteFrameCatalogue::Context c;

@@ -1,8 +1,16 @@
 #pragma once
 
+#include "CompleteFrameCatalogue.h"
+
+class DbConnection;
 class THauptform;
 class TMakeCF;
 class TWaitSplash;
+
+// The complete-frame catalogue of the b2bRezod order import: the program's
+// settings, texts and login, no wait window and no question (the import's
+// dialog shows its progress in its memo).
+CompleteFrameCatalogue ImportCFCatalogue(DbConnection &completeFrame);
 
 // The dialog of the main window's convert action, with the complete-frame
 // catalogue of the program's connections, settings, texts and wait window.
