@@ -116,7 +116,7 @@ int progressCallback(void *userdata, curl_off_t dltotal, curl_off_t dlnow, curl_
     return 0;
 }
 
-enum class Kind { Get, Post, Upload, List };
+enum class Kind { Get, Post, Upload, List, Commands };
 
 class Transfer
 {
@@ -129,6 +129,10 @@ public:
     }
     ~Transfer()
     {
+        if (m_quote)
+            curl_slist_free_all(m_quote);
+        if (m_postQuote)
+            curl_slist_free_all(m_postQuote);
         if (m_headers)
             curl_slist_free_all(m_headers);
         if (m_curl)
@@ -136,6 +140,28 @@ public:
     }
     Transfer(const Transfer &) = delete;
     Transfer &operator=(const Transfer &) = delete;
+
+    // FTP commands sent after a successful transfer; a refused one fails it.
+    void setPostQuote(const QList<QByteArray> &commands)
+    {
+        for (const QByteArray &command : commands)
+            m_postQuote = curl_slist_append(m_postQuote, command.constData());
+    }
+
+    // FTP commands alone, on the connection of an earlier run() of this
+    // transfer when it is still open; url names the directory.
+    TransferResult runCommands(const QString &url, const QList<QByteArray> &commands)
+    {
+        m_url = url.toUtf8();
+        if (m_postQuote) {
+            curl_slist_free_all(m_postQuote);
+            m_postQuote = nullptr;
+        }
+        for (const QByteArray &command : commands)
+            m_quote = curl_slist_append(m_quote, command.constData());
+        Sink sink;
+        return run(Kind::Commands, nullptr, sink);
+    }
 
     TransferResult run(Kind kind, const QByteArray *payload, Sink &sink)
     {
@@ -168,7 +194,13 @@ public:
         case Kind::List:
             curl_easy_setopt(m_curl, CURLOPT_DIRLISTONLY, 1L);
             break;
+        case Kind::Commands:
+            curl_easy_setopt(m_curl, CURLOPT_UPLOAD, 0L);
+            curl_easy_setopt(m_curl, CURLOPT_NOBODY, 1L);
+            curl_easy_setopt(m_curl, CURLOPT_QUOTE, m_quote);
+            break;
         }
+        curl_easy_setopt(m_curl, CURLOPT_POSTQUOTE, m_postQuote);
         sink.maxBytes = m_options.maxBytes;
         curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, writeCallback);
         curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, &sink);
@@ -254,6 +286,8 @@ private:
     TransferOptions m_options;
     QByteArray m_user, m_password, m_proxy, m_proxyUser, m_proxyPassword;
     curl_slist *m_headers = nullptr;
+    curl_slist *m_quote = nullptr;
+    curl_slist *m_postQuote = nullptr;
 };
 
 TransferResult toMemory(Kind kind, const QString &url, const QByteArray *payload, const TransferOptions &options)
@@ -284,6 +318,21 @@ TransferResult post(const QString &url, const QByteArray &body, const TransferOp
 TransferResult upload(const QString &url, const QByteArray &data, const TransferOptions &options)
 {
     return toMemory(Kind::Upload, url, &data, options);
+}
+
+TransferResult uploadRenamed(const QString &dirUrl, const QString &tempName, const QString &finalName,
+    const QByteArray &data, const TransferOptions &options)
+{
+    Transfer transfer(dirUrl + tempName, options);
+    transfer.setPostQuote({"RNFR " + tempName.toUtf8(), "RNTO " + finalName.toUtf8()});
+    Sink sink;
+    TransferResult result = transfer.run(Kind::Upload, &data, sink);
+    if (result.curlCode == CURLE_QUOTE_ERROR) {
+        transfer.runCommands(dirUrl, {"DELE " + tempName.toUtf8()});
+        result.ok = false;
+        result.error = u"The server refused to rename the uploaded file to %1."_s.arg(finalName);
+    }
+    return result;
 }
 
 TransferResult listDirectory(const QString &url, const TransferOptions &options)

@@ -69,6 +69,13 @@ TransferResult post(const QString &url, const QByteArray &body, const TransferOp
 TransferResult downloadToFile(const QString &url, const QString &target, const TransferOptions &options);
 // FTP STOR of the bytes (or HTTP PUT).
 TransferResult upload(const QString &url, const QByteArray &data, const TransferOptions &options);
+// FTP: stores the bytes under tempName in the directory of dirUrl (ending
+// in "/") and, once the upload is complete, renames the file to finalName
+// on the same connection, so that no reader of the directory ever finds a
+// cut file under finalName. When the server refuses the rename, the
+// temporary file is deleted on that connection and the result fails.
+TransferResult uploadRenamed(const QString &dirUrl, const QString &tempName, const QString &finalName,
+    const QByteArray &data, const TransferOptions &options);
 // FTP name listing: one name a line in body; see names().
 TransferResult listDirectory(const QString &url, const TransferOptions &options);
 QStringList names(const QByteArray &listing);

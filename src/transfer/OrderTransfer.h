@@ -75,6 +75,8 @@ struct OrderTransferContext
     // The sending form's Finish: called at the end of every route of the
     // lens transfer (not after a failed dial-up, not by the goods orders).
     std::function<void()> finish;
+    // The pause between two failed FTP attempts (connect, login, inbox).
+    int ftpRetryPauseMs = 3000;
 };
 
 // How a transfer ended.

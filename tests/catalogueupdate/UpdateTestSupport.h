@@ -4,6 +4,7 @@
 #include "CatalogueUpdate.h"
 #include "DbConnection.h"
 #include "DbTestSupport.h"
+#include "FakeDialHelper.h"
 #include "BuiltTranslations.h"
 #include "OwnFtpServer.h"
 #include "TestSupport.h"
@@ -19,23 +20,6 @@
 
 #include <functional>
 #include <memory>
-
-// A dial-up helper for the tests, written as "rasdial" into a program
-// folder: it records each call in rasdial.log beside it (the arguments
-// joined by "|"), dials every entry but "Fails" (no carrier), "Silent" (ends
-// without a marker) and "Slow" (never ends in time), and answers a choice
-// with "Mobil Funk".
-class FakeDialHelper
-{
-public:
-    explicit FakeDialHelper(const QString &programDir);
-
-    QString path() const { return QDir(m_dir).filePath(QStringLiteral("rasdial")); }
-    QStringList calls() const;
-
-private:
-    QString m_dir;
-};
 
 // What the update showed.
 struct RecordingView final : CatalogueUpdateView

@@ -9,14 +9,15 @@
 
 using namespace Qt::StringLiterals;
 
-OwnFtpServer::OwnFtpServer(int bytesPerSecond)
+OwnFtpServer::OwnFtpServer(int bytesPerSecond, int readBytesPerSecond)
 {
     QDir().mkpath(root());
     const QString portFile = m_dir.filePath(u"port"_s);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     m_process.start(u"/usr/bin/python3"_s,
         { qEnvironmentVariable("ZK_TEST_SOURCE_DIR") + u"/tests/common/own_ftp_server.py"_s, root(), portFile,
-            TestPeers::ftpUser(), TestPeers::ftpPassword(), QString::number(bytesPerSecond) });
+            TestPeers::ftpUser(), TestPeers::ftpPassword(), QString::number(bytesPerSecond),
+            QString::number(readBytesPerSecond) });
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < 15000 && m_process.state() != QProcess::NotRunning) {

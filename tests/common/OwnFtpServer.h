@@ -5,14 +5,14 @@
 #include <QTemporaryDir>
 
 // An FTP server of one test (tests/common/own_ftp_server.py),
-// sending at most the given bytes a second (0: no limit), for a test to
-// kill; with the user and password of the FTP test server. Active transfers
+// sending and receiving at most the given bytes a second (0: no limit),
+// for a test to kill in the middle of a transfer; with the user and password of the FTP test server. Active transfers
 // are tested on it: the shared test server loses an active session now and
 // then when several clients use it at once.
 class OwnFtpServer
 {
 public:
-    explicit OwnFtpServer(int bytesPerSecond = 0);
+    explicit OwnFtpServer(int bytesPerSecond = 0, int readBytesPerSecond = 0);
     ~OwnFtpServer();
     bool isRunning() const { return m_port > 0; }
     QString hostPort() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }

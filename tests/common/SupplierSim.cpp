@@ -26,11 +26,14 @@ QString SimRequest::param(const QString &name) const
     return {};
 }
 
-SupplierSim::SupplierSim()
+SupplierSim::SupplierSim(bool withFtpInbox)
 {
     const QString script = qEnvironmentVariable("ZK_TEST_SOURCE_DIR") + u"/tools/supplier-sim/supplier_sim.py"_s;
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(u"/usr/bin/python3"_s, {script, u"--folder"_s, m_folder.path(), u"--watch-stdin"_s});
+    QStringList arguments{script, u"--folder"_s, m_folder.path(), u"--watch-stdin"_s};
+    if (withFtpInbox)
+        arguments << u"--ftp-user"_s << FtpUser << u"--ftp-password"_s << FtpPassword;
+    m_process.start(u"/usr/bin/python3"_s, arguments);
     if (!m_process.waitForStarted(waitCeilingMs()))
         return;
     while (m_process.canReadLine() || m_process.waitForReadyRead(waitCeilingMs())) {
@@ -123,7 +126,19 @@ QList<SimRequest> SupplierSim::requests() const
         const QJsonObject o = QJsonDocument::fromJson(file.readLine()).object();
         if (o.isEmpty())
             continue;
+        if (o.contains("answered"_L1)) {
+            const int seq = o.value("answered"_L1).toInt();
+            for (SimRequest &r : result) {
+                if (r.seq == seq) {
+                    r.answered = true;
+                    r.status = o.value("status"_L1).toInt();
+                    r.delivered = o.value("delivered"_L1).toBool();
+                }
+            }
+            continue;
+        }
         SimRequest r;
+        r.seq = o.value("seq"_L1).toInt();
         r.method = o.value("method"_L1).toString();
         r.path = o.value("path"_L1).toString();
         r.interfaceName = o.value("interface"_L1).toString();
@@ -157,6 +172,51 @@ QList<SimRequest> SupplierSim::soapRequests(const QString &operation) const
 void SupplierSim::clearRequests()
 {
     QFile::remove(m_folder.filePath(u"requests.log"_s));
+}
+
+QString SupplierSim::ftpHostPort() const
+{
+    const QString portFile = m_folder.filePath(u"ftp-port"_s);
+    if (!QFile::exists(portFile))
+        return {};
+    return u"127.0.0.1:"_s + QString::fromLatin1(readFileBytes(portFile)).trimmed();
+}
+
+QString SupplierSim::ftpInbox() const
+{
+    return m_folder.filePath(u"ftp/Volume_1/ftpvurma"_s);
+}
+
+QList<SupplierSim::FtpEvent> SupplierSim::ftpEvents() const
+{
+    QList<FtpEvent> events;
+    QFile file(m_folder.filePath(u"ftp-uploads.log"_s));
+    if (!file.open(QIODevice::ReadOnly))
+        return events;
+    while (!file.atEnd()) {
+        const QJsonObject o = QJsonDocument::fromJson(file.readLine()).object();
+        if (o.isEmpty())
+            continue;
+        FtpEvent event;
+        if (o.contains("renamed"_L1)) {
+            event.name = o.value("renamed"_L1).toString();
+            event.renamedTo = o.value("to"_L1).toString();
+        } else {
+            event.name = o.value("name"_L1).toString();
+            event.bytes = qint64(o.value("bytes"_L1).toDouble());
+            event.complete = o.value("complete"_L1).toBool();
+        }
+        events.append(event);
+    }
+    return events;
+}
+
+void SupplierSim::setFtpRefuseRename(bool refuse)
+{
+    if (refuse)
+        write(u"control/FTP.RNTO"_s, "refuse");
+    else
+        QFile::remove(m_folder.filePath(u"control/FTP.RNTO"_s));
 }
 
 QString SupplierSim::refusingUrl(const QString &path)

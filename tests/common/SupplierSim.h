@@ -24,6 +24,10 @@ struct SimRequest
     QString error; // why the request broke the contract; empty when it did not
     QString behaviour;
     QByteArray body;
+    int seq = 0;
+    bool answered = false; // the stand-in is done with the request
+    int status = 0;        // the HTTP status it answered (0: none sent)
+    bool delivered = false; // the whole answer was written to a client still connected
 
     QStringList paramNames() const;
     QString param(const QString &name) const;
@@ -37,7 +41,9 @@ public:
     static inline const QString Calc = QStringLiteral("ITQCalcService");
     static inline const QString Public = QStringLiteral("IZK4PublicSOAP");
 
-    SupplierSim();
+    // withFtpInbox: also a partner's order inbox by FTP (user FtpUser,
+    // password FtpPassword) with the directory Volume_1/ftpvurma.
+    explicit SupplierSim(bool withFtpInbox = false);
     ~SupplierSim();
     SupplierSim(const SupplierSim &) = delete;
     SupplierSim &operator=(const SupplierSim &) = delete;
@@ -68,6 +74,24 @@ public:
     QList<SimRequest> requests() const;
     QList<SimRequest> soapRequests(const QString &operation = QString()) const;
     void clearRequests();
+
+    static inline const QString FtpUser = QStringLiteral("vurma");
+    static inline const QString FtpPassword = QStringLiteral("inbox-secret");
+    // "127.0.0.1:PORT" of the FTP inbox; empty without one.
+    QString ftpHostPort() const;
+    // The inbox directory Volume_1/ftpvurma on disc.
+    QString ftpInbox() const;
+    // One line of the inbox's upload log.
+    struct FtpEvent
+    {
+        QString name;    // uploaded file, or the source of a rename
+        qint64 bytes = 0;
+        bool complete = false;
+        QString renamedTo; // set for a rename
+    };
+    QList<FtpEvent> ftpEvents() const;
+    // While set, the inbox refuses every rename.
+    void setFtpRefuseRename(bool refuse);
 
     // An address on 127.0.0.1 where nothing listens, so a connection is refused.
     static QString refusingUrl(const QString &path);

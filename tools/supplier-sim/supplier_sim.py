@@ -59,7 +59,17 @@ Requests are recorded in DIR/requests.log, one JSON object a line:
 seq, method, path, interface, kind ("wsdl", "soap", "other"), soapaction
 (the raw header, or null), content_type, operation, params ([name, type,
 value] in the order received), error (why the request broke the contract,
-or null), behaviour, body (the raw request body as text).
+or null), behaviour, body (the raw request body as text). Once a request
+has been answered (or given up), a further line {"answered": seq, "status":
+HTTP status or null when none was sent, "delivered": true when the whole
+answer was written to a client that was still connected}.
+
+With --ftp-user and --ftp-password it also serves a partner's order inbox
+by FTP (pyftpdlib) on another port of HOST, written to DIR/ftp-port: the
+root DIR/ftp holds the directory Volume_1/ftpvurma. Every upload is logged
+in DIR/ftp-uploads.log as {"name", "bytes", "complete"}, every rename as
+{"renamed": from, "to": name}. While DIR/control/FTP.RNTO exists, every
+rename is refused (550).
 """
 import argparse
 import base64
@@ -140,6 +150,12 @@ class Sim:
             entry["seq"] = self.seq
             with open(os.path.join(self.folder, "requests.log"), "a", encoding="utf-8") as f:
                 f.write(json.dumps(entry) + "\n")
+            return self.seq
+
+    def record_answer(self, seq, status, delivered):
+        with self.lock:
+            with open(os.path.join(self.folder, "requests.log"), "a", encoding="utf-8") as f:
+                f.write(json.dumps({"answered": seq, "status": status, "delivered": delivered}) + "\n")
 
     def read_file(self, *parts):
         path = os.path.join(*parts)
@@ -312,13 +328,28 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def log_message(self, fmt, *args):
         pass
 
+    def client_gone(self):
+        # before the answer a client sends nothing more: readable means closed
+        try:
+            r, _, _ = select.select([self.connection], [], [], 0)
+            return bool(r) and not self.connection.recv(1, socket.MSG_PEEK)
+        except OSError:
+            return True
+
     def send(self, status, body, ctype="text/xml; charset=utf-8", length=None):
-        self.send_response(status)
-        self.send_header("Content-Type", ctype)
-        self.send_header("Content-Length", str(len(body) if length is None else length))
-        self.end_headers()
-        self.wfile.write(body)
-        self.wfile.flush()
+        self.answer_status = status
+        connected = not self.client_gone()
+        try:
+            self.send_response(status)
+            self.send_header("Content-Type", ctype)
+            self.send_header("Content-Length", str(len(body) if length is None else length))
+            self.end_headers()
+            self.wfile.write(body)
+            self.wfile.flush()
+        except (BrokenPipeError, ConnectionResetError):
+            self.close_connection = True
+            connected = False
+        self.answer_delivered = connected and (length is None or length == len(body))
 
     def close_now(self):
         self.close_connection = True
@@ -361,14 +392,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return self.send(200, b"")
         status, body = normal(word == "huge")
         if word == "cut":
-            self.send_response(status)
-            self.send_header("Content-Type", "text/xml; charset=utf-8")
-            self.send_header("Content-Length", str(len(body)))
-            self.end_headers()
-            self.wfile.write(body[:len(body) // 2])
-            self.wfile.flush()
+            self.send(status, body[:len(body) // 2], length=len(body))
             return self.close_now()
         return self.send(status, body)
+
+    def answered(self, seq):
+        self.sim.record_answer(seq, getattr(self, "answer_status", None), getattr(self, "answer_delivered", False))
 
     def entry(self, kind, c, body=b""):
         return {"method": self.command, "path": self.path, "interface": c.name if c else None, "kind": kind,
@@ -383,8 +412,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.sim.record(entry)
             return self.send(404, b"not found", "text/plain")
         entry["behaviour"] = mode = self.sim.behaviour(c, "WSDL")
-        self.sim.record(entry)
-        self.behave(mode, lambda huge: (200, self.sim.wsdl(c)))
+        seq = self.sim.record(entry)
+        try:
+            self.behave(mode, lambda huge: (200, self.sim.wsdl(c)))
+        finally:
+            self.answered(seq)
 
     def do_POST(self):
         length = int(self.headers.get("Content-Length") or 0)
@@ -397,15 +429,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
         name, params, error = self.sim.parse_request(c, body, entry["soapaction"], entry["content_type"])
         entry.update(operation=name, params=params, error=error)
         entry["behaviour"] = mode = self.sim.behaviour(c, name if name in c.operations else None)
-        self.sim.record(entry)
-        if error:
-            return self.send(500, fault_envelope("Client", error))
-        if mode.strip() == "ps2pdf" and name == "PStoPDF":
-            body = self.sim.ps2pdf_answer(c, name, params)
-            if body is None:
-                return self.send(500, fault_envelope("Server", "Ghostscript could not convert the sheet"))
-            return self.send(200, body)
-        self.behave(mode, lambda huge: (200, self.sim.answer(c, name, params, huge)))
+        seq = self.sim.record(entry)
+        try:
+            if error:
+                return self.send(500, fault_envelope("Client", error))
+            if mode.strip() == "ps2pdf" and name == "PStoPDF":
+                body = self.sim.ps2pdf_answer(c, name, params)
+                if body is None:
+                    return self.send(500, fault_envelope("Server", "Ghostscript could not convert the sheet"))
+                return self.send(200, body)
+            self.behave(mode, lambda huge: (200, self.sim.answer(c, name, params, huge)))
+        finally:
+            self.answered(seq)
 
 
 class Server(http.server.ThreadingHTTPServer):
@@ -419,18 +454,77 @@ class Server(http.server.ThreadingHTTPServer):
         super().handle_error(request, client_address)
 
 
+def start_ftp_inbox(folder, host, user, password):
+    """The partner's order inbox over FTP, served on a thread of its own."""
+    import logging
+    from pyftpdlib.authorizers import DummyAuthorizer
+    from pyftpdlib.handlers import FTPHandler
+    from pyftpdlib.servers import FTPServer
+
+    root = os.path.join(folder, "ftp")
+    os.makedirs(os.path.join(root, "Volume_1", "ftpvurma"), exist_ok=True)
+    log_path = os.path.join(folder, "ftp-uploads.log")
+    log_lock = threading.Lock()
+
+    def log(entry):
+        with log_lock:
+            with open(log_path, "a", encoding="utf-8") as f:
+                f.write(json.dumps(entry) + "\n")
+
+    class InboxHandler(FTPHandler):
+        def logged(self, path, complete):
+            size = os.path.getsize(path) if os.path.exists(path) else 0
+            log({"name": os.path.relpath(path, root), "bytes": size, "complete": complete})
+
+        def on_file_received(self, file):
+            self.logged(file, True)
+
+        def on_incomplete_file_received(self, file):
+            self.logged(file, False)
+
+        def ftp_RNTO(self, path):
+            if os.path.exists(os.path.join(folder, "control", "FTP.RNTO")):
+                self._rnfr = None
+                self.respond("550 Renaming refused.")
+                return None
+            result = super().ftp_RNTO(path)
+            if result:
+                log({"renamed": os.path.relpath(result[0], root), "to": os.path.relpath(result[1], root)})
+            return result
+
+    # a handler of its own keeps pyftpdlib from setting up its INFO log
+    ftp_log = logging.getLogger("pyftpdlib")
+    ftp_log.addHandler(logging.StreamHandler())
+    ftp_log.setLevel(logging.WARNING)
+    authorizer = DummyAuthorizer()
+    authorizer.add_user(user, password, root, perm="elradfmwMT")
+    InboxHandler.authorizer = authorizer
+    InboxHandler.permit_foreign_addresses = True
+    InboxHandler.auth_failed_timeout = 0.1
+    server = FTPServer((host, 0), InboxHandler)
+    tmp = os.path.join(folder, "ftp-port.tmp")
+    with open(tmp, "w") as f:
+        f.write("%d\n" % server.socket.getsockname()[1])
+    os.replace(tmp, os.path.join(folder, "ftp-port"))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+
+
 def main():
     parser = argparse.ArgumentParser(description="supplier web-service stand-in")
     parser.add_argument("--folder", required=True)
     parser.add_argument("--port", type=int, default=0)
     parser.add_argument("--host", default="127.0.0.1")
     parser.add_argument("--watch-stdin", action="store_true")
+    parser.add_argument("--ftp-user")
+    parser.add_argument("--ftp-password")
     args = parser.parse_args()
     folder = os.path.abspath(args.folder)
     for sub in ("answers", "control"):
         os.makedirs(os.path.join(folder, sub), exist_ok=True)
     sim = Sim(folder, args.host)
     Handler.sim = sim
+    if args.ftp_user and args.ftp_password:
+        start_ftp_inbox(folder, args.host, args.ftp_user, args.ftp_password)
     server = Server((args.host, args.port), Handler)
     sim.port = server.server_address[1]
     with open(os.path.join(folder, "port"), "w") as f:
