@@ -21,18 +21,26 @@ struct RecordingRunView final : SendingRunView
     QStringList memo;   // plain lines as they stand, time-stamped ones with "[t] "
     QList<bool> okStates;
     QList<int> progress;
-    int orderMaximum = -1;
+    int orderMaximum = -1; // of the check pass
     int orderSteps = 0;
+    QList<std::pair<int, int>> orderBars; // every setting, the check pass's first
     int refreshed = 0;
     int labelResets = 0;
 
     void setProgress(int position) override { progress.append(position); }
     void setOrderProgress(int position, int maximum) override
     {
-        orderSteps = position;
-        orderMaximum = maximum;
+        if (orderBars.isEmpty()) {
+            orderSteps = position;
+            orderMaximum = maximum;
+        }
+        orderBars.append({position, maximum});
     }
-    void stepOrderProgress() override { ++orderSteps; }
+    void stepOrderProgress() override
+    {
+        if (orderBars.size() == 1)
+            ++orderSteps;
+    }
     void addMemoLine(const QString &text) override { memo.append(QStringLiteral("[t] ") + text); }
     void addMemoText(const QString &text) override { memo.append(text); }
     void clearMemo() override { memo.clear(); }

@@ -42,6 +42,12 @@ TEST_P(SendingRunTest, CleanOrdersGoOutInListOrder)
     EXPECT_EQ(view.memo.value(0), u"Die Aufträge werden geprüft..."_s);
     EXPECT_EQ(view.orderMaximum, 3);
     EXPECT_EQ(view.orderSteps, 3);
+    EXPECT_EQ(statuses(), QStringList({u"10:S"_s, u"11:S"_s, u"12:S"_s})) << view.memo.join(u'\n').toStdString();
+    const QList<SimRequest> sent = sim.soapRequests(u"SendXMLOrder"_s);
+    ASSERT_EQ(sent.size(), 1);
+    const QString document = sent[0].param(u"b2bxmlorder"_s);
+    EXPECT_LT(document.indexOf(u"K-12"_s), document.indexOf(u"K-10"_s));
+    EXPECT_LT(document.indexOf(u"K-10"_s), document.indexOf(u"K-11"_s));
     EXPECT_EQ(view.okStates.first(), false);
     EXPECT_EQ(view.okStates.last(), true);
     EXPECT_EQ(view.progress.last(), 100);
@@ -138,11 +144,21 @@ TEST_P(SendingRunTest, TheSelectionRule)
     EXPECT_EQ(result.checked, 3);
     EXPECT_EQ(view.orderMaximum, 4) << "the count takes the list's rows";
 
+    // the lens orders open again, as they were (the marks replace SENDEDATEI)
+    const auto reopen = [this] {
+        catalogue.orders->exec(u"UPDATE AUFTRAEGE SET STATUS = 'O', SENDEDATEI = CASE WHEN AUFTNR = 5 THEN "
+                               u"'IMPORTED' ELSE NULL END WHERE AUFTNR NOT IN (3, 7)"_s);
+    };
+    // the goods order goes out whatever its supplier
+    EXPECT_EQ(statuses(), QStringList({u"1:S"_s, u"2:O"_s, u"3:S"_s, u"4:S"_s, u"5:S"_s, u"6:O"_s, u"7:S"_s}))
+        << statuses().join(u' ').toStdString();
+    reopen();
     setIni(u"NORVA"_s, u"Kundengruppencode"_s, u"Kolbrant"_s);
     result = run();
-    EXPECT_EQ(result.sentList, u",5"_s) << "the group sends only imported orders";
+    EXPECT_EQ(result.sentList, u",5"_s) << view.memo.join(u'\n').toStdString() << statuses().join(u' ').toStdString();
     setIni(u"NORVA"_s, u"Kundengruppencode"_s, {});
 
+    reopen();
     result = run(u"4"_s);
     EXPECT_EQ(result.sentList, u",4"_s);
     result = run(u"6"_s);
