@@ -9,6 +9,7 @@
 #include "SupplierSim.h"
 #include "TExport.h"
 #include "TOrderGrid.h"
+#include "SchemaCheck.h"
 #include "TestSupport.h"
 #include "Translations.h"
 
@@ -94,7 +95,28 @@ TEST_F(SendingRunInTheProgram, TheSendButtonAsksAndRunsTheFormOnce)
     ASSERT_TRUE(button);
     ASSERT_TRUE(button->isEnabled());
     box.queueAnswer(MessageBox::Yes); // send the open orders
-    box.queueAnswer(MessageBox::Yes); // despite the findings
+    box.queueAnswer(MessageBox::Yes); // despite findings, if any
+    sim.setAnswer(u"GetOrderStatusIncrementalWithConfirmation"_s,
+        u"<OrderStatus><ConfirmationId>CONF-77</ConfirmationId><items><item><referenceNo>K-1004</referenceNo>"
+        u"<orderStatus>DISPATCHED</orderStatus><confirmedOrderId>A-9</confirmedOrderId>"
+        u"<estimatedDeliveryDate>01.02.2027</estimatedDeliveryDate></item></items></OrderStatus>"_s);
+    QList<qint64> open;
+    qint64 goods = 0;
+    qint64 sentBefore = 0;
+    {
+        QSqlQuery q = Hauptform->ASQLite3DB1().exec(u"SELECT AUFTNR, ORDERTYP, KOMMNR FROM AUFTRAEGE WHERE STATUS = 'O'"
+                                                    u" OR KOMMNR = 'K-1004' ORDER BY AUFTNR"_s);
+        while (q.next()) {
+            if (q.value(2).toString() == u"K-1004"_s)
+                sentBefore = q.value(0).toLongLong();
+            else if (q.value(1).toString() == u"GOODS"_s)
+                goods = q.value(0).toLongLong();
+            else
+                open.append(q.value(0).toLongLong());
+        }
+    }
+    ASSERT_EQ(open.size(), 2);
+    ASSERT_NE(goods, 0);
     const QStringList memo = runFromMainWindow([&] { button->click(); }, u"sending-run"_s);
 
     ASSERT_FALSE(box.shown().isEmpty());
@@ -104,6 +126,39 @@ TEST_F(SendingRunInTheProgram, TheSendButtonAsksAndRunsTheFormOnce)
     EXPECT_NE(result.ending, SendingRun::Ending::Failed) << memo.join(u'\n').toStdString();
     EXPECT_EQ(result.checked, 2) << memo.join(u'\n').toStdString();
     EXPECT_EQ(result.sentList.count(u','), 2) << result.sentList.toStdString();
+    EXPECT_TRUE(result.transfer.accepted()) << memo.join(u'\n').toStdString();
+
+    // the document the stand-in received is the copy the rows name, and valid
+    const QList<SimRequest> sent = sim.soapRequests(u"SendXMLOrder"_s);
+    ASSERT_EQ(sent.size(), 1);
+    const QString received = sent[0].param(u"b2bxmlorder"_s);
+    for (const qint64 number : open) {
+        QSqlQuery q = Hauptform->ASQLite3DB1().exec(
+            u"SELECT STATUS, SENDEDATEI, SENDEDATUM FROM AUFTRAEGE WHERE AUFTNR = ?"_s, {number});
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toString(), u"S"_s) << number;
+        EXPECT_EQ(q.value(1).toString(), result.transfer.copyPath) << number;
+        EXPECT_EQ(q.value(2).toString(), QDate::currentDate().toString(u"dd.MM.yyyy"_s)) << number;
+    }
+    const QByteArray kept = readFileBytes(result.transfer.copyPath);
+    EXPECT_EQ(QString::fromUtf8(kept), received);
+    const SchemaVerdict verdict = CheckAgainstSchema(kept);
+    EXPECT_TRUE(verdict.valid) << verdict.errors.toStdString();
+    EXPECT_FALSE(QFile::exists(path(u"NORVA/b2boptic.xml"_s)));
+
+    // the goods order went out on its own
+    EXPECT_EQ(sim.soapRequests(u"SendBIRVXMLOrder"_s).size(), 1);
+    EXPECT_EQ(status(goods), u"S"_s);
+
+    // the status answer reached the sent order and was confirmed with its id
+    QSqlQuery q = Hauptform->ASQLite3DB1().exec(
+        u"SELECT LIEFERDATUM, LIEFSTATUS FROM AUFTRAEGE WHERE AUFTNR = ?"_s, {sentBefore});
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), u"01.02.2027"_s);
+    EXPECT_EQ(q.value(1).toString(), GetTranslation(u"INFOIMP_DISPATCHED"_s) + u" (A-9)"_s);
+    const QList<SimRequest> confirmed = sim.soapRequests(u"ConfirmOrderStatusIncremental"_s);
+    ASSERT_EQ(confirmed.size(), 1);
+    EXPECT_EQ(confirmed[0].param(u"ConfirmId"_s), u"CONF-77"_s);
     EXPECT_EQ(memo.value(0), GetTranslation(u"EXPORT_MSG13"_s)) << memo.join(u'\n').toStdString();
     EXPECT_EQ(Export->windowTitle(), GetTranslation(u"EXPORT_CAPTION"_s));
 }
