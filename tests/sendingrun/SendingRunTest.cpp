@@ -270,3 +270,88 @@ TEST_P(SendingRunTest, EmptyListStillSendsGoodsAndImportsTheStatus)
 }
 
 ZK_ON_BOTH_ENGINES(SendingRunTest);
+
+namespace {
+
+// The stand-in failing at one of the four calls of a run.
+class SendingRunFaults : public ::testing::TestWithParam<DbEngine>, public SendingRunFixture
+{
+protected:
+    SendingRunFaults()
+        : SendingRunFixture(GetParam())
+    {
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(sim.isRunning());
+        setIni(u"MAIN"_s, u"NOSTATIMP"_s, u"0"_s);
+    }
+    // a stalled answer ends soon
+    BaseReceiveTimeout timeout {1500};
+};
+
+} // namespace
+
+TEST_P(SendingRunFaults, EachCallRefusingStallingFaultingOrAnsweringGarbage)
+{
+    const QString calls[] = {u"SendXMLOrder"_s, u"SendBIRVXMLOrder"_s, u"GetOrderStatusIncrementalWithConfirmation"_s,
+        u"ConfirmOrderStatusIncremental"_s};
+    const QString modes[] = {u"refuse"_s, u"stall"_s, u"fault Server busy"_s, u"garbage"_s, u"status 500"_s,
+        u"answer 401"_s, u"answer 404"_s};
+    qint64 next = 100;
+    for (const QString &call : calls) {
+        for (const QString &mode : modes) {
+            const bool answer = mode.startsWith(u"answer"_s);
+            if (answer && !call.startsWith(u"Send"_s))
+                continue;
+            SCOPED_TRACE((call + u' ' + mode).toStdString());
+            const qint64 lens = ++next;
+            const qint64 goods = ++next;
+            const qint64 sent = ++next;
+            add(cleanOrder(lens));
+            catalogue.addOrder({{u"AUFTNR"_s, goods}, {u"STATUS"_s, u"O"_s}, {u"ORDERTYP"_s, u"GOODS"_s},
+                {u"ISDELETED"_s, 0}, {u"GOODSPARTS"_s,
+                    u"<GoodsList><item><commercialcode>A1</commercialcode><pieces>1</pieces></item></GoodsList>"_s}});
+            host.sequence.append(goods);
+            catalogue.addOrder({{u"AUFTNR"_s, sent}, {u"STATUS"_s, u"S"_s}, {u"LIEFERANT"_s, u"NORVA"_s},
+                {u"KOMMNR"_s, u"REF-"_s + QString::number(sent)}, {u"ISDELETED"_s, 0}});
+            sim.setAnswer(u"GetOrderStatusIncrementalWithConfirmation"_s,
+                u"<r><ConfirmationId>C-"_s + QString::number(sent) + u"</ConfirmationId><items><i><referenceNo>REF-"_s
+                    + QString::number(sent)
+                    + u"</referenceNo><orderStatus>OPEN</orderStatus><estimatedDeliveryDate>01.03.2027"
+                      u"</estimatedDeliveryDate></i></items></r>"_s);
+            if (answer) {
+                sim.setAnswer(call, u"<r><result>"_s + mode.mid(7) + u"</result></r>"_s);
+            } else {
+                sim.setBehaviour(u"ITQCalcService."_s + call, mode);
+            }
+
+            const SendingRun::Result result = run();
+
+            sim.setBehaviour(u"ITQCalcService."_s + call, {});
+            if (answer)
+                sim.setAnswer(call, u"<r><result>200</result></r>"_s);
+            EXPECT_EQ(result.ending, Ending::Completed);
+            EXPECT_EQ(view.okStates.last(), true);
+            EXPECT_EQ(view.progress.last() == 100 || call.contains(u"Status"_s), true);
+            const auto statusOf = [this](qint64 number) {
+                QSqlQuery q = catalogue.orders->exec(u"SELECT STATUS, LIEFSTATUS FROM AUFTRAEGE WHERE AUFTNR = ?"_s,
+                    {number});
+                return q.next() ? q.value(0).toString() + u'|' + q.value(1).toString() : QString();
+            };
+            // an order is marked exactly when the supplier accepted it
+            EXPECT_EQ(statusOf(lens).left(1), call == u"SendXMLOrder"_s ? u"O"_s : u"S"_s);
+            EXPECT_EQ(statusOf(goods).left(1), call == u"SendBIRVXMLOrder"_s ? u"O"_s : u"S"_s);
+            // the status batch is stored only when it was read, and confirmed only then
+            const bool statusRead = call != u"GetOrderStatusIncrementalWithConfirmation"_s;
+            EXPECT_EQ(statusOf(sent), statusRead ? u"S|Offen"_s : u"S|"_s);
+            const int confirmations = int(sim.soapRequests(u"ConfirmOrderStatusIncremental"_s).size());
+            EXPECT_EQ(confirmations, statusRead ? 1 : 0);
+            EXPECT_GT(view.memo.size(), 2);
+            // the orders of this row are done with
+            catalogue.orders->exec(u"UPDATE AUFTRAEGE SET STATUS = 'X' WHERE AUFTNR IN (?, ?)"_s, {lens, goods});
+        }
+    }
+}
+
+ZK_ON_BOTH_ENGINES(SendingRunFaults);
