@@ -151,7 +151,7 @@ bool ReportsMissingPd(const QString &message)
     if (message.contains(u"PD und/oder Höhe fehlt"_s))
         return true;
     const QString translated = T(u"INPUT_MSG32"_s).trimmed();
-    return !translated.isEmpty() && message.contains(translated);
+    return !translated.isEmpty() && translated != NoTranslation && message.contains(translated);
 }
 
 void SendingRunView::serveEvents()
