@@ -104,8 +104,10 @@ public:
     // The list-refresh timer's state, and setting it.
     virtual bool refreshTimerEnabled() const { return false; }
     virtual void setRefreshTimerEnabled(bool enabled) { (void)enabled; }
-    // ReCalc(false): the list shows the changed rows.
+    // ReCalc(false) at the end of a run.
     virtual void reCalc() { }
+    // Order rows changed (marks, delivery states): the list is read again.
+    virtual void ordersChanged() { reCalc(); }
 };
 
 // The connections the run works on; they stay the caller's and are open.

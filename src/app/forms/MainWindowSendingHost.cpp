@@ -52,3 +52,8 @@ void MainWindowSendingHost::reCalc()
 {
     m_window.ReCalc(false);
 }
+
+void MainWindowSendingHost::ordersChanged()
+{
+    m_window.ordersChanged();
+}

@@ -17,6 +17,7 @@ public:
     bool refreshTimerEnabled() const override;
     void setRefreshTimerEnabled(bool enabled) override;
     void reCalc() override;
+    void ordersChanged() override;
 
 private:
     THauptform &m_window;

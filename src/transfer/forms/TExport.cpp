@@ -124,7 +124,7 @@ void TExport::clearMemo()
 
 void TExport::refreshOrderList()
 {
-    m_host.reCalc();
+    m_host.ordersChanged();
 }
 
 void TExport::setOkEnabled(bool enabled)
