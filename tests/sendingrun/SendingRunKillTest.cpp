@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QTest>
 
@@ -174,6 +175,81 @@ TEST_P(SendingRunKilled, AfterTheAcceptanceWhileTheMarksWaitOnALock)
     EXPECT_EQ(statuses(), QStringList({u"1:S"_s, u"2:S"_s, u"3:S"_s}));
     EXPECT_TRUE(sim.soapRequests(u"SendXMLOrder"_s).isEmpty()) << "no order in two accepted documents";
     EXPECT_EQ(result.items, 0);
+}
+
+TEST_P(SendingRunKilled, InTheCheckPass)
+{
+    for (qint64 n = 4; n <= 400; ++n)
+        add(cleanOrder(n));
+    startChild();
+    const QString log = folder.path() + u"/ZK4.LOG"_s;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QFile::exists(log) && readFileBytes(log).contains("Checking order"); }, waitCeilingMs()));
+    killChild();
+    EXPECT_TRUE(sim.soapRequests(u"SendXMLOrder"_s).isEmpty()) << "killed before its document went out";
+    EXPECT_EQ(scalar(*catalogue.orders, u"SELECT COUNT(*) FROM AUFTRAEGE WHERE STATUS = 'O'"_s).toInt(), 400);
+
+    const SendingRun::Result result = run();
+    EXPECT_TRUE(result.transfer.accepted());
+    EXPECT_EQ(result.items, 800);
+    EXPECT_EQ(scalar(*catalogue.orders, u"SELECT COUNT(*) FROM AUFTRAEGE WHERE STATUS = 'S'"_s).toInt(), 400);
+}
+
+TEST_P(SendingRunKilled, InTheGoodsPassAfterOneAcceptedGoodsOrder)
+{
+    for (qint64 n = 11; n <= 12; ++n) {
+        catalogue.addOrder({{u"AUFTNR"_s, n}, {u"STATUS"_s, u"O"_s}, {u"ORDERTYP"_s, u"GOODS"_s}, {u"ISDELETED"_s, 0},
+            {u"GOODSPARTS"_s, u"<GoodsList><item><commercialcode>A1</commercialcode><pieces>1</pieces></item></GoodsList>"_s}});
+    }
+    sim.setBehaviour(u"ITQCalcService.SendBIRVXMLOrder"_s, u"delay 2000"_s);
+    startChild();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.soapRequests(u"SendBIRVXMLOrder"_s).size() == 2; }, waitCeilingMs()));
+    killChild();
+    EXPECT_EQ(statuses(),
+        QStringList({u"1:S"_s, u"2:S"_s, u"3:S"_s, u"11:S"_s, u"12:O"_s}))
+        << "the first goods order accepted and marked, the second not answered";
+
+    sim.setBehaviour(u"ITQCalcService.SendBIRVXMLOrder"_s, {});
+    sim.clearRequests();
+    host.sequence = {1, 2, 3, 11, 12};
+    run();
+    EXPECT_EQ(statuses(), QStringList({u"1:S"_s, u"2:S"_s, u"3:S"_s, u"11:S"_s, u"12:S"_s}));
+    EXPECT_EQ(sim.soapRequests(u"SendBIRVXMLOrder"_s).size(), 1) << "only the open goods order goes again";
+    EXPECT_TRUE(sim.soapRequests(u"SendXMLOrder"_s).isEmpty());
+}
+
+TEST_P(SendingRunKilled, InTheStatusImportBeforeItsConfirmation)
+{
+    setIni(u"MAIN"_s, u"NOSTATIMP"_s, u"0"_s);
+    catalogue.addOrder({{u"AUFTNR"_s, 50}, {u"STATUS"_s, u"S"_s}, {u"LIEFERANT"_s, u"NORVA"_s},
+        {u"KOMMNR"_s, u"REF-50"_s}, {u"ISDELETED"_s, 0}});
+    sim.setAnswer(u"GetOrderStatusIncrementalWithConfirmation"_s,
+        u"<r><ConfirmationId>C-50</ConfirmationId><items><i><referenceNo>REF-50</referenceNo><orderStatus>"
+        u"COMPLETED</orderStatus><estimatedDeliveryDate>05.03.2027</estimatedDeliveryDate></i></items></r>"_s);
+    sim.setBehaviour(u"ITQCalcService.ConfirmOrderStatusIncremental"_s, u"delay 3000"_s);
+    startChild();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !sim.soapRequests(u"ConfirmOrderStatusIncremental"_s).isEmpty(); }, waitCeilingMs()));
+    killChild();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return sim.soapRequests(u"ConfirmOrderStatusIncremental"_s).value(0).answered; }, waitCeilingMs()));
+    EXPECT_FALSE(sim.soapRequests(u"ConfirmOrderStatusIncremental"_s).value(0).delivered);
+    EXPECT_EQ(statuses().mid(0, 3), QStringList({u"1:S"_s, u"2:S"_s, u"3:S"_s}));
+
+    // the batch comes again, is applied again and now confirmed
+    sim.setBehaviour(u"ITQCalcService.ConfirmOrderStatusIncremental"_s, {});
+    sim.clearRequests();
+    const SendingRun::Result result = run();
+    EXPECT_TRUE(result.statusImported);
+    QSqlQuery q = catalogue.orders->exec(u"SELECT STATUS, LIEFERDATUM, LIEFSTATUS FROM AUFTRAEGE WHERE AUFTNR = 50"_s);
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), u"S"_s);
+    EXPECT_EQ(q.value(1).toString(), u"05.03.2027"_s);
+    EXPECT_EQ(q.value(2).toString(), u"Fertiggestellt"_s);
+    const QList<SimRequest> confirmed = sim.soapRequests(u"ConfirmOrderStatusIncremental"_s);
+    ASSERT_EQ(confirmed.size(), 1);
+    EXPECT_EQ(confirmed[0].param(u"ConfirmId"_s), u"C-50"_s);
+    EXPECT_TRUE(confirmed[0].delivered);
 }
 
 ZK_ON_BOTH_ENGINES(SendingRunKilled);
