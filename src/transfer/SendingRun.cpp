@@ -5,7 +5,6 @@
 #include "DbConnection.h"
 #include "DbError.h"
 #include "Init.h"
-#include "IoError.h"
 #include "Log.h"
 #include "MessageBox.h"
 #include "OrderItemWriter.h"

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
@@ -121,7 +122,7 @@ TEST(SendingRunChild, RunOnTheParentsFolder)
 
 TEST_P(SendingRunKilled, WhileTheStandInDelaysItsAnswer)
 {
-    sim.setBehaviour(u"ITQCalcService.SendXMLOrder"_s, u"delay 3000"_s);
+    sim.setBehaviour(u"ITQCalcService.SendXMLOrder"_s, u"delay 8000"_s);
     startChild();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sim.soapRequests(u"SendXMLOrder"_s).isEmpty(); }, waitCeilingMs()));
     killChild();
@@ -136,6 +137,7 @@ TEST_P(SendingRunKilled, WhileTheStandInDelaysItsAnswer)
     const SendingRun::Result result = run();
     EXPECT_TRUE(result.transfer.accepted());
     EXPECT_EQ(statuses(), QStringList({u"1:S"_s, u"2:S"_s, u"3:S"_s}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.soapRequests(u"SendXMLOrder"_s).value(0).answered; }, waitCeilingMs()));
     const QList<SimRequest> again = sim.soapRequests(u"SendXMLOrder"_s);
     ASSERT_EQ(again.size(), 1);
     EXPECT_TRUE(again[0].delivered);
@@ -159,12 +161,12 @@ TEST_P(SendingRunKilled, AfterTheAcceptanceWhileTheMarksWaitOnALock)
         other.exec(u"BEGIN IMMEDIATE"_s);
     }
     startChild();
+    // the supplier's 200 has arrived and its acceptance is recorded: the marks wait
+    const QDir supplierFolder(folder.path() + u"/NORVA"_s);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            const SimRequest r = sim.soapRequests(u"SendXMLOrder"_s).value(0);
-            return r.answered && r.delivered;
-        },
-        waitCeilingMs()));
+        [&] { return !supplierFolder.entryList({u"*.accepted"_s}, QDir::Files).isEmpty(); }, waitCeilingMs()));
+    const SimRequest accepted = sim.soapRequests(u"SendXMLOrder"_s).value(0);
+    EXPECT_EQ(accepted.status, 200);
     killChild();
     other.exec(u"ROLLBACK"_s);
     EXPECT_EQ(statuses(), QStringList({u"1:O"_s, u"2:O"_s, u"3:O"_s})) << "the marks never reached the table";
@@ -226,7 +228,7 @@ TEST_P(SendingRunKilled, InTheStatusImportBeforeItsConfirmation)
     sim.setAnswer(u"GetOrderStatusIncrementalWithConfirmation"_s,
         u"<r><ConfirmationId>C-50</ConfirmationId><items><i><referenceNo>REF-50</referenceNo><orderStatus>"
         u"COMPLETED</orderStatus><estimatedDeliveryDate>05.03.2027</estimatedDeliveryDate></i></items></r>"_s);
-    sim.setBehaviour(u"ITQCalcService.ConfirmOrderStatusIncremental"_s, u"delay 3000"_s);
+    sim.setBehaviour(u"ITQCalcService.ConfirmOrderStatusIncremental"_s, u"delay 8000"_s);
     startChild();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return !sim.soapRequests(u"ConfirmOrderStatusIncremental"_s).isEmpty(); }, waitCeilingMs()));
@@ -246,6 +248,9 @@ TEST_P(SendingRunKilled, InTheStatusImportBeforeItsConfirmation)
     EXPECT_EQ(q.value(0).toString(), u"S"_s);
     EXPECT_EQ(q.value(1).toString(), u"05.03.2027"_s);
     EXPECT_EQ(q.value(2).toString(), u"Fertiggestellt"_s);
+    // the stand-in notes its answer after writing it
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return sim.soapRequests(u"ConfirmOrderStatusIncremental"_s).value(0).answered; }, waitCeilingMs()));
     const QList<SimRequest> confirmed = sim.soapRequests(u"ConfirmOrderStatusIncremental"_s);
     ASSERT_EQ(confirmed.size(), 1);
     EXPECT_EQ(confirmed[0].param(u"ConfirmId"_s), u"C-50"_s);
