@@ -13,6 +13,9 @@
 //   PublicServiceHost                     public order and status service, host[:port]
 //   UpdateFtpHost, UpdateFtpUser, UpdateFtpPassword   built-in update-server access
 //   DefaultCustomerPassword               customer password when KundenID is missing
+//   PartnerFtpHost, PartnerFtpUser, PartnerFtpPassword
+//                                         the partner's order inbox of an export-master
+//                                         installation (host[:port]; user default "vurma")
 //   ExportMasterCalcUser, ExportMasterCalcPassword
 //                                         the calculation account of an export-master
 //                                         installation (user number, password)

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DbConnection.h"
 #include "DbError.h"
+#include "FieldReaders.h"
 #include "Helpers.h"
 #include "Init.h"
 #include "OrderDocumentHeader.h"
@@ -88,9 +89,9 @@ bool SaveGoodsOrderDocument(DbConnection &orders, qint64 orderNumber, OrderTrans
             return false;
         }
         row.orderNumber = query.value(0).toLongLong();
-        row.commission = query.value(1).toString();
-        row.remark = query.value(2).toString();
-        row.goodsParts = query.value(3).toString();
+        row.commission = FieldAsTextAt(query, 1);
+        row.remark = FieldAsTextAt(query, 2);
+        row.goodsParts = FieldAsTextAt(query, 3);
     } catch (const DbError &error) {
         WriteLogAlways(GoodsModule, u"Goods order "_s + number + u" cannot be read: "_s + error.message());
         view.addMemoLine(GetTranslation(u"EXPORT_GOODSNOTREAD"_s) + u' ' + number);

@@ -153,21 +153,18 @@ RouteOutcome ftpRoute(const QString &document, const QString &folder, OrderTrans
             view.setProgress(55 + int(35 * done / total));
         return true;
     };
-    QString copyPath;
+    view.setProgress(55);
+    log(u"Copy file for transfer..."_s);
+    const QString copyPath = UniqueCopyPath(folder, u"b2boptic"_s, login.customerNumber);
+    if (!CopyFileKeepDate(document, copyPath)) {
+        WriteLogAlways(ExportModule, u"The transfer copy "_s + copyPath + u" cannot be written."_s);
+        view.addMemoLine(GetTranslation(u"EXPORT_NODOCUMENT"_s));
+        route.outcome = TransferOutcome::NoDocument;
+        return route;
+    }
+    const QString name = QFileInfo(copyPath).fileName();
     TransferResult result;
     for (int attempt = 1; attempt <= kFtpAttempts; ++attempt) {
-        if (attempt == 1) {
-            view.setProgress(55);
-            log(u"Copy file for transfer..."_s);
-            copyPath = UniqueCopyPath(folder, u"b2boptic"_s, login.customerNumber);
-            if (!CopyFileKeepDate(document, copyPath)) {
-                WriteLogAlways(ExportModule, u"The transfer copy "_s + copyPath + u" cannot be written."_s);
-                view.addMemoLine(GetTranslation(u"EXPORT_NODOCUMENT"_s));
-                route.outcome = TransferOutcome::NoDocument;
-                return route;
-            }
-        }
-        const QString name = QFileInfo(copyPath).fileName();
         bytesSent = 0;
         result = NetTransfer::uploadRenamed(dirUrl, name + u".part"_s, name, bytes, options);
         if (result.ok || !connectionFailure(result, bytesSent))
@@ -338,13 +335,16 @@ SoapOutcome SendBySoap(const SoapSend &send, OrderTransferView &view)
         answer = send.goods
             ? service->SendBIRVXMLOrder(send.manufacturer, send.login.customerId, send.login.password, document)
             : service->SendXMLOrder(send.manufacturer, send.login.customerId, send.login.password, document);
-    } catch (const SoapError &error) {
+    } catch (const std::exception &error) {
         // No answer is no rejection: the supplier may have the document,
-        // so the copy stays as the record of what was sent.
-        log(u"Transfer failed with Exception message "_s + error.message() + u" (SoapError)"_s);
-        WriteLogAlways(ExportModule, u"No answer to the transfer of "_s + send.copyPath + u": "_s + error.message());
+        // so the copy stays as the record of what was sent. The texts of
+        // the service layer name no secret.
+        const auto *soap = dynamic_cast<const SoapError *>(&error);
+        const QString message = soap ? soap->message() : QString::fromUtf8(error.what());
+        log(u"Transfer failed with Exception message "_s + message + (soap ? u" (SoapError)"_s : u" (exception)"_s));
+        WriteLogAlways(ExportModule, u"No answer to the transfer of "_s + send.copyPath + u": "_s + message);
         result.outcome = TransferOutcome::NoAnswer;
-        result.error = error.message();
+        result.error = message;
         return result;
     }
     log(u"Transfer done, got result... "_s);

@@ -198,7 +198,10 @@ QList<SupplierSim::FtpEvent> SupplierSim::ftpEvents() const
         if (o.isEmpty())
             continue;
         FtpEvent event;
-        if (o.contains("renamed"_L1)) {
+        if (o.contains("login"_L1)) {
+            event.login = o.value("login"_L1).toString();
+            event.loginOk = o.value("ok"_L1).toBool();
+        } else if (o.contains("renamed"_L1)) {
             event.name = o.value("renamed"_L1).toString();
             event.renamedTo = o.value("to"_L1).toString();
         } else {

@@ -81,13 +81,15 @@ public:
     QString ftpHostPort() const;
     // The inbox directory Volume_1/ftpvurma on disc.
     QString ftpInbox() const;
-    // One line of the inbox's upload log.
+    // One line of the inbox's log: an upload, a rename or a login.
     struct FtpEvent
     {
         QString name;    // uploaded file, or the source of a rename
         qint64 bytes = 0;
         bool complete = false;
         QString renamedTo; // set for a rename
+        QString login;     // set for a login: the user
+        bool loginOk = false;
     };
     QList<FtpEvent> ftpEvents() const;
     // While set, the inbox refuses every rename.

@@ -1,8 +1,6 @@
-#include "EnginesParam.h"
 #include "TransferTestSupport.h"
 
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 

@@ -85,7 +85,6 @@ TEST_P(OrderMarksTest, MarksThatCannotBeWrittenAreCompletedByTheNextRunFromTheAc
     Init::DebugMode = false;
     // the next day's run
     clock.set(QDateTime(QDate(2026, 12, 19), QTime(8, 0)));
-    orders->exec(u"UPDATE AUFTRAEGE SET STATUS = 'X' WHERE AUFTNR = 103"_s);
     view = {};
 
     EXPECT_EQ(CompletePendingMarks(*orders, view), 1);
@@ -93,7 +92,7 @@ TEST_P(OrderMarksTest, MarksThatCannotBeWrittenAreCompletedByTheNextRunFromTheAc
     const QString sent = u"S|"_s + copyPath() + u"|18.12.2026"_s;
     EXPECT_EQ(marks(101), sent) << "the date of the copy's name";
     EXPECT_EQ(marks(102), sent);
-    EXPECT_EQ(marks(103), u"X||"_s);
+    EXPECT_EQ(marks(103), u"O||"_s) << "an open order that the record does not name";
     EXPECT_FALSE(QFile::exists(copyPath() + u".accepted"_s));
     EXPECT_EQ(view.memo, QStringList{T("EXPORT_PENDINGDONE") + u' ' + QFileInfo(copyPath()).fileName()});
     EXPECT_EQ(CompletePendingMarks(*orders, view), 0) << "done once";

@@ -1,8 +1,9 @@
-#include "EnginesParam.h"
 #include "OwnFtpServer.h"
 #include "TestPeers.h"
 #include "TransferTestSupport.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -102,6 +103,8 @@ TEST_F(OrderTransferTest, EveryEndingOfTheStandardRoute)
             TransferOutcome::NoRoute, {u"EXPORT_MSG09"_s}, false, true, false, false},
         {"no customer password", [](OrderTransferTest &t) { t.setIni(u"NORVA"_s, u"KundenID"_s, QString()); },
             TransferOutcome::NotConfigured, {u"EXPORT_NOTCONFIGURED"_s, u"EXPORT_MSG09"_s}, false, true, false, false},
+        {"no document", [](OrderTransferTest &t) { QFile::remove(t.documentPath()); }, TransferOutcome::NoDocument,
+            {u"EXPORT_NODOCUMENT"_s, u"EXPORT_MSG09"_s}, false, false, false, false},
     };
     FakeDialHelper helper(folder.path());
     for (const Case &c : cases) {
@@ -161,6 +164,52 @@ TEST_F(OrderTransferTest, EveryEndingOfTheStandardRoute)
         }
     }
     EXPECT_FALSE(logText().contains(u"geheim"_s)) << "the password stays out of the log";
+}
+
+// The stand-in's log tells what the client received: only a whole answer
+// to a client still connected counts as delivered.
+TEST_F(OrderTransferTest, TheStandInRecordsTheAnswerAndWhetherItReachedTheClient)
+{
+    struct Case
+    {
+        QString behaviour;
+        TransferOutcome outcome;
+        int status;
+        bool delivered;
+    };
+    const Case cases[] = {
+        {QString(), TransferOutcome::Accepted, 200, true},
+        {u"cut"_s, TransferOutcome::NoAnswer, 200, false},
+        {u"stall"_s, TransferOutcome::NoAnswer, 0, false},
+        {u"delay 6000"_s, TransferOutcome::NoAnswer, 200, false},
+        {u"status 503"_s, TransferOutcome::NoAnswer, 503, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.behaviour.toStdString());
+        sim.clearRequests();
+        sim.setBehaviour(u"ITQCalcService.SendXMLOrder"_s, c.behaviour);
+        clock.set(clock.currentDateTime().addSecs(60));
+        writeDocument();
+        // the window is served while the call waits
+        int ticks = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+        timer.start(50);
+        EXPECT_EQ(transfer(u",101"_s).outcome, c.outcome);
+        timer.stop();
+        if (c.behaviour == u"stall"_s) {
+            EXPECT_GE(ticks, 2) << "timers run while the call waits";
+        }
+        const auto answered = [this] {
+            const QList<SimRequest> requests = sim.soapRequests(kSend);
+            return requests.size() == 1 && requests[0].answered;
+        };
+        ASSERT_TRUE(waitUntil(answered));
+        const SimRequest request = sim.soapRequests(kSend)[0];
+        EXPECT_EQ(request.status, c.status);
+        EXPECT_EQ(request.delivered, c.delivered);
+        orders->exec(u"UPDATE AUFTRAEGE SET STATUS = 'O'"_s);
+    }
 }
 
 TEST_F(OrderTransferTest, TheManufacturerCodeOfEachConfigurationOnTheStandardRoute)
@@ -284,6 +333,11 @@ TEST_F(PartnerRouteTest, TheCopyIsUploadedUnderATemporaryNameAndRenamedWhenCompl
         const QString name = QFileInfo(result.copyPath).fileName();
         EXPECT_EQ(readFileBytes(sim.ftpInbox() + u'/' + name), document);
         EXPECT_FALSE(QFile::exists(sim.ftpInbox() + u'/' + name + u".part"_s));
+        // the inbox logs a rename after its answer
+        ASSERT_TRUE(waitUntil([&] {
+            const QList<SupplierSim::FtpEvent> events = sim.ftpEvents();
+            return !events.isEmpty() && events.last().renamedTo.endsWith(name);
+        }));
         const QList<SupplierSim::FtpEvent> events = sim.ftpEvents();
         ASSERT_GE(events.size(), 2);
         const SupplierSim::FtpEvent upload = events[events.size() - 2];
@@ -307,18 +361,18 @@ TEST_F(PartnerRouteTest, EveryFailureOfTheFtpRouteLeavesTheOrdersOpenAndNoCopy)
         std::function<void(PartnerRouteTest &)> setUp;
         TransferOutcome outcome;
         QString firstMemo; // the line before EXPORT_MSG09, if any
-        int attempts;      // logins the inbox saw, -1: not counted
+        int logins;        // the inbox's logins (accepted or refused)
     };
     const Case cases[] = {
         {"login refused", [](PartnerRouteTest &t) { t.usePartnerInbox(t.sim.ftpHostPort(), u"wrong"_s); },
-            TransferOutcome::FtpNoConnection, QString(), -1},
+            TransferOutcome::FtpNoConnection, QString(), 8},
         {"no inbox directory", [](PartnerRouteTest &t) { QDir(t.sim.ftpInbox()).removeRecursively(); },
-            TransferOutcome::FtpNoConnection, QString(), -1},
+            TransferOutcome::FtpNoConnection, QString(), 8},
         {"nothing listens", [](PartnerRouteTest &t) {
                 t.usePartnerInbox(SupplierSim::refusingUrl(QString()).mid(7)); },
-            TransferOutcome::FtpNoConnection, QString(), -1},
+            TransferOutcome::FtpNoConnection, QString(), 0},
         {"rename refused", [](PartnerRouteTest &t) { t.sim.setFtpRefuseRename(true); },
-            TransferOutcome::FtpUploadFailed, QString(), -1},
+            TransferOutcome::FtpUploadFailed, QString(), 1},
         {"no host", [](PartnerRouteTest &t) { t.setInstall("PartnerFtpPassword=x\r\n"); },
             TransferOutcome::NotConfigured, T("EXPORT_FTPNOTCONFIGURED"), 0},
         {"no password", [](PartnerRouteTest &t) { t.setInstall("PartnerFtpHost=" + t.sim.ftpHostPort().toUtf8() + "\r\n"); },
@@ -349,9 +403,13 @@ TEST_F(PartnerRouteTest, EveryFailureOfTheFtpRouteLeavesTheOrdersOpenAndNoCopy)
         EXPECT_EQ(supplierFiles(), QStringList{u"b2boptic.xml"_s}) << "no copy, no acceptance record";
         EXPECT_TRUE(inbox().isEmpty()) << "no document, cut or whole, in the inbox";
         EXPECT_EQ(finished, 1);
-        if (c.attempts == 0) {
-            EXPECT_EQ(sim.ftpEvents().size(), eventsBefore);
-        }
+        const auto logins = [&] {
+            const QList<SupplierSim::FtpEvent> events = sim.ftpEvents().mid(eventsBefore);
+            return int(std::count_if(events.begin(), events.end(), [](const auto &e) { return !e.login.isEmpty(); }));
+        };
+        // a refused login is logged after its answer
+        waitUntil([&] { return logins() >= c.logins; });
+        EXPECT_EQ(logins(), c.logins);
     }
     sim.setFtpRefuseRename(false);
     EXPECT_FALSE(logText().contains(SupplierSim::FtpPassword));

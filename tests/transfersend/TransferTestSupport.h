@@ -17,11 +17,13 @@
 #include "TestSupport.h"
 #include "Translations.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QThread>
 
 #include <memory>
 
@@ -40,6 +42,17 @@ struct RecordingTransferView final : OrderTransferView
     void enableOk() override { ++okEnabled; }
     void refreshOrderList() override { ++refreshed; }
 };
+
+// Waits until the condition holds (a peer's log line arrives after its
+// answer), at most the ceiling; the condition's last value.
+template <typename Condition>
+bool waitUntil(Condition condition)
+{
+    QDeadlineTimer deadline(waitCeilingMs());
+    while (!condition() && !deadline.hasExpired())
+        QThread::msleep(20);
+    return condition();
+}
 
 // The text of a translation key, as the memo shows it.
 inline QString T(const char *key)

@@ -68,7 +68,7 @@ With --ftp-user and --ftp-password it also serves a partner's order inbox
 by FTP (pyftpdlib) on another port of HOST, written to DIR/ftp-port: the
 root DIR/ftp holds the directory Volume_1/ftpvurma. Every upload is logged
 in DIR/ftp-uploads.log as {"name", "bytes", "complete"}, every rename as
-{"renamed": from, "to": name}. While DIR/control/FTP.RNTO exists, every
+{"renamed": from, "to": name}, every login as {"login": user, "ok"}. While DIR/control/FTP.RNTO exists, every
 rename is refused (550).
 """
 import argparse
@@ -475,6 +475,12 @@ def start_ftp_inbox(folder, host, user, password):
         def logged(self, path, complete):
             size = os.path.getsize(path) if os.path.exists(path) else 0
             log({"name": os.path.relpath(path, root), "bytes": size, "complete": complete})
+
+        def on_login(self, username):
+            log({"login": username, "ok": True})
+
+        def on_login_failed(self, username, password):
+            log({"login": username, "ok": False})
 
         def on_file_received(self, file):
             self.logged(file, True)
