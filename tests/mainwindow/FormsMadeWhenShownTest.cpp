@@ -7,12 +7,14 @@
 #include "TIniFile.h"
 #include "TestSupport.h"
 #include "MainWindowFixture.h"
+#include "TEingabemaskeHW.h"
 #include "TKonfigurationNORVA.h"
 #include "TORVEX.h"
 #include "THauptform.h"
 #include "TValuePicker.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -35,6 +37,9 @@ TEST_F(FormsMadeWhenShown, TheirWidgetsComeWithTheFirstShowing)
     EXPECT_EQ(ORVEX->BT_TakeData, nullptr);
     EXPECT_EQ(DptEntry->AdvStringGrid1, nullptr);
     EXPECT_EQ(AxeEntry->AdvStringGrid1, nullptr);
+    auto *goods = static_cast<TEingabemaskeHW *>(Hauptform->findChild<QDialog *>(u"TEingabemaskeHW"_s));
+    ASSERT_TRUE(goods);
+    EXPECT_EQ(goods->AdvStringGrid1, nullptr);
 
     // the configuration dialog from its tool-bar button: filled from ZK4.INI,
     // at its designer form's width
