@@ -13,6 +13,7 @@
 #include "THauptform.h"
 #include "TValuePicker.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QLineEdit>
@@ -74,6 +75,48 @@ TEST_F(FormsMadeWhenShown, TheirWidgetsComeWithTheFirstShowing)
     Hauptform->button(u"AdvGlowButton112"_s)->click();
     EXPECT_TRUE(*shownOnlyForLooking);
     EXPECT_TRUE(Hauptform->isVisible());
+}
+
+// The dialogs whose designer forms are set up late, from their tool-bar
+// buttons: each shows its controls when first shown.
+TEST_F(FormsMadeWhenShown, DesignerFormsSetUpLateShowWholeFromTheToolBar)
+{
+    const auto window = [](const QString &name) -> QDialog * {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == name)
+                return qobject_cast<QDialog *>(top);
+        }
+        return nullptr;
+    };
+    struct Case
+    {
+        const char16_t *button;
+        const char16_t *dialog;
+        const char16_t *control; // one of its designer form's controls
+        const char16_t *screenshot;
+    };
+    const Case cases[] = {
+        {u"AdvGlowButton042", u"FrameDB", u"ListBox1", u"framedb-made-when-shown.png"},
+        {u"AdvGlowButton131", u"TTANInfos", u"TANTree", u"tan-information-made-when-shown.png"},
+        {u"AdvGlowButton091", u"PeripherieConfig", u"Modell", u"peripherals-made-when-shown.png"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.dialog).toStdString());
+        QDialog *dialog = window(QString::fromUtf16(c.dialog));
+        ASSERT_TRUE(dialog);
+        const QString control = QString::fromUtf16(c.control);
+        EXPECT_EQ(dialog->findChild<QWidget *>(control), nullptr) << "not made before its first showing";
+        auto shown = std::make_shared<bool>(false);
+        const QString screenshot = QString::fromUtf16(c.screenshot);
+        whenModal(dialog, [dialog, control, shown, screenshot] {
+            QWidget *widget = dialog->findChild<QWidget *>(control);
+            *shown = widget && widget->isVisible();
+            saveScreenshot(dialog, artifactPath(screenshot));
+            dialog->reject();
+        });
+        Hauptform->button(QString::fromUtf16(c.button))->click();
+        EXPECT_TRUE(*shown);
+    }
 }
 
 } // namespace

@@ -63,6 +63,7 @@ TKonfigurationNORVA::TKonfigurationNORVA(MainDatabases &databases, QWidget *pare
     , m_dataReorg(new TDataReorg(databases, this))
     , m_clearCFCache(new TClearCFCache(databases.completeFrame, this))
 {
+    setObjectName(u"TKonfigurationNORVA"_s);
     m_widgets = new WidgetsWhenShown(this, [this] { makeWidgets(); });
 }
 

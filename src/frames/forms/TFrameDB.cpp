@@ -39,6 +39,7 @@ TFrameDB::TFrameDB(TIniFile *ini, FrameStore store, std::unique_ptr<TracerContro
     , m_tracer(std::move(tracer))
     , m_frameData(new TFrameData(ini, Init::ComputerName, this))
 {
+    setObjectName(u"FrameDB"_s);
     m_widgets = new WidgetsWhenShown(this, [this] { makeWidgets(); });
 }
 

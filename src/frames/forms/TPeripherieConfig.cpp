@@ -47,6 +47,7 @@ TPeripherieConfig::TPeripherieConfig(TIniFile &ini, const QString &section, cons
     , m_section(section)
     , m_programDir(programDir)
 {
+    setObjectName(u"PeripherieConfig"_s);
     m_widgets = new WidgetsWhenShown(this, [this] { makeWidgets(); });
 }
 

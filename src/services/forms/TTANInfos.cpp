@@ -14,6 +14,7 @@ TTANInfos::TTANInfos(DbConnection &catalogue, QWidget *parent)
       ui(std::make_unique<Ui::TTANInfos>()),
       m_catalogue(catalogue)
 {
+    setObjectName(u"TTANInfos"_s);
     m_widgets = new WidgetsWhenShown(this, [this] {
         ui->setupUi(this);
         connect(ui->ReloadTAN, &QPushButton::clicked, this, &TTANInfos::ReloadTANClick);
