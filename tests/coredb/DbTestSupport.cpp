@@ -2,6 +2,7 @@
 
 #include "DbProvider.h"
 #include "Schema.h"
+#include "SchemaStatements.h"
 
 #include <QCoreApplication>
 #include <QSqlQuery>
@@ -70,6 +71,23 @@ std::unique_ptr<DbConnection> ScratchDatabases::open(const QString &name)
     auto connection = std::make_unique<DbConnection>(settings(name));
     connection->open();
     return connection;
+}
+
+std::unique_ptr<DbConnection> openOrdersWithShortLockWaits(ScratchDatabases &scratch)
+{
+    DbSettings settings = scratch.settings(QStringLiteral("ZK4CONNECT"));
+    if (scratch.engine() == DbEngine::SQLite)
+        settings.connectOptions = QStringLiteral("QSQLITE_BUSY_TIMEOUT=200");
+    else
+        settings.connectOptions.clear();
+    auto orders = std::make_unique<DbConnection>(settings);
+    orders->open();
+    if (scratch.engine() == DbEngine::MySQL) {
+        orders->exec(QStringLiteral("SET SESSION lock_wait_timeout = 1"));
+        orders->exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1"));
+    }
+    orders->exec(CreateTableStatement(scratch.engine(), Schema::OrdersTable, Schema::OrderColumns()));
+    return orders;
 }
 
 QList<std::pair<QString, QString>> columnTypes(DbConnection &connection, const QString &table)

@@ -42,6 +42,11 @@ private:
     QStringList m_created;
 };
 
+// The orders database ZK4CONNECT with an empty orders table, opened so that
+// a table another connection locks fails the statement within about a
+// second (SQLite's busy time-out, MySQL's lock waits of the session).
+std::unique_ptr<DbConnection> openOrdersWithShortLockWaits(ScratchDatabases &scratch);
+
 // Settings of the MariaDB test server as user root, without a database.
 DbSettings mysqlServerSettings();
 

@@ -81,18 +81,7 @@ public:
         FillCalcServiceUrls();
         QDir().mkpath(supplierFolder());
 
-        DbSettings settings = scratch.settings(QStringLiteral("ZK4CONNECT"));
-        // a locked table fails the statement soon
-        settings.connectOptions = QStringLiteral("QSQLITE_BUSY_TIMEOUT=200");
-        if (engine == DbEngine::MySQL)
-            settings.connectOptions.clear();
-        orders = std::make_unique<DbConnection>(settings);
-        orders->open();
-        if (engine == DbEngine::MySQL) {
-            orders->exec(QStringLiteral("SET SESSION lock_wait_timeout = 1"));
-            orders->exec(QStringLiteral("SET SESSION innodb_lock_wait_timeout = 1"));
-        }
-        orders->exec(CreateTableStatement(engine, Schema::OrdersTable, Schema::OrderColumns()));
+        orders = openOrdersWithShortLockWaits(scratch);
     }
     ~TransferFixture()
     {
