@@ -206,19 +206,43 @@ private:
         m_result.kinds.push_back(kind);
     }
 
+    // The declared width of each text column of the orders table, by
+    // column name, read once from the schema.
+    static const QHash<QString, int> &textWidths()
+    {
+        static const QHash<QString, int> widths = [] {
+            QHash<QString, int> w;
+            for (const TStrucDBRecord &column : Schema::OrderColumns()) {
+                if (!column.Feldtyp.startsWith(u"VARCHAR("_s, Qt::CaseInsensitive))
+                    continue;
+                const int width = column.Feldtyp.section(u'(', 1).section(u')', 0, 0).toInt();
+                QString name = column.Feldname.toUpper();
+                if (name.startsWith(u'[') && name.endsWith(u']'))
+                    name = name.mid(1, name.size() - 2);
+                if (width > 0)
+                    w.insert(name, width);
+            }
+            return w;
+        }();
+        return widths;
+    }
+
     // Texts longer than their column are cut, so that both engines store
     // the same row (a strict server would refuse it).
     void fitTexts(QVariantMap &row, int index)
     {
+        const QHash<QString, int> &widths = textWidths();
         for (auto it = row.begin(); it != row.end(); ++it) {
             if (it.value().typeId() != QMetaType::QString)
                 continue;
-            const TStrucDBRecord *column = Schema::FindColumn(Schema::OrderColumns(), it.key());
-            if (!column || !column->Feldtyp.startsWith(u"VARCHAR("_s, Qt::CaseInsensitive))
+            const QString &text = *static_cast<const QString *>(it.value().constData());
+            auto found = widths.constFind(it.key());
+            if (found == widths.constEnd())
+                found = widths.constFind(it.key().toUpper());
+            if (found == widths.constEnd())
                 continue;
-            const int width = column->Feldtyp.section(u'(', 1).section(u')', 0, 0).toInt();
-            const QString text = it.value().toString();
-            if (width <= 0 || text.size() <= width)
+            const int width = found.value();
+            if (text.size() <= width)
                 continue;
             int size = width;
             if (text.at(size - 1).isHighSurrogate())
@@ -597,8 +621,16 @@ ImportedItemRows ImportOrderItemRows(const QDomElement &item, int position, cons
     return ItemReader(item, position, header, catalogue, completeFrame, settings).read();
 }
 
-std::vector<int> StoreImportedOrderRows(
-    DbConnection &orders, const ImportedItemRows &rows, TIniFile &ini, const ImportedItemSink &sink)
+void ImportedSettingsWrites::writeTo(TIniFile &ini) const
+{
+    if (nextOrderNumber > 0)
+        ini.WriteInteger(u"MAIN"_s, u"AUFTRAGSNR"_s, nextOrderNumber);
+    if (lastImportSoftware)
+        ini.WriteString(u"MAIN"_s, u"LastImportSoftware"_s, *lastImportSoftware);
+}
+
+std::vector<int> StoreImportedOrderRows(DbConnection &orders, const ImportedItemRows &rows,
+    ImportedSettingsWrites &settings, const ImportedItemSink &sink)
 {
     std::vector<int> numbers;
     for (std::size_t i = 0; i < rows.rows.size(); ++i) {
@@ -606,9 +638,9 @@ std::vector<int> StoreImportedOrderRows(
         numbers.push_back(number);
         WriteLogAlways(
             kLogModule, u"New Order, number from database :"_s + QString::number(number) + u" for Import of Order"_s);
-        ini.WriteInteger(u"MAIN"_s, u"AUFTRAGSNR"_s, number + 1);
+        settings.nextOrderNumber = number + 1;
         if (i < rows.kinds.size() && rows.kinds[i] == ImportedRowKind::Pair)
-            ini.WriteString(u"MAIN"_s, u"LastImportSoftware"_s, rows.rows[i].value(u"IMPORTEDFROM"_s).toString());
+            settings.lastImportSoftware = rows.rows[i].value(u"IMPORTEDFROM"_s).toString();
         for (const ImportedItemNote &n : rows.notes) {
             if (n.row != int(i))
                 continue;
@@ -619,5 +651,14 @@ std::vector<int> StoreImportedOrderRows(
         if (sink.memoLine)
             sink.memoLine(u"Create order "_s + QString::number(number));
     }
+    return numbers;
+}
+
+std::vector<int> StoreImportedOrderRows(
+    DbConnection &orders, const ImportedItemRows &rows, TIniFile &ini, const ImportedItemSink &sink)
+{
+    ImportedSettingsWrites settings;
+    std::vector<int> numbers = StoreImportedOrderRows(orders, rows, settings, sink);
+    settings.writeTo(ini);
     return numbers;
 }
