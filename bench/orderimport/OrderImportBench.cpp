@@ -209,16 +209,18 @@ void BM_ImportDocument(benchmark::State &state)
         const QDomElement root = doc.documentElement();
         const ImportedDocumentHeader header = ReadImportedDocumentHeader(FindNodeByName(root, u"header"_s));
         int position = 0, stored = 0;
+        ImportedSettingsWrites written;
         {
             DbTransaction transaction(*orders);
             for (QDomElement item = FindNodeByName(root, u"items"_s).firstChildElement(); !item.isNull();
                  item = item.nextSiblingElement()) {
                 const ImportedItemRows rows
                     = ImportOrderItemRows(item, ++position, header, *s.catalogue, CompleteFrameResult {}, settings);
-                stored += int(StoreImportedOrderRows(*orders, rows, ini, ImportedItemSink {}).size());
+                stored += int(StoreImportedOrderRows(*orders, rows, written, ImportedItemSink {}).size());
             }
             transaction.commit();
         }
+        written.writeTo(ini);
         if (stored != kItems)
             throw std::runtime_error("not every item was stored");
 

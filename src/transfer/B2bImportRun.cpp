@@ -188,9 +188,11 @@ void B2bImportRun::importFile(const QString &path, Result &result)
     bool itemFailed = false;
     std::vector<ItemWork> work;
     // the catalogues do not change while a file is read: their answers are
-    // kept for its items, one store per catalogue
+    // kept, one store per catalogue; the complete-frame catalogue's for the
+    // file's items (its items' data sets are fetched before them), the lens
+    // catalogue's for the run
     ImportedItemSettings lensSettings = m_context.itemSettings;
-    lensSettings.lookups = std::make_shared<ImportedLookupCache>();
+    lensSettings.lookups = m_lensLookups;
     ImportedItemSettings frameSettings = m_context.itemSettings;
     frameSettings.lookups = std::make_shared<ImportedLookupCache>();
     try {
@@ -236,6 +238,7 @@ void B2bImportRun::importFile(const QString &path, Result &result)
     }
 
     int stored = 0;
+    ImportedSettingsWrites settings;
     try {
         DbConnection &orders = *m_context.orders;
         DbTransaction transaction(orders);
@@ -243,7 +246,7 @@ void B2bImportRun::importFile(const QString &path, Result &result)
         sink.memoLine = m_context.memoLine;
         sink.fileName = path;
         for (const ItemWork &one : work) {
-            const std::vector<int> numbers = StoreImportedOrderRows(orders, one.rows, *m_context.ini, sink);
+            const std::vector<int> numbers = StoreImportedOrderRows(orders, one.rows, settings, sink);
             for (const int number : numbers)
                 log(u"Order "_s + QString::number(number) + u" is saved into database (POST)"_s);
             stored += static_cast<int>(numbers.size());
@@ -257,12 +260,15 @@ void B2bImportRun::importFile(const QString &path, Result &result)
     } catch (const DbError &error) {
         notStored(path, error.message(), result);
         return;
-    } catch (const IoError &error) {
-        // the settings file: the rows were not committed
-        notStored(path, error.message(), result);
-        return;
     }
     result.rowsStored += stored;
+    // the settings follow the committed rows, written once for the file
+    try {
+        if (m_context.ini)
+            settings.writeTo(*m_context.ini);
+    } catch (const IoError &error) {
+        memoAndLog(u"Error : "_s + error.message());
+    }
     if (itemFailed) {
         RenameHandledFile(path, u".error"_s);
         result.failureMark = true;

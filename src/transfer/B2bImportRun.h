@@ -69,6 +69,9 @@ private:
     void notStored(const QString &path, const QString &reason, Result &result);
 
     Context m_context;
+    // The lens catalogue's answers, kept for the whole run: nothing writes
+    // to that catalogue while a run imports.
+    std::shared_ptr<ImportedLookupCache> m_lensLookups = std::make_shared<ImportedLookupCache>();
 };
 
 // The files and folders a mask names: the folder part of the mask (the

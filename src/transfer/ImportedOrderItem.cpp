@@ -13,6 +13,9 @@
 
 #include <QSqlQuery>
 
+#include <algorithm>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -37,6 +40,96 @@ QString Text(const QDomNode &node, std::initializer_list<const char16_t *> names
 {
     return GetNodeText(Path(node, names));
 }
+
+// The answers of FindNodeByName and FindNodeByAttribute below one element
+// for a few names, found in one walk instead of one walk per name (a name
+// the element lacks is otherwise looked for through its whole subtree).
+// The searches enter the elements depth-first and look at each entered
+// element's children before going deeper; the walk enters them in the same
+// order and keeps, per name, every entered element that has a child of that
+// name.
+class NameIndex
+{
+public:
+    NameIndex(const QDomElement &root, std::initializer_list<const char16_t *> names)
+    {
+        for (const char16_t *name : names)
+            m_parents.insert(QString::fromUtf16(name), {});
+        if (root.isNull())
+            return;
+        std::vector<QDomElement> stack { root };
+        while (!stack.empty()) {
+            const QDomElement parent = stack.back();
+            stack.pop_back();
+            std::vector<QDomElement> children;
+            for (QDomElement child = parent.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+                const QString full = child.nodeName();
+                const auto found = m_parents.find(full.sliced(full.indexOf(u':') + 1));
+                if (found != m_parents.end() && (found->isEmpty() || found->last() != parent))
+                    found->append(parent);
+                if (child.hasChildNodes())
+                    children.push_back(child);
+            }
+            stack.insert(stack.end(), children.rbegin(), children.rend());
+        }
+    }
+
+    // FindNodeByName(below, name) for a name given to the constructor;
+    // below is the root or an element under it.
+    QDomElement byName(const QDomElement &below, const QString &name) const
+    {
+        for (const QDomElement &parent : m_parents[name]) {
+            if (within(parent, below))
+                return childNamed(parent, name);
+        }
+        return {};
+    }
+
+    // FindNodeByAttribute(below, name, attributeName, value): the first
+    // entered element with a child of that name answers for its subtree.
+    QDomElement byAttribute(
+        const QDomElement &below, const QString &name, const QString &attributeName, const QString &value) const
+    {
+        QList<QDomElement> answered;
+        for (const QDomElement &parent : m_parents[name]) {
+            if (!within(parent, below)
+                || std::any_of(answered.cbegin(), answered.cend(),
+                    [&parent](const QDomElement &a) { return within(parent, a); }))
+                continue;
+            for (QDomElement c = parent.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
+                if (c.hasAttribute(attributeName) && c.attribute(attributeName) == value)
+                    return c;
+            }
+            answered.append(parent);
+        }
+        return {};
+    }
+
+private:
+    static QDomElement childNamed(const QDomElement &parent, const QString &name)
+    {
+        for (QDomElement child = parent.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+            const QString full = child.nodeName();
+            if (QStringView(full).sliced(full.indexOf(u':') + 1) == name)
+                return child;
+        }
+        return {};
+    }
+
+    // node is ancestor or lies below it
+    static bool within(const QDomNode &node, const QDomNode &ancestor)
+    {
+        if (ancestor.isNull())
+            return false;
+        for (QDomNode n = node; !n.isNull(); n = n.parentNode()) {
+            if (n == ancestor)
+                return true;
+        }
+        return false;
+    }
+
+    QHash<QString, QList<QDomElement>> m_parents;
+};
 
 // The conversions of the import: D(w,d,s), F and I.
 double D(const QString &text, int width, int decimals, bool withSign)
@@ -169,6 +262,9 @@ public:
     ItemReader(const QDomElement &item, int position, const ImportedDocumentHeader &header, DbConnection &catalogue,
         const CompleteFrameResult &completeFrame, const ImportedItemSettings &settings)
         : m_item(item)
+        , m_index(item,
+              { u"parties", u"remark", u"referenceNo", u"referenceText", u"pair", u"stockLens", u"patient",
+                  u"frame", u"lens", u"edging", u"pantoscopicAngle", u"frameBowAngle", u"drillHoles" })
         , m_position(position)
         , m_header(header)
         , m_catalogue(catalogue, completeFrame.sf6Id, settings.lookups)
@@ -180,8 +276,8 @@ public:
     ImportedItemRows read()
     {
         readItemValues();
-        const QDomElement pair = FindNodeByName(m_item, u"pair"_s);
-        const QDomElement stock = FindNodeByName(m_item, u"stockLens"_s);
+        const QDomElement pair = m_index.byName(m_item, u"pair"_s);
+        const QDomElement stock = m_index.byName(m_item, u"stockLens"_s);
         if (!pair.isNull())
             add(pairRow(pair), ImportedRowKind::Pair);
         if (!stock.isNull())
@@ -206,19 +302,43 @@ private:
         m_result.kinds.push_back(kind);
     }
 
+    // The declared width of each text column of the orders table, by
+    // column name, read once from the schema.
+    static const QHash<QString, int> &textWidths()
+    {
+        static const QHash<QString, int> widths = [] {
+            QHash<QString, int> w;
+            for (const TStrucDBRecord &column : Schema::OrderColumns()) {
+                if (!column.Feldtyp.startsWith(u"VARCHAR("_s, Qt::CaseInsensitive))
+                    continue;
+                const int width = column.Feldtyp.section(u'(', 1).section(u')', 0, 0).toInt();
+                QString name = column.Feldname.toUpper();
+                if (name.startsWith(u'[') && name.endsWith(u']'))
+                    name = name.mid(1, name.size() - 2);
+                if (width > 0)
+                    w.insert(name, width);
+            }
+            return w;
+        }();
+        return widths;
+    }
+
     // Texts longer than their column are cut, so that both engines store
     // the same row (a strict server would refuse it).
     void fitTexts(QVariantMap &row, int index)
     {
+        const QHash<QString, int> &widths = textWidths();
         for (auto it = row.begin(); it != row.end(); ++it) {
             if (it.value().typeId() != QMetaType::QString)
                 continue;
-            const TStrucDBRecord *column = Schema::FindColumn(Schema::OrderColumns(), it.key());
-            if (!column || !column->Feldtyp.startsWith(u"VARCHAR("_s, Qt::CaseInsensitive))
+            const QString &text = *static_cast<const QString *>(it.value().constData());
+            auto found = widths.constFind(it.key());
+            if (found == widths.constEnd())
+                found = widths.constFind(it.key().toUpper());
+            if (found == widths.constEnd())
                 continue;
-            const int width = column->Feldtyp.section(u'(', 1).section(u')', 0, 0).toInt();
-            const QString text = it.value().toString();
-            if (width <= 0 || text.size() <= width)
+            const int width = found.value();
+            if (text.size() <= width)
                 continue;
             int size = width;
             if (text.at(size - 1).isHighSurrogate())
@@ -230,13 +350,13 @@ private:
 
     void readItemValues()
     {
-        const QString own = Text(FindNodeByAttribute(m_item, u"parties"_s, u"role"_s, u"SHIPTO"_s), { u"id" });
+        const QString own = Text(m_index.byAttribute(m_item, u"parties"_s, u"role"_s, u"SHIPTO"_s), { u"id" });
         m_deliveryCustomer = own.isEmpty() ? m_header.deliveryCustomer : own;
-        const QString remark = Text(m_item, { u"remark" });
-        m_kommnr = Text(m_item, { u"referenceNo" });
+        const QString remark = GetNodeText(m_index.byName(m_item, u"remark"_s));
+        m_kommnr = GetNodeText(m_index.byName(m_item, u"referenceNo"_s));
         if (m_kommnr.isEmpty())
             m_kommnr = remark;
-        m_kommtext = Text(m_item, { u"referenceText" });
+        m_kommtext = GetNodeText(m_index.byName(m_item, u"referenceText"_s));
         m_bemerkung = remark == m_kommnr ? QString() : remark;
     }
 
@@ -280,16 +400,16 @@ private:
         QVariantMap row;
         const int index = int(m_result.rows.size());
         common(row);
-        const QDomElement patient = FindNodeByName(pair, u"patient"_s);
-        const QDomElement frame = FindNodeByName(pair, u"frame"_s);
-        const QDomElement right = FindNodeByAttribute(pair, u"lens"_s, u"side"_s, u"RIGHT"_s);
-        const QDomElement left = FindNodeByAttribute(pair, u"lens"_s, u"side"_s, u"LEFT"_s);
+        const QDomElement patient = m_index.byName(pair, u"patient"_s);
+        const QDomElement frame = m_index.byName(pair, u"frame"_s);
+        const QDomElement right = m_index.byAttribute(pair, u"lens"_s, u"side"_s, u"RIGHT"_s);
+        const QDomElement left = m_index.byAttribute(pair, u"lens"_s, u"side"_s, u"LEFT"_s);
         if (right.isNull() && left.isNull())
             note(index, QString(), u"the pair has no lens of side RIGHT or LEFT"_s);
 
         // the frame's angles are the same for both sides
-        m_inclination = D(Text(frame, { u"pantoscopicAngle" }), 5, 2, true);
-        m_wrap = D(Text(frame, { u"frameBowAngle" }), 5, 2, true);
+        m_inclination = D(GetNodeText(m_index.byName(frame, u"pantoscopicAngle"_s)), 5, 2, true);
+        m_wrap = D(GetNodeText(m_index.byName(frame, u"frameBowAngle"_s)), 5, 2, true);
         ImportedFrame shape;
         shape.shapeText = m_completeFrame.shapeText;
         BuildImportedShape(frame, shape);
@@ -476,7 +596,7 @@ private:
             row.insert(u"FRAMEMATERIAL"_s, tr(materialKey));
             row.insert(u"BEVELTYPE"_s, tr(bevelKey));
         }
-        const QDomElement edging = FindNodeByName(pair, u"edging"_s);
+        const QDomElement edging = m_index.byName(pair, u"edging"_s);
         if (edging.isNull()) {
             row.insert(u"EDGINGTYPE"_s, tr(u"INPUT_CB0201"));
             row.insert(u"EDGINGPOLISH"_s, u"0"_s);
@@ -495,7 +615,7 @@ private:
         QVariantMap &row, const QString &s, const QDomElement &frame, const DrillHoleTable &table, int index)
     {
         const QDomElement holes
-            = FindNodeByAttribute(frame, u"drillHoles"_s, u"side"_s, s == u"R"_s ? u"RIGHT"_s : u"LEFT"_s);
+            = m_index.byAttribute(frame, u"drillHoles"_s, u"side"_s, s == u"R"_s ? u"RIGHT"_s : u"LEFT"_s);
         auto put = [&row, &s](int n, double x, double y, double x1, double y1, double dm) {
             const QString stem = u"DP%1_%2_"_s.arg(n).arg(s);
             row.insert(stem + u"X"_s, x);
@@ -569,6 +689,7 @@ private:
     }
 
     const QDomElement &m_item;
+    NameIndex m_index; // the item's searches for these names
     int m_position;
     const ImportedDocumentHeader &m_header;
     Catalogue m_catalogue;
@@ -597,8 +718,16 @@ ImportedItemRows ImportOrderItemRows(const QDomElement &item, int position, cons
     return ItemReader(item, position, header, catalogue, completeFrame, settings).read();
 }
 
-std::vector<int> StoreImportedOrderRows(
-    DbConnection &orders, const ImportedItemRows &rows, TIniFile &ini, const ImportedItemSink &sink)
+void ImportedSettingsWrites::writeTo(TIniFile &ini) const
+{
+    if (nextOrderNumber > 0)
+        ini.WriteInteger(u"MAIN"_s, u"AUFTRAGSNR"_s, nextOrderNumber);
+    if (lastImportSoftware)
+        ini.WriteString(u"MAIN"_s, u"LastImportSoftware"_s, *lastImportSoftware);
+}
+
+std::vector<int> StoreImportedOrderRows(DbConnection &orders, const ImportedItemRows &rows,
+    ImportedSettingsWrites &settings, const ImportedItemSink &sink)
 {
     std::vector<int> numbers;
     for (std::size_t i = 0; i < rows.rows.size(); ++i) {
@@ -606,9 +735,9 @@ std::vector<int> StoreImportedOrderRows(
         numbers.push_back(number);
         WriteLogAlways(
             kLogModule, u"New Order, number from database :"_s + QString::number(number) + u" for Import of Order"_s);
-        ini.WriteInteger(u"MAIN"_s, u"AUFTRAGSNR"_s, number + 1);
+        settings.nextOrderNumber = number + 1;
         if (i < rows.kinds.size() && rows.kinds[i] == ImportedRowKind::Pair)
-            ini.WriteString(u"MAIN"_s, u"LastImportSoftware"_s, rows.rows[i].value(u"IMPORTEDFROM"_s).toString());
+            settings.lastImportSoftware = rows.rows[i].value(u"IMPORTEDFROM"_s).toString();
         for (const ImportedItemNote &n : rows.notes) {
             if (n.row != int(i))
                 continue;
@@ -619,5 +748,14 @@ std::vector<int> StoreImportedOrderRows(
         if (sink.memoLine)
             sink.memoLine(u"Create order "_s + QString::number(number));
     }
+    return numbers;
+}
+
+std::vector<int> StoreImportedOrderRows(
+    DbConnection &orders, const ImportedItemRows &rows, TIniFile &ini, const ImportedItemSink &sink)
+{
+    ImportedSettingsWrites settings;
+    std::vector<int> numbers = StoreImportedOrderRows(orders, rows, settings, sink);
+    settings.writeTo(ini);
     return numbers;
 }

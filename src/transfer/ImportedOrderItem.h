@@ -103,15 +103,31 @@ struct ImportedItemSink
     QString fileName; // the imported file, named in the log lines of cut texts
 };
 
+// The settings that follow stored rows: MAIN/AUFTRAGSNR (the last order
+// number + 1) and, once a pair row was stored, MAIN/LastImportSoftware.
+// Storing collects them; the caller writes them once its rows are
+// committed, so the settings file is rewritten once per file, never for
+// rows that were rolled back.
+struct ImportedSettingsWrites
+{
+    int nextOrderNumber = 0; // 0: no row stored
+    std::optional<QString> lastImportSoftware;
+    // Throws IoError when the settings file cannot be written.
+    void writeTo(TIniFile &ini) const;
+};
+
 // Stores the item's rows one after another with InsertOrderWithNextNumber
 // on the orders connection (inside the caller's transaction when it opened
-// one) and, after each stored row, writes MAIN/AUFTRAGSNR (number + 1),
-// for a pair row MAIN/LastImportSoftware, the log line
+// one) and, after each stored row, notes MAIN/AUFTRAGSNR (number + 1) and,
+// for a pair row, MAIN/LastImportSoftware in settings, writes the log line
 // "New Order, number from database :<n> for Import of Order" (always) and
 // the memo line; a note of a row (a text cut to its column, points or holes
 // beyond the limits) becomes a log line naming file, order and column.
 // Returns the order numbers in the order of the rows. A
 // database failure throws DbError; the rows stored before it belong to the
 // caller's transaction.
+std::vector<int> StoreImportedOrderRows(DbConnection &orders, const ImportedItemRows &rows,
+    ImportedSettingsWrites &settings, const ImportedItemSink &sink);
+// The same, writing the settings into ini once the item's rows are stored.
 std::vector<int> StoreImportedOrderRows(
     DbConnection &orders, const ImportedItemRows &rows, TIniFile &ini, const ImportedItemSink &sink);

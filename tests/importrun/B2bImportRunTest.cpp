@@ -365,6 +365,18 @@ protected:
         return B2bImportRun(c).run();
     }
 
+    // The orders database refuses a row whose KOMMNR is FAIL.
+    void refuseReferenceFail()
+    {
+        if (GetParam() == DbEngine::SQLite)
+            db.orders->exec(u"CREATE TRIGGER refuse BEFORE INSERT ON AUFTRAEGE WHEN NEW.KOMMNR = 'FAIL' "
+                            u"BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
+        else
+            db.orders->exec(u"CREATE TRIGGER refuse BEFORE INSERT ON AUFTRAEGE FOR EACH ROW BEGIN "
+                            u"IF NEW.KOMMNR = 'FAIL' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'; "
+                            u"END IF; END"_s);
+    }
+
     QStringList storedReferences()
     {
         QStringList references;
@@ -396,13 +408,7 @@ TEST_P(B2bImportRows, AnItemWithoutOrderKeepsTheOthers)
 // makes it an error file, and the next file is stored.
 TEST_P(B2bImportRows, ADatabaseFailureRollsTheWholeFileBack)
 {
-    if (GetParam() == DbEngine::SQLite)
-        db.orders->exec(u"CREATE TRIGGER refuse BEFORE INSERT ON AUFTRAEGE WHEN NEW.KOMMNR = 'FAIL' "
-                        u"BEGIN SELECT RAISE(ABORT, 'refused'); END"_s);
-    else
-        db.orders->exec(u"CREATE TRIGGER refuse BEFORE INSERT ON AUFTRAEGE FOR EACH ROW BEGIN "
-                        u"IF NEW.KOMMNR = 'FAIL' THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'refused'; "
-                        u"END IF; END"_s);
+    refuseReferenceFail();
     writeFileBytes(dir.filePath(u"a.xml"_s), Document({PairItem(u"K-1"_s), PairItem(u"FAIL"_s)}));
     writeFileBytes(dir.filePath(u"b.xml"_s), Document({PairItem(u"K-2"_s)}));
     const B2bImportRun::Result result = run();
@@ -411,6 +417,19 @@ TEST_P(B2bImportRows, ADatabaseFailureRollsTheWholeFileBack)
     EXPECT_TRUE(QFile::exists(dir.filePath(u"a.xml.error"_s)));
     EXPECT_TRUE(QFile::exists(dir.filePath(u"b.xml.done"_s)));
     EXPECT_TRUE(memo.contains(u"No order of "_s + dir.filePath(u"a.xml"_s) + u" was stored."_s));
+}
+
+// The settings follow committed rows only: a file rolled back leaves the
+// order number and the sending software as they were.
+TEST_P(B2bImportRows, ARolledBackFileWritesNoSettings)
+{
+    refuseReferenceFail();
+    writeFileBytes(dir.filePath(u"a.xml"_s), Document({PairItem(u"K-1"_s), PairItem(u"FAIL"_s)}));
+    const B2bImportRun::Result result = run();
+    EXPECT_TRUE(result.failureMark);
+    EXPECT_TRUE(storedReferences().isEmpty());
+    EXPECT_TRUE(ini.ReadString(u"MAIN"_s, u"AUFTRAGSNR"_s, QString()).isEmpty());
+    EXPECT_TRUE(ini.ReadString(u"MAIN"_s, u"LastImportSoftware"_s, QString()).isEmpty());
 }
 
 ZK_ON_BOTH_ENGINES(B2bImportRows);
