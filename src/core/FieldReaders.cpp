@@ -114,6 +114,11 @@ QString decodeUtf8Bytes(const QString &text)
 
 } // namespace
 
+int FieldIndex(const QSqlQuery &query, const QString &fieldName)
+{
+    return fieldIndex(query, fieldName);
+}
+
 QString DecodeMySqlText(const QVariant &value, int textTag)
 {
     if (value.isNull())

@@ -20,6 +20,11 @@ qint32 FieldAsInt(const QSqlQuery &query, const QString &fieldName);
 double FieldAsFloat(const QSqlQuery &query, const QString &fieldName);
 // The same for the field at a position of the statement's columns (0 for
 // the first), for readers of many rows that know their columns.
+// The index of the field of that name (letter case ignored): on SQLite read
+// from the statement's column names, without building the row's record. A
+// name the query lacks throws DbError.
+int FieldIndex(const QSqlQuery &query, const QString &fieldName);
+
 QString FieldAsPaddedTextAt(const QSqlQuery &query, int index);
 QString FieldAsTextAt(const QSqlQuery &query, int index);
 qint32 FieldAsIntAt(const QSqlQuery &query, int index);

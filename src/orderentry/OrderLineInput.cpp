@@ -17,9 +17,7 @@ namespace {
 // single precision on MySQL, whose FLOAT has four bytes; empty for NULL.
 QString storedNumberText(const QSqlQuery &row, const QString &column)
 {
-    const int index = row.record().indexOf(column);
-    if (index < 0)
-        return FieldAsText(row, column); // throws DbError naming the column
+    const int index = FieldIndex(row, column); // throws DbError naming the column
     const QVariant value = row.value(index);
     if (value.isNull())
         return {};

@@ -130,7 +130,8 @@ bool ParseOrderStatusBatch(const QString &answer, OrderStatusBatch &batch, QStri
     batch.hasItems = !items.isNull();
     for (QDomElement item = items.firstChildElement(); !item.isNull(); item = item.nextSiblingElement()) {
         batch.items.append({referenceOf(item), itemText(item, u"orderStatus"_s), itemText(item, u"confirmedOrderId"_s),
-            itemText(item, u"estimatedDeliveryDate"_s)});
+            itemText(item, u"estimatedDeliveryDate"_s), TrimControl(itemText(item, u"referenceNo"_s)),
+            TrimControl(itemText(item, u"referenceNo2"_s))});
     }
     return true;
 }
@@ -154,6 +155,11 @@ QList<qint64> FindStatusOrders(DbConnection &orders, const QString &supplier, co
     if (!equal.isEmpty())
         return equal;
     return selectOrders(orders, u"LIKE ? ESCAPE '!'"_s, supplier, likeContains(reference));
+}
+
+QString FitStatusColumn(const QString &text, const QString &column, const QString &reference)
+{
+    return fitColumn(text, column, reference);
 }
 
 int MaxStatusReferenceLength()

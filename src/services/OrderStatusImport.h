@@ -22,6 +22,8 @@ struct OrderStatusItem
     QString status; // orderStatus as sent
     QString confirmedOrderId; // the supplier's order number, may be empty
     QString deliveryDate; // estimatedDeliveryDate as sent
+    QString referenceNo; // referenceNo as sent, trimmed
+    QString referenceNo2; // referenceNo2 as sent, trimmed
 };
 
 struct OrderStatusBatch
@@ -48,6 +50,11 @@ QList<qint64> FindStatusOrders(DbConnection &orders, const QString &supplier, co
 // The longest reference that can name an order (the widest of the three
 // columns that are compared).
 int MaxStatusReferenceLength();
+
+// The text cut to the width of that text column of the order table (both
+// engines then store the same, and a strict MySQL server does not refuse
+// the row), with a log line naming the column and the reference.
+QString FitStatusColumn(const QString &text, const QString &column, const QString &reference);
 
 // What the import shows while it runs. The default does nothing.
 class OrderStatusImportView

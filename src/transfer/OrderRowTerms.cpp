@@ -24,14 +24,19 @@ std::optional<OrderRowTerms> OrderRowTerms::Read(DbConnection &orders, qint64 au
 OrderRowTerms::OrderRowTerms(QSqlQuery query)
     : m_query(std::move(query))
 {
+    // the record once: building it reads every value of the wide row
+    const QSqlRecord record = m_query.record();
+    m_columns.reserve(record.count());
+    for (int i = 0; i < record.count(); ++i)
+        m_columns.insert(record.fieldName(i).toUpper(), i);
 }
 
 int OrderRowTerms::indexOf(const QString &column) const
 {
-    const int index = m_query.record().indexOf(column);
-    if (index < 0)
+    const auto found = m_columns.constFind(column.toUpper());
+    if (found == m_columns.constEnd())
         throw DbError(u"The order row has no column %1."_s.arg(column));
-    return index;
+    return *found;
 }
 
 QString OrderRowTerms::padded(const QString &column) const

@@ -2,6 +2,7 @@
 
 #include "DbConnection.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QString>
 
@@ -49,4 +50,5 @@ private:
     int indexOf(const QString &column) const;
 
     QSqlQuery m_query;
+    QHash<QString, int> m_columns; // upper-case name to index
 };

@@ -30,6 +30,8 @@ TEST(FontWhenShown, AMemoShownLooksAsOneGivenItsFontAtOnce)
     const QFont before = whenShown->font();
     atOnce->setFont(fixed);
     SetFontWhenShown(whenShown, fixed);
+    QCoreApplication::sendPostedEvents(); // the event loop's pass that polishes new widgets
+    QCoreApplication::processEvents();
     EXPECT_EQ(whenShown->font(), before);
     for (QPlainTextEdit *memo : { atOnce, whenShown }) {
         memo->setFixedSize(300, 120);

@@ -166,8 +166,8 @@ TEST_F(FrameDBDialog, EachModeShowsItsControls)
 
 TEST_F(FrameDBDialog, KomplettbrillePresetsSurviveShowing)
 {
-    w<QComboBox>(u"CBFassungsname"_s)->setEditText(u"first|last"_s);
-    material()->setEditText(u"Metall"_s);
+    // as the order entry presets them, before the dialog was ever shown
+    dialog->presetFields(u"Metall"_s, true, u"first|last"_s, true);
     dialog->ForKomplettbrille = true;
     show(1);
     EXPECT_EQ(w<QComboBox>(u"CBFassungsname"_s)->currentText(), u"first|last"_s);
@@ -300,10 +300,10 @@ TEST_F(FrameDBDialog, SaveModeStoresTheOrdersShape)
     dialog->Boxing_A = u"50.0"_s;
     dialog->Boxing_B = u"38.0"_s;
     dialog->Steg = u"17.5"_s;
-    material()->setEditText(GetTranslation(u"INPUT_CB0101"_s));
+    // as the order entry presets them, before the dialog was ever shown
+    dialog->presetFields(GetTranslation(u"INPUT_CB0101"_s), true, QString(), true);
     dialog->setDrillEdits({{u"DP2_R_X"_s, u"-19,5"_s}, {u"DP2_R_Y"_s, u"2.0"_s}, {u"DP2_R_X1"_s, u"-21.0"_s}});
     dialog->setSlotSwitches({{u"FR2"_s, true}});
-    w<QComboBox>(u"CBFassungsname"_s)->setEditText(QString());
     show(2);
     w<QPushButton>(u"Speichern"_s)->click();
     ASSERT_EQ(boxes.shown().size(), 1);

@@ -39,14 +39,19 @@ protected:
     ScratchDatabases scratch {DbEngine::SQLite};
     std::unique_ptr<DbConnection> catalogue = scratch.open(u"LENSDATA6"_s);
     TTANInfos window {*catalogue};
-    QTreeWidget *tanTree = window.findChild<QTreeWidget *>(u"TANTree"_s);
-    QTreeWidget *actionTree = window.findChild<QTreeWidget *>(u"AktionTree"_s);
+    // the trees of the shown window
+    QTreeWidget *tree(const QString &name) const
+    {
+        auto *found = window.findChild<QTreeWidget *>(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+    QTreeWidget *tanTree() const { return tree(u"TANTree"_s); }
+    QTreeWidget *actionTree() const { return tree(u"AktionTree"_s); }
 
     void SetUp() override
     {
         ASSERT_TRUE(sim.isRunning());
-        ASSERT_NE(tanTree, nullptr);
-        ASSERT_NE(actionTree, nullptr);
         Init::IniFile->WriteString(u"MAIN"_s, u"CONFIG"_s, u"NORVA"_s);
         Init::IniFile->WriteString(u"NORVA"_s, u"Kundennr"_s, u"4711"_s);
         Init::IniFile->WriteString(u"NORVA"_s, u"KundenID"_s, u"kennung"_s);
@@ -77,10 +82,10 @@ TEST_F(TTANInfosTest, ShowingBuildsBothTreesWithArticleNames)
     EXPECT_EQ(pages->tabText(1), u"Aktionen"_s);
     EXPECT_EQ(window.findChild<QPushButton *>(u"ReloadTAN"_s)->text(), u"TAN Informationen online aktualisieren"_s);
 
-    EXPECT_EQ(outline(tanTree),
+    EXPECT_EQ(outline(tanTree()),
         u"Alle TANs\n  SOMMER\n    000123 (Einstärken 1.6)\n    000999 ()\n"
         u"  HERBST\n    000123 (Einstärken 1.6)\n    000999 ()\n"_s);
-    EXPECT_EQ(outline(actionTree),
+    EXPECT_EQ(outline(actionTree()),
         u"Alle Aktionen\n  000123 (Einstärken 1.6) / 65\n    SOMMER\n    HERBST\n"
         u"  000123 (Einstärken 1.6) / 70\n    SOMMER\n    HERBST\n  000999 () / 60\n    SOMMER\n    HERBST\n"_s);
 
@@ -88,7 +93,7 @@ TEST_F(TTANInfosTest, ShowingBuildsBothTreesWithArticleNames)
     window.hide();
     Init::TanList.removeLast();
     window.show();
-    EXPECT_EQ(outline(tanTree), u"Alle TANs\n  SOMMER\n    000123 (Einstärken 1.6)\n    000999 ()\n"_s);
+    EXPECT_EQ(outline(tanTree()), u"Alle TANs\n  SOMMER\n    000123 (Einstärken 1.6)\n    000999 ()\n"_s);
 }
 
 TEST_F(TTANInfosTest, ReloadAsksTheServiceAndShowsCodesWithDiameters)
@@ -105,6 +110,6 @@ TEST_F(TTANInfosTest, ReloadAsksTheServiceAndShowsCodesWithDiameters)
     const QList<SimRequest> calls = sim.soapRequests(u"GetTANlist"_s);
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls[0].param(u"customerid"_s), u"4711"_s);
-    EXPECT_EQ(outline(tanTree), u"Alle TANs\n  WINTER\n    000123 / 65\n    000123 / 70\n"_s);
-    EXPECT_EQ(outline(actionTree), u"Alle Aktionen\n  000123 / 65\n    WINTER\n  000123 / 70\n    WINTER\n"_s);
+    EXPECT_EQ(outline(tanTree()), u"Alle TANs\n  WINTER\n    000123 / 65\n    000123 / 70\n"_s);
+    EXPECT_EQ(outline(actionTree()), u"Alle Aktionen\n  000123 / 65\n    WINTER\n  000123 / 70\n    WINTER\n"_s);
 }

@@ -6,6 +6,9 @@
 #include "AppOrderEntryDialogs.h"
 #include "TEingabemaske.h"
 #include "TEingabemaskeHW.h"
+#include "TExport.h"
+#include "MainWindowSendingHost.h"
+#include "MessageBox.h"
 #include "TCopyKBMB.h"
 #include "ImportedCompleteFrame.h"
 #include "MakeCFAction.h"
@@ -98,10 +101,22 @@ TShapeDB *ShapeDB = nullptr;
 TFassungssuche *Fassungssuche = nullptr;
 TShapeModi *ShapeModi = nullptr;
 TDigitize *Digitize = nullptr;
+TExport *Export = nullptr;
 
 namespace {
 // the order entry's way to its dialogs, which live as long as the forms
 std::unique_ptr<AppOrderEntryDialogs> s_orderEntryDialogs;
+std::unique_ptr<MainWindowSendingHost> s_sendingHost;
+
+// The transmission form for all open orders (empty) or one.
+void SendOrders(const QString &oneSpecific)
+{
+    Init::ActiveSupplier = Init::ConfigName;
+    Export->OneSpecific = oneSpecific;
+    Export->Timer1->start();
+    Export->exec();
+    Export->OneSpecific.clear();
+}
 } // namespace
 TImport *Import = nullptr;
 TImportOrder *ImportOrder = nullptr;
@@ -239,6 +254,19 @@ void CreateForms(const MainWindowOptions &options)
             Eingabemaske->NeuEingabemaske(kb, stock);
         });
     }
+
+    s_sendingHost = std::make_unique<MainWindowSendingHost>(*Hauptform);
+    Export = new TExport({Hauptform->ASQLite3DB1(), Hauptform->ASQLite3DB3(), Hauptform->ASQLite3DB4()},
+                         *s_sendingHost, Hauptform);
+    Hauptform->setButtonHandler(u"AdvGlowButton021"_s, [] {
+        if (MessageBox::question(THauptform::applicationTitle(), GetTranslation(u"MAIN_MSGSEND"_s)))
+            SendOrders({});
+    });
+    Hauptform->setPopupHandler(u"PopupOneSpecific"_s, [] {
+        const OrderListRow *row = Hauptform->QOrderlist().currentRow();
+        if (row && !Init::ArchiveMode && (*row)[OrderListColumn::STATUS].trimmed() == u"O"_s)
+            SendOrders(QString::number(row->orderNumber));
+    });
 
     Glasinformation = new TGlasinformation(Hauptform->ASQLite3DB3());
     Hauptform->setButtonHandler(u"AdvGlowButton062"_s, [] { Glasinformation->exec(); });
@@ -424,6 +452,9 @@ void FreeForms()
     Import = nullptr;
     delete Glasinformation;
     Glasinformation = nullptr;
+    delete Export;
+    Export = nullptr;
+    s_sendingHost.reset();
     delete Eingabemaske;
     Eingabemaske = nullptr;
     s_orderEntryDialogs.reset();

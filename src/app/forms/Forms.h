@@ -40,6 +40,7 @@ class TLoeschen;
 class TFassungssuche;
 class TDigitize;
 class TShapeModi;
+class TExport;
 
 // The program's forms, each created once at start and living until the end.
 extern THauptform *Hauptform;
@@ -82,6 +83,7 @@ extern TShapeDB *ShapeDB;
 extern TFassungssuche *Fassungssuche;
 extern TShapeModi *ShapeModi;
 extern TDigitize *Digitize;
+extern TExport *Export;
 
 // Creates the forms in their order, the main window first. The main
 // window is shown as it is created and runs its start-up then, before any

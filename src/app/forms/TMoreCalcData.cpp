@@ -1,5 +1,7 @@
 #include "TMoreCalcData.h"
 
+#include "WidgetsWhenShown.h"
+
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
@@ -19,10 +21,14 @@ TMoreCalcData::TMoreCalcData(QWidget *parent)
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPixelSize(13);
-    Memo1->setFont(font);
     layout->addWidget(Memo1);
+    // the fixed-pitch font (loading it is most of what the window costs)
+    // when the window is first shown
+    new WidgetsWhenShown(this, [this] {
+        QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setPixelSize(13);
+        Memo1->setFont(font);
+    });
 }
 
 void TMoreCalcData::showEvent(QShowEvent *event)

@@ -1,6 +1,7 @@
 #include "TValuePicker.h"
 
 #include "PickerValues.h"
+#include "WidgetsWhenShown.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -15,6 +16,11 @@ TValuePicker::TValuePicker(Kind kind, QWidget *parent)
 {
     setObjectName(kind == Kind::Axis ? u"TAxeEntry"_s : u"TDptEntry"_s);
     setWindowFlags(kind == Kind::Axis ? Qt::Dialog : Qt::Tool);
+    m_widgets = new WidgetsWhenShown(this, [this] { makeGrid(); });
+}
+
+void TValuePicker::makeGrid()
+{
     AdvStringGrid1 = new QTableWidget(this);
     AdvStringGrid1->setObjectName(u"AdvStringGrid1"_s);
     AdvStringGrid1->horizontalHeader()->hide();
@@ -33,6 +39,10 @@ TValuePicker::TValuePicker(Kind kind, QWidget *parent)
 void TValuePicker::showEvent(QShowEvent *event)
 {
     SelectedValue.clear();
+    if (!m_widgets->ensure()) {
+        QDialog::showEvent(event);
+        return;
+    }
     AdvStringGrid1->clear();
     if (m_kind == Kind::Axis) {
         const QList<QStringList> rows = PickerValues::AxisRows();

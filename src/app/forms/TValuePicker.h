@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QTableWidget;
+class WidgetsWhenShown;
 
 // The axis picker (TAxeEntry) and the dioptre picker (TDptEntry): a grid of
 // values; a click hands the cell's text back in SelectedValue and closes,
@@ -19,6 +20,7 @@ public:
     double ToValue = -8.0;
     QString SelectedValue;
 
+    // made with the picker's first showing
     QTableWidget *AdvStringGrid1 = nullptr;
 
 protected:
@@ -26,5 +28,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void makeGrid();
+
     Kind m_kind;
+    WidgetsWhenShown *m_widgets;
 };

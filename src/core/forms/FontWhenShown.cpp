@@ -6,10 +6,13 @@
 
 namespace {
 
-class FontOnPolish : public QObject
+// The first show, not the first polish: Qt polishes every new widget on the
+// event loop's next pass (a form made at start with all its children), long
+// before the operator opens it.
+class FontOnShow : public QObject
 {
 public:
-    FontOnPolish(QWidget *widget, const QFont &font)
+    FontOnShow(QWidget *widget, const QFont &font)
         : QObject(widget)
         , m_font(font)
     {
@@ -18,7 +21,7 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Polish && watched == parent()) {
+        if (event->type() == QEvent::Show && watched == parent()) {
             watched->removeEventFilter(this);
             static_cast<QWidget *>(watched)->setFont(m_font);
             deleteLater();
@@ -34,8 +37,8 @@ private:
 
 void SetFontWhenShown(QWidget *widget, const QFont &font)
 {
-    if (widget->testAttribute(Qt::WA_WState_Polished))
+    if (widget->isVisible())
         widget->setFont(font);
     else
-        new FontOnPolish(widget, font);
+        new FontOnShow(widget, font);
 }

@@ -15,6 +15,7 @@
 #include "TDataReorg.h"
 #include "Translations.h"
 #include "WaitCursor.h"
+#include "WidgetsWhenShown.h"
 
 #include <QInputDialog>
 
@@ -62,6 +63,12 @@ TKonfigurationNORVA::TKonfigurationNORVA(MainDatabases &databases, QWidget *pare
     , m_dataReorg(new TDataReorg(databases, this))
     , m_clearCFCache(new TClearCFCache(databases.completeFrame, this))
 {
+    setObjectName(u"TKonfigurationNORVA"_s);
+    m_widgets = new WidgetsWhenShown(this, [this] { makeWidgets(); });
+}
+
+void TKonfigurationNORVA::makeWidgets()
+{
     ui->setupUi(this);
     connect(ui->OK, &QPushButton::clicked, this, &TKonfigurationNORVA::OKClick);
     connect(ui->Cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -89,8 +96,20 @@ void TKonfigurationNORVA::setMainWindow(KonfigurationMainWindow mainWindow)
     m_mainWindow = std::move(mainWindow);
 }
 
+void TKonfigurationNORVA::setVisible(bool visible)
+{
+    // before Qt's first showing, which keeps the designer form's size then
+    if (visible)
+        m_widgets->ensure();
+    QDialog::setVisible(visible);
+}
+
 void TKonfigurationNORVA::showEvent(QShowEvent *event)
 {
+    if (!m_widgets->ensure()) {
+        QDialog::showEvent(event);
+        return;
+    }
     FormShow();
     FormActivate();
     QDialog::showEvent(event);
@@ -103,6 +122,8 @@ void TKonfigurationNORVA::FormShow()
 
 void TKonfigurationNORVA::GetTranslations()
 {
+    if (!m_widgets->ensure())
+        return;
     m_loading = true;
     setWindowTitle(GetTranslation(u"CONFIG_CAPTION"_s));
     SetTranslatedTexts(this, captionKeys());
@@ -120,6 +141,8 @@ void TKonfigurationNORVA::GetTranslations()
 
 void TKonfigurationNORVA::FormActivate()
 {
+    if (!m_widgets->ensure())
+        return;
     m_loading = true;
     try {
         setItems(ui->CBLanguage, KonfigurationLanguages());
@@ -179,6 +202,8 @@ KonfigurationValues TKonfigurationNORVA::collect() const
 
 void TKonfigurationNORVA::OKClick()
 {
+    if (!m_widgets->ensure())
+        return;
     const KonfigurationValues values = collect();
     if (const QString invalid = InvalidKonfigurationInput(values); !invalid.isEmpty()) {
         showInvalidInput(invalid, u"CONFIG_MSG11"_s);
@@ -224,12 +249,16 @@ void TKonfigurationNORVA::showSettingsError(const QString &message)
 
 void TKonfigurationNORVA::OEKClick()
 {
+    if (!m_widgets->ensure())
+        return;
     if (!m_loading)
         priceModeClicked(ui->OEK, ui->OVK);
 }
 
 void TKonfigurationNORVA::OVKClick()
 {
+    if (!m_widgets->ensure())
+        return;
     if (!m_loading)
         priceModeClicked(ui->OVK, ui->OEK);
 }
@@ -303,6 +332,8 @@ void TKonfigurationNORVA::SetPasswordClick()
 
 void TKonfigurationNORVA::AddCustClick()
 {
+    if (!m_widgets->ensure())
+        return;
     QString numberText;
     QString password;
     QString name;
@@ -342,6 +373,8 @@ void TKonfigurationNORVA::AddCustClick()
 
 void TKonfigurationNORVA::LieferListeDblClick()
 {
+    if (!m_widgets->ensure())
+        return;
     if (MessageBox::show(
             MessageBox::Icon::Question, QString(), GetTranslation(u"CONFIG_MSG10"_s), MessageBox::Yes | MessageBox::No)
         != MessageBox::Yes)
@@ -353,6 +386,8 @@ void TKonfigurationNORVA::LieferListeDblClick()
 
 void TKonfigurationNORVA::BTModemClick()
 {
+    if (!m_widgets->ensure())
+        return;
     try {
         if (const auto entry = ChooseDialUpEntry())
             ui->OModem->setText(*entry);
@@ -363,6 +398,8 @@ void TKonfigurationNORVA::BTModemClick()
 
 void TKonfigurationNORVA::CB_ConnectionViaChange()
 {
+    if (!m_widgets->ensure())
+        return;
     const QString text = ui->CB_ConnectionVia->currentText();
     const bool dialUp = text == GetTranslation(u"CONFIG_CB0102"_s);
     if (!dialUp && text != GetTranslation(u"CONFIG_CB0101"_s))

@@ -9,6 +9,7 @@ class MainDatabases;
 class QRadioButton;
 class TClearCFCache;
 class TDataReorg;
+class WidgetsWhenShown;
 struct KonfigurationValues;
 namespace Ui {
 class TKonfigurationNORVA;
@@ -26,7 +27,8 @@ struct KonfigurationMainWindow
 // brand configuration. The controls are filled from ZK4.INI each time the
 // dialog is shown and after one of the dialogs it opens has closed, and
 // written only by OK, all at once; Cancel writes nothing. Only the
-// price-view password is stored at once, by its own button.
+// price-view password is stored at once, by its own button. Its designer
+// form is set up when the dialog is first shown or first used.
 class TKonfigurationNORVA : public QDialog
 {
     Q_OBJECT
@@ -53,10 +55,13 @@ public:
     void BTClearCFCacheClick();
     void BTDataReorgClick();
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void makeWidgets();
     void priceModeClicked(QRadioButton *clicked, QRadioButton *other);
     // A masked input box; false when it was cancelled.
     bool askPassword(const QString &promptKey, QString *answer);
@@ -67,6 +72,7 @@ private:
     KonfigurationValues collect() const;
 
     std::unique_ptr<Ui::TKonfigurationNORVA> ui;
+    WidgetsWhenShown *m_widgets;
     TDataReorg *m_dataReorg;
     TClearCFCache *m_clearCFCache;
     KonfigurationMainWindow m_mainWindow;

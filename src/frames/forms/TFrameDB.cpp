@@ -9,6 +9,7 @@
 #include "SiteTracerControl.h"
 #include "TFrameData.h"
 #include "TracerSetup.h"
+#include "WidgetsWhenShown.h"
 #include "WorkstationTracer.h"
 #include "TIniFile.h"
 #include "Translations.h"
@@ -37,6 +38,12 @@ TFrameDB::TFrameDB(TIniFile *ini, FrameStore store, std::unique_ptr<TracerContro
     , m_store(std::move(store))
     , m_tracer(std::move(tracer))
     , m_frameData(new TFrameData(ini, Init::ComputerName, this))
+{
+    setObjectName(u"FrameDB"_s);
+    m_widgets = new WidgetsWhenShown(this, [this] { makeWidgets(); });
+}
+
+void TFrameDB::makeWidgets()
 {
     ui->setupUi(this);
     if (!m_tracer) {
@@ -76,7 +83,22 @@ TFrameDB::TFrameDB(TIniFile *ini, FrameStore store, std::unique_ptr<TracerContro
 
 TFrameDB::~TFrameDB()
 {
-    m_tracer->setTraceEventHandler({});
+    if (m_tracer)
+        m_tracer->setTraceEventHandler({});
+}
+
+void TFrameDB::setVisible(bool visible)
+{
+    // before Qt's first showing, which keeps the designer form's size then
+    if (visible)
+        m_widgets->ensure();
+    QDialog::setVisible(visible);
+}
+
+TracerControl &TFrameDB::tracer() const
+{
+    m_widgets->ensure();
+    return *m_tracer;
 }
 
 void TFrameDB::configureTracer()
@@ -98,12 +120,16 @@ void TFrameDB::configureTracer()
 
 void TFrameDB::TraceItClick()
 {
+    if (!m_widgets->ensure())
+        return;
     if (const QString refused = m_tracer->Start(); !refused.isEmpty())
         ui->Memo1->appendPlainText(refused);
 }
 
 void TFrameDB::TqvQintraTraceEvent(int eventNo, const QString &eventText)
 {
+    if (!m_widgets->ensure())
+        return;
     m_trace->TraceEvent(eventNo, eventText);
     if (eventNo != 9)
         return;
@@ -134,6 +160,8 @@ QStringList TFrameDB::materialCaptions() const
 
 QHash<QString, QString> TFrameDB::drillEdits() const
 {
+    if (!m_widgets->ensure())
+        return {};
     QHash<QString, QString> edits;
     for (QChar side : Sides)
         for (int hole = 1; hole <= FrameHolesPerSide; ++hole)
@@ -144,6 +172,8 @@ QHash<QString, QString> TFrameDB::drillEdits() const
 
 void TFrameDB::setDrillEdits(const QHash<QString, QString> &edits)
 {
+    if (!m_widgets->ensure())
+        return;
     for (auto it = edits.begin(); it != edits.end(); ++it) {
         if (auto *edit = findChild<QLineEdit *>(it.key()); edit && it.key().startsWith(u"DP"_s))
             edit->setText(it.value());
@@ -152,6 +182,8 @@ void TFrameDB::setDrillEdits(const QHash<QString, QString> &edits)
 
 QHash<QString, bool> TFrameDB::slotSwitches() const
 {
+    if (!m_widgets->ensure())
+        return {};
     QHash<QString, bool> switches;
     for (QChar side : Sides)
         for (int hole = 1; hole <= FrameHolesPerSide; ++hole)
@@ -161,6 +193,8 @@ QHash<QString, bool> TFrameDB::slotSwitches() const
 
 void TFrameDB::setSlotSwitches(const QHash<QString, bool> &switches)
 {
+    if (!m_widgets->ensure())
+        return;
     for (QChar side : Sides)
         for (int hole = 1; hole <= FrameHolesPerSide; ++hole) {
             QCheckBox *box = millingBox(hole, side);
@@ -171,12 +205,16 @@ void TFrameDB::setSlotSwitches(const QHash<QString, bool> &switches)
 
 QString TFrameDB::materialText() const
 {
+    if (!m_widgets->ensure())
+        return {};
     return ui->FrameMaterial->currentText();
 }
 
 void TFrameDB::presetFields(const QString &material, bool materialEnabled, const std::optional<QString> &name,
                             bool nameEnabled)
 {
+    if (!m_widgets->ensure())
+        return;
     ui->FrameMaterial->setEditText(material);
     ui->FrameMaterial->setEnabled(materialEnabled);
     if (name)
@@ -193,6 +231,8 @@ void TFrameDB::showEvent(QShowEvent *event)
 
 void TFrameDB::GetTranslations()
 {
+    if (!m_widgets->ensure())
+        return;
     setWindowTitle(GetTranslation(u"FRAMEDB_CAPTION"_s));
     QList<QPair<QString, QString>> keys;
     for (int i = 1; i <= 24; ++i)
@@ -214,6 +254,8 @@ void TFrameDB::GetTranslations()
 
 void TFrameDB::FormShow()
 {
+    if (!m_widgets->ensure())
+        return;
     GetTranslations();
     ui->CBFassungsmodell->setEditText(QString());
     ui->CBGroesse->setEditText(QString());
@@ -272,6 +314,8 @@ void TFrameDB::setPickList(QComboBox *box, const QStringList &items)
 
 void TFrameDB::ReadXML()
 {
+    if (!m_widgets->ensure())
+        return;
     m_store.load(Modus == 2);
     if (!m_store.lastError().isEmpty()) {
         WriteLog(u"FrameDB"_s, m_store.lastError());
@@ -284,6 +328,8 @@ void TFrameDB::ReadXML()
 
 void TFrameDB::SuchenClick()
 {
+    if (!m_widgets->ensure())
+        return;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     ui->ListBox1->clear();
     ui->Loeschen->setEnabled(false);
@@ -319,6 +365,8 @@ void TFrameDB::showItemSide(const FrameDrillSide &holes, QChar side)
 // A click beside the lines (nothing selected) changes nothing.
 void TFrameDB::ListBox1Click()
 {
+    if (!m_widgets->ensure())
+        return;
     const std::optional<FrameListRef> ref = selectedLine();
     if (!ref)
         return;
@@ -343,6 +391,8 @@ void TFrameDB::ListBox1Click()
 
 void TFrameDB::FrameMaterialChange()
 {
+    if (!m_widgets->ensure())
+        return;
     const bool drilled = ui->FrameMaterial->currentText() == GetTranslation(u"INPUT_CB0101"_s);
     for (QChar side : Sides) {
         for (int hole = 1; hole <= FrameHolesPerSide; ++hole) {
@@ -359,6 +409,8 @@ void TFrameDB::FrameMaterialChange()
 
 void TFrameDB::LoeschenClick()
 {
+    if (!m_widgets->ensure())
+        return;
     const std::optional<FrameListRef> ref = selectedLine();
     if (!ref || !ref->customer)
         return;
@@ -376,12 +428,16 @@ void TFrameDB::LoeschenClick()
 
 void TFrameDB::UebernehmenClick()
 {
+    if (!m_widgets->ensure())
+        return;
     MessageBox::information(GetTranslation(u"FRAMEDB_LBL006"_s), GetTranslation(u"FRAMEDB_LBL007"_s));
     accept();
 }
 
 void TFrameDB::CancelClick()
 {
+    if (!m_widgets->ensure())
+        return;
     Fassungsname.clear();
     reject();
 }
@@ -403,6 +459,8 @@ FrameDrillSide TFrameDB::gridSide(QChar side) const
 
 void TFrameDB::SpeichernClick()
 {
+    if (!m_widgets->ensure())
+        return;
     if (ui->CBFassungsname->currentText().isEmpty()) {
         MessageBox::information(GetTranslation(u"FRAMEDB_MSG03"_s), GetTranslation(u"FRAMEDB_MSG04"_s));
         return;
@@ -443,21 +501,29 @@ void TFrameDB::copyDrillPoints(QChar from, QChar to)
 
 void TFrameDB::CopyLeftClick()
 {
+    if (!m_widgets->ensure())
+        return;
     copyDrillPoints(u'R', u'L');
 }
 
 void TFrameDB::CopyRightClick()
 {
+    if (!m_widgets->ensure())
+        return;
     copyDrillPoints(u'L', u'R');
 }
 
 void TFrameDB::TrackBar1Change()
 {
+    if (!m_widgets->ensure())
+        return;
     Draw();
 }
 
 void TFrameDB::Draw()
 {
+    if (!m_widgets->ensure())
+        return;
     FrameDrawingInput input;
     input.boxingA = Boxing_A;
     input.boxingB = Boxing_B;

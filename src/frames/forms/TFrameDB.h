@@ -14,6 +14,7 @@ class QCheckBox;
 class QLineEdit;
 class TFrameData;
 class TIniFile;
+class WidgetsWhenShown;
 namespace Ui {
 class TFrameDB;
 }
@@ -21,7 +22,9 @@ class TFrameDB;
 // The frame database dialog: Modus 0 manages the database (search, look
 // at, delete the shop's own frames), 1 chooses a frame for an order, 2 saves
 // the order's shape as a new frame. The caller sets the public fields before
-// the modal call and reads the chosen frame from them afterwards.
+// the modal call and reads the chosen frame from them afterwards. Its
+// designer form and the tracer's site are made when the dialog is first
+// shown or first used.
 class TFrameDB : public QDialog
 {
     Q_OBJECT
@@ -72,14 +75,17 @@ public:
     void TraceItClick();
     void TqvQintraTraceEvent(int eventNo, const QString &eventText);
 
-    TracerControl &tracer() const { return *m_tracer; }
+    TracerControl &tracer() const;
     TFrameData *frameData() const { return m_frameData; }
     void Draw();
+
+    void setVisible(bool visible) override;
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void makeWidgets();
     QLineEdit *field(int hole, QChar side, const QString &axis) const;
     QCheckBox *millingBox(int hole, QChar side) const;
     QStringList materialCaptions() const;
@@ -97,4 +103,5 @@ private:
     std::unique_ptr<TracerControl> m_tracer;
     TFrameData *m_frameData;
     std::unique_ptr<FrameTrace> m_trace;
+    WidgetsWhenShown *m_widgets;
 };

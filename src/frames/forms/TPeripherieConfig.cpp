@@ -9,6 +9,7 @@
 #include "PeripherieSettings.h"
 #include "TIniFile.h"
 #include "Translations.h"
+#include "WidgetsWhenShown.h"
 
 #include <QDialogButtonBox>
 #include <QShowEvent>
@@ -46,6 +47,12 @@ TPeripherieConfig::TPeripherieConfig(TIniFile &ini, const QString &section, cons
     , m_section(section)
     , m_programDir(programDir)
 {
+    setObjectName(u"PeripherieConfig"_s);
+    m_widgets = new WidgetsWhenShown(this, [this] { makeWidgets(); });
+}
+
+void TPeripherieConfig::makeWidgets()
+{
     ui->setupUi(this);
     connect(ui->Port, &QComboBox::currentTextChanged, this, &TPeripherieConfig::PortChange);
     connect(ui->OK, &QPushButton::clicked, this, &TPeripherieConfig::OKClick);
@@ -56,8 +63,20 @@ TPeripherieConfig::TPeripherieConfig(TIniFile &ini, const QString &section, cons
 
 TPeripherieConfig::~TPeripherieConfig() = default;
 
+void TPeripherieConfig::setVisible(bool visible)
+{
+    // before Qt's first showing, which keeps the designer form's size then
+    if (visible)
+        m_widgets->ensure();
+    QDialog::setVisible(visible);
+}
+
 void TPeripherieConfig::showEvent(QShowEvent *event)
 {
+    if (!m_widgets->ensure()) {
+        QDialog::showEvent(event);
+        return;
+    }
     // The fields are loaded once per showing, so edits survive a switch to
     // another window and back.
     if (!event->spontaneous()) {
@@ -72,6 +91,8 @@ void TPeripherieConfig::showEvent(QShowEvent *event)
 
 void TPeripherieConfig::GetTranslations()
 {
+    if (!m_widgets->ensure())
+        return;
     setWindowTitle(GetTranslation(u"TRACER_CAPTION"_s));
     QList<QPair<QString, QString>> keys;
     for (int i = 1; i <= 9; ++i)
@@ -104,6 +125,8 @@ void TPeripherieConfig::loadFields()
 
 void TPeripherieConfig::PortChange()
 {
+    if (!m_widgets->ensure())
+        return;
     const PeripheriePortKind kind = PortKind(ui->Port->currentText());
     const bool serial = kind == PeripheriePortKind::Serial;
     const bool network = kind == PeripheriePortKind::Network;
@@ -117,6 +140,8 @@ void TPeripherieConfig::PortChange()
 
 void TPeripherieConfig::OKClick()
 {
+    if (!m_widgets->ensure())
+        return;
     PeripherieSettings s;
     s.modell = ui->Modell->currentText();
     s.port = ui->Port->currentText();
@@ -139,12 +164,16 @@ void TPeripherieConfig::OKClick()
 
 void TPeripherieConfig::TracerHelpClick()
 {
+    if (!m_widgets->ensure())
+        return;
     if (Init::WebLinks.size() > 4 && !Init::WebLinks[4].isEmpty())
         ShellOpenFile(Init::WebLinks[4]);
 }
 
 void TPeripherieConfig::BtDeviceMgrClick()
 {
+    if (!m_widgets->ensure())
+        return;
     QDialog list(this);
     list.setObjectName(u"DeviceList"_s);
     list.setWindowTitle(ui->BtDeviceMgr->text());

@@ -1,6 +1,7 @@
 #include "TEingabemaskeHW.h"
 
 #include "LazyComboBox.h"
+#include "WidgetsWhenShown.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -57,7 +58,12 @@ TEingabemaskeHW::TEingabemaskeHW(GoodsOrder::Context context, QWidget *parent)
     setObjectName(u"TEingabemaskeHW"_s);
     setWindowTitle(u"Eingabemaske Handelswaren"_s);
     setModal(true);
+    resize(900, 600);
+    m_widgets = new WidgetsWhenShown(this, [this] { makeWidgets(); });
+}
 
+void TEingabemaskeHW::makeWidgets()
+{
     TreeView1 = new QTreeWidget(this);
     TreeView1->setObjectName(u"TreeView1"_s);
     TreeView1->setHeaderHidden(true);
@@ -126,7 +132,6 @@ TEingabemaskeHW::TEingabemaskeHW(GoodsOrder::Context context, QWidget *parent)
     all->addLayout(top, 1);
     all->addLayout(fields);
     all->addLayout(buttons);
-    resize(900, 600);
 
     connect(TreeView1, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem *item) {
         if (m_filling)
@@ -186,6 +191,8 @@ QString TEingabemaskeHW::tr(const QString &key) const
 
 void TEingabemaskeHW::GetTranslations()
 {
+    if (!m_widgets->ensure())
+        return;
     setWindowTitle(tr(u"INPUTHW_CAPTION"_s));
     OK->setText(tr(u"INPUTHW_BT01"_s));
     Abbruch->setText(tr(u"INPUTHW_BT02"_s));
@@ -203,6 +210,8 @@ void TEingabemaskeHW::GetTranslations()
 
 void TEingabemaskeHW::prepare()
 {
+    if (!m_widgets->ensure())
+        return;
     GetTranslations();
     m_order.show();
     Auftnr->setText(m_order.Auftnr);

@@ -10,6 +10,7 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 class QTreeWidget;
+class WidgetsWhenShown;
 
 // The trade-goods order form: the goods catalogue as a tree, the articles
 // of the chosen node, the order's articles with their piece counts. The
@@ -30,17 +31,19 @@ public:
     // FormShow's steps without showing the window.
     void prepare();
 
-    QTreeWidget *TreeView1;
-    QComboBox *CBQuickSelect;
-    QLabel *Label95;
-    QPushButton *BitBtn1;
-    QTableWidget *AdvStringGrid1;
-    QTableWidget *AdvStringGrid2;
-    QLabel *LabelAuftnr, *LabelKommnr, *LabelBemerkung;
-    QLineEdit *Auftnr, *Kommnr, *Bemerkung;
-    QPushButton *OK, *Abbruch, *CopyOrder;
+    // made when the form is first shown or prepared
+    QTreeWidget *TreeView1 = nullptr;
+    QComboBox *CBQuickSelect = nullptr;
+    QLabel *Label95 = nullptr;
+    QPushButton *BitBtn1 = nullptr;
+    QTableWidget *AdvStringGrid1 = nullptr;
+    QTableWidget *AdvStringGrid2 = nullptr;
+    QLabel *LabelAuftnr = nullptr, *LabelKommnr = nullptr, *LabelBemerkung = nullptr;
+    QLineEdit *Auftnr = nullptr, *Kommnr = nullptr, *Bemerkung = nullptr;
+    QPushButton *OK = nullptr, *Abbruch = nullptr, *CopyOrder = nullptr;
 
 private:
+    void makeWidgets();
     QString tr(const QString &key) const;
     void showTree();
     void showGrids();
@@ -49,4 +52,5 @@ private:
 
     GoodsOrder m_order;
     bool m_filling = false;
+    WidgetsWhenShown *m_widgets;
 };

@@ -5,6 +5,7 @@
 #include "TWaitSplash.h"
 #include "Translations.h"
 #include "WaitCursor.h"
+#include "WidgetsWhenShown.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -38,7 +39,12 @@ TORVEX::TORVEX(TWaitSplash *waitSplash, QWidget *parent)
     setObjectName(u"TORVEX"_s);
     setWindowTitle(u"ORVEX Messungen"_s);
     resize(780, 760);
+    values.waiting = [this](bool waiting) { setWaiting(waiting); };
+    m_widgets = new WidgetsWhenShown(this, [this] { makeWidgets(); });
+}
 
+void TORVEX::makeWidgets()
+{
     BT_GetMeasurements = new QPushButton(u"Liste der ORVEX Messungen abrufen"_s);
     BT_GetMeasurements->setObjectName(u"BT_GetMeasurements"_s);
     ColumnListBox1 = new QTreeWidget;
@@ -138,7 +144,6 @@ TORVEX::TORVEX(TWaitSplash *waitSplash, QWidget *parent)
     layout->addLayout(middle);
     layout->addLayout(buttons);
 
-    values.waiting = [this](bool waiting) { setWaiting(waiting); };
     connect(BT_GetMeasurements, &QPushButton::clicked, this, &TORVEX::BT_GetMeasurementsClick);
     connect(ColumnListBox1, &QTreeWidget::itemClicked, this, &TORVEX::loadSelected);
     connect(ColumnListBox1, &QTreeWidget::itemDoubleClicked, this, &TORVEX::loadSelected);
@@ -171,6 +176,10 @@ QString TORVEX::text(const QString &edit) const
 
 void TORVEX::showEvent(QShowEvent *event)
 {
+    if (!m_widgets->ensure()) {
+        QDialog::showEvent(event);
+        return;
+    }
     setWindowTitle(GetTranslation(u"ORVEX_CAPTION"_s));
     SetTranslatedTexts(this, {
         {u"BT_GetMeasurements"_s, u"ORVEX_BT01"_s}, {u"BT_TakeData"_s, u"ORVEX_BT02"_s},
@@ -221,12 +230,16 @@ void TORVEX::showEvent(QShowEvent *event)
 
 void TORVEX::BT_GetMeasurementsClick()
 {
+    if (!m_widgets->ensure())
+        return;
     values.fetchSessions();
     showSessions();
 }
 
 void TORVEX::loadSelected()
 {
+    if (!m_widgets->ensure())
+        return;
     const QTreeWidgetItem *item = ColumnListBox1->currentItem();
     if (!item || !item->isSelected())
         return;

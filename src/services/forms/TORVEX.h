@@ -14,6 +14,7 @@ class QLineEdit;
 class QPushButton;
 class QTreeWidget;
 class TWaitSplash;
+class WidgetsWhenShown;
 
 // The measuring sessions of recent days: the operator lists them, picks one
 // and looks at its values; opened from the order entry, the chosen values
@@ -34,10 +35,11 @@ public:
     // flags are set here by the opener).
     Orvex::Dialog values;
 
-    QPushButton *BT_GetMeasurements, *BT_TakeData, *BT_Cancel;
-    QTreeWidget *ColumnListBox1;
-    QCheckBox *CBUseName, *CBUseRX, *CBUseCustomerId, *CBUseShape;
-    QLabel *Image1;
+    // made when the window is first shown
+    QPushButton *BT_GetMeasurements = nullptr, *BT_TakeData = nullptr, *BT_Cancel = nullptr;
+    QTreeWidget *ColumnListBox1 = nullptr;
+    QCheckBox *CBUseName = nullptr, *CBUseRX = nullptr, *CBUseCustomerId = nullptr, *CBUseShape = nullptr;
+    QLabel *Image1 = nullptr;
     QHash<QString, QLineEdit *> edits;
     QHash<QString, QLabel *> labels;
 
@@ -52,6 +54,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void makeWidgets();
     QLineEdit *addEdit(const QString &name);
     QLabel *addLabel(const QString &name);
     void setWaiting(bool waiting);
@@ -59,5 +62,6 @@ private:
     void showSessions();
 
     TWaitSplash *m_waitSplash;
+    WidgetsWhenShown *m_widgets;
     std::optional<WaitCursor> m_cursor;
 };

@@ -4,6 +4,7 @@
 #include "TanTables.h"
 #include "TanTrees.h"
 #include "Translations.h"
+#include "WidgetsWhenShown.h"
 #include "ui_TTANInfos.h"
 
 using namespace Qt::StringLiterals;
@@ -13,14 +14,29 @@ TTANInfos::TTANInfos(DbConnection &catalogue, QWidget *parent)
       ui(std::make_unique<Ui::TTANInfos>()),
       m_catalogue(catalogue)
 {
-    ui->setupUi(this);
-    connect(ui->ReloadTAN, &QPushButton::clicked, this, &TTANInfos::ReloadTANClick);
+    setObjectName(u"TTANInfos"_s);
+    m_widgets = new WidgetsWhenShown(this, [this] {
+        ui->setupUi(this);
+        connect(ui->ReloadTAN, &QPushButton::clicked, this, &TTANInfos::ReloadTANClick);
+    });
 }
 
 TTANInfos::~TTANInfos() = default;
 
+void TTANInfos::setVisible(bool visible)
+{
+    // before Qt's first showing, which keeps the designer form's size then
+    if (visible)
+        m_widgets->ensure();
+    QDialog::setVisible(visible);
+}
+
 void TTANInfos::showEvent(QShowEvent *event)
 {
+    if (!m_widgets->ensure()) {
+        QDialog::showEvent(event);
+        return;
+    }
     setWindowTitle(GetTranslation(u"TANINFO_CAPTION"_s));
     ui->PageControl1->setTabText(0, GetTranslation(u"TANINFO_TS01CAP"_s));
     ui->PageControl1->setTabText(1, GetTranslation(u"TANINFO_TS02CAP"_s));
@@ -31,6 +47,8 @@ void TTANInfos::showEvent(QShowEvent *event)
 
 void TTANInfos::ReloadTANClick()
 {
+    if (!m_widgets->ensure())
+        return;
     LoadTanList();
     showTrees(false);
 }

@@ -7,6 +7,7 @@
 class DbConnection;
 class QTreeWidget;
 struct TanTreeNode;
+class WidgetsWhenShown;
 
 namespace Ui {
 class TTANInfos;
@@ -14,7 +15,7 @@ class TTANInfos;
 
 // The TAN tables as two trees: TANs with the articles of their action, and
 // actions with their TANs. Reloading asks the calculation service for the
-// tables again.
+// tables again. Its designer form is set up when it is first shown.
 class TTANInfos : public QDialog
 {
     Q_OBJECT
@@ -23,6 +24,8 @@ public:
     // The lens-catalogue connection stays the caller's (the main window's).
     explicit TTANInfos(DbConnection &catalogue, QWidget *parent = nullptr);
     ~TTANInfos() override;
+
+    void setVisible(bool visible) override;
 
 public slots:
     void ReloadTANClick();
@@ -36,4 +39,5 @@ private:
 
     std::unique_ptr<Ui::TTANInfos> ui;
     DbConnection &m_catalogue;
+    WidgetsWhenShown *m_widgets;
 };
