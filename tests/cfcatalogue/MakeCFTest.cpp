@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QSqlQuery>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -229,6 +231,66 @@ TEST_F(MakeCFTest, TheOfferTakenFillsTheResults)
     EXPECT_TRUE(cf->Beveltype.isEmpty());
     EXPECT_DOUBLE_EQ(cf->GrooveWidth, 0);
     EXPECT_DOUBLE_EQ(cf->DP_R[0].X, 0);
+}
+
+// The refresh button fetches the structure under its own title, with the
+// step texts of waiting, connecting, fetching and unpacking.
+TEST_F(MakeCFTest, TheRefreshButtonShowsItsOwnWaitTitle)
+{
+    QList<QStringList> waits;
+    CompleteFrameCatalogue::Context c = context();
+    c.showWait = [&](const QString &title, const QString &step) { waits.append({title, step}); };
+    c.hideWait = [] {};
+    MakeCF::Hooks hooks;
+    hooks.tell = [this](const QString &text) { told.append(text); };
+    hooks.ask = [](const QString &) { return false; };
+    MakeCF refreshing(CompleteFrameCatalogue(std::move(c)), hooks);
+    refreshing.FormShow();
+    ASSERT_FALSE(waits.isEmpty());
+    EXPECT_EQ(waits.first().first(), h.tr(u"INPUT_KBMSG01"_s) + u" (FrameList)"_s);
+    waits.clear();
+    refreshing.BitBtn1Click();
+    const QString title = h.tr(u"INPUT_KBMSG03"_s);
+    EXPECT_EQ(waits, (QList<QStringList>{{title, h.tr(u"INPUT_KBMSG02"_s)},
+                                         {title, h.tr(u"INPUT_KBMSG04"_s)},
+                                         {title, h.tr(u"INPUT_KBMSG05"_s) + u" (FrameList)"_s},
+                                         {title, h.tr(u"INPUT_KBMSG06"_s)}}));
+    EXPECT_EQ(sim.soapRequests(u"GetCFStructureZIPPED"_s).size(), 2);
+    EXPECT_EQ(refreshing.quickSelect, (QStringList{u"KB-1"_s, u"KB-2"_s}));
+    EXPECT_TRUE(told.isEmpty());
+}
+
+// A data-set download that stalls ends with the download's receive
+// time-out (a minute): its offer is not listed,
+// no part of its archive stays in the cache and the data sets already
+// there are kept.
+TEST_F(MakeCFTest, AStalledDataSetDownloadLeavesItsOfferUnlisted)
+{
+    const QString files = server.url(u"/files/"_s), stall = server.url(u"/stall/"_s);
+    sim.setAnswerFor(u"GetCFConfiguration"_s, u"framecode"_s, u"KB-1"_s,
+                     uR"(<GetCFConfiguration TimeStamp="20260319"><g name="Einstärken">)"
+                     R"(<o itemid="O-5"><productname>Hängt</productname><SF6id>CF5</SF6id><SF6URL>%2</SF6URL>)"
+                     R"(<id>O-5</id></o>)"
+                     R"(<o itemid="O-7"><productname>Neu</productname><SF6id>CF7</SF6id><SF6URL>%1</SF6URL>)"
+                     R"(<id>O-7</id></o>)"
+                     R"(</g></GetCFConfiguration>)"_s.arg(files, stall));
+    DbConnection &catalogue = *h.catalogue.frame;
+    const auto rows = [&](const QString &table, const QString &id) {
+        QSqlQuery q = catalogue.exec(u"SELECT COUNT(*) FROM "_s + table + u" WHERE SF6ID = ?"_s, {id});
+        return q.next() ? q.value(0).toInt() : -1;
+    };
+    const int oldSet = rows(u"LENSTYPE"_s, u"CF1"_s);
+    ASSERT_GT(oldSet, 0);
+    cf->FormShow();
+    QElapsedTimer took;
+    took.start();
+    cf->TreeView1Change(frameAt(u"KB-1"_s));
+    EXPECT_LT(took.elapsed(), waitCeilingMs(90000));
+    EXPECT_EQ(texts(cf->offerNodes), (QStringList{u"Verglasungsauswahl"_s, u"Einstärken"_s, u"Neu"_s}));
+    EXPECT_FALSE(QFile::exists(cache(u"CF5.ZIP"_s)));
+    EXPECT_EQ(rows(u"HEAD"_s, u"CF5"_s), 0);
+    EXPECT_EQ(rows(u"LENSTYPE"_s, u"CF1"_s), oldSet);
+    EXPECT_GT(rows(u"LENSTYPE"_s, u"CF7"_s), 0);
 }
 
 namespace {

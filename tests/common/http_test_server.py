@@ -4,7 +4,7 @@ Paths:
   /files/NAME        a file of the folder given as first argument (200 or 404)
   /status/N          an empty answer with status N
   /cut/N             announces N bytes, sends 10 and closes the connection
-  /stall             announces 100 bytes, sends 10 and then nothing
+  /stall, /stall/NAME  announces 100 bytes, sends 10 and then nothing
   /echo              answers with the request's headers and body (POST too)
   /proxyauth/PATH    407 asking for basic proxy authentication when the
                      request has no Proxy-Authorization, else PATH as above
@@ -70,7 +70,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self._send(200, b"0123456789", length=int(path.split("/")[2]))
             self.close_connection = True
             return
-        if path == "/stall":
+        if path == "/stall" or path.startswith("/stall/"):
             self._send(200, b"0123456789", length=100)
             time.sleep(30)
             return

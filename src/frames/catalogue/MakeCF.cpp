@@ -82,17 +82,18 @@ void MakeCF::LoadCFList()
 void MakeCF::BitBtn1Click()
 {
     try {
-        const CompleteFrameCatalogue::WaitStep wait(m_catalogue, m_catalogue.tr(u"INPUT_KBMSG03"_s),
-                                                    m_catalogue.tr(u"INPUT_KBMSG04"_s));
-        if (m_catalogue.context().showWait)
-            m_catalogue.context().showWait(m_catalogue.tr(u"INPUT_KBMSG03"_s),
-                                           m_catalogue.tr(u"INPUT_KBMSG05"_s) + u" (FrameList)"_s);
+        const QString title = m_catalogue.tr(u"INPUT_KBMSG03"_s);
+        const CompleteFrameCatalogue::WaitStep wait(m_catalogue, title, m_catalogue.tr(u"INPUT_KBMSG02"_s));
+        if (m_catalogue.context().showWait) {
+            m_catalogue.context().showWait(title, m_catalogue.tr(u"INPUT_KBMSG04"_s));
+            m_catalogue.context().showWait(title, m_catalogue.tr(u"INPUT_KBMSG05"_s) + u" (FrameList)"_s);
+        }
         QDir().mkpath(CompleteFrameCatalogue::CacheFolder());
         const ExtractionFolder folder(CompleteFrameCatalogue::CacheFolder(), u"CFStructure-"_s);
         if (!folder.isValid())
             throw std::runtime_error((u"no extraction folder: "_s + folder.errorString()).toStdString());
         const CompleteFrameCatalogue::StructureAnswer answer =
-            m_catalogue.FetchStructure(folder.path(), m_catalogue.tr(u"INPUT_KBMSG03"_s));
+            m_catalogue.FetchStructure(folder.path(), title);
         if (!answer.structureFile.isEmpty()) {
             CompleteFrameCatalogue::ReplaceStructure(answer.structureFile);
         } else {
