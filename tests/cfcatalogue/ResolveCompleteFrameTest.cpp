@@ -3,6 +3,7 @@
 #include "CatalogueTestBase.h"
 #include "DataHelpers.h"
 #include "EnginesParam.h"
+#include "FrameTestShapes.h"
 #include "Helpers.h"
 #include "ImportedCompleteFrame.h"
 #include "OmaBuilders.h"
@@ -23,14 +24,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString StoredShape()
-{
-    ShapeTable right = MakeShapeTable(360), left = MakeShapeTable(360);
-    for (int i = 0; i < 360; ++i)
-        right[i] = left[i] = {24.0 + 3.0 * std::cos(2 * i * 3.14159265 / 180.0), double(i)};
-    return QString::fromLatin1(ScrambleToHex(BuildOmaRecord(right, left).record));
-}
 
 QString zipped(const QString &xml)
 {
@@ -59,7 +52,7 @@ protected:
     {
     }
 
-    QString shape = StoredShape();
+    QString shape = OvalRecordStorage();
     std::unique_ptr<CompleteFrameCatalogue> cat;
 
     void SetUp() override

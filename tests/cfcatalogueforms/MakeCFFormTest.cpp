@@ -1,6 +1,7 @@
 #include "CatalogueFixtures.h"
 #include "DbConnection.h"
 #include "Forms.h"
+#include "FrameTestShapes.h"
 #include "GuiTestSupport.h"
 #include "Helpers.h"
 #include "HttpTestServer.h"
@@ -239,14 +240,6 @@ TEST_F(MakeCFInTheProgram, APictureThatIsNoImageShowsNothing)
 
 namespace {
 
-QString StoredShape()
-{
-    ShapeTable right = MakeShapeTable(360), left = MakeShapeTable(360);
-    for (int i = 0; i < 360; ++i)
-        right[i] = left[i] = {24.0 + 3.0 * std::cos(2 * i * 3.14159265 / 180.0), double(i)};
-    return QString::fromLatin1(ScrambleToHex(BuildOmaRecord(right, left).record));
-}
-
 // An order converted through the dialog, written by the sending run's
 // writer and read back by the program's b2bRezod import. The downloads
 // go through the test server as proxy, which records each request.
@@ -255,7 +248,7 @@ class ImportOfAConvertedOrder : public MakeCFInTheProgram
 protected:
     QTemporaryDir inbox;
 
-    ImportOfAConvertedOrder() { shape = StoredShape(); }
+    ImportOfAConvertedOrder() { shape = OvalRecordStorage(); }
     void SetUp() override
     {
         ASSERT_TRUE(server.isRunning());

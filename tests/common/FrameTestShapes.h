@@ -1,5 +1,6 @@
 #pragma once
 
+#include "OmaBuilders.h"
 #include "RadiusBytes.h"
 #include "ShapeStorage.h"
 
@@ -21,6 +22,17 @@ inline QString CircleRecordStorage(double radiusMm, int n = 400, const QByteArra
         record += QByteArray("TRCFMT=3;") + QByteArray::number(n) + ";E;" + side + ";F\rR="
                   + EncodeDifferentialData(radii) + "\r";
     return QString::fromLatin1(ScrambleToHex(record + moreLines));
+}
+
+// A tracer record in storage form whose sides are the same oval of 360
+// radii between 21 and 27 mm (two bulges a turn), as the OMA builder writes
+// it.
+inline QString OvalRecordStorage()
+{
+    ShapeTable right = MakeShapeTable(360), left = MakeShapeTable(360);
+    for (int i = 0; i < 360; ++i)
+        right[i] = left[i] = {24.0 + 3.0 * std::cos(2 * i * std::numbers::pi / 180.0), double(i)};
+    return QString::fromLatin1(ScrambleToHex(BuildOmaRecord(right, left).record));
 }
 
 // How many pixels of the image have the colour.
