@@ -6,6 +6,8 @@
 #include "Schema.h"
 #include "SchemaStatements.h"
 
+#include <QHash>
+#include <QSet>
 #include <QSqlRecord>
 
 #include <sqlite3.h>
@@ -129,6 +131,72 @@ std::optional<QStringList> openTable(DbConnection &connection, const QString &ta
     }
 }
 
+// What one statement per database tells of its tables and indexes, read
+// once before the check looks at them: on MySQL every statement is a round
+// trip to the server, and reading each table and index by itself took some
+// sixty of them at every start. A table or index found here under its exact
+// name is there (a table with these fields); anything not found is looked
+// at by itself as before, so every repair takes the same way.
+class KnownStructure
+{
+public:
+    explicit KnownStructure(DbConnection &connection)
+    {
+        try {
+            if (connection.engine() == DbEngine::MySQL) {
+                QSqlQuery columns =
+                    connection.exec(u"select table_name, column_name from information_schema.columns "
+                                    u"where table_schema = database() order by table_name, ordinal_position"_s);
+                while (columns.next())
+                    m_fields[columns.value(0).toString()].append(columns.value(1).toString());
+                QSqlQuery indexes = connection.exec(u"select table_name, index_name from information_schema.statistics "
+                                                    u"where table_schema = database()"_s);
+                while (indexes.next())
+                    m_indexes.insert(indexKey(indexes.value(0).toString(), indexes.value(1).toString()));
+            } else {
+                QSqlQuery indexes = connection.exec(u"select name from sqlite_master where type = 'index'"_s);
+                while (indexes.next())
+                    m_indexes.insert(indexes.value(0).toString());
+            }
+        } catch (const DbError &) {
+            // nothing known: each table and index is looked at by itself
+            m_fields.clear();
+            m_indexes.clear();
+        }
+        m_mysql = connection.engine() == DbEngine::MySQL;
+    }
+
+    // The table's fields in their order, when the table was found.
+    std::optional<QStringList> fields(const QString &table) const
+    {
+        const auto found = m_fields.constFind(table);
+        if (found == m_fields.cend())
+            return std::nullopt;
+        return *found;
+    }
+
+    bool hasIndex(const TIndexDBRecord &index) const
+    {
+        return m_indexes.contains(m_mysql ? indexKey(index.Tablename, index.IndexName) : index.IndexName);
+    }
+
+private:
+    static QString indexKey(const QString &table, const QString &index) { return table + u'\n' + index; }
+
+    QHash<QString, QStringList> m_fields;
+    QSet<QString> m_indexes;
+    bool m_mysql = false;
+};
+
+// The table's field names as found above, else as openTable reads them.
+std::optional<QStringList> knownOrOpenTable(const KnownStructure &known, DbConnection &connection,
+                                            const QString &table)
+{
+    if (std::optional<QStringList> fields = known.fields(table))
+        return fields;
+    return openTable(connection, table);
+}
+
 // The schema's name of the column without its brackets, as a view of it
 // (the check runs at every start, over every column of every table); none
 // for a name not in brackets, which no table has.
@@ -188,12 +256,13 @@ void addMySqlId(DbConnection &connection, const QString &table)
     connection.exec(u"alter table "_s + table + u" ADD COLUMN id INT AUTO_INCREMENT PRIMARY KEY FIRST"_s);
 }
 
-bool checkOrderTable(DbConnection &connection, const QString &table, CreatedTables &created)
+bool checkOrderTable(DbConnection &connection, const KnownStructure &known, const QString &table,
+                     CreatedTables &created)
 {
     const TableSchema &schema = Schema::Columns(SchemaDatabase::Orders, table);
     if (sqliteHasAllColumns(connection, table, schema))
         return false;
-    const std::optional<QStringList> fields = openTable(connection, table);
+    const std::optional<QStringList> fields = knownOrOpenTable(known, connection, table);
     if (!fields) {
         WriteLogAlways(kLogModule, u"Creating table "_s + table);
         connection.exec(CreateTableStatement(connection.engine(), table, schema));
@@ -213,9 +282,11 @@ bool checkOrderTable(DbConnection &connection, const QString &table, CreatedTabl
     return added;
 }
 
-void checkIndexes(DbConnection &connection, const QList<TIndexDBRecord> &indexes)
+void checkIndexes(DbConnection &connection, const KnownStructure &known, const QList<TIndexDBRecord> &indexes)
 {
     for (const TIndexDBRecord &index : indexes) {
+        if (known.hasIndex(index))
+            continue;
         QSqlQuery query = connection.engine() == DbEngine::MySQL
             ? connection.exec(u"show index from "_s + index.Tablename + u" where key_name = ?"_s, {index.IndexName})
             : connection.exec(u"select * from sqlite_master where type = 'index' and name = ?"_s, {index.IndexName});
@@ -224,13 +295,14 @@ void checkIndexes(DbConnection &connection, const QList<TIndexDBRecord> &indexes
     }
 }
 
-void checkCatalogue(DbConnection &connection, SchemaDatabase database, CreatedTables &created)
+void checkCatalogue(DbConnection &connection, const KnownStructure &known, SchemaDatabase database,
+                    CreatedTables &created)
 {
     for (const QString &table : Schema::Tables(database)) {
         const TableSchema &schema = Schema::Columns(database, table);
         if (sqliteHasAllColumns(connection, table, schema))
             continue;
-        std::optional<QStringList> fields = openTable(connection, table);
+        std::optional<QStringList> fields = knownOrOpenTable(known, connection, table);
         if (!fields) {
             connection.exec(CreateTableStatement(connection.engine(), table, schema));
             created.add(connection, table);
@@ -297,15 +369,18 @@ bool CheckDBStruct(DbConnection &orders, DbConnection & /*oldLensData*/, DbConne
             transactions.begin(lensCatalogue);
             transactions.begin(completeFrame);
 
-            bool changed = checkOrderTable(orders, Schema::OrdersTable, created);
-            changed = checkOrderTable(orders, Schema::ArchiveTable, created) || changed;
-            checkIndexes(orders, Schema::OrderIndexes());
+            const KnownStructure knownOrders(orders);
+            bool changed = checkOrderTable(orders, knownOrders, Schema::OrdersTable, created);
+            changed = checkOrderTable(orders, knownOrders, Schema::ArchiveTable, created) || changed;
+            checkIndexes(orders, knownOrders, Schema::OrderIndexes());
             current = &lensCatalogue;
-            checkCatalogue(lensCatalogue, SchemaDatabase::LensCatalogue, created);
-            checkIndexes(lensCatalogue, Schema::CatalogueIndexes(SchemaDatabase::LensCatalogue));
+            const KnownStructure knownLenses(lensCatalogue);
+            checkCatalogue(lensCatalogue, knownLenses, SchemaDatabase::LensCatalogue, created);
+            checkIndexes(lensCatalogue, knownLenses, Schema::CatalogueIndexes(SchemaDatabase::LensCatalogue));
             current = &completeFrame;
-            checkCatalogue(completeFrame, SchemaDatabase::CompleteFrame, created);
-            checkIndexes(completeFrame, Schema::CatalogueIndexes(SchemaDatabase::CompleteFrame));
+            const KnownStructure knownFrames(completeFrame);
+            checkCatalogue(completeFrame, knownFrames, SchemaDatabase::CompleteFrame, created);
+            checkIndexes(completeFrame, knownFrames, Schema::CatalogueIndexes(SchemaDatabase::CompleteFrame));
 
             transactions.commitAll();
             return changed;
