@@ -331,12 +331,15 @@ void checkCatalogue(DbConnection &connection, const KnownStructure &known, Schem
 
 bool TableExists(DbConnection &connection, const QString &table)
 {
-    QSqlQuery query = connection.engine() == DbEngine::MySQL
-        ? connection.exec(u"select table_name from information_schema.tables "
-                          u"where table_schema = database() and table_name = ?"_s,
-                          {table})
-        : connection.exec(u"select name from sqlite_master where type = 'table' and name = ? collate nocase"_s,
-                          {table});
+    if (connection.engine() == DbEngine::MySQL) {
+        // kept: the start asks it of several tables, and on a server each
+        // new statement is prepared and closed in round trips of their own
+        return connection.execKept(u"select table_name from information_schema.tables "
+                                   u"where table_schema = database() and table_name = ?"_s,
+                                   {table}, [](QSqlQuery &query) { return query.next(); });
+    }
+    QSqlQuery query =
+        connection.exec(u"select name from sqlite_master where type = 'table' and name = ? collate nocase"_s, {table});
     return query.next();
 }
 
