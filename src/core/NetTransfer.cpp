@@ -13,7 +13,7 @@
 
 #include <curl/curl.h>
 
-#include <mutex>
+#include <dlfcn.h>
 
 using namespace Qt::StringLiterals;
 
@@ -31,10 +31,62 @@ ProxySettings ProxySettings::fromIni()
 
 namespace {
 
-void globalInit()
+// The transfer library, loaded when the first transfer starts rather than
+// with the program: it brings some twenty libraries of its own (TLS, LDAP,
+// Kerberos, SSH, IDN ...) that every start would otherwise map and relocate
+// before its first window, and a start transfers nothing before it.
+struct CurlLibrary
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    CURLcode (*globalInit)(long) = nullptr;
+    CURL *(*easyInit)() = nullptr;
+    void (*easyCleanup)(CURL *) = nullptr;
+    CURLcode (*easySetopt)(CURL *, CURLoption, ...) = nullptr;
+    CURLcode (*easyPerform)(CURL *) = nullptr;
+    CURLcode (*easyGetinfo)(CURL *, CURLINFO, ...) = nullptr;
+    const char *(*easyStrerror)(CURLcode) = nullptr;
+    curl_slist *(*slistAppend)(curl_slist *, const char *) = nullptr;
+    void (*slistFreeAll)(curl_slist *) = nullptr;
+    // why it could not be loaded; empty once it is
+    QString error;
+};
+
+template <typename Function>
+bool resolve(void *library, const char *name, Function &function)
+{
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    return function != nullptr;
+}
+
+// Loaded once for the whole process (thread-safe) and kept until its end.
+const CurlLibrary &curl()
+{
+    static const CurlLibrary library = [] {
+        // the name the program was linked against since libcurl 7.16
+        constexpr const char *kFile = "libcurl.so.4";
+        CurlLibrary api;
+        void *handle = dlopen(kFile, RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            api.error = QString::fromLocal8Bit(dlerror());
+            return api;
+        }
+        const bool complete = resolve(handle, "curl_global_init", api.globalInit)
+            && resolve(handle, "curl_easy_init", api.easyInit) && resolve(handle, "curl_easy_cleanup", api.easyCleanup)
+            && resolve(handle, "curl_easy_setopt", api.easySetopt)
+            && resolve(handle, "curl_easy_perform", api.easyPerform)
+            && resolve(handle, "curl_easy_getinfo", api.easyGetinfo)
+            && resolve(handle, "curl_easy_strerror", api.easyStrerror)
+            && resolve(handle, "curl_slist_append", api.slistAppend)
+            && resolve(handle, "curl_slist_free_all", api.slistFreeAll);
+        if (!complete) {
+            const QString missing = QString::fromLocal8Bit(dlerror());
+            api = CurlLibrary();
+            api.error = QString::fromLatin1(kFile) + u" lacks a function: "_s + missing;
+            return api;
+        }
+        api.globalInit(CURL_GLOBAL_DEFAULT);
+        return api;
+    }();
+    return library;
 }
 
 struct Sink
@@ -124,19 +176,19 @@ public:
     Transfer(const QString &url, const TransferOptions &options)
         : m_url(url.toUtf8()), m_options(options)
     {
-        globalInit();
-        m_curl = curl_easy_init();
+        const CurlLibrary &library = curl();
+        m_curl = library.easyInit ? library.easyInit() : nullptr;
     }
     ~Transfer()
     {
         if (m_quote)
-            curl_slist_free_all(m_quote);
+            curl().slistFreeAll(m_quote);
         if (m_postQuote)
-            curl_slist_free_all(m_postQuote);
+            curl().slistFreeAll(m_postQuote);
         if (m_headers)
-            curl_slist_free_all(m_headers);
+            curl().slistFreeAll(m_headers);
         if (m_curl)
-            curl_easy_cleanup(m_curl);
+            curl().easyCleanup(m_curl);
     }
     Transfer(const Transfer &) = delete;
     Transfer &operator=(const Transfer &) = delete;
@@ -145,7 +197,7 @@ public:
     void setPostQuote(const QList<QByteArray> &commands)
     {
         for (const QByteArray &command : commands)
-            m_postQuote = curl_slist_append(m_postQuote, command.constData());
+            m_postQuote = curl().slistAppend(m_postQuote, command.constData());
     }
 
     // FTP commands alone, on the connection of an earlier run() of this
@@ -154,11 +206,11 @@ public:
     {
         m_url = url.toUtf8();
         if (m_postQuote) {
-            curl_slist_free_all(m_postQuote);
+            curl().slistFreeAll(m_postQuote);
             m_postQuote = nullptr;
         }
         for (const QByteArray &command : commands)
-            m_quote = curl_slist_append(m_quote, command.constData());
+            m_quote = curl().slistAppend(m_quote, command.constData());
         Sink sink;
         return run(Kind::Commands, nullptr, sink);
     }
@@ -167,7 +219,9 @@ public:
     {
         TransferResult result;
         if (!m_curl) {
-            result.error = u"The network library could not be started."_s;
+            const QString &why = curl().error;
+            result.error = why.isEmpty() ? u"The network library could not be started."_s
+                                         : u"The network library could not be loaded: "_s + why;
             return result;
         }
         if (m_url.isEmpty()) {
@@ -178,43 +232,43 @@ public:
         Source source{payload, 0};
         switch (kind) {
         case Kind::Get:
-            curl_easy_setopt(m_curl, CURLOPT_HTTPGET, 1L);
+            curl().easySetopt(m_curl, CURLOPT_HTTPGET, 1L);
             break;
         case Kind::Post:
-            curl_easy_setopt(m_curl, CURLOPT_POST, 1L);
-            curl_easy_setopt(m_curl, CURLOPT_POSTFIELDS, payload->constData());
-            curl_easy_setopt(m_curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(payload->size()));
+            curl().easySetopt(m_curl, CURLOPT_POST, 1L);
+            curl().easySetopt(m_curl, CURLOPT_POSTFIELDS, payload->constData());
+            curl().easySetopt(m_curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(payload->size()));
             break;
         case Kind::Upload:
-            curl_easy_setopt(m_curl, CURLOPT_UPLOAD, 1L);
-            curl_easy_setopt(m_curl, CURLOPT_READFUNCTION, readCallback);
-            curl_easy_setopt(m_curl, CURLOPT_READDATA, &source);
-            curl_easy_setopt(m_curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(payload->size()));
+            curl().easySetopt(m_curl, CURLOPT_UPLOAD, 1L);
+            curl().easySetopt(m_curl, CURLOPT_READFUNCTION, readCallback);
+            curl().easySetopt(m_curl, CURLOPT_READDATA, &source);
+            curl().easySetopt(m_curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(payload->size()));
             break;
         case Kind::List:
-            curl_easy_setopt(m_curl, CURLOPT_DIRLISTONLY, 1L);
+            curl().easySetopt(m_curl, CURLOPT_DIRLISTONLY, 1L);
             break;
         case Kind::Commands:
-            curl_easy_setopt(m_curl, CURLOPT_UPLOAD, 0L);
-            curl_easy_setopt(m_curl, CURLOPT_NOBODY, 1L);
-            curl_easy_setopt(m_curl, CURLOPT_QUOTE, m_quote);
+            curl().easySetopt(m_curl, CURLOPT_UPLOAD, 0L);
+            curl().easySetopt(m_curl, CURLOPT_NOBODY, 1L);
+            curl().easySetopt(m_curl, CURLOPT_QUOTE, m_quote);
             break;
         }
-        curl_easy_setopt(m_curl, CURLOPT_POSTQUOTE, m_postQuote);
+        curl().easySetopt(m_curl, CURLOPT_POSTQUOTE, m_postQuote);
         sink.maxBytes = m_options.maxBytes;
-        curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, writeCallback);
-        curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, &sink);
+        curl().easySetopt(m_curl, CURLOPT_WRITEFUNCTION, writeCallback);
+        curl().easySetopt(m_curl, CURLOPT_WRITEDATA, &sink);
         Progress progress;
         progress.options = &m_options;
         progress.sinceLastByte.start();
-        curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, progressCallback);
-        curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, &progress);
+        curl().easySetopt(m_curl, CURLOPT_NOPROGRESS, 0L);
+        curl().easySetopt(m_curl, CURLOPT_XFERINFOFUNCTION, progressCallback);
+        curl().easySetopt(m_curl, CURLOPT_XFERINFODATA, &progress);
 
         char errorBuffer[CURL_ERROR_SIZE] = {0};
-        curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, errorBuffer);
-        const CURLcode code = curl_easy_perform(m_curl);
-        curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &result.status);
+        curl().easySetopt(m_curl, CURLOPT_ERRORBUFFER, errorBuffer);
+        const CURLcode code = curl().easyPerform(m_curl);
+        curl().easyGetinfo(m_curl, CURLINFO_RESPONSE_CODE, &result.status);
         result.curlCode = int(code);
         if (code == CURLE_OK) {
             const bool http = m_url.startsWith("http");
@@ -231,7 +285,7 @@ public:
             result.error = u"The transfer was stopped."_s;
         } else {
             const QString detail = QString::fromUtf8(errorBuffer).trimmed();
-            result.error = detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(code)) : detail;
+            result.error = detail.isEmpty() ? QString::fromUtf8(curl().easyStrerror(code)) : detail;
         }
         return result;
     }
@@ -239,46 +293,46 @@ public:
 private:
     void setCommonOptions()
     {
-        curl_easy_setopt(m_curl, CURLOPT_URL, m_url.constData());
-        curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(m_curl, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(m_curl, CURLOPT_MAXREDIRS, 5L);
-        curl_easy_setopt(m_curl, CURLOPT_PROTOCOLS_STR, "http,https,ftp,ftps");
-        curl_easy_setopt(m_curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT_MS, long(m_options.connectTimeoutMs));
+        curl().easySetopt(m_curl, CURLOPT_URL, m_url.constData());
+        curl().easySetopt(m_curl, CURLOPT_NOSIGNAL, 1L);
+        curl().easySetopt(m_curl, CURLOPT_FOLLOWLOCATION, 1L);
+        curl().easySetopt(m_curl, CURLOPT_MAXREDIRS, 5L);
+        curl().easySetopt(m_curl, CURLOPT_PROTOCOLS_STR, "http,https,ftp,ftps");
+        curl().easySetopt(m_curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl().easySetopt(m_curl, CURLOPT_CONNECTTIMEOUT_MS, long(m_options.connectTimeoutMs));
         if (m_options.totalTimeoutMs > 0)
-            curl_easy_setopt(m_curl, CURLOPT_TIMEOUT_MS, long(m_options.totalTimeoutMs));
+            curl().easySetopt(m_curl, CURLOPT_TIMEOUT_MS, long(m_options.totalTimeoutMs));
         if (!m_options.user.isEmpty() || !m_options.password.isEmpty()) {
             m_user = m_options.user.toUtf8();
             m_password = m_options.password.toUtf8();
-            curl_easy_setopt(m_curl, CURLOPT_USERNAME, m_user.constData());
-            curl_easy_setopt(m_curl, CURLOPT_PASSWORD, m_password.constData());
+            curl().easySetopt(m_curl, CURLOPT_USERNAME, m_user.constData());
+            curl().easySetopt(m_curl, CURLOPT_PASSWORD, m_password.constData());
             if (m_options.basicAuth)
-                curl_easy_setopt(m_curl, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
+                curl().easySetopt(m_curl, CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
         }
         if (m_options.proxy.isSet()) {
             m_proxy = m_options.proxy.host.toUtf8();
-            curl_easy_setopt(m_curl, CURLOPT_PROXY, m_proxy.constData());
+            curl().easySetopt(m_curl, CURLOPT_PROXY, m_proxy.constData());
             if (m_options.proxy.port > 0)
-                curl_easy_setopt(m_curl, CURLOPT_PROXYPORT, long(m_options.proxy.port));
+                curl().easySetopt(m_curl, CURLOPT_PROXYPORT, long(m_options.proxy.port));
             if (!m_options.proxy.user.isEmpty()) {
                 m_proxyUser = m_options.proxy.user.toUtf8();
                 m_proxyPassword = m_options.proxy.password.toUtf8();
-                curl_easy_setopt(m_curl, CURLOPT_PROXYUSERNAME, m_proxyUser.constData());
-                curl_easy_setopt(m_curl, CURLOPT_PROXYPASSWORD, m_proxyPassword.constData());
-                curl_easy_setopt(m_curl, CURLOPT_PROXYAUTH,
+                curl().easySetopt(m_curl, CURLOPT_PROXYUSERNAME, m_proxyUser.constData());
+                curl().easySetopt(m_curl, CURLOPT_PROXYPASSWORD, m_proxyPassword.constData());
+                curl().easySetopt(m_curl, CURLOPT_PROXYAUTH,
                                  long(m_options.proxy.basicWithoutAsking ? CURLAUTH_BASIC : CURLAUTH_ANY));
             }
         } else {
             // only the proxy of the settings is used, none of the environment
-            curl_easy_setopt(m_curl, CURLOPT_PROXY, "");
+            curl().easySetopt(m_curl, CURLOPT_PROXY, "");
         }
         if (!m_options.ftpPassive)
-            curl_easy_setopt(m_curl, CURLOPT_FTPPORT, "-");
+            curl().easySetopt(m_curl, CURLOPT_FTPPORT, "-");
         for (const auto &[name, value] : m_options.headers)
-            m_headers = curl_slist_append(m_headers, (name + ": " + value).constData());
+            m_headers = curl().slistAppend(m_headers, (name + ": " + value).constData());
         if (m_headers)
-            curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, m_headers);
+            curl().easySetopt(m_curl, CURLOPT_HTTPHEADER, m_headers);
     }
 
     CURL *m_curl = nullptr;
