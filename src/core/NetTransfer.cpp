@@ -32,7 +32,7 @@ ProxySettings ProxySettings::fromIni()
 namespace {
 
 // The transfer library, loaded when the first transfer starts rather than
-// with the program: it brings some twenty libraries of its own (TLS, LDAP,
+// with the program: it brings seventeen libraries of its own (TLS, LDAP,
 // Kerberos, SSH, IDN ...) that every start would otherwise map and relocate
 // before its first window, and a start transfers nothing before it.
 struct CurlLibrary
@@ -61,7 +61,7 @@ bool resolve(void *library, const char *name, Function &function)
 const CurlLibrary &curl()
 {
     static const CurlLibrary library = [] {
-        // the name the program was linked against since libcurl 7.16
+        // libcurl's library name (its interface version) since 7.16
         constexpr const char *kFile = "libcurl.so.4";
         CurlLibrary api;
         void *handle = dlopen(kFile, RTLD_NOW | RTLD_LOCAL);
@@ -196,6 +196,8 @@ public:
     // FTP commands sent after a successful transfer; a refused one fails it.
     void setPostQuote(const QList<QByteArray> &commands)
     {
+        if (!m_curl)
+            return; // run() tells why
         for (const QByteArray &command : commands)
             m_postQuote = curl().slistAppend(m_postQuote, command.constData());
     }
@@ -209,8 +211,10 @@ public:
             curl().slistFreeAll(m_postQuote);
             m_postQuote = nullptr;
         }
-        for (const QByteArray &command : commands)
-            m_quote = curl().slistAppend(m_quote, command.constData());
+        for (const QByteArray &command : commands) {
+            if (m_curl)
+                m_quote = curl().slistAppend(m_quote, command.constData());
+        }
         Sink sink;
         return run(Kind::Commands, nullptr, sink);
     }
