@@ -212,16 +212,16 @@ void SendingRun::checkOrder(const OrderRowTerms &row, CheckOutcome &outcome)
     const QString number = QString::number(qint64(row.value(u"AUFTNR"_s)));
     const OrderCheckCatalogues catalogues {m_db.lensCatalogue, m_db.completeFrame};
 
-    OrderLineInput right = OrderLineFromStoredColumns(row.query(), OrderSide::Right);
+    OrderLineInput right = OrderLineFromStoredColumns(row.fields(), OrderSide::Right);
     right.quiet = true;
     const QString rightMessage = CheckOrder(right, catalogues).messages.trimmed();
     log(u"Checking order "_s + number + u" Left lens"_s);
-    OrderLineInput left = OrderLineFromStoredColumns(row.query(), OrderSide::Left);
+    OrderLineInput left = OrderLineFromStoredColumns(row.fields(), OrderSide::Left);
     left.quiet = true;
     const QString leftMessage = CheckOrder(left, catalogues).messages.trimmed();
 
     if (iniYes(u"EXPORTPAIRCHECK"_s)) {
-        const PairCheckLists lists = PairListsFromStoredColumns(row.query());
+        const PairCheckLists lists = PairListsFromStoredColumns(row.fields());
         const QString answer = CheckPair(catalogues, lists.right, lists.left, lists.frame, row.trimmed(u"SF6ID"_s));
         for (const PairFinding &finding : PairFindings(answer)) {
             const QString word = finding.error ? u" : FEHLER : "_s : u" : WARNUNG : "_s;

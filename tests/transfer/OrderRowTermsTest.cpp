@@ -122,6 +122,26 @@ TEST_P(OrderRowTermsTest, AMissingRowIsNoneAndAMissingColumnAnError)
     EXPECT_THROW(row->padded(u"NOSUCHCOLUMN"_s), DbError);
 }
 
+TEST_P(OrderRowTermsTest, RowsReadOneAfterAnotherKeepTheirOwnValues)
+{
+    // the rows are read by one statement kept on the connection: a row read
+    // before holds its values while the statement serves the next ones
+    QList<OrderRowTerms> rows;
+    for (int auftnr : {611, 612, 613}) {
+        catalogue.addOrder({{u"AUFTNR"_s, auftnr}, {u"KOMMNR"_s, u"K"_s + QString::number(auftnr)},
+                            {u"RSPHAERE"_s, auftnr / 100.0}});
+        rows.append(*OrderRowTerms::Read(*catalogue.orders, auftnr));
+        EXPECT_FALSE(OrderRowTerms::Read(*catalogue.orders, auftnr + 100).has_value());
+    }
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const int auftnr = 611 + int(i);
+        EXPECT_EQ(rows[i].number(u"AUFTNR"_s), QString::number(auftnr));
+        EXPECT_EQ(rows[i].trimmed(u"KOMMNR"_s), u"K"_s + QString::number(auftnr));
+        EXPECT_NEAR(rows[i].value(u"RSPHAERE"_s), auftnr / 100.0, 1e-5);
+        EXPECT_EQ(FieldAsText(rows[i].fields(), u"kommnr"_s), u"K"_s + QString::number(auftnr));
+    }
+}
+
 ZK_ON_BOTH_ENGINES(OrderRowTermsTest);
 
 TEST(OrderRowTermsSqliteTest, ANumberStoredAsTextHasItsCommaTurnedIntoAPoint)
