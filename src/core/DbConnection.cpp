@@ -168,6 +168,7 @@ void DbConnection::close()
 {
     // kept statements end before their connection does
     m_kept.clear();
+    m_keptColumns.clear();
     if (!QSqlDatabase::contains(m_connectionName))
         return;
     QSqlDatabase db = database();
@@ -220,7 +221,17 @@ QSqlQuery &DbConnection::keptQuery(const QString &sql, const QVariantList &value
         // is reported from there
         m_kept.erase(kept);
     }
+    m_keptColumns.erase(sql);
     return m_kept.insert_or_assign(sql, runNew(sql, values, true)).first->second;
+}
+
+std::optional<FieldRow> DbConnection::readKeptRow(const QString &sql, const QVariantList &values)
+{
+    return execKept(sql, values, [&](QSqlQuery &query) -> std::optional<FieldRow> {
+        if (!query.next())
+            return std::nullopt;
+        return FieldRow(query, m_keptColumns[sql]);
+    });
 }
 
 void DbConnection::beginTransaction(Transaction kind)

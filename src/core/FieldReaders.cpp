@@ -120,7 +120,6 @@ QString decodeUtf8Bytes(const QString &text)
     return decoder.hasError() ? text : decoded;
 }
 
-
 QString paddedText(QString text, int width)
 {
     text.replace(u'\r', u' ');
@@ -278,18 +277,31 @@ FieldRow::FieldRow(const QSqlQuery &query, std::shared_ptr<const Columns> &share
 {
     const DbEngine engine = DbEngineOf(query.driver());
     const int textTag = engine == DbEngine::MySQL ? TextTagOf(query) : 0;
+    sqlite3_stmt *statement = sqliteStatement(query);
+    const int recompiled = statement ? sqlite3_stmt_status(statement, SQLITE_STMTSTATUS_REPREPARE, 0) : -1;
+    if (statement && shared && shared->statement == statement && shared->recompiled == recompiled
+        && shared->engine == engine && shared->names.size() == sqlite3_column_count(statement)) {
+        // the columns of this statement as they were: only the values read
+        m_columns = shared;
+        m_values.reserve(m_columns->names.size());
+        for (int i = 0; i < m_columns->names.size(); ++i)
+            m_values.append(query.value(i));
+        return;
+    }
     ColumnsAndValues read = columnsAndValues(query, engine);
     m_values = std::move(read.values);
-    if (shared && shared->engine == engine && shared->textTag == textTag && shared->names == read.names
-        && shared->paddedWidths == read.widths) {
+    if (!statement && shared && shared->engine == engine && shared->textTag == textTag
+        && shared->names == read.names && shared->paddedWidths == read.widths) {
         m_columns = shared;
         return;
     }
     auto columns = std::make_shared<Columns>();
     columns->engine = engine;
     columns->textTag = textTag;
+    columns->statement = statement;
+    columns->recompiled = recompiled;
     columns->upperIndex.reserve(read.names.size());
-    for (int i = read.names.size() - 1; i >= 0; --i)
+    for (int i = int(read.names.size()) - 1; i >= 0; --i)
         columns->upperIndex.insert(read.names.at(i).toUpper(), i); // the first of equal names stays
     columns->names = std::move(read.names);
     columns->paddedWidths = std::move(read.widths);

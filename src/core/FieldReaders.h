@@ -63,14 +63,19 @@ public:
         QList<int> paddedWidths;
         DbEngine engine = DbEngine::SQLite;
         int textTag = 0;
+        // SQLite: the statement they were read from and how often SQLite
+        // had compiled it anew by then (after a change of the schema)
+        const void *statement = nullptr;
+        int recompiled = -1;
     };
 
     FieldRow() = default;
     // The query's current row (implicit: a reader of one row takes either).
     FieldRow(const QSqlQuery &query);
     // The same, the columns taken from `shared` when they are the query's
-    // (same engine, text tag and column names), else read from the query
-    // and left in `shared` for the next row.
+    // (on SQLite: the same statement, not compiled anew since; otherwise the
+    // same engine, text tag, column names and widths), else read from the
+    // query and left in `shared` for the next row of the statement.
     FieldRow(const QSqlQuery &query, std::shared_ptr<const Columns> &shared);
 
     int count() const { return int(m_values.size()); }

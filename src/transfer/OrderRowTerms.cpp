@@ -14,14 +14,11 @@ using namespace Qt::StringLiterals;
 
 std::optional<OrderRowTerms> OrderRowTerms::Read(DbConnection &orders, qint64 auftnr)
 {
-    // the column names of the wide row, taken once for the rows that follow
-    thread_local std::shared_ptr<const FieldRow::Columns> columns;
-    return orders.execKept(u"SELECT * FROM "_s + Schema::OrdersTable + u" WHERE AUFTNR = ?"_s, {auftnr},
-        [](QSqlQuery &query) -> std::optional<OrderRowTerms> {
-            if (!query.next())
-                return std::nullopt;
-            return OrderRowTerms(FieldRow(query, columns));
-        });
+    std::optional<FieldRow> row
+        = orders.readKeptRow(u"SELECT * FROM "_s + Schema::OrdersTable + u" WHERE AUFTNR = ?"_s, {auftnr});
+    if (!row)
+        return std::nullopt;
+    return OrderRowTerms(std::move(*row));
 }
 
 OrderRowTerms::OrderRowTerms(FieldRow row)
