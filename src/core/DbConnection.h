@@ -14,6 +14,7 @@
 #include <optional>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 // Where a connection goes. SQLite uses the file name; MySQL the host, the
 // user, the password and the database name.
@@ -133,6 +134,9 @@ private:
     std::map<QString, QSqlQuery> m_kept;
     // the columns of the kept statements that readKeptRow read, by their text
     std::map<QString, std::shared_ptr<const FieldRow::Columns>> m_keptColumns;
+    // SQLite: readKeptRow's statements, prepared through the library itself
+    // (the Qt driver describes every column anew at each run of a statement)
+    std::map<QString, sqlite3_stmt *> m_keptRowStatements;
 };
 
 // One unit of work in a transaction. The constructor begins it, unless the

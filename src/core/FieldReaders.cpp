@@ -309,6 +309,60 @@ FieldRow::FieldRow(const QSqlQuery &query, std::shared_ptr<const Columns> &share
     shared = m_columns;
 }
 
+namespace {
+
+// A column's value as the Qt SQLite driver reads it (type by the stored
+// value, a NULL as a null text, numbers in double precision).
+QVariant sqliteValue(sqlite3_stmt *statement, int i)
+{
+    switch (sqlite3_column_type(statement, i)) {
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(statement, i)),
+                          sqlite3_column_bytes(statement, i));
+    case SQLITE_INTEGER:
+        return qlonglong(sqlite3_column_int64(statement, i));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(statement, i);
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    default:
+        return QString(reinterpret_cast<const QChar *>(sqlite3_column_text16(statement, i)),
+                       sqlite3_column_bytes16(statement, i) / qsizetype(sizeof(QChar)));
+    }
+}
+
+} // namespace
+
+FieldRow FieldRow::FromSqliteStatement(sqlite3_stmt *statement, std::shared_ptr<const Columns> &shared)
+{
+    FieldRow row;
+    const int count = sqlite3_column_count(statement);
+    const int recompiled = sqlite3_stmt_status(statement, SQLITE_STMTSTATUS_REPREPARE, 0);
+    if (shared && shared->statement == statement && shared->recompiled == recompiled
+        && shared->engine == DbEngine::SQLite && shared->names.size() == count) {
+        row.m_columns = shared;
+    } else {
+        auto columns = std::make_shared<Columns>();
+        columns->statement = statement;
+        columns->recompiled = recompiled;
+        columns->names.reserve(count);
+        columns->paddedWidths.reserve(count);
+        columns->upperIndex.reserve(count);
+        for (int i = 0; i < count; ++i) {
+            columns->names.append(QString::fromUtf8(sqlite3_column_name(statement, i)));
+            columns->paddedWidths.append(declaredSize(sqlite3_column_decltype(statement, i)));
+        }
+        for (int i = count - 1; i >= 0; --i)
+            columns->upperIndex.insert(columns->names.at(i).toUpper(), i); // the first of equal names stays
+        row.m_columns = columns;
+        shared = row.m_columns;
+    }
+    row.m_values.reserve(count);
+    for (int i = 0; i < count; ++i)
+        row.m_values.append(sqliteValue(statement, i));
+    return row;
+}
+
 int FieldRow::find(const QString &fieldName) const
 {
     if (!m_columns)

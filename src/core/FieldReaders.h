@@ -10,6 +10,8 @@
 
 #include <memory>
 
+struct sqlite3_stmt;
+
 // Reading one field of a query's current row, on either engine. A field
 // name the query does not have throws DbError.
 
@@ -77,6 +79,10 @@ public:
     // same engine, text tag, column names and widths), else read from the
     // query and left in `shared` for the next row of the statement.
     FieldRow(const QSqlQuery &query, std::shared_ptr<const Columns> &shared);
+
+    // The current row of an SQLite statement that has just stepped onto it,
+    // its values as the Qt SQLite driver gives them; the columns as above.
+    static FieldRow FromSqliteStatement(sqlite3_stmt *statement, std::shared_ptr<const Columns> &shared);
 
     int count() const { return int(m_values.size()); }
     // The position of the column of that name (letter case ignored); a name
