@@ -127,6 +127,10 @@ struct Fixture
         for (const TIndexDBRecord &index : Schema::CatalogueIndexes(SchemaDatabase::CompleteFrame))
             frame->exec(CreateIndexStatement(DbEngine::SQLite, index));
         orders->exec(CreateTableStatement(DbEngine::SQLite, Schema::OrdersTable, Schema::OrderColumns()));
+        // the indexes the structure check gives the order table
+        for (const TIndexDBRecord &index : Schema::OrderIndexes())
+            if (index.Tablename == Schema::OrdersTable)
+                orders->exec(CreateIndexStatement(DbEngine::SQLite, index));
         fillOrders();
     }
 

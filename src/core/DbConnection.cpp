@@ -7,6 +7,8 @@
 #include <QSqlDriver>
 #include <QSqlError>
 
+#include <sqlite3.h>
+
 #include <atomic>
 
 using namespace Qt::StringLiterals;
@@ -168,6 +170,10 @@ void DbConnection::close()
 {
     // kept statements end before their connection does
     m_kept.clear();
+    m_keptColumns.clear();
+    for (const auto &[sql, statement] : m_keptRowStatements)
+        sqlite3_finalize(statement);
+    m_keptRowStatements.clear();
     if (!QSqlDatabase::contains(m_connectionName))
         return;
     QSqlDatabase db = database();
@@ -220,7 +226,85 @@ QSqlQuery &DbConnection::keptQuery(const QString &sql, const QVariantList &value
         // is reported from there
         m_kept.erase(kept);
     }
+    m_keptColumns.erase(sql);
     return m_kept.insert_or_assign(sql, runNew(sql, values, true)).first->second;
+}
+
+namespace {
+
+int bindSqlite(sqlite3_stmt *statement, int position, const QVariant &value)
+{
+    if (value.isNull())
+        return sqlite3_bind_null(statement, position);
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return sqlite3_bind_int64(statement, position, value.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return sqlite3_bind_double(statement, position, value.toDouble());
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = value.toByteArray();
+        return sqlite3_bind_blob(statement, position, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+    }
+    default: {
+        const QString text = value.toString();
+        return sqlite3_bind_text16(statement, position, text.utf16(), int(text.size() * sizeof(QChar)),
+                                   SQLITE_TRANSIENT);
+    }
+    }
+}
+
+} // namespace
+
+std::optional<FieldRow> DbConnection::readKeptRow(const QString &sql, const QVariantList &values)
+{
+    if (sqlite3 *handle = sqliteHandle()) {
+        sqlite3_stmt *&statement = m_keptRowStatements[sql];
+        if (!statement) {
+            m_keptColumns.erase(sql);
+            const QByteArray text = sql.toUtf8();
+            if (sqlite3_prepare_v3(handle, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &statement,
+                                   nullptr)
+                != SQLITE_OK) {
+                const QString error = QString::fromUtf8(sqlite3_errmsg(handle));
+                const QString code = QString::number(sqlite3_errcode(handle));
+                sqlite3_finalize(statement);
+                m_keptRowStatements.erase(sql);
+                fail(u"statement \"%1\" failed"_s.arg(statementForMessage(sql)), error, code);
+            }
+        }
+        struct Reset
+        {
+            sqlite3_stmt *statement;
+            ~Reset()
+            {
+                sqlite3_reset(statement);
+                sqlite3_clear_bindings(statement);
+            }
+        } reset{statement};
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            if (bindSqlite(statement, int(i + 1), values[i]) != SQLITE_OK)
+                fail(u"statement \"%1\" failed"_s.arg(statementForMessage(sql)),
+                     QString::fromUtf8(sqlite3_errmsg(handle)), QString::number(sqlite3_errcode(handle)));
+        }
+        const int stepped = sqlite3_step(statement);
+        if (stepped == SQLITE_DONE)
+            return std::nullopt;
+        if (stepped != SQLITE_ROW)
+            fail(u"statement \"%1\" failed"_s.arg(statementForMessage(sql)),
+                 QString::fromUtf8(sqlite3_errmsg(handle)), QString::number(sqlite3_errcode(handle)));
+        return FieldRow::FromSqliteStatement(statement, m_keptColumns[sql]);
+    }
+    return execKept(sql, values, [&](QSqlQuery &query) -> std::optional<FieldRow> {
+        if (!query.next())
+            return std::nullopt;
+        return FieldRow(query, m_keptColumns[sql]);
+    });
 }
 
 void DbConnection::beginTransaction(Transaction kind)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DbProvider.h"
+#include "FieldReaders.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -9,8 +10,11 @@
 #include <QVariantList>
 
 #include <map>
+#include <memory>
+#include <optional>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 // Where a connection goes. SQLite uses the file name; MySQL the host, the
 // user, the password and the database name.
@@ -93,6 +97,11 @@ public:
         return read(query);
     }
 
+    // The first row of a read kept as execKept keeps it (a row by its key,
+    // read again and again), its values taken; none when there is no row.
+    // The names of the statement's columns are kept with the statement.
+    std::optional<FieldRow> readKeptRow(const QString &sql, const QVariantList &values);
+
     // A bracketed schema name in this engine's form.
     QString sqlName(const QString &bracketedName) const { return SqlName(engine(), bracketedName); }
 
@@ -123,6 +132,11 @@ private:
     QStringList m_heldLocks;
     // the statements of execKept, by their text
     std::map<QString, QSqlQuery> m_kept;
+    // the columns of the kept statements that readKeptRow read, by their text
+    std::map<QString, std::shared_ptr<const FieldRow::Columns>> m_keptColumns;
+    // SQLite: readKeptRow's statements, prepared through the library itself
+    // (the Qt driver describes every column anew at each run of a statement)
+    std::map<QString, sqlite3_stmt *> m_keptRowStatements;
 };
 
 // One unit of work in a transaction. The constructor begins it, unless the

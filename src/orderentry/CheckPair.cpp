@@ -65,23 +65,23 @@ QString iniText(const QString &section, const QString &key, const QString &fallb
     return Init::IniFile ? Init::IniFile->ReadString(section, key, fallback) : fallback;
 }
 
-QString storedText(const QSqlQuery &row, const QString &column)
+QString storedText(const FieldRow &row, const QString &column)
 {
     return FieldAsText(row, column).trimmed();
 }
 
 // A FLOAT column as the shortest text that reads back as the stored value.
-QString storedNumber(const QSqlQuery &row, const QString &column)
+QString storedNumber(const FieldRow &row, const QString &column)
 {
-    const QVariant value = row.value(column);
-    if (value.isNull())
+    const int index = row.find(column);
+    if (index < 0 || row.value(index).isNull())
         return {};
-    return QString::number(value.toDouble(), 'g', 7);
+    return QString::number(row.value(index).toDouble(), 'g', 7);
 }
 
 } // namespace
 
-PairCheckLists PairListsFromStoredColumns(const QSqlQuery &row)
+PairCheckLists PairListsFromStoredColumns(const FieldRow &row)
 {
     PairCheckLists lists;
     for (const QString &p : {u"R"_s, u"L"_s}) {
@@ -106,7 +106,8 @@ PairCheckLists PairListsFromStoredColumns(const QSqlQuery &row)
         (p == u"R"_s ? lists.right : lists.left) = fields.join(u';');
     }
     const QString tracer = FieldAsText(row, u"TRACERBIN"_s);
-    const double dbl = row.value(u"BOX_STEG"_s).toDouble();
+    const int dblIndex = row.find(u"BOX_STEG"_s);
+    const double dbl = dblIndex < 0 ? 0.0 : row.value(dblIndex).toDouble();
     const QString shape = tracer.isEmpty()
         ? QString()
         : QString::fromLatin1(BuildOmaUpload(UnscrambleHex(tracer.toLatin1()), dbl).toHex().toUpper());

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "CheckOrder.h"
+#include "FieldReaders.h"
 
 #include <QString>
-
-class QSqlQuery;
 
 // The three lists of a stored order that the pair check reads, fields
 // joined by ";":
@@ -22,8 +21,8 @@ struct PairCheckLists
 };
 
 // The lists of a stored order row (AUFTRAEGE or ARCHIV, the query on its
-// row).
-PairCheckLists PairListsFromStoredColumns(const QSqlQuery &row);
+// row or the row's values as read).
+PairCheckLists PairListsFromStoredColumns(const FieldRow &row);
 
 // The sending run's check of a stored order as a pair: the two lens lines
 // against each other and, with a shape, the diameters, edging options,

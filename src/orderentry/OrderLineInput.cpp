@@ -15,17 +15,17 @@ namespace {
 
 // The shortest fixed-point text that reads back as the stored number: at
 // single precision on MySQL, whose FLOAT has four bytes; empty for NULL.
-QString storedNumberText(const QSqlQuery &row, const QString &column)
+QString storedNumberText(const FieldRow &row, const QString &column)
 {
     const int index = FieldIndex(row, column); // throws DbError naming the column
-    const QVariant value = row.value(index);
+    const QVariant &value = row.value(index);
     if (value.isNull())
         return {};
     if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::QByteArray)
         return value.toString().trimmed();
     char buffer[64];
     std::to_chars_result written;
-    if (DbEngineOf(row.driver()) == DbEngine::MySQL)
+    if (row.engine() == DbEngine::MySQL)
         written = std::to_chars(buffer, buffer + sizeof buffer, float(value.toDouble()), std::chars_format::fixed);
     else
         written = std::to_chars(buffer, buffer + sizeof buffer, value.toDouble(), std::chars_format::fixed);
@@ -34,7 +34,7 @@ QString storedNumberText(const QSqlQuery &row, const QString &column)
     return QString::fromLatin1(buffer, int(written.ptr - buffer));
 }
 
-double storedNumber(const QSqlQuery &row, const QString &column)
+double storedNumber(const FieldRow &row, const QString &column)
 {
     return StrToFloatSafe(storedNumberText(row, column));
 }
@@ -54,7 +54,7 @@ OrderLineInput ForPriceInformation(OrderLineInput line)
     return line;
 }
 
-OrderLineInput OrderLineFromStoredColumns(const QSqlQuery &row, OrderSide side)
+OrderLineInput OrderLineFromStoredColumns(const FieldRow &row, OrderSide side)
 {
     const QString p = side == OrderSide::Right ? u"R"_s : u"L"_s;
     const auto text = [&](const QString &column) { return FieldAsText(row, column); };

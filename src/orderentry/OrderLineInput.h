@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FieldReaders.h"
+
 #include <QString>
 
 #include <array>
@@ -69,7 +71,8 @@ enum class OrderSide { Right, Left };
 OrderLineInput ForPriceInformation(OrderLineInput line);
 
 // The line of one side of a stored order row (AUFTRAEGE or ARCHIV, the
-// query on its row) as the sending run checks it. Numbers of FLOAT columns
-// become the shortest text that reads back as the stored value at the
-// column's precision, so a MySQL FLOAT gives "13.9", not "13.8999996".
-OrderLineInput OrderLineFromStoredColumns(const QSqlQuery &row, OrderSide side);
+// query on its row or the row's values as read) as the sending run checks
+// it. Numbers of FLOAT columns become the shortest text that reads back as
+// the stored value at the column's precision, so a MySQL FLOAT gives
+// "13.9", not "13.8999996".
+OrderLineInput OrderLineFromStoredColumns(const FieldRow &row, OrderSide side);

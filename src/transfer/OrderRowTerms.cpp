@@ -7,7 +7,6 @@
 #include "Schema.h"
 
 #include <QLocale>
-#include <QSqlRecord>
 
 #include <cmath>
 
@@ -15,33 +14,29 @@ using namespace Qt::StringLiterals;
 
 std::optional<OrderRowTerms> OrderRowTerms::Read(DbConnection &orders, qint64 auftnr)
 {
-    QSqlQuery query = orders.exec(u"SELECT * FROM "_s + Schema::OrdersTable + u" WHERE AUFTNR = ?"_s, {auftnr});
-    if (!query.next())
+    std::optional<FieldRow> row
+        = orders.readKeptRow(u"SELECT * FROM "_s + Schema::OrdersTable + u" WHERE AUFTNR = ?"_s, {auftnr});
+    if (!row)
         return std::nullopt;
-    return OrderRowTerms(std::move(query));
+    return OrderRowTerms(std::move(*row));
 }
 
-OrderRowTerms::OrderRowTerms(QSqlQuery query)
-    : m_query(std::move(query))
+OrderRowTerms::OrderRowTerms(FieldRow row)
+    : m_row(std::move(row))
 {
-    // the record once: building it reads every value of the wide row
-    const QSqlRecord record = m_query.record();
-    m_columns.reserve(record.count());
-    for (int i = 0; i < record.count(); ++i)
-        m_columns.insert(record.fieldName(i).toUpper(), i);
 }
 
 int OrderRowTerms::indexOf(const QString &column) const
 {
-    const auto found = m_columns.constFind(column.toUpper());
-    if (found == m_columns.constEnd())
+    const int index = m_row.find(column);
+    if (index < 0)
         throw DbError(u"The order row has no column %1."_s.arg(column));
-    return *found;
+    return index;
 }
 
 QString OrderRowTerms::padded(const QString &column) const
 {
-    return FieldAsPaddedText(m_query, column);
+    return FieldAsPaddedTextAt(m_row, indexOf(column));
 }
 
 QString OrderRowTerms::trimmed(const QString &column) const
@@ -51,10 +46,11 @@ QString OrderRowTerms::trimmed(const QString &column) const
 
 QString OrderRowTerms::number(const QString &column) const
 {
-    const QVariant v = m_query.value(indexOf(column));
+    const int index = indexOf(column);
+    const QVariant &v = m_row.value(index);
     if (v.isNull())
         return {};
-    const bool mysql = DbEngineOf(m_query.driver()) == DbEngine::MySQL;
+    const bool mysql = m_row.engine() == DbEngine::MySQL;
     switch (v.typeId()) {
     case QMetaType::Double:
     case QMetaType::Float:
@@ -66,20 +62,19 @@ QString OrderRowTerms::number(const QString &column) const
     case QMetaType::ULongLong:
         return QString::number(v.toLongLong());
     default:
-        return CommaToPoint(FieldAsText(m_query, column).trimmed());
+        return CommaToPoint(FieldAsTextAt(m_row, index).trimmed());
     }
 }
 
 double OrderRowTerms::value(const QString &column) const
 {
-    indexOf(column);
-    const double d = FieldAsFloat(m_query, column);
+    const double d = FieldAsFloatAt(m_row, indexOf(column));
     return std::isfinite(d) ? d : 0;
 }
 
 QByteArray OrderRowTerms::bytes(const QString &column) const
 {
-    const QVariant v = m_query.value(indexOf(column));
+    const QVariant &v = m_row.value(indexOf(column));
     if (v.isNull())
         return {};
     return v.typeId() == QMetaType::QByteArray ? v.toByteArray() : v.toString().toUtf8();
@@ -87,8 +82,8 @@ QByteArray OrderRowTerms::bytes(const QString &column) const
 
 bool OrderRowTerms::isStockLine() const
 {
-    const QVariant v = m_query.value(indexOf(u"RRANDDICKE"_s));
-    if (v.isNull() || FieldAsText(m_query, u"RRANDDICKE"_s).trimmed().isEmpty())
+    const int index = indexOf(u"RRANDDICKE"_s);
+    if (m_row.value(index).isNull() || FieldAsTextAt(m_row, index).trimmed().isEmpty())
         return false;
     return std::llround(value(u"RRANDDICKE"_s) * 100.0) == 9999;
 }

@@ -1,9 +1,8 @@
 #pragma once
 
 #include "DbConnection.h"
+#include "FieldReaders.h"
 
-#include <QHash>
-#include <QSqlQuery>
 #include <QString>
 
 #include <optional>
@@ -25,8 +24,8 @@
 class OrderRowTerms
 {
 public:
-    // The row of AUFTRAEGE with that AUFTNR (one bound statement); none when
-    // there is no such row.
+    // The row of AUFTRAEGE with that AUFTNR (one bound statement, kept
+    // prepared on the connection); none when there is no such row.
     static std::optional<OrderRowTerms> Read(DbConnection &orders, qint64 auftnr);
 
     QString padded(const QString &column) const;
@@ -43,12 +42,12 @@ public:
     // x with total width and decimals, "." as mark, without the blanks.
     static QString fixed(double x, int width, int decimals);
 
-    const QSqlQuery &query() const { return m_query; }
+    // The row's values as read, for the readers of stored columns.
+    const FieldRow &fields() const { return m_row; }
 
 private:
-    explicit OrderRowTerms(QSqlQuery query);
+    explicit OrderRowTerms(FieldRow row);
     int indexOf(const QString &column) const;
 
-    QSqlQuery m_query;
-    QHash<QString, int> m_columns; // upper-case name to index
+    FieldRow m_row;
 };

@@ -207,21 +207,21 @@ SendingRun::Result SendingRun::Run()
     }
 }
 
-void SendingRun::checkOrder(const OrderRowTerms &row, CheckOutcome &outcome)
+void SendingRun::checkOrder(const OrderRowTerms &row, bool pairCheck, CheckOutcome &outcome)
 {
     const QString number = QString::number(qint64(row.value(u"AUFTNR"_s)));
     const OrderCheckCatalogues catalogues {m_db.lensCatalogue, m_db.completeFrame};
 
-    OrderLineInput right = OrderLineFromStoredColumns(row.query(), OrderSide::Right);
+    OrderLineInput right = OrderLineFromStoredColumns(row.fields(), OrderSide::Right);
     right.quiet = true;
     const QString rightMessage = CheckOrder(right, catalogues).messages.trimmed();
     log(u"Checking order "_s + number + u" Left lens"_s);
-    OrderLineInput left = OrderLineFromStoredColumns(row.query(), OrderSide::Left);
+    OrderLineInput left = OrderLineFromStoredColumns(row.fields(), OrderSide::Left);
     left.quiet = true;
     const QString leftMessage = CheckOrder(left, catalogues).messages.trimmed();
 
-    if (iniYes(u"EXPORTPAIRCHECK"_s)) {
-        const PairCheckLists lists = PairListsFromStoredColumns(row.query());
+    if (pairCheck) {
+        const PairCheckLists lists = PairListsFromStoredColumns(row.fields());
         const QString answer = CheckPair(catalogues, lists.right, lists.left, lists.frame, row.trimmed(u"SF6ID"_s));
         for (const PairFinding &finding : PairFindings(answer)) {
             const QString word = finding.error ? u" : FEHLER : "_s : u" : WARNUNG : "_s;
@@ -303,6 +303,8 @@ SendingRun::Result SendingRun::runSteps()
         const OrderItemContext context {supplier, WorkstationTracerType(*Init::IniFile, Init::ComputerName),
             CatalogueOrderOptions(m_db.lensCatalogue, m_db.completeFrame),
             [](const QString &key) { return GetTranslation(key); }};
+        // read once for the run, not from the file for every order
+        const bool pairCheck = iniYes(u"EXPORTPAIRCHECK"_s);
         QSet<qint64> checked;
         for (const qint64 number : sequence) {
             const std::optional<OrderRowTerms> row = OrderRowTerms::Read(m_db.orders, number);
@@ -314,7 +316,7 @@ SendingRun::Result SendingRun::runSteps()
                 continue;
             checked.insert(number);
             log(u"Checking order "_s + QString::number(number) + u" Right lens"_s);
-            checkOrder(*row, outcome);
+            checkOrder(*row, pairCheck, outcome);
             ++result.checked;
 
             m_view.setWaitCursor(true);

@@ -164,7 +164,7 @@ public:
 private:
     void log(const QString &text);
     void checkLog(const QString &text);
-    void checkOrder(const OrderRowTerms &row, CheckOutcome &outcome);
+    void checkOrder(const OrderRowTerms &row, bool pairCheck, CheckOutcome &outcome);
     Result runSteps();
 
     SendingRunConnections m_db;

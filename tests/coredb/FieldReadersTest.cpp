@@ -73,6 +73,56 @@ TEST_P(FieldReaders, AFieldTheQueryLacksFails)
     EXPECT_THROW(FieldAsFloat(first, u"KOMMTEXT"_s), DbError);
 }
 
+// The values of a row taken from its query read as the query reads them,
+// after the query has gone on to another row and been reset.
+TEST_P(FieldReaders, ARowTakenFromItsQueryReadsAsTheQuery)
+{
+    struct Reading
+    {
+        QString padded, text;
+        qint32 integer;
+        double number;
+    };
+    const auto readingsOf = [](const auto &source) {
+        QList<Reading> readings;
+        for (const QString &name : {u"N"_s, u"a"_s, u"B"_s, u"I"_s, u"F"_s})
+            readings.append({FieldAsPaddedText(source, name), FieldAsText(source, name), FieldAsInt(source, name),
+                             FieldAsFloat(source, name)});
+        return readings;
+    };
+    std::shared_ptr<const FieldRow::Columns> shared;
+    QList<FieldRow> rows;
+    QList<QList<Reading>> expected;
+    QSqlQuery query = db->exec(u"select * from T order by N"_s);
+    while (query.next()) {
+        expected.append(readingsOf(query));
+        rows.append(FieldRow(query, shared));
+    }
+    query.finish();
+    ASSERT_EQ(rows.size(), 3);
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const QList<Reading> readings = readingsOf(rows[r]);
+        for (qsizetype f = 0; f < readings.size(); ++f) {
+            SCOPED_TRACE(testing::Message() << "row " << r << " field " << f);
+            EXPECT_EQ(readings[f].padded, expected[r][f].padded);
+            EXPECT_EQ(readings[f].text, expected[r][f].text);
+            EXPECT_EQ(readings[f].integer, expected[r][f].integer);
+            EXPECT_DOUBLE_EQ(readings[f].number, expected[r][f].number);
+        }
+        EXPECT_EQ(FieldIndex(rows[r], u"f"_s), 4);
+        EXPECT_THROW(FieldAsText(rows[r], u"KOMMTEXT"_s), DbError);
+    }
+
+    // the columns kept from the rows of T are not those of another statement
+    QSqlQuery other = db->exec(u"select F, A as N from T where N = 1"_s);
+    ASSERT_TRUE(other.next());
+    const FieldRow otherRow(other, shared);
+    EXPECT_EQ(FieldAsText(otherRow, u"N"_s), u"A;B\n"_s);
+    EXPECT_DOUBLE_EQ(FieldAsFloat(otherRow, u"F"_s), -2.25);
+    EXPECT_EQ(FieldAsPaddedText(otherRow, u"N"_s).size(), 25);
+    EXPECT_THROW(FieldAsText(otherRow, u"I"_s), DbError);
+}
+
 ZK_ON_BOTH_ENGINES(FieldReaders);
 
 // SQLite keeps what it is given: text in number columns, text beyond the

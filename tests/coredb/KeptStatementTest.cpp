@@ -1,6 +1,7 @@
 #include "DbError.h"
 #include "DbTestSupport.h"
 #include "EnginesParam.h"
+#include "FieldReaders.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,69 @@ TEST_P(KeptStatements, AFaultNamesTheStatementAndIsNotKept)
     db->exec(u"create table NOTYET (N integer, V varchar(20))"_s);
     db->exec(u"insert into NOTYET (N, V) values (?, ?)"_s, {1, u"da"_s});
     EXPECT_EQ(db->execKept(missing, {1}, read), u"da"_s) << "made later: prepared now";
+}
+
+// A whole row read by its key again and again: the values as a fresh query
+// reads them (types included), no read left open, the columns renewed when
+// the table changes or the connection is opened again.
+TEST_P(KeptStatements, ReadWholeRowsAsAFreshQueryDoes)
+{
+    const QString blob = GetParam() == DbEngine::MySQL ? u"MEDIUMBLOB"_s : u"BLOB"_s;
+    db->exec(u"create table W (K integer, A varchar(12), F float, I integer, B "_s + blob + u")"_s);
+    const QString insert = u"insert into W (K, A, F, I, B) values (?, ?, ?, ?, ?)"_s;
+    db->exec(insert, {1, u"Gläser;"_s, -2.25, 7, QByteArray(3000, 'x')});
+    db->exec(insert, {2, QVariant(), QVariant(), QVariant(), QVariant()});
+    db->exec(insert, {3, u"drei"_s, 0.5, -3, QByteArray("\0\1\2", 3)});
+    const QString byKey = u"select * from W where K = ?"_s;
+    const auto sameAsFresh = [&](int key) {
+        SCOPED_TRACE(testing::Message() << "key " << key);
+        const std::optional<FieldRow> kept = db->readKeptRow(byKey, {key});
+        QSqlQuery fresh = db->exec(byKey, {key});
+        ASSERT_EQ(kept.has_value(), fresh.next());
+        if (!kept)
+            return;
+        const FieldRow expected(fresh);
+        ASSERT_EQ(kept->count(), expected.count());
+        for (int i = 0; i < expected.count(); ++i) {
+            EXPECT_EQ(kept->fieldName(i), expected.fieldName(i));
+            EXPECT_EQ(kept->value(i).typeId(), expected.value(i).typeId()) << i;
+            EXPECT_EQ(kept->value(i).isNull(), expected.value(i).isNull()) << i;
+            EXPECT_EQ(kept->value(i), expected.value(i)) << i;
+            EXPECT_EQ(FieldAsPaddedTextAt(*kept, i), FieldAsPaddedTextAt(expected, i)) << i;
+        }
+    };
+    for (int key : {1, 2, 3, 4, 1})
+        sameAsFresh(key);
+
+    // no read stays open: another connection writes between two reads
+    std::unique_ptr<DbConnection> other = scratch.open(u"ZK4CONNECT"_s);
+    other->exec(u"update W set A = ? where K = ?"_s, {u"neu"_s, 1});
+    EXPECT_EQ(FieldAsText(*db->readKeptRow(byKey, {1}), u"A"_s), u"neu"_s);
+    other->exec(u"delete from W where K = ?"_s, {3});
+    EXPECT_FALSE(db->readKeptRow(byKey, {3}).has_value());
+
+    db->exec(u"alter table W add column Z varchar(5)"_s);
+    db->exec(u"update W set Z = ? where K = ?"_s, {u"zz"_s, 2});
+    const std::optional<FieldRow> wider = db->readKeptRow(byKey, {2});
+    ASSERT_TRUE(wider.has_value());
+    EXPECT_EQ(FieldAsPaddedText(*wider, u"Z"_s), u"zz   "_s) << "the column added meanwhile is read";
+    sameAsFresh(2);
+
+    db->close();
+    EXPECT_THROW(db->readKeptRow(byKey, {1}), DbError);
+    db->open();
+    sameAsFresh(1);
+
+    const QString missing = u"select * from NOROWS where K = ?"_s;
+    try {
+        db->readKeptRow(missing, {1});
+        FAIL() << "expected DbError";
+    } catch (const DbError &error) {
+        EXPECT_TRUE(error.message().contains(u"NOROWS"_s)) << error.message().toStdString();
+    }
+    db->exec(u"create table NOROWS (K integer)"_s);
+    db->exec(u"insert into NOROWS (K) values (1)"_s);
+    EXPECT_TRUE(db->readKeptRow(missing, {1}).has_value()) << "made later: prepared now";
 }
 
 ZK_ON_BOTH_ENGINES(KeptStatements);

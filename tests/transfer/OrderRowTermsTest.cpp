@@ -122,6 +122,31 @@ TEST_P(OrderRowTermsTest, AMissingRowIsNoneAndAMissingColumnAnError)
     EXPECT_THROW(row->padded(u"NOSUCHCOLUMN"_s), DbError);
 }
 
+TEST_P(OrderRowTermsTest, RowsReadOneAfterAnotherKeepTheirOwnValues)
+{
+    // the rows are read by one statement kept on the connection: a row read
+    // before holds its values while the statement serves the next ones
+    // (a longer shape record than the one before must come whole)
+    const auto shape = [](int auftnr) {
+        return QByteArray(auftnr == 612 ? 20000 : 40 * (auftnr - 600), char('A' + auftnr % 7));
+    };
+    QList<OrderRowTerms> rows;
+    for (int auftnr : {611, 612, 613}) {
+        catalogue.addOrder({{u"AUFTNR"_s, auftnr}, {u"KOMMNR"_s, u"K"_s + QString::number(auftnr)},
+                            {u"RSPHAERE"_s, auftnr / 100.0}, {u"TRACERBIN"_s, shape(auftnr)}});
+        rows.append(*OrderRowTerms::Read(*catalogue.orders, auftnr));
+        EXPECT_FALSE(OrderRowTerms::Read(*catalogue.orders, auftnr + 100).has_value());
+    }
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const int auftnr = 611 + int(i);
+        EXPECT_EQ(rows[i].number(u"AUFTNR"_s), QString::number(auftnr));
+        EXPECT_EQ(rows[i].trimmed(u"KOMMNR"_s), u"K"_s + QString::number(auftnr));
+        EXPECT_NEAR(rows[i].value(u"RSPHAERE"_s), auftnr / 100.0, 1e-5);
+        EXPECT_EQ(FieldAsText(rows[i].fields(), u"kommnr"_s), u"K"_s + QString::number(auftnr));
+        EXPECT_EQ(rows[i].bytes(u"TRACERBIN"_s), shape(auftnr)) << auftnr;
+    }
+}
+
 ZK_ON_BOTH_ENGINES(OrderRowTermsTest);
 
 TEST(OrderRowTermsSqliteTest, ANumberStoredAsTextHasItsCommaTurnedIntoAPoint)
