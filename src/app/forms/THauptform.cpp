@@ -205,11 +205,12 @@ THauptform::THauptform(const MainWindowOptions &options, QWidget *parent)
     connect(m_statusTimer, &QTimer::timeout, this, &THauptform::StatusUpdateTimerTimer);
     connect(m_timer2, &QTimer::timeout, this, &THauptform::Timer2Timer);
     connect(m_resizeTimer, &QTimer::timeout, this, [this] { showRowsAgain(); });
-    // the rest of the order list after its first screen, a few milliseconds
-    // at a time, so that the window answers meanwhile
+    // the rest of the order list after its first screen, two milliseconds
+    // at a time, so that the window answers meanwhile: an event that comes
+    // during a step (the window manager's ping, a key) waits for its end
     m_listReadTimer = addTimer(u"OrderListReadTimer"_s, 0);
     connect(m_listReadTimer, &QTimer::timeout, this, [this] {
-        if (!m_orderList || !m_orderList->readMore(std::chrono::milliseconds(8)))
+        if (!m_orderList || !m_orderList->readMore(std::chrono::milliseconds(2)))
             m_listReadTimer->stop();
     });
 
