@@ -37,6 +37,7 @@
 #include <QMainWindow>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <map>
@@ -108,6 +109,17 @@ std::unique_ptr<THauptform> startWindowAndReadList()
     return window;
 }
 
+// The update check's timer (a second after the start) stopped: a start
+// slower than that, under a profiler, would otherwise open the check's
+// window in the child's first pass of the event loop, before the main
+// window's first paint, and wait there. A start at full speed ends the
+// child long before the timer.
+void holdUpdateCheck()
+{
+    if (auto *timer = Hauptform->findChild<QTimer *>(u"Timer2"_s))
+        timer->stop();
+}
+
 // The child's part: start, show, say so, end at once.
 [[noreturn]] void runChild(const QString &what, int argc, char **argv)
 {
@@ -132,6 +144,7 @@ std::unique_ptr<THauptform> startWindowAndReadList()
         MainWindowOptions options;
         options.splashMilliseconds = 0;
         CreateForms(options);
+        holdUpdateCheck();
         QCoreApplication::processEvents();
         benchmark::DoNotOptimize(Hauptform);
     } else if (what == u"orderentry"_s || what == u"orderentry-frame"_s) {
@@ -141,6 +154,7 @@ std::unique_ptr<THauptform> startWindowAndReadList()
         MainWindowOptions options;
         options.splashMilliseconds = 0;
         CreateForms(options);
+        holdUpdateCheck();
         QCoreApplication::processEvents();
         QElapsedTimer timer;
         timer.start();

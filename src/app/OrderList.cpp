@@ -22,6 +22,7 @@
 #include <cstring>
 #include <limits>
 #include <numeric>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -497,7 +498,9 @@ bool OrderList::readSqliteStep(std::chrono::milliseconds budget)
         readSqliteRow(query.get(), reader);
         m_rows.push_back(reader.finish());
         m_readAfter = m_rows.back().rowid;
-        if (++rows % 256 == 0 && clock.elapsed() >= budget.count())
+        // the clock asked often enough that a step keeps to a budget of a
+        // millisecond or two (a row takes some microseconds)
+        if (++rows % 32 == 0 && clock.elapsed() >= budget.count())
             return true;
     }
     if (result != SQLITE_DONE)
@@ -562,7 +565,7 @@ int OrderList::shownCurrent() const
 int OrderList::count() const
 {
     ensureRead();
-    return int(m_visible.size());
+    return int(visibleCount());
 }
 
 int OrderList::current() const
@@ -854,8 +857,11 @@ void OrderList::close()
     m_chunks.clear();
     m_chunkUsed = 0;
     m_long.clear();
-    m_sorted.clear();
-    m_visible.clear();
+    std::vector<int>().swap(m_sorted);
+    m_sortedInReadOrder = true;
+    m_sortedCount = 0;
+    std::vector<int>().swap(m_visible);
+    m_allVisible = true;
     m_current = -1;
 }
 
@@ -864,7 +870,7 @@ void OrderList::setFilter(const QString &searchText)
     ensureRead();
     // A text that only grows the one before matches a part of its rows:
     // every part of the shorter pattern is found where the longer one's is.
-    const bool narrowing = m_open && !m_filter.isEmpty() && searchText.startsWith(m_filter);
+    const bool narrowing = m_open && !m_allVisible && !m_filter.isEmpty() && searchText.startsWith(m_filter);
     m_filter = searchText;
     m_filterParts = searchText.isEmpty() ? QStringList() : searchText.split(u'*');
     if (narrowing) {
@@ -931,19 +937,18 @@ bool OrderList::matches(int rowIndex) const
 // The rows by AUFTNR; rows of the same number keep the order of reading.
 void OrderList::resort()
 {
-    m_sorted.resize(m_rows.size());
-    const bool ascending = m_sort == Sort::Ascending;
+    m_sortedCount = m_rows.size();
     // orders are mostly stored in the order of their numbers
     bool increasing = true;
     for (size_t i = 1; i < m_rows.size() && increasing; ++i)
         increasing = m_rows[i - 1].orderNumber < m_rows[i].orderNumber;
+    m_sortedInReadOrder = increasing;
     if (increasing) {
-        if (ascending)
-            std::iota(m_sorted.begin(), m_sorted.end(), 0);
-        else
-            std::iota(m_sorted.rbegin(), m_sorted.rend(), 0);
+        std::vector<int>().swap(m_sorted);
         return;
     }
+    const bool ascending = m_sort == Sort::Ascending;
+    m_sorted.resize(m_rows.size());
     std::iota(m_sorted.begin(), m_sorted.end(), 0);
     std::stable_sort(m_sorted.begin(), m_sorted.end(), [this, ascending](int a, int b) {
         const int na = m_rows[size_t(a)].orderNumber;
@@ -952,13 +957,29 @@ void OrderList::resort()
     });
 }
 
+int OrderList::sortedAt(size_t place) const
+{
+    if (!m_sortedInReadOrder)
+        return m_sorted.at(place);
+    if (place >= m_sortedCount)
+        throw std::out_of_range("OrderList: no row at that place");
+    return int(m_sort == Sort::Ascending ? place : m_sortedCount - 1 - place);
+}
+
+int OrderList::visibleAt(size_t place) const
+{
+    return m_allVisible ? sortedAt(place) : m_visible.at(place);
+}
+
 void OrderList::rebuildVisible()
 {
-    if (m_filterParts.isEmpty()) {
-        m_visible = m_sorted;
+    m_allVisible = m_filterParts.isEmpty();
+    if (m_allVisible) {
+        std::vector<int>().swap(m_visible);
     } else {
         m_visible.clear();
-        for (const int index : m_sorted) {
+        for (size_t place = 0; place < m_sortedCount; ++place) {
+            const int index = sortedAt(place);
             if (matches(index))
                 m_visible.push_back(index);
         }
@@ -970,13 +991,13 @@ void OrderList::rebuildVisible()
 OrderListRow OrderList::row(int index) const
 {
     ensureRead();
-    return rowAt(m_visible.at(size_t(index)));
+    return rowAt(visibleAt(size_t(index)));
 }
 
 int OrderList::orderNumber(int index) const
 {
     ensureRead();
-    return m_rows[size_t(m_visible.at(size_t(index)))].orderNumber;
+    return m_rows[size_t(visibleAt(size_t(index)))].orderNumber;
 }
 
 void OrderList::setCurrent(int index)

@@ -188,6 +188,11 @@ private:
     static void rowChanged(void *list, int operation, const char *database, const char *table, qint64 rowid);
     void resort();
     void rebuildVisible();
+    // The row index at that place of the sort order, and of the rows shown
+    // (std::out_of_range past the end).
+    int sortedAt(size_t place) const;
+    int visibleAt(size_t place) const;
+    size_t visibleCount() const { return m_allVisible ? m_sortedCount : m_visible.size(); }
     bool matches(int rowIndex) const;
     // The column's text as a view; scratch holds it when it had to be made.
     QStringView text(int rowIndex, int column, QString &scratch) const;
@@ -225,8 +230,16 @@ private:
     qint64 m_readAfter = 0;
     QString m_readError;
     std::function<void()> m_readingEnded;
-    std::vector<int> m_sorted;  // row indexes in sort order
-    std::vector<int> m_visible; // the rows of m_sorted that pass the filter
+    // Row indexes in sort order. Rows read in the order of their numbers
+    // (the usual case) need no list: m_sortedCount rows, the n-th of them
+    // row n (ascending) or the n-th from the end (descending).
+    std::vector<int> m_sorted;
+    bool m_sortedInReadOrder = true;
+    size_t m_sortedCount = 0;
+    // The rows of the sort order that pass the filter; without a filter
+    // every row passes and the sort order is not copied.
+    std::vector<int> m_visible;
+    bool m_allVisible = true;
     int m_current = -1;
     mutable OrderListRow m_currentRow;
 };

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 using namespace Qt::StringLiterals;
 
 class OrderListOnEngine : public ::testing::TestWithParam<DbEngine>
@@ -58,6 +60,51 @@ TEST_P(OrderListOnEngine, ReadsTheRowsNotMarkedDeletedSortedByNumber)
     EXPECT_EQ(numbers(), QList<int>({10, 9, 8, 7, 6, 5, 4, 2, 1}));
     list.last();
     EXPECT_EQ(list.currentRow()->orderNumber, 1);
+}
+
+// Rows whose numbers are not in the order they were stored (a number
+// changed, two orders of one number): the list is sorted by number, rows of
+// the same number in the order of reading, with and without a filter.
+TEST_P(OrderListOnEngine, RowsStoredOutOfNumberOrderAreSortedByNumber)
+{
+    db.orders().exec(u"UPDATE AUFTRAEGE SET AUFTNR = 20 WHERE AUFTNR = 2"_s);
+    db.orders().exec(u"UPDATE AUFTRAEGE SET AUFTNR = 1 WHERE AUFTNR = 5"_s);
+    list.open();
+    const auto commissions = [this] {
+        QStringList result;
+        for (int i = 0; i < list.count(); ++i)
+            result.append(list.row(i)[OrderListColumn::KOMMNR]);
+        return result;
+    };
+    EXPECT_EQ(numbers(), QList<int>({1, 1, 4, 6, 7, 8, 9, 10, 20}));
+    EXPECT_EQ(commissions().mid(0, 2), QStringList({u"K-1001"_s, u"Z-5"_s}));
+    list.setSort(OrderList::Sort::Descending);
+    EXPECT_EQ(numbers(), QList<int>({20, 10, 9, 8, 7, 6, 4, 1, 1}));
+    EXPECT_EQ(commissions().mid(7), QStringList({u"K-1001"_s, u"Z-5"_s}));
+    list.setFilter(u"Z-"_s);
+    EXPECT_EQ(numbers(), QList<int>({10, 9, 8, 7, 6, 1}));
+    list.setFilter(u"Z-1"_s); // narrows the rows shown
+    EXPECT_EQ(numbers(), QList<int>({10}));
+    list.removeFilter();
+    EXPECT_EQ(numbers(), QList<int>({20, 10, 9, 8, 7, 6, 4, 1, 1}));
+    EXPECT_THROW(list.row(list.count()), std::out_of_range);
+}
+
+// Rows stored in the order of their numbers, as a shop's usually are: the
+// same sort orders, and no row past the end.
+TEST_P(OrderListOnEngine, RowsInNumberOrderShowInBothSortOrders)
+{
+    list.setSort(OrderList::Sort::Descending);
+    list.open();
+    EXPECT_EQ(numbers(), QList<int>({10, 9, 8, 7, 6, 5, 4, 2, 1}));
+    EXPECT_THROW(list.row(list.count()), std::out_of_range);
+    list.setFilter(u"K-"_s);
+    EXPECT_EQ(numbers(), QList<int>({2, 1}));
+    list.removeFilter();
+    list.setSort(OrderList::Sort::Ascending);
+    EXPECT_EQ(numbers(), QList<int>({1, 2, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(list.orderNumber(8), 10);
+    EXPECT_THROW(list.orderNumber(9), std::out_of_range);
 }
 
 TEST_P(OrderListOnEngine, FiltersByPrefixOfTheCommissionFieldsAndTheRemark)

@@ -195,6 +195,44 @@ TEST_F(Screens, TheOrderListCutsNothingAndLetsNoValuesTouch)
     screenshot(&w, u"main-window-772x461-scrolled"_s);
 }
 
+// The tool bar's other pages, their buttons put in when the page is first
+// shown: each page shows its groups and buttons whole, at the height of the
+// first page, and its buttons' handlers were set before it was shown.
+TEST_F(Screens, EveryToolBarPageShowsItsButtonsAtTheFirstPagesHeight)
+{
+    createOrders(DemoOrders(QDate::currentDate()));
+    startForms();
+    THauptform &w = *Hauptform;
+    auto *pager = w.findChild<QTabWidget *>(u"AdvToolBarPager1"_s);
+    ASSERT_TRUE(pager);
+    const int height = pager->height();
+    EXPECT_TRUE(w.button(u"AdvGlowButton131"_s)->isEnabled()) << "a handler set before its page was shown";
+    const std::pair<int, QStringList> pages[] = {
+        {1, {u"AdvGlowButton061"_s, u"AdvGlowButton062"_s, u"AdvGlowButton071"_s, u"AdvGlowButton131"_s}},
+        {2, {u"AdvGlowButton141"_s, u"AdvGlowButton082"_s, u"AdvGlowButton081"_s, u"AdvGlowButton091"_s}},
+        {3, {u"AdvGlowButton101"_s, u"AdvGlowButton104"_s, u"AdvGlowButton102"_s, u"AdvGlowButton103"_s,
+             u"AdvGlowButton105"_s, u"AdvGlowButton106"_s}},
+        {0, {u"AdvGlowButton014"_s, u"AdvGlowButton051"_s}},
+    };
+    for (const auto &[index, names] : pages) {
+        pager->setCurrentIndex(index);
+        QCoreApplication::processEvents();
+        auto *page = qobject_cast<QScrollArea *>(pager->widget(index));
+        ASSERT_TRUE(page && page->widget()) << index;
+        EXPECT_EQ(pager->height(), height) << "page " << index;
+        for (const QString &name : names) {
+            QToolButton *button = w.button(name);
+            ASSERT_TRUE(button) << name.toStdString();
+            EXPECT_TRUE(button->isVisible()) << name.toStdString();
+            EXPECT_GE(button->width(), button->sizeHint().width()) << name.toStdString() << " cut";
+            // the button lies inside the page's visible part, below its group's title
+            const QRect inPage(button->mapTo(page->viewport(), QPoint(0, 0)), button->size());
+            EXPECT_TRUE(page->viewport()->rect().contains(inPage)) << name.toStdString();
+        }
+        screenshot(&w, u"main-window-page%1"_s.arg(index + 1));
+    }
+}
+
 TEST_F(Screens, ConfigurationDialogShowsTheCacheButtonAndTheUnitsBesideTheirFields)
 {
     createOrders(DemoOrders(QDate::currentDate()));

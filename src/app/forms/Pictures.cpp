@@ -124,7 +124,13 @@ QPixmap info()
 
 QPixmap splash(const QSize &size)
 {
-    QPixmap pixmap(size);
+    // painted once: the start-up's splash and the about window (made at
+    // start as well) show the same picture
+    const QString key = u"zk-splash-%1x%2"_s.arg(size.width()).arg(size.height());
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap))
+        return pixmap;
+    pixmap = QPixmap(size);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     QLinearGradient sky(0, 0, 0, size.height());
@@ -138,6 +144,8 @@ QPixmap splash(const QSize &size)
     p.setPen(QPen(QColor(255, 255, 255, 120), 2));
     p.drawLine(lens.center() - QPointF(lens.width() * 0.3, lens.height() * 0.2),
                lens.center() + QPointF(lens.width() * 0.1, -lens.height() * 0.35));
+    p.end();
+    QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
 

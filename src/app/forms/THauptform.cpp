@@ -149,6 +149,17 @@ private:
     int m_pending = 0;
 };
 
+// A tool-bar page: it scrolls sideways when wider than the window. A page
+// whose buttons are not put in yet asks for no room, so that the tool bar
+// is as high as the page shown.
+class ToolBarPage : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+
+    QSize sizeHint() const override { return widget() ? QScrollArea::sizeHint() : QSize(0, 0); }
+};
+
 } // namespace
 
 QString THauptform::applicationTitle()
@@ -205,11 +216,12 @@ THauptform::THauptform(const MainWindowOptions &options, QWidget *parent)
     connect(m_statusTimer, &QTimer::timeout, this, &THauptform::StatusUpdateTimerTimer);
     connect(m_timer2, &QTimer::timeout, this, &THauptform::Timer2Timer);
     connect(m_resizeTimer, &QTimer::timeout, this, [this] { showRowsAgain(); });
-    // the rest of the order list after its first screen, a few milliseconds
-    // at a time, so that the window answers meanwhile
+    // the rest of the order list after its first screen, two milliseconds
+    // at a time, so that the window answers meanwhile: an event that comes
+    // during a step (the window manager's ping, a key) waits for its end
     m_listReadTimer = addTimer(u"OrderListReadTimer"_s, 0);
     connect(m_listReadTimer, &QTimer::timeout, this, [this] {
-        if (!m_orderList || !m_orderList->readMore(std::chrono::milliseconds(8)))
+        if (!m_orderList || !m_orderList->readMore(std::chrono::milliseconds(2)))
             m_listReadTimer->stop();
     });
 
@@ -255,7 +267,7 @@ void THauptform::buildToolBar()
     QList<QHBoxLayout *> pages;
     for (int page = 0; page < 4; ++page) {
         // a page wider than the window scrolls sideways
-        auto *scroll = new QScrollArea(m_pager);
+        auto *scroll = new ToolBarPage(m_pager);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -267,9 +279,23 @@ void THauptform::buildToolBar()
         pageLayout->setContentsMargins(2, 2, 2, 2);
         pageLayout->setSpacing(2);
         pages.append(pageLayout);
-        scroll->setWidget(widget);
+        // The first page is shown at once. The others are put in their
+        // scroll areas when first shown: until then Qt neither lays them
+        // out nor measures their captions for the window's first showing
+        // (the pages are equally high). Their buttons exist from the start.
+        if (page == 0)
+            scroll->setWidget(widget);
+        else
+            widget->hide();
         m_pager->addTab(scroll, QString::fromUtf16(kPageCaptions[page]));
     }
+    connect(m_pager, &QTabWidget::currentChanged, this, [this](int index) {
+        auto *scroll = qobject_cast<QScrollArea *>(m_pager->widget(index));
+        if (!scroll || scroll->widget())
+            return;
+        if (auto *widget = scroll->findChild<QWidget *>(u"AdvPage%1"_s.arg(index + 1), Qt::FindDirectChildrenOnly))
+            scroll->setWidget(widget);
+    });
     for (const GroupDef &group : toolBarGroups()) {
         auto *box = new QGroupBox(QString::fromUtf16(group.caption), m_pager);
         box->setObjectName(u"AdvToolBar"_s + QString::fromUtf16(group.number));
