@@ -2,6 +2,9 @@
 
 #include <QXmlStreamReader>
 
+#include <algorithm>
+#include <string_view>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -66,68 +69,67 @@ bool parseTree(const Text &xml, QDomDocument &document, XmlNamespaces namespaces
 
 // A bound of the elements' nesting, read without a parser: the start and
 // end tags outside comments, CDATA sections, processing instructions and
-// quoted attribute values. Up to the first fault of form it counts what the
-// parser counts, and beyond it no less, so true means that the parser finds
-// no nesting beyond maxDepth. False when the bound exceeds maxDepth or the
+// quoted attribute values. Up to the text's first fault of form it counts
+// what the parser counts, and the parser counts nothing beyond it, so true
+// means that the parser finds no nesting beyond maxDepth. False when the bound exceeds maxDepth or the
 // text holds markup that this reading does not follow (a declaration other
 // than a comment or a CDATA section, a construct without its end): the
 // parser then decides.
 bool depthBoundWithin(QStringView xml, int maxDepth)
 {
-    const qsizetype n = xml.size();
-    int depth = 0;
-    qsizetype i = 0;
-    const auto skipPast = [&](QStringView end, qsizetype from) {
-        const qsizetype at = xml.indexOf(end, from);
-        i = at < 0 ? -1 : at + end.size();
-        return at >= 0;
+    const char16_t *const begin = xml.utf16();
+    const char16_t *const end = begin + xml.size();
+    // most runs between tags are short: a plain loop beats a call for each
+    const auto find = [end](const char16_t *from, char16_t c) { return std::find(from, end, c); };
+    const auto startsWith = [end](const char16_t *at, std::u16string_view text) {
+        return std::size_t(end - at) >= text.size() && std::u16string_view(at, text.size()) == text;
     };
+    // past the first text at or after from, nullptr when there is none
+    const auto past = [end](const char16_t *from, std::u16string_view text) -> const char16_t * {
+        const char16_t *at = std::search(from, end, text.begin(), text.end());
+        return at == end ? nullptr : at + text.size();
+    };
+    int depth = 0;
+    const char16_t *p = begin;
     for (;;) {
-        i = xml.indexOf(u'<', i);
-        if (i < 0)
+        p = find(p, u'<');
+        if (p == end)
             return true;
-        if (i + 1 >= n)
+        if (p + 1 == end)
             return false;
-        const QChar next = xml[i + 1];
-        if (next == u'/') {
-            if (!skipPast(u">", i + 2))
+        if (p[1] == u'/') {
+            p = find(p + 2, u'>');
+            if (p == end)
                 return false;
+            ++p;
             --depth;
-        } else if (next == u'?') {
-            if (!skipPast(u"?>", i + 2))
-                return false;
-        } else if (next == u'!') {
-            const QStringView rest = xml.sliced(i);
-            if (rest.startsWith(u"<!--")) {
-                if (!skipPast(u"-->", i + 4))
-                    return false;
-            } else if (rest.startsWith(u"<![CDATA[")) {
-                if (!skipPast(u"]]>", i + 9))
-                    return false;
-            } else {
-                return false;
-            }
+        } else if (p[1] == u'?') {
+            p = past(p + 2, u"?>");
+        } else if (startsWith(p, u"<!--")) {
+            p = past(p + 4, u"-->");
+        } else if (startsWith(p, u"<![CDATA[")) {
+            p = past(p + 9, u"]]>");
+        } else if (p[1] == u'!') {
+            return false;
         } else {
             // a start tag, up to its '>' outside quoted values
-            QChar quote;
-            qsizetype j = i + 1;
-            for (; j < n; ++j) {
-                const QChar c = xml[j];
-                if (!quote.isNull()) {
-                    if (c == quote)
-                        quote = QChar();
-                } else if (c == u'"' || c == u'\'') {
-                    quote = c;
-                } else if (c == u'>') {
-                    break;
+            const char16_t *q = p + 1;
+            while (q != end && *q != u'>') {
+                if (*q == u'"' || *q == u'\'') {
+                    q = find(q + 1, *q);
+                    if (q == end)
+                        return false;
                 }
+                ++q;
             }
-            if (j >= n || ++depth > maxDepth)
+            if (q == end || ++depth > maxDepth)
                 return false;
-            if (xml[j - 1] == u'/')
+            if (q[-1] == u'/')
                 --depth;
-            i = j + 1;
+            p = q + 1;
         }
+        if (!p)
+            return false;
     }
 }
 
