@@ -71,10 +71,10 @@ bool parseTree(const Text &xml, QDomDocument &document, XmlNamespaces namespaces
 // end tags outside comments, CDATA sections, processing instructions and
 // quoted attribute values. Up to the text's first fault of form it counts
 // what the parser counts, and the parser counts nothing beyond it, so true
-// means that the parser finds no nesting beyond maxDepth. False when the bound exceeds maxDepth or the
-// text holds markup that this reading does not follow (a declaration other
-// than a comment or a CDATA section, a construct without its end): the
-// parser then decides.
+// means that the parser finds no nesting beyond maxDepth. False when the
+// bound exceeds maxDepth or the text holds markup that this reading does
+// not follow (a declaration other than a comment or a CDATA section, a
+// construct without its end): the parser then decides.
 bool depthBoundWithin(QStringView xml, int maxDepth)
 {
     const char16_t *const begin = xml.utf16();
