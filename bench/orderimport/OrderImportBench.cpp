@@ -14,9 +14,11 @@
 #include "ImportedOrderItem.h"
 #include "OmaBuilders.h"
 #include "OmaExports.h"
+#include "OrderDocumentFile.h"
 #include "Schema.h"
 #include "SchemaStatements.h"
 #include "TIniFile.h"
+#include "XmlLimits.h"
 
 #include <benchmark/benchmark.h>
 
@@ -124,6 +126,20 @@ QString document()
     return xml + u"</items></b2bRezod>\n"_s;
 }
 
+// The file read as the import run reads an order file: its characters
+// decoded, then the limited parse (no document type, bounded depth). The
+// run's size limit is left aside: the benchmark's file is larger than any
+// real order document.
+void readDocument(const QString &path, QDomDocument &doc)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("the document is gone");
+    QString text, error;
+    if (!DecodeXmlText(file.readAll(), &text, &error) || !ParseXmlLimited(text, doc, XmlNamespaces::Ignored, &error))
+        throw std::runtime_error("the document does not parse");
+}
+
 struct Scratch
 {
     QTemporaryDir dir { scratchRoot() + u"/zk-import-bench-XXXXXX"_s };
@@ -200,12 +216,8 @@ void BM_ImportDocument(benchmark::State &state)
         settings.lookups = std::make_shared<ImportedLookupCache>();
         state.ResumeTiming();
 
-        QFile file(s.file);
-        if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error("the document is gone");
         QDomDocument doc;
-        if (!doc.setContent(file.readAll()))
-            throw std::runtime_error("the document does not parse");
+        readDocument(s.file, doc);
         const QDomElement root = doc.documentElement();
         const ImportedDocumentHeader header = ReadImportedDocumentHeader(FindNodeByName(root, u"header"_s));
         int position = 0, stored = 0;
@@ -234,18 +246,14 @@ void BM_ImportDocument(benchmark::State &state)
     state.counters["MB"] = double(QFileInfo(s.file).size()) / 1e6;
 }
 
-// The document read into the tree alone, the part of the import that the
-// item step does not own.
+// The document read into the tree alone (as the import run reads it), the
+// part of the import that the item step does not own.
 void BM_ParseDocument(benchmark::State &state)
 {
     Scratch &s = scratch();
     for (auto _ : state) {
-        QFile file(s.file);
-        if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error("the document is gone");
         QDomDocument doc;
-        if (!doc.setContent(file.readAll()))
-            throw std::runtime_error("the document does not parse");
+        readDocument(s.file, doc);
         benchmark::DoNotOptimize(doc);
     }
 }
@@ -254,11 +262,8 @@ void BM_ParseDocument(benchmark::State &state)
 void BM_ItemRowsOnly(benchmark::State &state)
 {
     Scratch &s = scratch();
-    QFile file(s.file);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("the document is gone");
     QDomDocument doc;
-    doc.setContent(file.readAll());
+    readDocument(s.file, doc);
     const QDomElement root = doc.documentElement();
     ImportedItemSettings settings;
     settings.tr = [](const QString &key) { return key; };

@@ -21,7 +21,9 @@ bool XmlDepthWithin(const QString &xml, int maxDepth = MaxXmlDepth, QString *err
 // The one parse of XML from outside into a document tree. A document type
 // declaration is refused, so no entity of the sender's is ever expanded and
 // nothing outside the text is fetched; elements nested deeper than
-// MaxXmlDepth refuse the text before any tree is built. On failure *error
+// MaxXmlDepth refuse the text before any tree is built. The text form reads
+// a text whose tags show that it stays within the limit only once, into the
+// tree. On failure *error
 // (when given) says where and why, without quoting the text. The byte form
 // honours the text's encoding declaration; the text form reads the
 // characters as they are.

@@ -53,20 +53,31 @@ class NameIndex
 public:
     NameIndex(const QDomElement &root, std::initializer_list<const char16_t *> names)
     {
+        // a few names: compared in turn, without a copy of each child's name
         for (const char16_t *name : names)
             m_parents.insert(QString::fromUtf16(name), {});
+        // (the table is complete: no insertion moves its lists any more)
+        std::vector<std::pair<QStringView, QList<QDomElement> *>> lists;
+        for (const char16_t *name : names)
+            lists.emplace_back(QStringView(name), &m_parents[QString::fromUtf16(name)]);
         if (root.isNull())
             return;
         std::vector<QDomElement> stack { root };
+        std::vector<QDomElement> children;
         while (!stack.empty()) {
             const QDomElement parent = stack.back();
             stack.pop_back();
-            std::vector<QDomElement> children;
+            children.clear();
             for (QDomElement child = parent.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
                 const QString full = child.nodeName();
-                const auto found = m_parents.find(full.sliced(full.indexOf(u':') + 1));
-                if (found != m_parents.end() && (found->isEmpty() || found->last() != parent))
-                    found->append(parent);
+                const QStringView local = QStringView(full).sliced(full.indexOf(u':') + 1);
+                for (const auto &[name, list] : lists) {
+                    if (local == name) {
+                        if (list->isEmpty() || list->last() != parent)
+                            list->append(parent);
+                        break;
+                    }
+                }
                 if (child.hasChildNodes())
                     children.push_back(child);
             }
@@ -264,7 +275,7 @@ public:
         : m_item(item)
         , m_index(item,
               { u"parties", u"remark", u"referenceNo", u"referenceText", u"pair", u"stockLens", u"patient",
-                  u"frame", u"lens", u"edging", u"pantoscopicAngle", u"frameBowAngle", u"drillHoles" })
+                  u"frame", u"lens", u"edging", u"pantoscopicAngle", u"frameBowAngle", u"drillHoles", u"tracerData" })
         , m_position(position)
         , m_header(header)
         , m_catalogue(catalogue, completeFrame.sf6Id, settings.lookups)
@@ -412,7 +423,8 @@ private:
         m_wrap = D(GetNodeText(m_index.byName(frame, u"frameBowAngle"_s)), 5, 2, true);
         ImportedFrame shape;
         shape.shapeText = m_completeFrame.shapeText;
-        BuildImportedShape(frame, shape);
+        BuildImportedShape(frame, shape,
+            [this](const QDomElement &below, const QString &name) { return m_index.byName(below, name); });
         for (const QString &text : std::as_const(shape.notes))
             note(index, QString(), text);
 

@@ -27,6 +27,75 @@ bool Finite(double x, double y)
     return std::isfinite(x) && std::isfinite(y);
 }
 
+int HexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    return -1;
+}
+
+// HexToText(hex).toLatin1() without a text of its own for every pair of
+// digits (a trace is thousands of pairs): a pair starting at a line break
+// is passed over, a pair with a character that is no hex digit gives 0,
+// a last single digit its value.
+QByteArray HexBytes(QStringView hex)
+{
+    QByteArray bytes;
+    bytes.reserve(hex.size() / 2 + 1);
+    for (qsizetype i = 0; i < hex.size(); i += 2) {
+        if (hex[i] == u'\r' || hex[i] == u'\n')
+            continue;
+        const int high = HexDigit(hex[i]);
+        const int low = i + 1 < hex.size() ? HexDigit(hex[i + 1]) : 0;
+        const int value = i + 1 < hex.size() ? high * 16 + low : high;
+        bytes.append(char(high < 0 || low < 0 ? 0 : value));
+    }
+    return bytes;
+}
+
+// Whether the element's name after its prefix (if any) is the name.
+bool HasLocalName(const QDomElement &element, QStringView name)
+{
+    const QString full = element.nodeName();
+    return QStringView(full).sliced(full.indexOf(u':') + 1) == name;
+}
+
+// GetNodeText of an element, without its walk for the usual element that
+// holds one text.
+QString TextOf(const QDomElement &element)
+{
+    const QDomNode only = element.firstChild();
+    if (!only.isNull() && only.isText() && only.nextSibling().isNull())
+        return only.nodeValue();
+    return GetNodeText(element);
+}
+
+// One point's radius and angle as FindNodeByName finds them: that search
+// looks at the point's children before it goes deeper, so a child of the
+// name is its answer; only a name no child has takes the search itself.
+TShapeRecord PointOf(const QDomElement &point)
+{
+    QDomElement radius, angle;
+    for (QDomElement child = point.firstChildElement(); !child.isNull(); child = child.nextSiblingElement()) {
+        if (radius.isNull() && HasLocalName(child, u"radius"))
+            radius = child;
+        else if (angle.isNull() && HasLocalName(child, u"angle"))
+            angle = child;
+        if (!radius.isNull() && !angle.isNull())
+            break;
+    }
+    if (radius.isNull())
+        radius = FindNodeByName(point, u"radius"_s);
+    if (angle.isNull())
+        angle = FindNodeByName(point, u"angle"_s);
+    return { StrToFloatSafe(TextOf(radius)), StrToFloatSafe(TextOf(angle)) };
+}
+
 // The points of one side's explicit element: at most the table's size, the
 // rest reported. The count is 0 for a side without the element.
 int ReadExplicitSide(const QDomElement &explicitSide, ExplicitPointTable &table, QStringList &notes)
@@ -39,8 +108,7 @@ int ReadExplicitSide(const QDomElement &explicitSide, ExplicitPointTable &table,
             ++dropped;
             continue;
         }
-        table[count++] = { StrToFloatSafe(GetNodeText(FindNodeByName(point, u"radius"_s))),
-            StrToFloatSafe(GetNodeText(FindNodeByName(point, u"angle"_s))) };
+        table[count++] = PointOf(point);
     }
     if (dropped > 0)
         notes.append(u"explicit points of side %1: %2 points beyond the first %3 ignored"_s
@@ -54,13 +122,21 @@ int ReadExplicitSide(const QDomElement &explicitSide, ExplicitPointTable &table,
 
 QByteArray Oma302Text(const QString &hexDigits)
 {
-    const QByteArray bytes = HexToText(hexDigits).toLatin1();
-    QByteArray text;
-    text.reserve(bytes.size() + bytes.size() / 16);
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\n' && (i == 0 || bytes[i - 1] != '\r'))
-            text.append('\r');
-        text.append(bytes[i]);
+    const QByteArray bytes = HexBytes(hexDigits);
+    const char *in = bytes.constData();
+    const qsizetype size = bytes.size();
+    const auto bareLineFeed = [in](qsizetype i) { return in[i] == '\n' && (i == 0 || in[i - 1] != '\r'); };
+    qsizetype bare = 0;
+    for (qsizetype i = 0; i < size; ++i)
+        bare += bareLineFeed(i);
+    if (bare == 0)
+        return bytes;
+    QByteArray text(size + bare, Qt::Uninitialized);
+    char *out = text.data();
+    for (qsizetype i = 0; i < size; ++i) {
+        if (bareLineFeed(i))
+            *out++ = '\r';
+        *out++ = in[i];
     }
     return text;
 }
@@ -68,13 +144,21 @@ QByteArray Oma302Text(const QString &hexDigits)
 void ExplicitPointsToRadii(std::span<const TShapeRecord> points, RadiusTable &radii)
 {
     const std::size_t n = points.size();
+    // The segment of degree i is the first j with angle[j] <= i <= angle[j + 1]
+    // (the last point's "after" is 0). Every point before q has an angle
+    // below i (q moves on over such points as i grows), so no j below q - 1
+    // can be it, its angle[j + 1] being below i: the search starts at q - 1,
+    // whatever order the points are in.
+    std::size_t q = 0;
     for (int i = 0; i < 360; ++i) {
         radii[i] = { 0.0, double(i) };
         if (n == 0)
             continue;
         std::size_t k = n - 1;
         std::size_t next = 0;
-        for (std::size_t j = 0; j < n; ++j) {
+        while (q < n && points[q].Angle < i)
+            ++q;
+        for (std::size_t j = q > 0 ? q - 1 : 0; j < n; ++j) {
             const double after = j + 1 < n ? points[j + 1].Angle : 0.0;
             if (points[j].Angle <= i && i <= after) {
                 k = j;
@@ -123,6 +207,13 @@ void ExplicitPointsToRadii(std::span<const TShapeRecord> points, RadiusTable &ra
 
 void BuildImportedShape(const QDomElement &frame, ImportedFrame &result)
 {
+    BuildImportedShape(frame, result, [](const QDomElement &below, const QString &name) {
+        return FindNodeByName(below, name);
+    });
+}
+
+void BuildImportedShape(const QDomElement &frame, ImportedFrame &result, const FindByName &findTracerData)
+{
     result.boxWidth = SignedText(GetNodeText(FindNodeByName(frame, u"boxWidth"_s)));
     result.boxHeight = SignedText(GetNodeText(FindNodeByName(frame, u"boxHeight"_s)));
     const QString bridgeText = GetNodeText(FindNodeByName(frame, u"distanceBetweenLenses"_s));
@@ -134,13 +225,13 @@ void BuildImportedShape(const QDomElement &frame, ImportedFrame &result)
     const QDomElement shape = FindNodeByName(frame, u"shape"_s);
     if (shape.isNull())
         return;
-    const QDomElement binaries = FindNodeByName(FindNodeByName(shape, u"tracerData"_s), u"binaries"_s);
+    const QDomElement binaries = FindNodeByName(findTracerData(shape, u"tracerData"_s), u"binaries"_s);
     if (!binaries.isNull()) {
         const QString text = GetNodeText(binaries);
         const QString format = binaries.attribute(u"format"_s);
         result.shapeText = text;
         if (format == u"NIDEK"_s) {
-            const QByteArray trace = HexToText(text).toLatin1();
+            const QByteArray trace = HexBytes(text);
             const QByteArray record
                 = NidekBinaryToOma(trace, StrToFloatSafe(result.boxWidth), StrToFloatSafe(result.boxHeight));
             if (record.isEmpty())

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <span>
 
 // The frame of an imported pair: box texts, the stored shape and the drill
@@ -38,6 +39,11 @@ struct ImportedFrame
 // tracer data. shapeText may hold a shape set before (a complete frame);
 // it stays when the frame has no shape.
 void BuildImportedShape(const QDomElement &frame, ImportedFrame &result);
+// The same, with the search for the shape's tracer data answered by the
+// caller (FindNodeByName(shape, "tracerData") as the item's reader already
+// knows it): otherwise that search walks every point of an explicit shape.
+using FindByName = std::function<QDomElement(const QDomElement &below, const QString &name)>;
+void BuildImportedShape(const QDomElement &frame, ImportedFrame &result, const FindByName &findTracerData);
 
 // The 360 radii at whole degrees of a contour given by points sorted by
 // ascending angle (degrees, radii in mm): each radius lies where the ray at

@@ -90,3 +90,62 @@ TEST(DeepXml, DepthIsCountedPerBranch)
     // what is not well-formed is left to the parser
     EXPECT_TRUE(XmlDepthWithin(QByteArray("<a><b></a>")));
 }
+
+TEST(DeepXml, LimitedParseNamesTheFirstFaultOfTheText)
+{
+    // the depth is measured on the tree of one read; a refused text gives
+    // the refusal of the text's first fault, nesting or form
+    const QByteArray deep = nested(MaxXmlDepth + 1);
+    // markup that holds what looks like tags and is none
+    const QByteArray closes = QByteArray("</a>").repeated(300);
+    QByteArray quotedEnds;
+    for (int i = 0; i <= MaxXmlDepth; ++i)
+        quotedEnds = "<a x=\"/>\" y='>'>" + quotedEnds + "</a>";
+    const struct
+    {
+        const char *what;
+        QByteArray xml;
+        const char *error; // start of the message, empty when the text is read
+    } cases[] = {
+        { "deep, then badly formed", "<r>" + deep + "<b></c></r>", "line 1: elements nest deeper than 256 levels" },
+        { "badly formed, then deep", "<r><b></c>" + deep + "</r>", "line 1, column " },
+        { "deep and never closed", QByteArray("<a>").repeated(50000), "line 1: elements nest deeper than 256 levels" },
+        { "shallow and never closed", QByteArray("<a>").repeated(20), "line 1, column " },
+        { "as deep as allowed", nested(MaxXmlDepth), "" },
+        { "closing tags in a comment", "<r><!--" + closes + "-->" + deep + "</r>", "line 1: elements nest deeper" },
+        { "closing tags in CDATA", "<r><![CDATA[" + closes + "]]>" + deep + "</r>", "line 1: elements nest deeper" },
+        { "closing tags in an instruction", "<?p " + closes + "?><r>" + deep + "</r>", "line 1: elements nest deeper" },
+        { "tag ends in quoted values", quotedEnds, "line 1: elements nest deeper" },
+        { "all of them within the limit",
+            "<r><!--" + closes + "--><![CDATA[" + closes + "]]><?p <a>?>" + nested(MaxXmlDepth - 1) + "</r>", "" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const XmlNamespaces namespaces : { XmlNamespaces::Ignored, XmlNamespaces::Processed }) {
+            QDomDocument doc;
+            QString error;
+            EXPECT_EQ(ParseXmlLimited(c.xml, doc, namespaces, &error), !*c.error);
+            if (*c.error)
+                EXPECT_TRUE(error.startsWith(QString::fromLatin1(c.error))) << error.toStdString();
+            else
+                EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+            QString textError;
+            QDomDocument fromText;
+            EXPECT_EQ(ParseXmlLimited(QString::fromLatin1(c.xml), fromText, namespaces, &textError), !*c.error);
+            EXPECT_EQ(textError, error);
+        }
+    }
+}
+
+TEST(DeepXml, LimitedParseKeepsTheDocumentOfARefusedText)
+{
+    QDomDocument doc;
+    ASSERT_TRUE(ParseXmlLimited(QByteArray("<kept/>"), doc, XmlNamespaces::Ignored, nullptr));
+    EXPECT_FALSE(ParseXmlLimited(nested(MaxXmlDepth + 1), doc, XmlNamespaces::Ignored, nullptr));
+    EXPECT_EQ(doc.documentElement().tagName(), u"kept"_s);
+    // an accepted text replaces it, its namespaces processed when asked
+    ASSERT_TRUE(
+        ParseXmlLimited(QByteArray("<n:r xmlns:n=\"urn:x\"><n:c/></n:r>"), doc, XmlNamespaces::Processed, nullptr));
+    EXPECT_EQ(doc.documentElement().firstChildElement().namespaceURI(), u"urn:x"_s);
+    EXPECT_EQ(doc.documentElement().firstChildElement().localName(), u"c"_s);
+}
