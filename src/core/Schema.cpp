@@ -222,6 +222,9 @@ struct SchemaData
     QList<TIndexDBRecord> indexes;
     QList<TIndexDBRecord> catalogueIndexes[DatabaseCount];
     QStringList extraFiles;
+    // every table's column positions by upper-case bracketed name, found by
+    // the table's column array (shared by every copy of the list)
+    QHash<const TStrucDBRecord *, QHash<QString, qsizetype>> columnPositions;
 
     void add(SchemaDatabase database, const QString &table, const TableSchema &schema)
     {
@@ -279,8 +282,29 @@ struct SchemaData
                 {name, table, u"[%1] ([%2],[SF6ID])"_s.arg(table, column)});
         }
         extraFiles = {u"DFRSPERRE.TXT"_s, u"DRILLHOLES.ZI2"_s, u"FRAMEDB_SUP.ZI2"_s};
+
+        for (const auto &database : columns) {
+            for (const TableSchema &table : database) {
+                QHash<QString, qsizetype> &positions = columnPositions[table.constData()];
+                for (qsizetype i = 0; i < table.size(); ++i)
+                {
+                    const QString key = table.at(i).Feldname.toUpper();
+                    if (!positions.contains(key))
+                        positions.insert(key, i); // the first of equal names answers
+                }
+            }
+        }
     }
 };
+
+bool isAscii(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
 
 const SchemaData &data()
 {
@@ -331,6 +355,16 @@ const TStrucDBRecord *FindColumn(const TableSchema &columns, const QString &name
     QString bracketed = name;
     if (!bracketed.startsWith(u'['))
         bracketed = u'[' + bracketed + u']';
+    // The schema's own tables (and unchanged copies of them) are looked up
+    // by position: the import and the saving look up every column of a
+    // 150-column row. Names beyond ASCII may compare equal without regard
+    // to case where their upper cases differ, so they take the scan.
+    const auto &byTable = data().columnPositions;
+    const auto table = columns.isEmpty() ? byTable.constEnd() : byTable.constFind(columns.constData());
+    if (table != byTable.constEnd() && isAscii(bracketed)) {
+        const auto found = table->constFind(bracketed.toUpper());
+        return found == table->constEnd() ? nullptr : &columns.at(found.value());
+    }
     for (const TStrucDBRecord &column : columns) {
         if (column.Feldname.compare(bracketed, Qt::CaseInsensitive) == 0)
             return &column;

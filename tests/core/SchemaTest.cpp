@@ -157,6 +157,40 @@ TEST(Schema, FindsColumnsAndTablesByTheirSchemaNames)
     EXPECT_EQ(Schema::TableName(SchemaDatabase::Orders, u"HEAD"_s), QString());
 }
 
+// Every list answers as a scan of its columns: the schema's own tables, a
+// copy, a copy changed after it was taken, a list of the caller's own, with
+// names in any case, with and without brackets, and beyond ASCII.
+TEST(Schema, FindColumnAnswersAsAScanOfTheListGiven)
+{
+    const auto scan = [](const TableSchema &columns, const QString &name) -> const TStrucDBRecord * {
+        const QString bracketed = name.startsWith(u'[') ? name : u'[' + name + u']';
+        for (const TStrucDBRecord &column : columns) {
+            if (column.Feldname.compare(bracketed, Qt::CaseInsensitive) == 0)
+                return &column;
+        }
+        return nullptr;
+    };
+    TableSchema changed = Schema::OrderColumns();
+    changed.removeAt(0); // [AUFTNR] gone, every position moved
+    changed.append({u"[Straße]"_s, u"VARCHAR(10)"_s, u"NULL"_s});
+    const TableSchema copy = Schema::Columns(SchemaDatabase::CompleteFrame, u"lenstype"_s);
+    const TableSchema own = {{u"[B]"_s, u"INTEGER"_s, u"NULL"_s}, {u"[a]"_s, u"INTEGER"_s, u"NULL"_s},
+                             {u"[A]"_s, u"FLOAT"_s, u"NULL"_s}};
+    const TableSchema *lists[] = {&Schema::OrderColumns(), &Schema::Columns(SchemaDatabase::Orders, u"ARCHIV"_s),
+                                  &copy, &changed, &own};
+    const QString names[] = {u"AUFTNR"_s, u"auftnr"_s, u"[Lieferant]"_s, u"[LIEFERANT"_s, u"SF6ID"_s,
+                             u"codegrundglas"_s, u"a"_s, u"[A]"_s, u"straße"_s, u"STRASSE"_s, u"[STRASSE]"_s,
+                             u"STRAẞE"_s, u""_s, u"[]"_s};
+    for (const TableSchema *list : lists) {
+        for (const QString &name : names) {
+            const TStrucDBRecord *expected = scan(*list, name);
+            EXPECT_EQ(Schema::FindColumn(*list, name), expected) << name.toStdString();
+        }
+    }
+    ASSERT_NE(Schema::FindColumn(changed, u"AUFTNR"_s), Schema::FindColumn(Schema::OrderColumns(), u"AUFTNR"_s));
+    EXPECT_EQ(Schema::FindColumn(changed, u"AUFTNR"_s), nullptr);
+}
+
 TEST(SchemaStatements, WriteEachEngineItsForm)
 {
     const TableSchema &orders = Schema::OrderColumns();
