@@ -11,6 +11,7 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QVarLengthArray>
 #include <QVariant>
 
 #include <sqlite3.h>
@@ -66,7 +67,14 @@ QString OrderListSelectList()
     return parts.join(u", "_s);
 }
 
-bool MatchesFilterPattern(QStringView text, const QStringList &parts)
+namespace {
+
+// QStringView or QLatin1StringView: the same comparisons, Qt folding the
+// letter case of both sides alike. Qt searches Latin-1 text for other
+// characters (Ÿ for ÿ, Greek Μ for µ) without folding, so a Latin-1 text
+// is searched as UTF-16.
+template <typename View>
+bool matchesPattern(View text, const QStringList &parts)
 {
     // most texts differ in their first character already
     if (!parts.isEmpty() && !parts.first().isEmpty()) {
@@ -80,18 +88,25 @@ bool MatchesFilterPattern(QStringView text, const QStringList &parts)
                 return false;
         }
     }
+    if constexpr (std::is_same_v<View, QLatin1StringView>) {
+        if (parts.size() > 1) {
+            QVarLengthArray<char16_t, 256> units(text.size());
+            std::transform(text.begin(), text.end(), units.begin(), [](char c) { return char16_t(static_cast<unsigned char>(c)); });
+            return matchesPattern(QStringView(units.constData(), units.size()), parts);
+        }
+    }
     qsizetype from = 0;
     for (int i = 0; i < parts.size(); ++i) {
         const QString &part = parts.at(i);
         if (i == 0) {
-            if (!text.startsWith(part, Qt::CaseInsensitive))
+            if (!text.startsWith(QStringView(part), Qt::CaseInsensitive))
                 return false;
             from = part.size();
             continue;
         }
         if (part.isEmpty())
             continue;
-        const qsizetype at = text.indexOf(part, from, Qt::CaseInsensitive);
+        const qsizetype at = text.indexOf(QStringView(part), from, Qt::CaseInsensitive);
         if (at < 0)
             return false;
         from = at + part.size();
@@ -99,11 +114,22 @@ bool MatchesFilterPattern(QStringView text, const QStringList &parts)
     return true;
 }
 
+} // namespace
+
+bool MatchesFilterPattern(QStringView text, const QStringList &parts)
+{
+    return matchesPattern(text, parts);
+}
+
+bool MatchesFilterPattern(QLatin1StringView text, const QStringList &parts)
+{
+    return matchesPattern(text, parts);
+}
+
 namespace {
 
-constexpr std::uint32_t kChunkBits = 20;
-constexpr std::uint32_t kChunkSize = 1u << kChunkBits; // texts of many rows, in UTF-16 units
-constexpr int kNumberUnits = int(sizeof(double) / sizeof(char16_t));
+constexpr size_t kChunkUnits = size_t(1) << 19; // a block of values of many rows: 1 MiB
+constexpr size_t kChunkBytes = kChunkUnits * sizeof(char16_t);
 
 // A number as QVariant writes it, which is how the list always showed it.
 QString numberText(double value)
@@ -111,9 +137,96 @@ QString numberText(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
+// The values of a row as the list keeps them, in units of a byte (texts in
+// Latin-1) or of two (texts in UTF-16). Each column starts with a unit:
+// below kNumber the length of the text that follows; kNumber: a double's
+// bytes follow; kLong: a length of four bytes follows, then the text.
+template <typename Unit>
+struct RowCoding
+{
+    static constexpr Unit kNumber = Unit(Unit(~Unit(0)) - 1);
+    static constexpr Unit kLong = Unit(~Unit(0));
+    static constexpr size_t kNumberUnits = sizeof(double) / sizeof(Unit);
+    static constexpr size_t kLengthUnits = sizeof(std::uint32_t) / sizeof(Unit);
+
+    struct Column
+    {
+        const Unit *text = nullptr;
+        std::uint32_t length = 0;
+        bool isNumber = false;
+        double number = 0;
+    };
+
+    static void appendLength(std::vector<Unit> &to, size_t length)
+    {
+        if (length < kNumber) {
+            to.push_back(Unit(length));
+            return;
+        }
+        const auto value = std::uint32_t(length);
+        Unit units[kLengthUnits];
+        std::memcpy(units, &value, sizeof value);
+        to.push_back(kLong);
+        to.insert(to.end(), units, units + kLengthUnits);
+    }
+    static void appendNumber(std::vector<Unit> &to, double value)
+    {
+        Unit units[kNumberUnits];
+        std::memcpy(units, &value, sizeof value);
+        to.push_back(kNumber);
+        to.insert(to.end(), units, units + kNumberUnits);
+    }
+    // Reads the column at p; returns where the next one starts.
+    static const Unit *read(const Unit *p, Column &column)
+    {
+        const Unit head = *p++;
+        if (head == kNumber) {
+            column.isNumber = true;
+            std::memcpy(&column.number, p, sizeof(double));
+            return p + kNumberUnits;
+        }
+        column.isNumber = false;
+        if (head == kLong) {
+            std::memcpy(&column.length, p, sizeof(std::uint32_t));
+            p += kLengthUnits;
+        } else {
+            column.length = head;
+        }
+        column.text = p;
+        return p + column.length;
+    }
+    static const Unit *skip(const Unit *p)
+    {
+        Column column;
+        return read(p, column);
+    }
+};
+
+using Narrow = RowCoding<unsigned char>;
+using Wide = RowCoding<char16_t>;
+
+// The length in Latin-1 of UTF-8 text, or -1 when it holds other
+// characters or bytes that are not UTF-8 (which QString::fromUtf8()
+// replaces).
+qsizetype latin1Length(const unsigned char *bytes, qsizetype size)
+{
+    qsizetype length = 0;
+    for (qsizetype i = 0; i < size; ++length) {
+        if (bytes[i] < 0x80) {
+            ++i;
+        } else if ((bytes[i] == 0xC2 || bytes[i] == 0xC3) && i + 1 < size && (bytes[i + 1] & 0xC0) == 0x80) {
+            i += 2;
+        } else {
+            return -1;
+        }
+    }
+    return length;
+}
+
 } // namespace
 
-// Collects the values of one row as the compact form keeps them.
+// Collects the values of one row as the compact form keeps them: in
+// Latin-1 until a text needs more, then the row in UTF-16.
 class OrderList::RowReader
 {
 public:
@@ -122,45 +235,72 @@ public:
     void begin()
     {
         m_row = CompactRow();
-        m_texts.clear();
-        m_column = 0;
+        m_narrow.clear();
+        m_wide.clear();
+        m_isWide = false;
     }
-    void null() { endColumn(); }
-    // UTF-8 bytes of a text.
-    void utf8(const char *bytes, int size)
+    void null()
     {
-        bool ascii = true;
-        for (int i = 0; i < size && ascii; ++i)
-            ascii = static_cast<unsigned char>(bytes[i]) < 0x80;
-        if (ascii)
-            m_texts.append(bytes, bytes + size);
+        if (m_isWide)
+            m_wide.push_back(0);
         else
-            text(QString::fromUtf8(bytes, size));
-        endColumn();
+            m_narrow.push_back(0);
     }
-    void text(QStringView value)
+    // UTF-8 bytes of a text.
+    void utf8(const char *text, int size)
     {
-        m_texts.append(reinterpret_cast<const char16_t *>(value.utf16()), size_t(value.size()));
+        const auto *bytes = reinterpret_cast<const unsigned char *>(text);
+        if (!m_isWide) {
+            const qsizetype length = latin1Length(bytes, size);
+            if (length == size) {
+                Narrow::appendLength(m_narrow, size_t(size));
+                m_narrow.insert(m_narrow.end(), bytes, bytes + size);
+                return;
+            }
+            if (length >= 0) {
+                Narrow::appendLength(m_narrow, size_t(length));
+                for (qsizetype i = 0; i < size; ++i) {
+                    if (bytes[i] < 0x80) {
+                        m_narrow.push_back(bytes[i]);
+                    } else {
+                        m_narrow.push_back(static_cast<unsigned char>(((bytes[i] & 0x1F) << 6) | (bytes[i + 1] & 0x3F)));
+                        ++i;
+                    }
+                }
+                return;
+            }
+        }
+        textColumn(QString::fromUtf8(text, size));
     }
     void textColumn(QStringView value)
     {
-        text(value);
-        endColumn();
+        if (!m_isWide) {
+            const bool latin1 =
+                std::all_of(value.begin(), value.end(), [](QChar c) { return c.unicode() < 0x100; });
+            if (latin1) {
+                Narrow::appendLength(m_narrow, size_t(value.size()));
+                for (const QChar c : value)
+                    m_narrow.push_back(static_cast<unsigned char>(c.unicode()));
+                return;
+            }
+            widen();
+        }
+        Wide::appendLength(m_wide, size_t(value.size()));
+        const auto *units = reinterpret_cast<const char16_t *>(value.utf16());
+        m_wide.insert(m_wide.end(), units, units + value.size());
     }
     void number(double value)
     {
-        char16_t units[kNumberUnits];
-        std::memcpy(units, &value, sizeof value);
-        m_texts.append(units, kNumberUnits);
-        m_row.numbers |= std::uint64_t(1) << m_column;
-        endColumn();
+        if (m_isWide)
+            Wide::appendNumber(m_wide, value);
+        else
+            Narrow::appendNumber(m_narrow, value);
     }
     void integer(qint64 value)
     {
         char digits[24];
         const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-        m_texts.append(digits, end);
-        endColumn();
+        utf8(digits, int(end - digits));
     }
     void presence(int column, bool present)
     {
@@ -170,53 +310,42 @@ public:
     void orderNumber(int number) { m_row.orderNumber = number; }
     void rowid(qint64 rowid) { m_row.rowid = rowid; }
 
-    // The row read, its texts stored.
+    // The row read, its values stored.
     CompactRow finish()
     {
-        if (m_texts.size() > 0xFFFF) {
-            // a row of very long texts keeps them as they are
-            OrderListRow full;
-            std::uint32_t from = 0;
-            for (int c = 0; c < kFirstPresenceColumn; ++c) {
-                const QStringView value(m_texts.data() + from, m_longEnds[size_t(c)] - from);
-                if (m_row.numbers & (std::uint64_t(1) << c)) {
-                    double number;
-                    std::memcpy(&number, value.data(), sizeof number);
-                    full.values[size_t(c)] = numberText(number);
-                } else {
-                    full.values[size_t(c)] = value.toString();
-                }
-                from = m_longEnds[size_t(c)];
-            }
-            for (int c = kFirstPresenceColumn; c < int(OrderListColumn::Count); ++c) {
-                if (m_row.presence & (1u << (c - kFirstPresenceColumn)))
-                    full.values[size_t(c)] = u"1"_s;
-            }
-            full.orderNumber = m_row.orderNumber;
-            m_list.m_long.insert_or_assign(m_row.rowid, std::move(full));
-            m_row.numbers = 0;
-            m_row.ends.fill(0);
-            m_texts.clear();
-        } else {
-            for (int c = 0; c < kFirstPresenceColumn; ++c)
-                m_row.ends[size_t(c)] = std::uint16_t(m_longEnds[size_t(c)]);
-        }
-        m_row.text = m_list.store(m_texts);
+        m_row.wide = m_isWide;
+        if (m_isWide)
+            m_list.store(m_row, m_wide.data(), m_wide.size() * sizeof(char16_t));
+        else
+            m_list.store(m_row, m_narrow.data(), m_narrow.size());
         return m_row;
     }
 
 private:
-    void endColumn()
+    // The row's values so far in UTF-16.
+    void widen()
     {
-        m_longEnds[size_t(m_column)] = std::uint32_t(m_texts.size());
-        ++m_column;
+        const unsigned char *p = m_narrow.data();
+        const unsigned char *end = p + m_narrow.size();
+        while (p < end) {
+            Narrow::Column column;
+            p = Narrow::read(p, column);
+            if (column.isNumber) {
+                Wide::appendNumber(m_wide, column.number);
+            } else {
+                Wide::appendLength(m_wide, column.length);
+                m_wide.insert(m_wide.end(), column.text, column.text + column.length);
+            }
+        }
+        m_narrow.clear();
+        m_isWide = true;
     }
 
     OrderList &m_list;
     CompactRow m_row;
-    std::u16string m_texts;
-    std::array<std::uint32_t, kFirstPresenceColumn> m_longEnds {};
-    int m_column = 0;
+    std::vector<unsigned char> m_narrow;
+    std::vector<char16_t> m_wide;
+    bool m_isWide = false;
 };
 
 OrderList::OrderList(DbConnection &orders)
@@ -248,23 +377,25 @@ void OrderList::setSort(Sort sort)
     rebuildVisible();
 }
 
-std::uint32_t OrderList::store(const std::u16string &texts)
+void OrderList::store(CompactRow &row, const void *values, size_t bytes)
 {
-    if (m_chunks.empty() || m_chunkUsed + texts.size() > kChunkSize) {
+    // a row in UTF-16 starts at a whole unit
+    size_t at = row.wide ? (m_chunkUsed + 1) & ~size_t(1) : m_chunkUsed;
+    if (m_chunks.empty() || at + bytes > kChunkBytes) {
         // not cleared: only what is stored is ever read, and a block's pages
         // are then touched only as far as it is filled
-        m_chunks.push_back(std::make_unique_for_overwrite<char16_t[]>(kChunkSize));
-        m_chunkUsed = 0;
+        m_chunks.push_back(std::make_unique_for_overwrite<char16_t[]>(std::max(kChunkUnits, (bytes + 1) / 2)));
+        at = 0;
     }
-    const std::uint32_t at = (std::uint32_t(m_chunks.size() - 1) << kChunkBits) | m_chunkUsed;
-    std::copy(texts.begin(), texts.end(), m_chunks.back().get() + m_chunkUsed);
-    m_chunkUsed += std::uint32_t(texts.size());
-    return at;
+    std::memcpy(reinterpret_cast<unsigned char *>(m_chunks.back().get()) + at, values, bytes);
+    m_chunkUsed = at + bytes;
+    row.chunk = std::uint32_t(m_chunks.size() - 1);
+    row.at = std::uint32_t(at);
 }
 
-const char16_t *OrderList::textOf(const CompactRow &row) const
+const unsigned char *OrderList::valuesOf(const CompactRow &row) const
 {
-    return m_chunks[row.text >> kChunkBits].get() + (row.text & (kChunkSize - 1));
+    return reinterpret_cast<const unsigned char *>(m_chunks[row.chunk].get()) + row.at;
 }
 
 void OrderList::open()
@@ -460,7 +591,6 @@ void OrderList::readFirstScreen(sqlite3 *db, int rows)
     m_rows.clear();
     m_chunks.clear();
     m_chunkUsed = 0;
-    m_long.clear();
 }
 
 bool OrderList::readMore(std::chrono::milliseconds budget)
@@ -702,7 +832,6 @@ bool OrderList::rereadChangedRows()
             const int result = sqlite3_step(query.get());
             if (result != SQLITE_ROW && result != SQLITE_DONE)
                 return false;
-            m_long.erase(rowid);
             if (result == SQLITE_ROW) {
                 readSqliteRow(query.get(), reader);
                 const CompactRow row = reader.finish();
@@ -811,7 +940,6 @@ void OrderList::readMySqlFirstScreen(int rows)
     m_rows.clear();
     m_chunks.clear();
     m_chunkUsed = 0;
-    m_long.clear();
 }
 
 // Statements of a few hundred rows each, by id, for about the given time;
@@ -856,7 +984,6 @@ void OrderList::close()
     m_rows.clear();
     m_chunks.clear();
     m_chunkUsed = 0;
-    m_long.clear();
     std::vector<int>().swap(m_sorted);
     m_sortedInReadOrder = true;
     m_sortedCount = 0;
@@ -884,34 +1011,74 @@ void OrderList::setFilter(const QString &searchText)
         m_current = count() > 0 ? 0 : -1;
 }
 
-QStringView OrderList::text(int rowIndex, int column, QString &scratch) const
+namespace {
+
+template <typename Coding, typename Unit>
+QString columnText(const typename Coding::Column &column)
 {
-    const CompactRow &row = m_rows[size_t(rowIndex)];
-    if (!m_long.empty()) {
-        if (const auto found = m_long.find(row.rowid); found != m_long.end())
-            return found->second.values[size_t(column)];
-    }
-    const char16_t *texts = textOf(row);
-    const std::uint16_t from = column == 0 ? 0 : row.ends[size_t(column - 1)];
-    const std::uint16_t to = row.ends[size_t(column)];
-    if (row.numbers & (std::uint64_t(1) << column)) {
-        double number;
-        std::memcpy(&number, texts + from, sizeof number);
-        scratch = numberText(number);
-        return scratch;
-    }
-    return QStringView(texts + from, to - from);
+    if (column.isNumber)
+        return numberText(column.number);
+    if constexpr (sizeof(Unit) == 1)
+        return QString::fromLatin1(reinterpret_cast<const char *>(column.text), column.length);
+    else
+        return QString(reinterpret_cast<const QChar *>(column.text), column.length);
 }
+
+template <typename Coding, typename Unit>
+bool columnMatches(const typename Coding::Column &column, const QStringList &parts)
+{
+    if (column.isNumber)
+        return MatchesFilterPattern(numberText(column.number), parts);
+    if constexpr (sizeof(Unit) == 1)
+        return MatchesFilterPattern(QLatin1StringView(reinterpret_cast<const char *>(column.text), column.length),
+                                    parts);
+    else
+        return MatchesFilterPattern(QStringView(column.text, column.length), parts);
+}
+
+template <typename Unit>
+void rowTexts(const Unit *p, OrderListRow &row)
+{
+    using Coding = RowCoding<Unit>;
+    typename Coding::Column column;
+    for (int c = 0; c < kFirstPresenceColumn; ++c) {
+        p = Coding::read(p, column);
+        row.values[size_t(c)] = columnText<Coding, Unit>(column);
+    }
+}
+
+// KOMMTEXT, KOMMNR, BEMERKUNG, and where asked KOMMTEXT2, which come early
+// in the row.
+template <typename Unit>
+bool rowMatches(const Unit *p, const QStringList &parts, bool commissionText2)
+{
+    using Coding = RowCoding<Unit>;
+    using C = OrderListColumn;
+    static_assert(int(C::AUFTNR) == 0 && int(C::KOMMNR) == 1 && int(C::KOMMTEXT) == 2 && int(C::KOMMTEXT2) == 3
+                  && int(C::DATUM) == 4 && int(C::BEMERKUNG) == 5);
+    typename Coding::Column commissionNumber, commissionText, commissionText2Column, remark;
+    p = Coding::skip(p);
+    p = Coding::read(p, commissionNumber);
+    p = Coding::read(p, commissionText);
+    if (columnMatches<Coding, Unit>(commissionText, parts) || columnMatches<Coding, Unit>(commissionNumber, parts))
+        return true;
+    p = Coding::read(p, commissionText2Column);
+    p = Coding::skip(p);
+    Coding::read(p, remark);
+    return columnMatches<Coding, Unit>(remark, parts)
+        || (commissionText2 && columnMatches<Coding, Unit>(commissionText2Column, parts));
+}
+
+} // namespace
 
 OrderListRow OrderList::rowAt(int rowIndex) const
 {
     const CompactRow &compact = m_rows[size_t(rowIndex)];
-    if (const auto found = m_long.find(compact.rowid); found != m_long.end())
-        return found->second;
     OrderListRow row;
-    QString scratch;
-    for (int c = 0; c < kFirstPresenceColumn; ++c)
-        row.values[size_t(c)] = text(rowIndex, c, scratch).toString();
+    if (compact.wide)
+        rowTexts(reinterpret_cast<const char16_t *>(valuesOf(compact)), row);
+    else
+        rowTexts(valuesOf(compact), row);
     for (int c = kFirstPresenceColumn; c < int(OrderListColumn::Count); ++c) {
         if (compact.presence & (1u << (c - kFirstPresenceColumn)))
             row.values[size_t(c)] = u"1"_s;
@@ -924,14 +1091,11 @@ bool OrderList::matches(int rowIndex) const
 {
     if (m_filterParts.isEmpty())
         return true;
-    QString scratch;
-    using C = OrderListColumn;
-    for (const C column : {C::KOMMTEXT, C::KOMMNR, C::BEMERKUNG}) {
-        if (MatchesFilterPattern(text(rowIndex, int(column), scratch), m_filterParts))
-            return true;
-    }
-    return m_orders.engine() != DbEngine::MySQL
-        && MatchesFilterPattern(text(rowIndex, int(OrderListColumn::KOMMTEXT2), scratch), m_filterParts);
+    const CompactRow &row = m_rows[size_t(rowIndex)];
+    const bool commissionText2 = m_orders.engine() != DbEngine::MySQL;
+    if (row.wide)
+        return rowMatches(reinterpret_cast<const char16_t *>(valuesOf(row)), m_filterParts, commissionText2);
+    return rowMatches(valuesOf(row), m_filterParts, commissionText2);
 }
 
 // The rows by AUFTNR; rows of the same number keep the order of reading.

@@ -50,11 +50,12 @@ struct OrderListRow
 // AUFTNR and filtered there. Reopening reads the table again; the filter
 // and the sort order stay set across reopenings.
 //
-// The rows are kept in a compact form of their own: the texts of a row one
-// after the other in one buffer, numbers as numbers, the pictures' columns
-// as bits. A row's texts are made only when it is painted (row()); what the
-// rest of the program needs of an order beyond the list's columns is read
-// by its number (readFullRow()).
+// The rows are kept in a compact form of their own: the values of a row one
+// after the other in one buffer, each behind its length, texts a byte a
+// character where the whole row is Latin-1 (else in UTF-16), numbers as
+// numbers, the pictures' columns as bits. A row's texts are made only when
+// it is painted (row()); what the rest of the program needs of an order
+// beyond the list's columns is read by its number (readFullRow()).
 class OrderList
 {
 public:
@@ -150,17 +151,16 @@ public:
     QSqlRecord readFullRow(int orderNumber) const;
 
 private:
-    // One row read: where its texts start in m_chunks, and per value column
-    // where its text ends (counted from the start); a column whose bit is
-    // set in numbers holds a double in four units instead of a text.
+    // One row read: where its values start in m_chunks, and whether its
+    // texts are UTF-16 units (else Latin-1 bytes).
     struct CompactRow
     {
         qint64 rowid = 0; // SQLite's rowid; on MySQL the position read
-        std::uint32_t text = 0;
+        std::uint32_t chunk = 0;
+        std::uint32_t at = 0; // in bytes
         int orderNumber = 0;
-        std::uint64_t numbers = 0;
         std::uint8_t presence = 0;
-        std::array<std::uint16_t, 63> ends {};
+        bool wide = false;
     };
     class RowReader;
 
@@ -194,12 +194,10 @@ private:
     int visibleAt(size_t place) const;
     size_t visibleCount() const { return m_allVisible ? m_sortedCount : m_visible.size(); }
     bool matches(int rowIndex) const;
-    // The column's text as a view; scratch holds it when it had to be made.
-    QStringView text(int rowIndex, int column, QString &scratch) const;
     OrderListRow rowAt(int rowIndex) const;
-    const char16_t *textOf(const CompactRow &row) const;
-    // Stores the texts of a row; returns where they start.
-    std::uint32_t store(const std::u16string &texts);
+    const unsigned char *valuesOf(const CompactRow &row) const;
+    // Stores the values of a row and where they start.
+    void store(CompactRow &row, const void *values, size_t bytes);
 
     DbConnection &m_orders;
     QString m_table;
@@ -207,13 +205,13 @@ private:
     bool m_open = false;
     QString m_filter;
     QStringList m_filterParts; // the search text cut at each "*"
-    // Rows and texts grow in pieces, so that reading never holds a second
-    // copy of what was read so far.
+    // Rows and their values grow in pieces (blocks of values), so that
+    // reading never holds a second copy of what was read so far. A row's
+    // values never straddle two blocks; a row larger than a block gets one
+    // of its own.
     std::deque<CompactRow> m_rows;
     std::vector<std::unique_ptr<char16_t[]>> m_chunks;
-    std::uint32_t m_chunkUsed = 0;
-    // Rows whose texts are too long for the compact form, by rowid.
-    std::unordered_map<qint64, OrderListRow> m_long;
+    size_t m_chunkUsed = 0; // bytes of the last block
     // SQLite: what this connection changed in the table since the last read.
     sqlite3 *m_watched = nullptr;
     QString m_readTable;
@@ -253,3 +251,4 @@ QString OrderListSelectList();
 // cut at "*" found one after the other, the first at the start (letter case
 // ignored). A pattern without "*" is a prefix.
 bool MatchesFilterPattern(QStringView text, const QStringList &parts);
+bool MatchesFilterPattern(QLatin1StringView text, const QStringList &parts);

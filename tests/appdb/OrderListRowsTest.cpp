@@ -300,4 +300,183 @@ TEST_P(OrderListRows, DatesThatAreNotDayMonthYearStayInPlace)
     EXPECT_EQ(db.rows(u"select AUFTNR from ARCHIV"_s), QStringList({u"6"_s}));
 }
 
+namespace {
+
+// An order as stored, and what the list is to show of it.
+struct StoredTexts
+{
+    const char *what;
+    QVariantMap values;
+    QString sqliteBytes; // SQLite: KOMMTEXT set afterwards to these bytes (hex) as text
+};
+
+// Texts at the edges of how the list keeps them: Latin-1 and beyond in one
+// row, in either order and beside numbers, empty and NULL, lengths around
+// the one-unit length marks, and (on SQLite, whose columns take any length)
+// texts longer than the list's blocks and text that is not UTF-8.
+QList<StoredTexts> storedTexts(bool sqlite)
+{
+    QList<StoredTexts> cases = {
+        {"Latin-1 letters",
+         {{u"KOMMNR"_s, u"Ä-1"_s}, {u"KOMMTEXT"_s, u"Müller ÿ µ"_s}, {u"BEMERKUNG"_s, u"µm ¡¿ «» \u00A0°"_s}},
+         {}},
+        {"beyond Latin-1 after Latin-1 and numbers",
+         {{u"KOMMNR"_s, u"ß-2"_s}, {u"RSPHAERE"_s, 2.5}, {u"RACHSE"_s, 90}, {u"LGLASBEZ"_s, u"Gläser"_s},
+          {u"LZU6BEZ"_s, u"Ā €"_s}},
+         {}},
+        {"beyond Latin-1 first", {{u"KOMMNR"_s, u"€-3"_s}, {u"LGLASBEZ"_s, u"Ärger"_s}, {u"LSPHAERE"_s, -0.25}}, {}},
+        {"outside the BMP", {{u"KOMMNR"_s, u"E-4"_s}, {u"KOMMTEXT"_s, u"Zoë 😀"_s}}, {}},
+        {"empty and NULL",
+         {{u"KOMMNR"_s, QString()},
+          {u"KOMMTEXT"_s, QVariant()},
+          {u"KOMMTEXT2"_s, u""_s},
+          {u"BEMERKUNG"_s, u"x"_s},
+          {u"LMITTENDIC"_s, QVariant()}},
+         {}},
+    };
+    // the columns of 255 characters on either engine
+    for (const int length : {253, 254, 255}) {
+        cases.append({"lengths around the one-byte mark",
+                      {{u"KOMMNR"_s, u"L-%1"_s.arg(length)},
+                       {u"KOMMTEXT2"_s, QString(length, u'a')},
+                       {u"SENDEDATEI"_s, QString(length, u'é')},
+                       {u"LZU6BEZ"_s, u"z"_s}},
+                      {}});
+    }
+    if (!sqlite)
+        return cases;
+    for (const int length : {65533, 65534, 65535, 65536}) {
+        cases.append({"lengths around the two-byte mark",
+                      {{u"KOMMNR"_s, u"W-%1"_s.arg(length)},
+                       {u"KOMMTEXT2"_s, QString(length - 1, u'a') + u'€'},
+                       {u"BEMERKUNG"_s, QString(length, u'b')},
+                       {u"LZU6BEZ"_s, u"z"_s}},
+                      {}});
+    }
+    cases.append({"longer than a block",
+                  {{u"KOMMNR"_s, u"B-1"_s}, {u"BEMERKUNG"_s, QString(1500000, u'c')}, {u"LZU6BEZ"_s, u"z"_s}},
+                  {}});
+    cases.append({"longer than a block beyond Latin-1",
+                  {{u"KOMMNR"_s, u"B-2"_s}, {u"BEMERKUNG"_s, QString(700000, u'€')}, {u"LZU6BEZ"_s, u"z"_s}},
+                  {}});
+    cases.append({"after the longest", {{u"KOMMNR"_s, u"B-3"_s}, {u"LZU6BEZ"_s, u"z"_s}}, {}});
+    cases.append({"not UTF-8", {{u"KOMMNR"_s, u"U-1"_s}, {u"LZU6BEZ"_s, u"z"_s}}, u"41C328C0AF42"_s});
+    cases.append({"cut in a character", {{u"KOMMNR"_s, u"U-2"_s}}, u"5AC2"_s});
+    cases.append({"Latin-1 as UTF-8 with a zero", {{u"KOMMNR"_s, u"U-3"_s}}, u"C3A400C3BF"_s});
+    return cases;
+}
+
+} // namespace
+
+// Every column of a row shows what was stored, whichever form the list
+// keeps it in; read whole, in steps and again after changes.
+TEST_P(OrderListRows, KeepEveryTextAsStored)
+{
+    const QList<StoredTexts> cases = storedTexts(sqlite());
+    QMap<int, QVariantMap> expected; // by order number
+    for (const StoredTexts &stored : cases) {
+        const int number = db.insert(stored.values);
+        QVariantMap values = stored.values;
+        if (!stored.sqliteBytes.isEmpty()) {
+            db.orders().exec(u"UPDATE AUFTRAEGE SET KOMMTEXT = CAST(X'%1' AS TEXT) WHERE AUFTNR = ?"_s
+                                 .arg(stored.sqliteBytes),
+                             {number});
+            values[u"KOMMTEXT"_s] = QString::fromUtf8(QByteArray::fromHex(stored.sqliteBytes.toLatin1()));
+        }
+        expected[number] = values;
+    }
+    const QStringList &names = OrderListColumnNames();
+    const auto check = [&](const OrderList &list, const char *how) {
+        SCOPED_TRACE(how);
+        ASSERT_EQ(list.count(), expected.size());
+        for (int i = 0; i < list.count(); ++i) {
+            const OrderListRow row = list.row(i);
+            const QVariantMap &values = expected.value(row.orderNumber);
+            SCOPED_TRACE(row[OrderListColumn::KOMMNR].left(12).toStdString());
+            EXPECT_EQ(row[OrderListColumn::AUFTNR], QString::number(row.orderNumber));
+            for (int c = 1; c < names.size(); ++c) {
+                const QVariant value = values.value(names[c]);
+                const QString text = value.typeId() == QMetaType::Double ? QString::number(value.toDouble())
+                                                                          : value.toString();
+                const QString shown = row.values[size_t(c)];
+                EXPECT_TRUE(shown == text) << names[c].toStdString() << ": " << shown.left(40).toStdString()
+                                           << " (" << shown.size() << ") instead of " << text.left(40).toStdString()
+                                           << " (" << text.size() << ")";
+            }
+        }
+    };
+
+    OrderList whole(db.orders());
+    whole.open();
+    check(whole, "read whole");
+
+    OrderList stepped(db.orders());
+    stepped.openInSteps(2);
+    while (stepped.readMore(std::chrono::milliseconds(0))) {
+    }
+    check(stepped, "read in steps");
+
+    // rows that change their form: beyond Latin-1 now, and Latin-1 now
+    const int latin1 = expected.firstKey();
+    const int wide = expected.keys().at(1);
+    db.orders().exec(u"UPDATE AUFTRAEGE SET LZU6BEZ = ? WHERE AUFTNR = ?"_s, {u"Ω"_s, latin1});
+    db.orders().exec(u"UPDATE AUFTRAEGE SET LZU6BEZ = ? WHERE AUFTNR = ?"_s, {u"ö"_s, wide});
+    expected[latin1][u"LZU6BEZ"_s] = u"Ω"_s;
+    expected[wide][u"LZU6BEZ"_s] = u"ö"_s;
+    whole.reopen();
+    check(whole, "read again");
+}
+
+// The filter finds Latin-1 texts and others alike, letter case ignored as
+// for any text.
+TEST_P(OrderListRows, FilterLatin1AndOtherTextsAlike)
+{
+    for (const StoredTexts &stored : storedTexts(sqlite())) {
+        const int number = db.insert(stored.values);
+        if (!stored.sqliteBytes.isEmpty())
+            db.orders().exec(u"UPDATE AUFTRAEGE SET KOMMTEXT = CAST(X'%1' AS TEXT) WHERE AUFTNR = ?"_s
+                                 .arg(stored.sqliteBytes),
+                             {number});
+    }
+    OrderList list(db.orders());
+    list.open();
+    const QStringList sqliteOnly = sqlite() ? QStringList({u"W-65533"_s, u"W-65534"_s, u"W-65535"_s, u"W-65536"_s})
+                                            : QStringList();
+    const auto andOnSqlite = [this](QStringList shown, const QStringList &more) {
+        return sqlite() ? shown + more : shown;
+    };
+    const std::pair<QString, QStringList> cases[] = {
+        // "ä\0ÿ" read from UTF-8 with a zero in it
+        {u"ä"_s, andOnSqlite({u"Ä-1"_s}, {u"U-3"_s})},
+        {u"MÜLLER Ÿ"_s, {u"Ä-1"_s}},
+        {u"*Ÿ*µ"_s, {u"Ä-1"_s}},
+        {u"*¡¿"_s, {u"Ä-1"_s}},
+        // µ folds to Greek μ, as Μ does
+        {u"Μm"_s, {u"Ä-1"_s}},
+        {u"*Μ"_s, {u"Ä-1"_s}},
+        {u"ß"_s, {u"ß-2"_s}},
+        {u"€"_s, andOnSqlite({u"€-3"_s}, {u"B-2"_s})},
+        {u"*-3"_s, andOnSqlite({u"€-3"_s}, {u"B-3"_s, u"U-3"_s})},
+        {u"zOË 😀"_s, {u"E-4"_s}},
+        {u"*😀"_s, {u"E-4"_s}},
+        // KOMMTEXT2 is searched on SQLite only
+        {u"aaa"_s, sqlite() ? QStringList({u"L-253"_s, u"L-254"_s, u"L-255"_s}) + sqliteOnly : QStringList()},
+        {u"*a€"_s, sqliteOnly},
+        {u"x"_s, {QString()}},
+        {u"bbbb"_s, sqliteOnly},
+        {u"l-25"_s, {u"L-253"_s, u"L-254"_s, u"L-255"_s}},
+        {u"ccc"_s, andOnSqlite({}, {u"B-1"_s})},
+        {u"€€"_s, andOnSqlite({}, {u"B-2"_s})},
+        {u"Ω"_s, {}},
+    };
+    for (const auto &[pattern, shown] : cases) {
+        SCOPED_TRACE(pattern.toStdString());
+        list.setFilter(pattern);
+        QStringList found;
+        for (int i = 0; i < list.count(); ++i)
+            found.append(list.row(i)[OrderListColumn::KOMMNR]);
+        EXPECT_EQ(found, shown);
+    }
+}
+
 ZK_ON_BOTH_ENGINES(OrderListRows);
