@@ -10,6 +10,7 @@
 
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <functional>
@@ -153,6 +154,39 @@ TEST_F(ListInSteps, WhatTheOperatorDoesMeanwhileActsOnTheWholeList)
         // the grid shows the current row
         EXPECT_GE(list.current(), w.grid()->topRow());
         EXPECT_LT(list.current(), w.grid()->topRow() + rows);
+        stop();
+    }
+}
+
+// The update check (or the TAN list) that comes due while the list is read
+// waits for the reading's end, runs once, and leaves its timer as it was.
+TEST_F(ListInSteps, TheUpdateCheckComesAfterTheWholeList)
+{
+    for (const bool checkDue : {true, false}) {
+        SCOPED_TRACE(checkDue ? "the update check" : "the TAN list");
+        setIni(u"NOUPDATECHECK"_s, checkDue ? u"0"_s : u"1"_s);
+        THauptform &w = start();
+        OrderList &list = w.QOrderlist();
+        int runs = 0;
+        bool readWhole = false;
+        const auto run = [&] {
+            ++runs;
+            readWhole = !list.isReading() && list.loadedCount() == kOrders;
+        };
+        w.modules.runUpdateCheck = checkDue ? std::function<void()>(run) : nullptr;
+        w.modules.loadTanList = checkDue ? nullptr : std::function<void()>(run);
+        auto *timer = w.findChild<QTimer *>(u"Timer2"_s);
+        ASSERT_TRUE(list.isReading());
+        // its second is up
+        timer->stop();
+        w.Timer2Timer();
+        EXPECT_EQ(runs, 0) << "not while the list is read";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return runs > 0; }, waitCeilingMs()));
+        EXPECT_TRUE(readWhole);
+        EXPECT_FALSE(timer->isActive());
+        EXPECT_EQ(timer->interval(), 1000);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(runs, 1);
         stop();
     }
 }

@@ -978,6 +978,15 @@ bool THauptform::runModule(const std::function<void()> &module)
 void THauptform::Timer2Timer()
 {
     m_timer2->stop();
+    // The check comes after the whole order list, as when the list was read
+    // at once: while the rest is still read after its first screen, it
+    // looks again a tenth of a second later, on its own timer (so that
+    // stopping the timer still holds the check).
+    if (m_orderList && m_orderList->isReading()) {
+        m_timer2->start(100);
+        return;
+    }
+    m_timer2->setInterval(1000);
     if (UpdateCheckDue(*Init::IniFile, Clock::now().date()))
         runModule(modules.runUpdateCheck);
     else
