@@ -99,7 +99,7 @@ protected:
             db.insert({{u"KOMMNR"_s, u"TEXT-IN-ZAHL"_s}, {u"RGLASCODE"_s, u"EV1500"_s}, {u"RSPHAERE"_s, u"abc"_s},
                        {u"RZYLINDER"_s, u"-0,75"_s}, {u"RACHSE"_s, u"x"_s}, {u"RRANDDICKE"_s, u"99,99"_s},
                        {u"RMITTENDIC"_s, u"4"_s}});
-            // a row whose texts do not fit the list's compact form
+            // a row with a text of more than 65,535 characters
             db.insert({{u"KOMMNR"_s, u"LANG"_s}, {u"BEMERKUNG"_s, QString(70000, u'x')},
                        {u"RGLASCODE"_s, u"EV1500"_s}, {u"RSPHAERE"_s, 1.5}});
         }
