@@ -91,7 +91,8 @@ bool matchesPattern(View text, const QStringList &parts)
     if constexpr (std::is_same_v<View, QLatin1StringView>) {
         if (parts.size() > 1) {
             QVarLengthArray<char16_t, 256> units(text.size());
-            std::transform(text.begin(), text.end(), units.begin(), [](char c) { return char16_t(static_cast<unsigned char>(c)); });
+            std::transform(text.begin(), text.end(), units.begin(),
+                           [](char c) { return char16_t(static_cast<unsigned char>(c)); });
             return matchesPattern(QStringView(units.constData(), units.size()), parts);
         }
     }
@@ -263,7 +264,8 @@ public:
                     if (bytes[i] < 0x80) {
                         m_narrow.push_back(bytes[i]);
                     } else {
-                        m_narrow.push_back(static_cast<unsigned char>(((bytes[i] & 0x1F) << 6) | (bytes[i + 1] & 0x3F)));
+                        m_narrow.push_back(
+                            static_cast<unsigned char>(((bytes[i] & 0x1F) << 6) | (bytes[i + 1] & 0x3F)));
                         ++i;
                     }
                 }
