@@ -165,22 +165,22 @@ B2bImportRun::Result B2bImportRun::run()
 
 void B2bImportRun::importFile(const QString &path, Result &result)
 {
-    QDomDocument document;
+    // the whole text is checked before any item is looked at; the items'
+    // trees are then built one at a time
+    OrderDocumentItems document;
     QString reason;
     if (!ReadOrderDocument(path, document, &reason)) {
         memoAndLog(u"Error : File "_s + path + u" is no readable order document: "_s + reason);
         noOrders(path, 3, result);
         return;
     }
-    const QDomElement root = document.documentElement();
-    const QDomElement header = root.nodeName() == u"b2bRezod"_s ? FindNodeByName(root, u"header"_s) : QDomElement();
+    const QDomElement header = document.header();
     if (header.isNull()) {
         noOrders(path, 4, result);
         return;
     }
     const ImportedDocumentHeader headerValues = ReadImportedDocumentHeader(header);
-    const QDomElement items = FindNodeByName(root, u"items"_s);
-    if (items.isNull()) {
+    if (!document.hasItems()) {
         noOrders(path, 2, result);
         return;
     }
@@ -196,10 +196,10 @@ void B2bImportRun::importFile(const QString &path, Result &result)
     ImportedItemSettings frameSettings = m_context.itemSettings;
     frameSettings.lookups = std::make_shared<ImportedLookupCache>();
     try {
-        const QDomNodeList children = items.childNodes();
-        const int count = children.count();
+        const int count = document.itemCount();
         for (int i = 0; i < count; ++i) {
-            const QDomNode child = children.at(i);
+            const OrderDocumentItems::Item one = document.item(i);
+            const QDomNode &child = one.node;
             const int position = i + 1;
             if (FindNodeByName(child, u"pair"_s).isNull() && FindNodeByName(child, u"stockLens"_s).isNull()) {
                 itemFailed = true;
@@ -213,24 +213,24 @@ void B2bImportRun::importFile(const QString &path, Result &result)
                 m_context.completeFrame ? m_context.completeFrame(item, position) : CompleteFrameResult();
             const bool lensCatalogue = frame.sf6Id.isEmpty() || !m_context.completeFrameCatalogue;
             DbConnection &catalogue = lensCatalogue ? *m_context.lensCatalogue : *m_context.completeFrameCatalogue;
-            ItemWork one{position, ImportOrderItemRows(item, position, headerValues, catalogue, frame,
-                                                       lensCatalogue ? lensSettings : frameSettings)};
+            ItemWork rows{position, ImportOrderItemRows(item, position, headerValues, catalogue, frame,
+                                                        lensCatalogue ? lensSettings : frameSettings)};
             // the storing logs the notes of its rows with file, order and column
-            for (const ImportedItemNote &note : one.rows.notes) {
+            for (const ImportedItemNote &note : rows.rows.notes) {
                 const QString text = u"Item %1: "_s.arg(note.position) + note.message;
                 if (note.row < 0)
                     memoAndLog(text);
                 else if (m_context.memoLine)
                     m_context.memoLine(text);
             }
-            if (!one.rows.ok) {
+            if (!rows.rows.ok) {
                 itemFailed = true;
                 if (m_context.memoLine)
                     m_context.memoLine(u"Error : no orders"_s);
                 log(u"Error : no orders (1)"_s);
                 continue;
             }
-            work.push_back(std::move(one));
+            work.push_back(std::move(rows));
         }
     } catch (const DbError &error) {
         notStored(path, error.message(), result);
