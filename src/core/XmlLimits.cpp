@@ -144,7 +144,11 @@ bool depthBoundWithin(const QByteArray &, int)
 template<typename Text>
 bool parseCounted(const Text &xml, QDomDocument &document, XmlNamespaces namespaces, QString *error)
 {
-    if (!XmlDepthWithin(xml, MaxXmlDepth, error))
+    // counted as the tree's parser reads: with namespaces ignored, a prefix
+    // that no declaration binds must not end the count early
+    QXmlStreamReader reader(xml);
+    reader.setNamespaceProcessing(namespaces == XmlNamespaces::Processed);
+    if (!depthWithin(reader, MaxXmlDepth, error))
         return false;
     return parseTree(xml, document, namespaces, error);
 }
