@@ -198,8 +198,9 @@ void B2bImportRun::importFile(const QString &path, Result &result)
     try {
         const int count = document.itemCount();
         for (int i = 0; i < count; ++i) {
-            const OrderDocumentItems::Item one = document.item(i);
-            const QDomNode &child = one.node;
+            // the item's tree lives as long as this step of the loop
+            const OrderDocumentItems::Item taken = document.item(i);
+            const QDomNode &child = taken.node;
             const int position = i + 1;
             if (FindNodeByName(child, u"pair"_s).isNull() && FindNodeByName(child, u"stockLens"_s).isNull()) {
                 itemFailed = true;
@@ -213,24 +214,24 @@ void B2bImportRun::importFile(const QString &path, Result &result)
                 m_context.completeFrame ? m_context.completeFrame(item, position) : CompleteFrameResult();
             const bool lensCatalogue = frame.sf6Id.isEmpty() || !m_context.completeFrameCatalogue;
             DbConnection &catalogue = lensCatalogue ? *m_context.lensCatalogue : *m_context.completeFrameCatalogue;
-            ItemWork rows{position, ImportOrderItemRows(item, position, headerValues, catalogue, frame,
-                                                        lensCatalogue ? lensSettings : frameSettings)};
+            ItemWork one{position, ImportOrderItemRows(item, position, headerValues, catalogue, frame,
+                                                       lensCatalogue ? lensSettings : frameSettings)};
             // the storing logs the notes of its rows with file, order and column
-            for (const ImportedItemNote &note : rows.rows.notes) {
+            for (const ImportedItemNote &note : one.rows.notes) {
                 const QString text = u"Item %1: "_s.arg(note.position) + note.message;
                 if (note.row < 0)
                     memoAndLog(text);
                 else if (m_context.memoLine)
                     m_context.memoLine(text);
             }
-            if (!rows.rows.ok) {
+            if (!one.rows.ok) {
                 itemFailed = true;
                 if (m_context.memoLine)
                     m_context.memoLine(u"Error : no orders"_s);
                 log(u"Error : no orders (1)"_s);
                 continue;
             }
-            work.push_back(std::move(rows));
+            work.push_back(std::move(one));
         }
     } catch (const DbError &error) {
         notStored(path, error.message(), result);

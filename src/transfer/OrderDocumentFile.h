@@ -28,13 +28,15 @@ bool DecodeXmlText(const QByteArray &bytes, QString *text, QString *error);
 // when the file cannot be read, is too big, or is no well-formed XML.
 bool ReadOrderDocument(const QString &path, QDomDocument &document, QString *error);
 
-// A b2bRezod document read an item at a time. One pass of the stream reader
-// checks the whole text as the limited parse does (no document type, bounded
-// depth, well-formed: the same reasons) and notes where the header and each
-// node of the items stand; the tree of one item is built from its own text
-// when it is asked for and goes with it, so the whole document is never held
-// as one tree. A document whose root has no "header" or no "items" child is
-// read into one tree instead: the searches for them then look deeper.
+// A b2bRezod document read an item at a time. One reading of the whole text
+// checks it as the limited parse does (no document type, bounded depth,
+// well-formed: the same reasons) and notes where the header and each node
+// of the items stand: the fast reading of plain XML (PlainXml.h) when the
+// text is of that form, else the stream reader. The tree of one item is
+// built from its own text when it is asked for and goes with it, so the
+// whole document is never held as one tree. A document whose root has no
+// "header" or no "items" child is read into one tree instead: the searches
+// for them then look deeper.
 class OrderDocumentItems
 {
 public:

@@ -160,6 +160,8 @@ TEST(OrderDocumentItems, ReadsAsTheWholeTree)
         {"nodes that are no elements among the items",
          order(kItem + u"<!-- a note -->loose &amp; text<?note x?><![CDATA[ ]]><![CDATA[]]>"_s + kItem)},
         {"text only of spacing among the items", order(u"  &#32;\t \u00A0\u2003\n"_s + kItem + u"\n\n"_s)},
+        {"other spacing characters in text and values",
+         order(u"\u0085"_s + kItem + u"<item a=\"\u0085\u2028\"><pair>\u2028</pair><p>x\u0085</p></item>"_s)},
         {"CDATA, character references and comments in values",
          order(u"<item><pair><a><![CDATA[x < y & z]]></a><b>&#65;&#x42;</b><c>1<!-- c -->2</c></pair></item>"_s)},
         {"entities and spacing in attribute values",
