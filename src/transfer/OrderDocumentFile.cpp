@@ -292,8 +292,11 @@ bool OrderDocumentItems::read(QString text, QString *error)
             }
         }
     }
-    if (!layout.orderRoot)
+    if (!layout.orderRoot) {
+        // no order document: nothing of it is read
+        m_text.clear();
         return true;
+    }
     m_hasItems = layout.hasItems;
     m_items = std::move(layout.items);
     if (layout.header.start >= 0 && m_hasItems) {
