@@ -126,17 +126,34 @@ QString document()
     return xml + u"</items></b2bRezod>\n"_s;
 }
 
-// The file read as the import run reads an order file: its characters
-// decoded, then the limited parse (no document type, bounded depth). The
-// run's size limit is left aside: the benchmark's file is larger than any
-// real order document.
-void readDocument(const QString &path, QDomDocument &doc)
+// The file's characters as the import run decodes an order file. The run's
+// size limit is left aside: the benchmark's file is larger than any real
+// order document.
+QString decodedDocument(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw std::runtime_error("the document is gone");
     QString text, error;
-    if (!DecodeXmlText(file.readAll(), &text, &error) || !ParseXmlLimited(text, doc, XmlNamespaces::Ignored, &error))
+    if (!DecodeXmlText(file.readAll(), &text, &error))
+        throw std::runtime_error("the document does not decode");
+    return text;
+}
+
+// The file read as the import run reads it: the whole text checked, then
+// an item's tree at a time.
+void readDocument(const QString &path, OrderDocumentItems &document)
+{
+    QString error;
+    if (!document.read(decodedDocument(path), &error) || document.header().isNull() || !document.hasItems())
+        throw std::runtime_error("the document does not parse");
+}
+
+// The whole document in one tree (the limited parse).
+void readWholeTree(const QString &path, QDomDocument &doc)
+{
+    QString error;
+    if (!ParseXmlLimited(decodedDocument(path), doc, XmlNamespaces::Ignored, &error))
         throw std::runtime_error("the document does not parse");
 }
 
@@ -216,18 +233,17 @@ void BM_ImportDocument(benchmark::State &state)
         settings.lookups = std::make_shared<ImportedLookupCache>();
         state.ResumeTiming();
 
-        QDomDocument doc;
+        OrderDocumentItems doc;
         readDocument(s.file, doc);
-        const QDomElement root = doc.documentElement();
-        const ImportedDocumentHeader header = ReadImportedDocumentHeader(FindNodeByName(root, u"header"_s));
-        int position = 0, stored = 0;
+        const ImportedDocumentHeader header = ReadImportedDocumentHeader(doc.header());
+        int stored = 0;
         ImportedSettingsWrites written;
         {
             DbTransaction transaction(*orders);
-            for (QDomElement item = FindNodeByName(root, u"items"_s).firstChildElement(); !item.isNull();
-                 item = item.nextSiblingElement()) {
-                const ImportedItemRows rows
-                    = ImportOrderItemRows(item, ++position, header, *s.catalogue, CompleteFrameResult {}, settings);
+            for (int i = 0; i < doc.itemCount(); ++i) {
+                const OrderDocumentItems::Item item = doc.item(i);
+                const ImportedItemRows rows = ImportOrderItemRows(
+                    item.node.toElement(), i + 1, header, *s.catalogue, CompleteFrameResult {}, settings);
                 stored += int(StoreImportedOrderRows(*orders, rows, written, ImportedItemSink {}).size());
             }
             transaction.commit();
@@ -246,15 +262,17 @@ void BM_ImportDocument(benchmark::State &state)
     state.counters["MB"] = double(QFileInfo(s.file).size()) / 1e6;
 }
 
-// The document read into the tree alone (as the import run reads it), the
-// part of the import that the item step does not own.
+// The document read alone (as the import run reads it: checked, then each
+// item's tree built and dropped), the part of the import that the item step
+// does not own.
 void BM_ParseDocument(benchmark::State &state)
 {
     Scratch &s = scratch();
     for (auto _ : state) {
-        QDomDocument doc;
+        OrderDocumentItems doc;
         readDocument(s.file, doc);
-        benchmark::DoNotOptimize(doc);
+        for (int i = 0; i < doc.itemCount(); ++i)
+            benchmark::DoNotOptimize(doc.item(i));
     }
 }
 
@@ -263,7 +281,7 @@ void BM_ItemRowsOnly(benchmark::State &state)
 {
     Scratch &s = scratch();
     QDomDocument doc;
-    readDocument(s.file, doc);
+    readWholeTree(s.file, doc);
     const QDomElement root = doc.documentElement();
     ImportedItemSettings settings;
     settings.tr = [](const QString &key) { return key; };

@@ -17,7 +17,7 @@ bool depthWithin(QXmlStreamReader &reader, int maxDepth, QString *error)
         case QXmlStreamReader::StartElement:
             if (++depth > maxDepth) {
                 if (error)
-                    *error = u"line %1: elements nest deeper than %2 levels"_s.arg(reader.lineNumber()).arg(maxDepth);
+                    *error = XmlNestedTooDeep(reader.lineNumber(), maxDepth);
                 return false;
             }
             break;
@@ -61,7 +61,7 @@ bool parseTree(const Text &xml, QDomDocument &document, XmlNamespaces namespaces
     int column = 0;
     if (!document.setContent(xml, namespaces == XmlNamespaces::Processed, &message, &line, &column)) {
         if (error)
-            *error = u"line %1, column %2: %3"_s.arg(line).arg(column).arg(message);
+            *error = XmlNotWellFormed(line, column, message);
         return false;
     }
     return true;
@@ -144,7 +144,11 @@ bool depthBoundWithin(const QByteArray &, int)
 template<typename Text>
 bool parseCounted(const Text &xml, QDomDocument &document, XmlNamespaces namespaces, QString *error)
 {
-    if (!XmlDepthWithin(xml, MaxXmlDepth, error))
+    // counted as the tree's parser reads: with namespaces ignored, a prefix
+    // that no declaration binds must not end the count early
+    QXmlStreamReader reader(xml);
+    reader.setNamespaceProcessing(namespaces == XmlNamespaces::Processed);
+    if (!depthWithin(reader, MaxXmlDepth, error))
         return false;
     return parseTree(xml, document, namespaces, error);
 }
@@ -155,7 +159,7 @@ bool parseLimited(const Text &xml, QDomDocument &document, XmlNamespaces namespa
     qint64 dtdLine = 0;
     if (hasDocumentType(xml, &dtdLine)) {
         if (error)
-            *error = u"line %1: a document type declaration is not accepted"_s.arg(dtdLine);
+            *error = XmlDocumentTypeRefused(dtdLine);
         return false;
     }
     // The text is read by the parser once when a plain look at its tags
@@ -169,6 +173,21 @@ bool parseLimited(const Text &xml, QDomDocument &document, XmlNamespaces namespa
 }
 
 } // namespace
+
+QString XmlDocumentTypeRefused(qint64 line)
+{
+    return u"line %1: a document type declaration is not accepted"_s.arg(line);
+}
+
+QString XmlNestedTooDeep(qint64 line, int maxDepth)
+{
+    return u"line %1: elements nest deeper than %2 levels"_s.arg(line).arg(maxDepth);
+}
+
+QString XmlNotWellFormed(qint64 line, qint64 column, const QString &message)
+{
+    return u"line %1, column %2: %3"_s.arg(line).arg(column).arg(message);
+}
 
 bool ParseXmlLimited(const QByteArray &xml, QDomDocument &document, XmlNamespaces namespaces, QString *error)
 {

@@ -30,3 +30,9 @@ bool XmlDepthWithin(const QString &xml, int maxDepth = MaxXmlDepth, QString *err
 enum class XmlNamespaces { Ignored, Processed };
 bool ParseXmlLimited(const QByteArray &xml, QDomDocument &document, XmlNamespaces namespaces, QString *error);
 bool ParseXmlLimited(const QString &xml, QDomDocument &document, XmlNamespaces namespaces, QString *error);
+
+// The reasons the limited parse gives, for a reader that checks the same
+// limits in its own pass over the text.
+QString XmlDocumentTypeRefused(qint64 line);
+QString XmlNestedTooDeep(qint64 line, int maxDepth);
+QString XmlNotWellFormed(qint64 line, qint64 column, const QString &message);

@@ -165,22 +165,22 @@ B2bImportRun::Result B2bImportRun::run()
 
 void B2bImportRun::importFile(const QString &path, Result &result)
 {
-    QDomDocument document;
+    // the whole text is checked before any item is looked at; the items'
+    // trees are then built one at a time
+    OrderDocumentItems document;
     QString reason;
     if (!ReadOrderDocument(path, document, &reason)) {
         memoAndLog(u"Error : File "_s + path + u" is no readable order document: "_s + reason);
         noOrders(path, 3, result);
         return;
     }
-    const QDomElement root = document.documentElement();
-    const QDomElement header = root.nodeName() == u"b2bRezod"_s ? FindNodeByName(root, u"header"_s) : QDomElement();
+    const QDomElement header = document.header();
     if (header.isNull()) {
         noOrders(path, 4, result);
         return;
     }
     const ImportedDocumentHeader headerValues = ReadImportedDocumentHeader(header);
-    const QDomElement items = FindNodeByName(root, u"items"_s);
-    if (items.isNull()) {
+    if (!document.hasItems()) {
         noOrders(path, 2, result);
         return;
     }
@@ -196,10 +196,11 @@ void B2bImportRun::importFile(const QString &path, Result &result)
     ImportedItemSettings frameSettings = m_context.itemSettings;
     frameSettings.lookups = std::make_shared<ImportedLookupCache>();
     try {
-        const QDomNodeList children = items.childNodes();
-        const int count = children.count();
+        const int count = document.itemCount();
         for (int i = 0; i < count; ++i) {
-            const QDomNode child = children.at(i);
+            // the item's tree lives as long as this step of the loop
+            const OrderDocumentItems::Item taken = document.item(i);
+            const QDomNode &child = taken.node;
             const int position = i + 1;
             if (FindNodeByName(child, u"pair"_s).isNull() && FindNodeByName(child, u"stockLens"_s).isNull()) {
                 itemFailed = true;

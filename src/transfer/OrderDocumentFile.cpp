@@ -1,11 +1,14 @@
 #include "OrderDocumentFile.h"
 
 #include "Cp1252.h"
+#include "Helpers.h"
+#include "PlainXml.h"
 #include "XmlLimits.h"
 
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QXmlStreamReader>
 
 using namespace Qt::StringLiterals;
 
@@ -128,7 +131,10 @@ bool DecodeXmlText(const QByteArray &bytes, QString *text, QString *error)
     return true;
 }
 
-bool ReadOrderDocument(const QString &path, QDomDocument &document, QString *error)
+namespace {
+
+// The file's characters, within the size limit.
+bool readDecoded(const QString &path, QString *text, QString *error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -140,12 +146,208 @@ bool ReadOrderDocument(const QString &path, QDomDocument &document, QString *err
         return fail(error, u"cannot be read: "_s + file.errorString());
     if (bytes.size() > MaxOrderDocumentBytes)
         return fail(error, u"is larger than %1 bytes"_s.arg(MaxOrderDocumentBytes));
+    return DecodeXmlText(bytes, text, error);
+}
+
+// The name after its prefix, as FindNodeByName compares it.
+QStringView localName(QStringView qualified)
+{
+    return qualified.sliced(qualified.indexOf(u':') + 1);
+}
+
+} // namespace
+
+bool ReadOrderDocument(const QString &path, QDomDocument &document, QString *error)
+{
     QString text;
     QString reason;
-    if (!DecodeXmlText(bytes, &text, &reason))
+    if (!readDecoded(path, &text, &reason))
         return fail(error, reason);
     document.clear();
     if (!ParseXmlLimited(text, document, XmlNamespaces::Ignored, &reason))
         return fail(error, reason);
     return true;
+}
+
+bool ReadOrderDocument(const QString &path, OrderDocumentItems &document, QString *error)
+{
+    QString text;
+    QString reason;
+    if (!readDecoded(path, &text, &reason) || !document.read(std::move(text), &reason))
+        return fail(error, reason);
+    return true;
+}
+
+// Where the header and the items' nodes stand, from the events of either
+// reading: the root's first "header" and first "items" children by the
+// name after the prefix, as FindNodeByName compares names.
+class OrderDocumentItems::Layout final : public PlainXml::Events
+{
+public:
+    void startElement(int depth, QStringView name, qsizetype at) override
+    {
+        if (depth == 1) {
+            orderRoot = name == u"b2bRezod"_s;
+        } else if (depth == 2 && orderRoot) {
+            const QStringView local = localName(name);
+            if (header.start < 0 && local == u"header"_s) {
+                header.start = at;
+                inHeader = true;
+            } else if (!hasItems && local == u"items"_s) {
+                hasItems = inItems = true;
+            }
+        } else if (depth == 3 && inItems) {
+            itemStart = at;
+        }
+    }
+
+    void attribute(QStringView, QStringView) override {}
+
+    void text(int depth, QStringView raw) override { textOrCdata(depth, false, raw); }
+
+    void endElement(int depth, qsizetype after) override
+    {
+        if (depth == 2 && inHeader) {
+            header.end = after;
+            inHeader = false;
+        } else if (depth == 2) {
+            inItems = false;
+        } else if (depth == 3 && inItems) {
+            items.push_back({itemStart, after});
+        }
+    }
+
+    // the tree keeps no text that is only spacing, but every CDATA section
+    void textOrCdata(int depth, bool cdata, QStringView text)
+    {
+        if (depth == 2 && inItems && (cdata || !text.trimmed().isEmpty()))
+            items.push_back({});
+    }
+
+    // a comment or an instruction
+    void otherNode(int depth)
+    {
+        if (depth == 2 && inItems)
+            items.push_back({});
+    }
+
+    bool orderRoot = false;
+    bool hasItems = false;
+    Span header;
+    std::vector<Span> items;
+
+private:
+    bool inHeader = false;
+    bool inItems = false;
+    qsizetype itemStart = -1;
+};
+
+bool OrderDocumentItems::read(QString text, QString *error)
+{
+    *this = OrderDocumentItems();
+    m_text = std::move(text);
+    const auto refuse = [this, error](const QString &reason) {
+        *this = OrderDocumentItems();
+        return fail(error, reason);
+    };
+    // The plain reading is several times faster than the stream reader and
+    // takes the documents the usual programs write; for anything else the
+    // stream reader reads the text and gives the reasons of a refusal.
+    Layout layout;
+    m_plain = PlainXml::ReadDocument(m_text, MaxXmlDepth, layout);
+    if (!m_plain) {
+        layout = Layout();
+        // namespaces not processed, as the tree of the whole document is
+        // read: names are compared as they are written
+        QXmlStreamReader reader(m_text);
+        reader.setNamespaceProcessing(false);
+        // where the start tag just read begins: no '<' stands inside a tag
+        const auto tagStart = [this, &reader] { return m_text.lastIndexOf(u'<', reader.characterOffset() - 1); };
+        int depth = 0;
+        while (!reader.atEnd()) {
+            switch (reader.readNext()) {
+            case QXmlStreamReader::DTD:
+                return refuse(XmlDocumentTypeRefused(reader.lineNumber()));
+            case QXmlStreamReader::StartElement:
+                if (++depth > MaxXmlDepth)
+                    return refuse(XmlNestedTooDeep(reader.lineNumber(), MaxXmlDepth));
+                layout.startElement(depth, reader.qualifiedName(), tagStart());
+                break;
+            case QXmlStreamReader::EndElement:
+                layout.endElement(depth, reader.characterOffset());
+                --depth;
+                break;
+            case QXmlStreamReader::Characters:
+                layout.textOrCdata(depth, reader.isCDATA(), reader.text());
+                break;
+            case QXmlStreamReader::Comment:
+            case QXmlStreamReader::ProcessingInstruction:
+            case QXmlStreamReader::EntityReference:
+                layout.otherNode(depth);
+                break;
+            case QXmlStreamReader::Invalid:
+                return refuse(XmlNotWellFormed(reader.lineNumber(), reader.columnNumber(), reader.errorString()));
+            default:
+                break;
+            }
+        }
+    }
+    if (!layout.orderRoot) {
+        // no order document: nothing of it is read
+        m_text.clear();
+        return true;
+    }
+    m_hasItems = layout.hasItems;
+    m_items = std::move(layout.items);
+    if (layout.header.start >= 0 && m_hasItems) {
+        m_headerElement = elementOf(layout.header, m_headerTree);
+        if (!m_headerElement.isNull())
+            return true;
+    }
+    // a header or items deeper in the tree (or a text the item reading
+    // cannot split): the searches need the whole tree
+    m_items.clear();
+    QString reason;
+    if (!ParseXmlLimited(m_text, m_whole, XmlNamespaces::Ignored, &reason))
+        return refuse(reason);
+    m_text.clear();
+    const QDomElement root = m_whole.documentElement();
+    m_headerElement = FindNodeByName(root, u"header"_s);
+    const QDomElement items = FindNodeByName(root, u"items"_s);
+    m_hasItems = !items.isNull();
+    m_wholeItems = items.childNodes();
+    return true;
+}
+
+int OrderDocumentItems::itemCount() const
+{
+    return m_whole.isNull() ? int(m_items.size()) : m_wholeItems.count();
+}
+
+OrderDocumentItems::Item OrderDocumentItems::item(int index) const
+{
+    Item item;
+    if (!m_whole.isNull()) {
+        item.tree = m_whole;
+        item.node = m_wholeItems.at(index);
+    } else if (index >= 0 && std::size_t(index) < m_items.size()) {
+        item.node = elementOf(m_items[std::size_t(index)], item.tree);
+    }
+    return item;
+}
+
+// The element whose text the span holds, read into the tree by the parse
+// that reads a whole document.
+QDomElement OrderDocumentItems::elementOf(Span span, QDomDocument &tree) const
+{
+    if (span.start < 0 || span.end <= span.start || span.end > m_text.size())
+        return {};
+    const QStringView text = QStringView(m_text).sliced(span.start, span.end - span.start);
+    if (!text.startsWith(u'<') || !text.endsWith(u'>'))
+        return {};
+    if (m_plain && PlainXml::ReadElementTree(text, tree))
+        return tree.documentElement();
+    if (!tree.setContent(text.toString(), false))
+        return {};
+    return tree.documentElement();
 }

@@ -4,8 +4,10 @@
 #include "ImportRunDatabases.h"
 #include "TIniFile.h"
 #include "TestSupport.h"
+#include "XmlLimits.h"
 
 #include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -402,6 +404,51 @@ TEST_P(B2bImportRows, AnItemWithoutOrderKeepsTheOthers)
     EXPECT_EQ(memo.count(u"Error : no orders"_s), 1);
     EXPECT_TRUE(memo.contains(u"Create order 1"_s));
     EXPECT_EQ(ini.ReadString(u"MAIN"_s, u"AUFTRAGSNR"_s, QString()), u"4"_s);
+}
+
+// A fault of form or nesting after good items refuses the whole file before
+// any of its items is stored, with the reason the parser gives; a header
+// after the items, CDATA and entities are read as anywhere else.
+TEST_P(B2bImportRows, AFaultLateInTheFileStoresNoneOfItsItems)
+{
+    QString deep;
+    for (int i = 0; i < 300; ++i)
+        deep += u"<n>"_s;
+    for (int i = 0; i < 300; ++i)
+        deep += u"</n>"_s;
+    const QByteArray lateFault = Document({PairItem(u"K-1"_s), PairItem(u"K-2"_s), u"<pair>"_s});
+    const QByteArray lateDeep = Document({PairItem(u"K-3"_s), u"<referenceNo>K-4</referenceNo><pair>"_s + deep
+                                                                  + u"</pair>"_s});
+    writeFileBytes(dir.filePath(u"a.xml"_s), lateFault);
+    writeFileBytes(dir.filePath(u"b.xml"_s), lateDeep);
+    writeFileBytes(dir.filePath(u"e.xml"_s),
+        (u"<b2bRezod><items><item>"_s + PairItem(u"K-5"_s) + u"</item></items><header>"
+         u"<software typeOf=\"ORIGINATOR\"><name>Kasse 9</name></software></header></b2bRezod>"_s).toUtf8());
+    writeFileBytes(dir.filePath(u"d.xml"_s),
+        Document({u"<referenceNo><![CDATA[K-]]>7 &amp; 8</referenceNo>"_s + PairItem(u""_s).mid(27)}));
+    const B2bImportRun::Result result = run();
+    EXPECT_TRUE(result.failureMark);
+    EXPECT_EQ(storedReferences(), (QStringList{u"K-7 & 8"_s, u"K-5"_s}));
+    // the refused files took no order number
+    EXPECT_EQ(ini.ReadString(u"MAIN"_s, u"AUFTRAGSNR"_s, QString()), u"3"_s);
+    // the header that follows the items
+    EXPECT_EQ(ini.ReadString(u"MAIN"_s, u"LastImportSoftware"_s, QString()), u"Kasse 9"_s);
+    for (const auto &[name, bytes] : {std::pair{u"a.xml"_s, lateFault}, std::pair{u"b.xml"_s, lateDeep}}) {
+        QDomDocument whole;
+        QString reason;
+        ASSERT_FALSE(ParseXmlLimited(QString::fromUtf8(bytes), whole, XmlNamespaces::Ignored, &reason));
+        const QString path = dir.filePath(name);
+        // the refusal is all the memo says of the file: none of its items was looked at
+        const qsizetype at = memo.indexOf(u"File "_s + path + u" will be imported."_s);
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(memo.mid(at + 1, 3),
+            (QStringList{u"Error : File "_s + path + u" is no readable order document: "_s + reason,
+                u"Error : no orders"_s, u"File "_s + dir.filePath(name == u"a.xml"_s ? u"b.xml"_s : u"d.xml"_s)
+                    + u" will be imported."_s}));
+        EXPECT_TRUE(QFile::exists(path + u".error"_s));
+    }
+    EXPECT_TRUE(QFile::exists(dir.filePath(u"d.xml.done"_s)));
+    EXPECT_TRUE(QFile::exists(dir.filePath(u"e.xml.done"_s)));
 }
 
 // A database failure on the second row of a file stores none of its rows,

@@ -137,6 +137,24 @@ TEST(DeepXml, LimitedParseNamesTheFirstFaultOfTheText)
     }
 }
 
+// A prefix that no declaration binds is a fault only where namespaces are
+// processed: where they are ignored it must not end the count of the
+// nesting, or the deep text behind it would be read into a tree.
+TEST(DeepXml, AnUnboundPrefixDoesNotHideDeepNesting)
+{
+    const QByteArray xml = "<r><x:a>" + nested(MaxXmlDepth) + "</x:a></r>";
+    for (const XmlNamespaces namespaces : { XmlNamespaces::Ignored, XmlNamespaces::Processed }) {
+        QDomDocument doc;
+        QString error;
+        EXPECT_FALSE(ParseXmlLimited(xml, doc, namespaces, &error));
+        EXPECT_EQ(error.startsWith(u"line 1: elements nest deeper than 256 levels"_s),
+            namespaces == XmlNamespaces::Ignored) << error.toStdString();
+    }
+    QDomDocument doc;
+    EXPECT_TRUE(ParseXmlLimited(QByteArray("<r><x:a>" + nested(MaxXmlDepth - 2) + "</x:a></r>"), doc,
+        XmlNamespaces::Ignored, nullptr));
+}
+
 TEST(DeepXml, LimitedParseKeepsTheDocumentOfARefusedText)
 {
     QDomDocument doc;
