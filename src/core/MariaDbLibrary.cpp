@@ -4,25 +4,20 @@
 
 MariaDbLibrary MariaDbLibrary::load(const char *file)
 {
-    SharedLibrary library(file);
-    MariaDbLibrary api;
-    library.resolve("mysql_options", api.options);
-    library.resolve("mysql_get_socket", api.getSocket);
-    library.resolve("mysql_get_timeout_value_ms", api.getTimeoutValueMs);
-    library.resolve("mysql_stmt_init", api.stmtInit);
-    library.resolve("mysql_stmt_prepare", api.stmtPrepare);
-    library.resolve("mysql_stmt_close", api.stmtClose);
-    library.resolve("mysql_stmt_execute", api.stmtExecute);
-    library.resolve("mysql_stmt_execute_start", api.stmtExecuteStart);
-    library.resolve("mysql_stmt_execute_cont", api.stmtExecuteCont);
-    library.resolve("mysql_stmt_error", api.stmtError);
-    library.resolve("mysql_stmt_param_count", api.stmtParamCount);
-    library.resolve("mysql_stmt_bind_param", api.stmtBindParam);
-    if (!library.isComplete()) {
-        api = MariaDbLibrary();
-        api.error = library.error();
-    }
-    return api;
+    return LoadLibraryFunctions<MariaDbLibrary>(file, [](SharedLibrary &library, MariaDbLibrary &api) {
+        library.resolve("mysql_options", api.options);
+        library.resolve("mysql_get_socket", api.getSocket);
+        library.resolve("mysql_get_timeout_value_ms", api.getTimeoutValueMs);
+        library.resolve("mysql_stmt_init", api.stmtInit);
+        library.resolve("mysql_stmt_prepare", api.stmtPrepare);
+        library.resolve("mysql_stmt_close", api.stmtClose);
+        library.resolve("mysql_stmt_execute", api.stmtExecute);
+        library.resolve("mysql_stmt_execute_start", api.stmtExecuteStart);
+        library.resolve("mysql_stmt_execute_cont", api.stmtExecuteCont);
+        library.resolve("mysql_stmt_error", api.stmtError);
+        library.resolve("mysql_stmt_param_count", api.stmtParamCount);
+        library.resolve("mysql_stmt_bind_param", api.stmtBindParam);
+    });
 }
 
 const MariaDbLibrary &mariaDb()

@@ -54,22 +54,20 @@ const CurlLibrary &curl()
 {
     static const CurlLibrary library = [] {
         // libcurl's library name (its interface version) since 7.16
-        SharedLibrary library("libcurl.so.4");
-        CurlLibrary api;
-        library.resolve("curl_global_init", api.globalInit);
-        library.resolve("curl_easy_init", api.easyInit);
-        library.resolve("curl_easy_cleanup", api.easyCleanup);
-        library.resolve("curl_easy_setopt", api.easySetopt);
-        library.resolve("curl_easy_perform", api.easyPerform);
-        library.resolve("curl_easy_getinfo", api.easyGetinfo);
-        library.resolve("curl_easy_strerror", api.easyStrerror);
-        library.resolve("curl_slist_append", api.slistAppend);
-        library.resolve("curl_slist_free_all", api.slistFreeAll);
-        if (!library.isComplete()) {
-            api = CurlLibrary();
-            api.error = library.error();
+        CurlLibrary api
+            = LoadLibraryFunctions<CurlLibrary>("libcurl.so.4", [](SharedLibrary &library, CurlLibrary &api) {
+                  library.resolve("curl_global_init", api.globalInit);
+                  library.resolve("curl_easy_init", api.easyInit);
+                  library.resolve("curl_easy_cleanup", api.easyCleanup);
+                  library.resolve("curl_easy_setopt", api.easySetopt);
+                  library.resolve("curl_easy_perform", api.easyPerform);
+                  library.resolve("curl_easy_getinfo", api.easyGetinfo);
+                  library.resolve("curl_easy_strerror", api.easyStrerror);
+                  library.resolve("curl_slist_append", api.slistAppend);
+                  library.resolve("curl_slist_free_all", api.slistFreeAll);
+              });
+        if (!api.error.isEmpty())
             return api;
-        }
         api.globalInit(CURL_GLOBAL_DEFAULT);
         return api;
     }();

@@ -35,3 +35,20 @@ private:
     void *m_handle = nullptr;
     QString m_error;
 };
+
+// The functions of a library as an Api struct (function pointers and a
+// QString error): resolveAll looks each up in the opened library. When the
+// library cannot be opened or lacks one, every pointer stays null and error
+// says why.
+template<typename Api, typename ResolveAll>
+Api LoadLibraryFunctions(const char *file, ResolveAll resolveAll)
+{
+    SharedLibrary library(file);
+    Api api;
+    resolveAll(library, api);
+    if (!library.isComplete()) {
+        api = Api();
+        api.error = library.error();
+    }
+    return api;
+}

@@ -42,27 +42,22 @@ const ZipLibrary &zipLibrary()
 {
     static const ZipLibrary loaded = [] {
         // libzip's library name (its interface version)
-        SharedLibrary library("libzip.so.4");
-        ZipLibrary api;
-        library.resolve("zip_discard", api.discard);
-        library.resolve("zip_fclose", api.fileClose);
-        library.resolve("zip_error_init_with_code", api.errorInitWithCode);
-        library.resolve("zip_error_strerror", api.errorStrerror);
-        library.resolve("zip_error_fini", api.errorFini);
-        library.resolve("zip_fopen_index", api.fopenIndex);
-        library.resolve("zip_strerror", api.archiveError);
-        library.resolve("zip_fread", api.fileRead);
-        library.resolve("zip_file_strerror", api.fileStrerror);
-        library.resolve("zip_open", api.openArchive);
-        library.resolve("zip_get_num_entries", api.getNumEntries);
-        library.resolve("zip_get_name", api.getName);
-        library.resolve("zip_stat_init", api.statInit);
-        library.resolve("zip_stat_index", api.statIndex);
-        if (!library.isComplete()) {
-            api = ZipLibrary();
-            api.error = library.error();
-        }
-        return api;
+        return LoadLibraryFunctions<ZipLibrary>("libzip.so.4", [](SharedLibrary &library, ZipLibrary &api) {
+            library.resolve("zip_discard", api.discard);
+            library.resolve("zip_fclose", api.fileClose);
+            library.resolve("zip_error_init_with_code", api.errorInitWithCode);
+            library.resolve("zip_error_strerror", api.errorStrerror);
+            library.resolve("zip_error_fini", api.errorFini);
+            library.resolve("zip_fopen_index", api.fopenIndex);
+            library.resolve("zip_strerror", api.archiveError);
+            library.resolve("zip_fread", api.fileRead);
+            library.resolve("zip_file_strerror", api.fileStrerror);
+            library.resolve("zip_open", api.openArchive);
+            library.resolve("zip_get_num_entries", api.getNumEntries);
+            library.resolve("zip_get_name", api.getName);
+            library.resolve("zip_stat_init", api.statInit);
+            library.resolve("zip_stat_index", api.statIndex);
+        });
     }();
     return loaded;
 }
@@ -141,10 +136,12 @@ bool ExtractZipArchive(const QString &archivePath, const QString &folder, QStrin
     if (entryNames)
         entryNames->clear();
     if (!zipLibrary().error.isEmpty())
-        return fail(error, u"The archive %1 cannot be opened: the ZIP library cannot be loaded: %2"_s.arg(
-                               archivePath, zipLibrary().error));
+        return fail(error,
+            u"The archive %1 cannot be opened: the ZIP library cannot be loaded: %2"_s.arg(
+                archivePath, zipLibrary().error));
     int code = 0;
-    ArchivePtr archive(zipLibrary().openArchive(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
+    ArchivePtr archive(
+        zipLibrary().openArchive(QFile::encodeName(archivePath).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code));
     if (!archive)
         return fail(error, u"The archive %1 cannot be opened: %2"_s.arg(archivePath, openErrorText(code)));
 

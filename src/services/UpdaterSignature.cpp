@@ -43,24 +43,19 @@ const CryptoLibrary &crypto()
 {
     static const CryptoLibrary loaded = [] {
         // OpenSSL's library name (its interface version) since 3.0
-        SharedLibrary library("libcrypto.so.3");
-        CryptoLibrary api;
-        library.resolve("EVP_PKEY_free", api.keyFree);
-        library.resolve("BIO_free", api.bioFree);
-        library.resolve("EVP_MD_CTX_free", api.contextFree);
-        library.resolve("BIO_new_mem_buf", api.bioNewMemBuf);
-        library.resolve("PEM_read_bio_PUBKEY", api.readPublicKey);
-        library.resolve("ERR_clear_error", api.clearError);
-        library.resolve("EVP_PKEY_get_base_id", api.keyBaseId);
-        library.resolve("EVP_sha256", api.sha256);
-        library.resolve("EVP_MD_CTX_new", api.contextNew);
-        library.resolve("EVP_DigestVerifyInit", api.digestVerifyInit);
-        library.resolve("EVP_DigestVerify", api.digestVerify);
-        if (!library.isComplete()) {
-            api = CryptoLibrary();
-            api.error = library.error();
-        }
-        return api;
+        return LoadLibraryFunctions<CryptoLibrary>("libcrypto.so.3", [](SharedLibrary &library, CryptoLibrary &api) {
+            library.resolve("EVP_PKEY_free", api.keyFree);
+            library.resolve("BIO_free", api.bioFree);
+            library.resolve("EVP_MD_CTX_free", api.contextFree);
+            library.resolve("BIO_new_mem_buf", api.bioNewMemBuf);
+            library.resolve("PEM_read_bio_PUBKEY", api.readPublicKey);
+            library.resolve("ERR_clear_error", api.clearError);
+            library.resolve("EVP_PKEY_get_base_id", api.keyBaseId);
+            library.resolve("EVP_sha256", api.sha256);
+            library.resolve("EVP_MD_CTX_new", api.contextNew);
+            library.resolve("EVP_DigestVerifyInit", api.digestVerifyInit);
+            library.resolve("EVP_DigestVerify", api.digestVerify);
+        });
     }();
     return loaded;
 }
