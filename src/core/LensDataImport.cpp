@@ -6,6 +6,7 @@
 #include "Init.h"
 #include "IoError.h"
 #include "LensDataLines.h"
+#include "MariaDbLibrary.h"
 #include "TextLineReader.h"
 #include "ZipArchive.h"
 
@@ -16,7 +17,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include <mysql.h>
 #include <sqlite3.h>
 
 #include <poll.h>
@@ -134,6 +134,16 @@ Handle *driverHandle(DbConnection &connection, const char *typeName)
     throw DbError(connection.description() + u": no "_s + QString::fromLatin1(typeName) + u" handle"_s);
 }
 
+// The client library's functions for the MySQL handle of the connection;
+// a library that cannot be loaded fails the import with its reason.
+const MariaDbLibrary &loadedMariaDb(DbConnection &connection)
+{
+    const MariaDbLibrary &api = mariaDb();
+    if (!api.isLoaded())
+        throw DbError(connection.description() + u": the MariaDB client library cannot be loaded: "_s + api.error);
+    return api;
+}
+
 // A statement prepared on the sqlite3 handle of an open connection. Texts
 // are bound as the UTF-8 bytes the file is stored in, without a copy.
 class SqliteStatement
@@ -186,15 +196,16 @@ class MySqlStatement
 {
 public:
     MySqlStatement(DbConnection &connection, const QString &sql)
-        : m_mysql(driverHandle<MYSQL>(connection, "st_mysql*"))
-        , m_statement(mysql_stmt_init(m_mysql))
+        : m_api(loadedMariaDb(connection))
+        , m_mysql(driverHandle<MYSQL>(connection, "st_mysql*"))
+        , m_statement(m_api.stmtInit(m_mysql))
     {
         if (!m_statement)
             throw DbError(connection.description() + u": out of memory for a statement"_s);
         const QByteArray text = sql.toUtf8();
-        if (mysql_stmt_prepare(m_statement, text.constData(), text.size()) != 0) {
+        if (m_api.stmtPrepare(m_statement, text.constData(), text.size()) != 0) {
             const QString why = error();
-            mysql_stmt_close(m_statement);
+            m_api.stmtClose(m_statement);
             m_statement = nullptr;
             throw DbError(connection.description() + u": "_s + why);
         }
@@ -203,12 +214,12 @@ public:
     {
         finish();
         if (m_statement)
-            mysql_stmt_close(m_statement);
+            m_api.stmtClose(m_statement);
     }
     MySqlStatement(const MySqlStatement &) = delete;
     MySqlStatement &operator=(const MySqlStatement &) = delete;
 
-    bool run(const BoundRows &rows) { return bind(rows) && mysql_stmt_execute(m_statement) == 0; }
+    bool run(const BoundRows &rows) { return bind(rows) && m_api.stmtExecute(m_statement) == 0; }
 
     // Sends the insert of the rows without waiting for the server, when the
     // connection can do that (else it waits); finish() waits for the end.
@@ -218,8 +229,8 @@ public:
         if (!bind(rows))
             return false;
         if (!m_nonBlocking)
-            return mysql_stmt_execute(m_statement) == 0;
-        m_status = mysql_stmt_execute_start(&m_result, m_statement);
+            return m_api.stmtExecute(m_statement) == 0;
+        m_status = m_api.stmtExecuteStart(&m_result, m_statement);
         m_pending = true;
         return true;
     }
@@ -228,7 +239,7 @@ public:
         if (!m_pending)
             return true;
         m_pending = false;
-        const my_socket socket = mysql_get_socket(m_mysql);
+        const my_socket socket = m_api.getSocket(m_mysql);
         while (m_status != 0) {
             pollfd wait{socket, 0, 0};
             if (m_status & MYSQL_WAIT_READ)
@@ -237,7 +248,7 @@ public:
                 wait.events |= POLLOUT;
             if (m_status & MYSQL_WAIT_EXCEPT)
                 wait.events |= POLLPRI;
-            const int timeout = (m_status & MYSQL_WAIT_TIMEOUT) ? int(mysql_get_timeout_value_ms(m_mysql)) : -1;
+            const int timeout = (m_status & MYSQL_WAIT_TIMEOUT) ? int(m_api.getTimeoutValueMs(m_mysql)) : -1;
             const int ready = poll(&wait, 1, timeout);
             int happened = 0;
             if (ready == 0)
@@ -248,19 +259,19 @@ public:
                 happened |= MYSQL_WAIT_WRITE;
             if (wait.revents & POLLPRI)
                 happened |= MYSQL_WAIT_EXCEPT;
-            m_status = mysql_stmt_execute_cont(&m_result, m_statement, happened);
+            m_status = m_api.stmtExecuteCont(&m_result, m_statement, happened);
         }
         return m_result == 0;
     }
     void setNonBlocking(bool nonBlocking) { m_nonBlocking = nonBlocking; }
 
-    QString error() const { return QString::fromUtf8(mysql_stmt_error(m_statement)); }
+    QString error() const { return QString::fromUtf8(m_api.stmtError(m_statement)); }
 
 private:
     bool bind(const BoundRows &rows)
     {
         const std::vector<BoundRows::Value> &values = rows.values();
-        if (values.size() != mysql_stmt_param_count(m_statement))
+        if (values.size() != m_api.stmtParamCount(m_statement))
             return false;
         m_binds.assign(values.size(), MYSQL_BIND());
         m_lengths.resize(values.size());
@@ -282,9 +293,10 @@ private:
             case LensDataField::Kind::Null: bind.buffer_type = MYSQL_TYPE_NULL; break;
             }
         }
-        return mysql_stmt_bind_param(m_statement, m_binds.data()) == 0;
+        return m_api.stmtBindParam(m_statement, m_binds.data()) == 0;
     }
 
+    const MariaDbLibrary &m_api;
     MYSQL *m_mysql;
     MYSQL_STMT *m_statement;
     bool m_nonBlocking = false;
@@ -421,7 +433,7 @@ private:
         const QString head = GetLensDataInsertHead(m_table.name, m_sf6Id);
         const QString row = LensDataRowPlaceholders(m_table.name, m_sf6Id);
         MYSQL *mysql = driverHandle<MYSQL>(m_connection, "st_mysql*");
-        const bool nonBlocking = mysql_options(mysql, MYSQL_OPT_NONBLOCK, nullptr) == 0;
+        const bool nonBlocking = loadedMariaDb(m_connection).options(mysql, MYSQL_OPT_NONBLOCK, nullptr) == 0;
         std::map<int, std::unique_ptr<MySqlStatement>> statements;
         std::array<BoundRows, 2> batches;
         int filling = 0;

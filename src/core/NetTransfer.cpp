@@ -1,6 +1,7 @@
 #include "NetTransfer.h"
 
 #include "Init.h"
+#include "SharedLibrary.h"
 #include "TIniFile.h"
 
 #include <QCoreApplication>
@@ -12,8 +13,6 @@
 #include <QStringList>
 
 #include <curl/curl.h>
-
-#include <dlfcn.h>
 
 using namespace Qt::StringLiterals;
 
@@ -50,39 +49,25 @@ struct CurlLibrary
     QString error;
 };
 
-template <typename Function>
-bool resolve(void *library, const char *name, Function &function)
-{
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    return function != nullptr;
-}
-
 // Loaded once for the whole process (thread-safe) and kept until its end.
 const CurlLibrary &curl()
 {
     static const CurlLibrary library = [] {
         // libcurl's library name (its interface version) since 7.16
-        constexpr const char *kFile = "libcurl.so.4";
-        CurlLibrary api;
-        void *handle = dlopen(kFile, RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            api.error = QString::fromLocal8Bit(dlerror());
+        CurlLibrary api
+            = LoadLibraryFunctions<CurlLibrary>("libcurl.so.4", [](SharedLibrary &library, CurlLibrary &api) {
+                  library.resolve("curl_global_init", api.globalInit);
+                  library.resolve("curl_easy_init", api.easyInit);
+                  library.resolve("curl_easy_cleanup", api.easyCleanup);
+                  library.resolve("curl_easy_setopt", api.easySetopt);
+                  library.resolve("curl_easy_perform", api.easyPerform);
+                  library.resolve("curl_easy_getinfo", api.easyGetinfo);
+                  library.resolve("curl_easy_strerror", api.easyStrerror);
+                  library.resolve("curl_slist_append", api.slistAppend);
+                  library.resolve("curl_slist_free_all", api.slistFreeAll);
+              });
+        if (!api.error.isEmpty())
             return api;
-        }
-        const bool complete = resolve(handle, "curl_global_init", api.globalInit)
-            && resolve(handle, "curl_easy_init", api.easyInit) && resolve(handle, "curl_easy_cleanup", api.easyCleanup)
-            && resolve(handle, "curl_easy_setopt", api.easySetopt)
-            && resolve(handle, "curl_easy_perform", api.easyPerform)
-            && resolve(handle, "curl_easy_getinfo", api.easyGetinfo)
-            && resolve(handle, "curl_easy_strerror", api.easyStrerror)
-            && resolve(handle, "curl_slist_append", api.slistAppend)
-            && resolve(handle, "curl_slist_free_all", api.slistFreeAll);
-        if (!complete) {
-            const QString missing = QString::fromLocal8Bit(dlerror());
-            api = CurlLibrary();
-            api.error = QString::fromLatin1(kFile) + u" lacks a function: "_s + missing;
-            return api;
-        }
         api.globalInit(CURL_GLOBAL_DEFAULT);
         return api;
     }();

@@ -9,7 +9,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
-#include <QPasswordDigestor>
+#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 #include <QStringList>
 
@@ -282,10 +282,30 @@ constexpr int kSaltBytes = 16;
 constexpr int kKeyBytes = 32;
 constexpr int kIterations = 50000;
 
+// PBKDF2 (RFC 8018) with HMAC-SHA256, on Qt Core's message authentication
+// code: Qt's own PBKDF2 lives in its network library, which the program
+// would otherwise load (with its Kerberos and proxy libraries) for it alone.
 QByteArray deriveKey(const QString &password, const QByteArray &salt)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, kIterations,
-                                              kKeyBytes);
+    QMessageAuthenticationCode mac(QCryptographicHash::Sha256, password.toUtf8());
+    QByteArray key;
+    for (quint32 block = 1; key.size() < kKeyBytes; ++block) {
+        const char index[4] = {char(block >> 24), char(block >> 16), char(block >> 8), char(block)};
+        mac.reset();
+        mac.addData(salt);
+        mac.addData(index, sizeof index);
+        QByteArray round = mac.result();
+        QByteArray sum = round;
+        for (int i = 1; i < kIterations; ++i) {
+            mac.reset();
+            mac.addData(round);
+            round = mac.result();
+            for (qsizetype j = 0; j < sum.size(); ++j)
+                sum[j] = char(sum[j] ^ round[j]);
+        }
+        key += sum;
+    }
+    return key.left(kKeyBytes);
 }
 
 } // namespace

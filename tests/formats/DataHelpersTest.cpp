@@ -261,3 +261,25 @@ TEST(HashPassword, SaltedDigestAndItsCheck)
     for (const QString &stored : foreign)
         EXPECT_FALSE(PasswordMatchesDigest(u"Preis2024"_s, stored)) << stored.toStdString();
 }
+
+// Digests stored by earlier versions of the program, and the standard's
+// own key derivation (Python's hashlib.pbkdf2_hmac, SHA-256, 50,000
+// rounds, salt 00 01 ... 0F) of the same passwords: a stored digest
+// still matches after the derivation's code changed.
+TEST(HashPassword, StoredDigestsStillMatch)
+{
+    const struct
+    {
+        QString password;
+        QString digest;
+    } cases[] = {
+        {u"Preis2024"_s,
+         u"PB2:000102030405060708090A0B0C0D0E0FA9F685D50D588CA2E01996F386E7734BAC90A42A56F8CDA1C336EE156AE7AADA"_s},
+        {u"Grüße"_s,
+         u"PB2:000102030405060708090A0B0C0D0E0F0CBE8ED938E5E1A27CE4604F602E2A32740FEF627573FEF72342D3409DC05DA0"_s},
+    };
+    for (const auto &c : cases) {
+        EXPECT_TRUE(PasswordMatchesDigest(c.password, c.digest)) << c.password.toStdString();
+        EXPECT_FALSE(PasswordMatchesDigest(c.password + u'x', c.digest)) << c.password.toStdString();
+    }
+}
