@@ -110,7 +110,6 @@ TEST_F(FormsMadeWhenShown, DesignerFormsSetUpLateShowWholeFromTheToolBar)
         {u"AdvGlowButton082", u"TWebConfig", u"RadioButton1", u"web-config-made-when-shown.png"},
         {u"AdvGlowButton141", u"TFavList", u"ListBox1", u"favourites-made-when-shown.png"},
         {u"AdvGlowButton062", u"TGlasinformation", u"ComboBox2", u"lens-information-made-when-shown.png"},
-        {u"AdvGlowButton041", u"TGlasberatung", u"ListBox1", u"lens-advisor-made-when-shown.png"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.dialog).toStdString());

@@ -55,7 +55,7 @@ LensFilterResult AppOrderEntryDialogs::LensFilter(const LensFilterFlags &current
 GlasberatungResult AppOrderEntryDialogs::Glasberatung(const GlasberatungRequest &request)
 {
     TGlasberatung *form = lensAdvisor ? lensAdvisor() : nullptr;
-    if (!form || !form->ensureWidgets())
+    if (!form)
         return {};
     form->Modus = 1;
     form->RSphaere->setText(request.RSphaere);

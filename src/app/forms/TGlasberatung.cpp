@@ -5,7 +5,6 @@
 #include "MessageBox.h"
 #include "TIniFile.h"
 #include "Translations.h"
-#include "WidgetsWhenShown.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -44,24 +43,6 @@ TGlasberatung::TGlasberatung(DbConnection &lensCatalogue, QWidget *parent)
     setObjectName(u"TGlasberatung"_s);
     resize(921, 523);
     setWindowTitle(u"Glasberater"_s);
-    m_widgets = new WidgetsWhenShown(this, [this] { makeWidgets(); });
-}
-
-bool TGlasberatung::ensureWidgets()
-{
-    return m_widgets->ensure();
-}
-
-void TGlasberatung::setVisible(bool visible)
-{
-    // before Qt's first showing, which then lays the widgets out
-    if (visible)
-        m_widgets->ensure();
-    QDialog::setVisible(visible);
-}
-
-void TGlasberatung::makeWidgets()
-{
     auto label = [this](const QString &name, const QString &text) {
         QLabel *l = named(new QLabel(text), name);
         m_labels.append(l);
@@ -161,8 +142,6 @@ void TGlasberatung::makeWidgets()
 
 void TGlasberatung::GetTranslations()
 {
-    if (!m_widgets->ensure())
-        return;
     setWindowTitle(tr_(u"ADVISOR_CAPTION"_s));
     for (QLabel *l : std::as_const(m_labels)) {
         const QString name = l->objectName();
@@ -190,10 +169,6 @@ void TGlasberatung::GetTranslations()
 
 void TGlasberatung::showEvent(QShowEvent *event)
 {
-    if (!m_widgets->ensure()) {
-        QDialog::showEvent(event);
-        return;
-    }
     GetTranslations();
     SelectedProdukt.clear();
     SelectedDurchmesser.clear();
@@ -238,8 +213,6 @@ LensAdvisor::Eye TGlasberatung::eye(bool right) const
 
 void TGlasberatung::MaterialChange()
 {
-    if (!m_widgets->ensure())
-        return;
     const int material = Material->currentText() == tr_(u"ADVISOR_CB0102"_s) ? 2 : 1;
     Glasindex->clear();
     try {
@@ -252,8 +225,6 @@ void TGlasberatung::MaterialChange()
 
 void TGlasberatung::BitBtn1Click()
 {
-    if (!m_widgets->ensure())
-        return;
     for (QLineEdit *e : {RSphaere, RZylinder, RAddition, LSphaere, LZylinder, LAddition})
         e->setText(LensAdvisor::FormatPower(e->text()));
     ListBox1->clear();
@@ -285,8 +256,6 @@ void TGlasberatung::fitToLines(QListWidget *list)
 
 void TGlasberatung::ListBox1Click()
 {
-    if (!m_widgets->ensure())
-        return;
     const QListWidgetItem *item = ListBox1->currentItem();
     if (!item)
         return;
@@ -311,8 +280,6 @@ void TGlasberatung::ListBox1Click()
 
 void TGlasberatung::ListBox2Click()
 {
-    if (!m_widgets->ensure())
-        return;
     const QListWidgetItem *product = ListBox1->currentItem();
     const QListWidgetItem *line = ListBox2->currentItem();
     if (!product || !line)
@@ -335,8 +302,6 @@ void TGlasberatung::ListBox2Click()
 
 void TGlasberatung::ListBox2DblClick()
 {
-    if (!m_widgets->ensure())
-        return;
     const QListWidgetItem *product = ListBox1->currentItem();
     const QListWidgetItem *line = ListBox2->currentItem();
     if (!product || !line)
