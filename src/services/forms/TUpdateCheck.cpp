@@ -158,7 +158,7 @@ void TUpdateCheck::reject()
 
 bool TUpdateCheck::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui->Image1 && watched && event->type() == QEvent::MouseButtonRelease
+    if (watched == ui->Image1 && event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         Image1Click();
         return true;
