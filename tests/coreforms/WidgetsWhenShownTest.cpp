@@ -104,6 +104,28 @@ TEST(WidgetsWhenShown, AreMadeWhenTheFormsCodeAsksBeforeTheShow)
     EXPECT_TRUE(form.edit->isVisible());
 }
 
+// A maker that sizes the form as a designer form does: a size the caller
+// gave the form before its widgets existed holds, as it did when the
+// designer form was set up with the form; without one the maker's holds.
+TEST(WidgetsWhenShown, ASizeGivenBeforeTheWidgetsHoldsOverTheMakersOwn)
+{
+    const auto sizedLater = [](QDialog &form) {
+        return new WidgetsWhenShown(&form, [&form] {
+            new QVBoxLayout(&form);
+            form.resize(320, 200); // as setupUi sets the designer form's geometry
+        });
+    };
+    QDialog resized;
+    WidgetsWhenShown *widgets = sizedLater(resized);
+    resized.resize(480, 300);
+    ASSERT_TRUE(widgets->ensure());
+    EXPECT_EQ(resized.size(), QSize(480, 300));
+
+    QDialog asDesigned;
+    ASSERT_TRUE(sizedLater(asDesigned)->ensure());
+    EXPECT_EQ(asDesigned.size(), QSize(320, 200));
+}
+
 // Widgets that cannot be made: the operator is told once what failed, the
 // form shows the message in their place, its handlers go on without them,
 // and the program's other windows keep working.

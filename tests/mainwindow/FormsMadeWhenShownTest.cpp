@@ -12,8 +12,16 @@
 #include "TORVEX.h"
 #include "THauptform.h"
 #include "TValuePicker.h"
+#include "TFassungssuche.h"
+#include "TMakeCF.h"
+#include "TOnlineVali.h"
+#include "TShapeDB.h"
+#include "TUpdateCheck.h"
+#include "TWebConfig.h"
 
 #include <QApplication>
+#include <QRadioButton>
+#include <QTimer>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QLineEdit>
@@ -99,6 +107,9 @@ TEST_F(FormsMadeWhenShown, DesignerFormsSetUpLateShowWholeFromTheToolBar)
         {u"AdvGlowButton042", u"FrameDB", u"ListBox1", u"framedb-made-when-shown.png"},
         {u"AdvGlowButton131", u"TTANInfos", u"TANTree", u"tan-information-made-when-shown.png"},
         {u"AdvGlowButton091", u"PeripherieConfig", u"Modell", u"peripherals-made-when-shown.png"},
+        {u"AdvGlowButton082", u"TWebConfig", u"RadioButton1", u"web-config-made-when-shown.png"},
+        {u"AdvGlowButton141", u"TFavList", u"ListBox1", u"favourites-made-when-shown.png"},
+        {u"AdvGlowButton062", u"TGlasinformation", u"ComboBox2", u"lens-information-made-when-shown.png"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QString::fromUtf16(c.dialog).toStdString());
@@ -117,6 +128,76 @@ TEST_F(FormsMadeWhenShown, DesignerFormsSetUpLateShowWholeFromTheToolBar)
         Hauptform->button(QString::fromUtf16(c.button))->click();
         EXPECT_TRUE(*shown);
     }
+}
+
+// The order entry's dialogs whose widgets are made late: none is made by
+// the start, and each is whole at its first showing.
+TEST_F(FormsMadeWhenShown, TheOrderEntrysDialogsAreMadeWithTheirFirstShowing)
+{
+    QCoreApplication::sendPostedEvents(); // the program's event loop has run
+    QCoreApplication::processEvents();
+    struct Case
+    {
+        QDialog *dialog;
+        const char16_t *control; // one of its widgets
+        const char16_t *screenshot;
+    };
+    const Case cases[] = {
+        {ShapeDB, u"ListBox1", u"shape-db-made-when-shown.png"},
+        {Fassungssuche, u"Ergebnisse", u"frame-search-made-when-shown.png"},
+        {OnlineVali, u"Memo1", u"online-validation-made-when-shown.png"},
+        {MakeCFDialog, u"TreeView1", nullptr},
+        {UpdateCheckWindow, u"Btn01", nullptr},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(c.dialog);
+        SCOPED_TRACE(c.dialog->objectName().toStdString());
+        EXPECT_EQ(c.dialog->findChild<QWidget *>(QString::fromUtf16(c.control)), nullptr)
+            << "not made by the program's start";
+    }
+    // the dialogs that show without the supplier's services (the convert
+    // dialog and the update check have tests of their own with them)
+    for (const Case &c : cases) {
+        if (!c.screenshot)
+            continue;
+        SCOPED_TRACE(c.dialog->objectName().toStdString());
+        QDialog *dialog = c.dialog;
+        const QString control = QString::fromUtf16(c.control);
+        const QString screenshot = QString::fromUtf16(c.screenshot);
+        auto shown = std::make_shared<bool>(false);
+        whenModal(dialog, [dialog, control, shown, screenshot] {
+            QWidget *widget = dialog->findChild<QWidget *>(control);
+            *shown = widget && widget->isVisible();
+            saveScreenshot(dialog, artifactPath(screenshot));
+            dialog->reject();
+        });
+        dialog->exec();
+        EXPECT_TRUE(*shown);
+    }
+    OnlineVali->Timer1->stop(); // the validation its showing starts is not this test's
+
+}
+
+// A handler called before the form was ever shown works as when the form's
+// widgets were made with it: they are made for it on the way.
+TEST_F(FormsMadeWhenShown, HandlersCalledBeforeTheFirstShowingWorkAsAfter)
+{
+    Fassungssuche->Selected = u"Bella"_s;
+    Fassungssuche->AbbruchClick();
+    EXPECT_EQ(Fassungssuche->Selected, u"CANCEL"_s);
+    Fassungssuche->Selected.clear();
+    Fassungssuche->OKClick();
+    EXPECT_EQ(Fassungssuche->Selected, QString()) << "nothing chosen in the empty result list";
+
+    // the designer form's fields as they stand (direct connection, no
+    // proxy, active FTP) are stored, as when its widgets were made with it
+    Init::IniFile->WriteString(u"MAIN"_s, u"WebDial"_s, u"DIAL"_s);
+    Init::IniFile->WriteString(u"MAIN"_s, u"FTPMode"_s, u"Passive"_s);
+    WebConfig->OKClick();
+    EXPECT_EQ(Init::IniFile->ReadString(u"MAIN"_s, u"WebDial"_s, QString()), u"DIRECT"_s);
+    EXPECT_EQ(Init::IniFile->ReadString(u"MAIN"_s, u"FTPMode"_s, QString()), u"Active"_s);
+    EXPECT_TRUE(WebConfig->findChild<QRadioButton *>(u"RadioButton1"_s)) << "made for the handler";
+    EXPECT_FALSE(WebConfig->isVisible());
 }
 
 } // namespace

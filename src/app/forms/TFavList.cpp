@@ -6,6 +6,7 @@
 #include "MessageBox.h"
 #include "StartupLists.h"
 #include "Translations.h"
+#include "WidgetsWhenShown.h"
 
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -21,6 +22,19 @@ TFavList::TFavList(DbConnection &lensCatalogue, QWidget *parent)
     setObjectName(u"TFavList"_s);
     setWindowTitle(u"Favoriten"_s);
     resize(948, 466);
+    m_widgets = new WidgetsWhenShown(this, [this] { makeWidgets(); });
+}
+
+void TFavList::setVisible(bool visible)
+{
+    // before Qt's first showing, which then lays the widgets out
+    if (visible)
+        m_widgets->ensure();
+    QDialog::setVisible(visible);
+}
+
+void TFavList::makeWidgets()
+{
     ListBox1 = new QListWidget;
     ListBox1->setObjectName(u"ListBox1"_s);
     ListBox2 = new QListWidget;
@@ -67,6 +81,8 @@ TFavList::TFavList(DbConnection &lensCatalogue, QWidget *parent)
 
 void TFavList::GetTranslations()
 {
+    if (!m_widgets->ensure())
+        return;
     setWindowTitle(GetTranslation(u"FAVLIST_CAPTION"_s));
     FavSave->setText(GetTranslation(u"FAVLIST_BT01"_s));
     FavCancel->setText(GetTranslation(u"FAVLIST_BT02"_s));
@@ -76,6 +92,10 @@ void TFavList::GetTranslations()
 
 void TFavList::showEvent(QShowEvent *event)
 {
+    if (!m_widgets->ensure()) {
+        QDialog::showEvent(event);
+        return;
+    }
     GetTranslations();
     ListBox1->clear();
     ListBox2->clear();
@@ -90,6 +110,8 @@ void TFavList::showEvent(QShowEvent *event)
 
 void TFavList::FavAddClick()
 {
+    if (!m_widgets->ensure())
+        return;
     // What the operator chose is the highlighted item: the list's focus
     // alone gives it a current item without choosing one.
     const QList<QListWidgetItem *> chosen = ListBox1->selectedItems();
@@ -100,11 +122,15 @@ void TFavList::FavAddClick()
 
 void TFavList::FavRenoveClick()
 {
+    if (!m_widgets->ensure())
+        return;
     qDeleteAll(ListBox2->selectedItems());
 }
 
 void TFavList::move(int delta)
 {
+    if (!m_widgets->ensure())
+        return;
     const QListWidgetItem *current = ListBox2->currentItem();
     const int row = current && current->isSelected() ? ListBox2->currentRow() : -1;
     const int target = row + delta;
@@ -127,6 +153,8 @@ void TFavList::FavDownClick()
 
 void TFavList::FavSaveClick()
 {
+    if (!m_widgets->ensure())
+        return;
     QStringList items;
     for (int i = 0; i < ListBox2->count(); ++i)
         items.append(ListBox2->item(i)->text());

@@ -5,6 +5,7 @@
 class DbConnection;
 class QListWidget;
 class QPushButton;
+class WidgetsWhenShown;
 
 // The favourite lens products: every product of the catalogue on the left,
 // the favourites in their order on the right. Saving writes FAVLIST.TXT of
@@ -17,8 +18,10 @@ class TFavList : public QDialog
 public:
     explicit TFavList(DbConnection &lensCatalogue, QWidget *parent = nullptr);
 
-    QListWidget *ListBox1, *ListBox2;
-    QPushButton *FavAdd, *FavRenove, *FavUp, *FavDown, *FavSave, *FavCancel;
+    // made when the dialog is first shown; null until then
+    QListWidget *ListBox1 = nullptr, *ListBox2 = nullptr;
+    QPushButton *FavAdd = nullptr, *FavRenove = nullptr, *FavUp = nullptr, *FavDown = nullptr, *FavSave = nullptr,
+                *FavCancel = nullptr;
 
     void GetTranslations();
     void FavAddClick();
@@ -29,11 +32,15 @@ public:
     // the operator and the dialog stays open with its list.
     void FavSaveClick();
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void makeWidgets();
     void move(int delta);
 
     DbConnection &m_catalogue;
+    WidgetsWhenShown *m_widgets;
 };

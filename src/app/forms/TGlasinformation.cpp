@@ -5,6 +5,7 @@
 #include "Init.h"
 #include "MessageBox.h"
 #include "Translations.h"
+#include "WidgetsWhenShown.h"
 
 #include <QComboBox>
 #include <QFontDatabase>
@@ -61,6 +62,20 @@ TGlasinformation::TGlasinformation(DbConnection &lensCatalogue, QWidget *parent)
 {
     setObjectName(u"TGlasinformation"_s);
     setWindowTitle(u"Glasinformation"_s);
+    resize(1040, 680);
+    m_widgets = new WidgetsWhenShown(this, [this] { makeWidgets(); });
+}
+
+void TGlasinformation::setVisible(bool visible)
+{
+    // before Qt's first showing, which then lays the widgets out
+    if (visible)
+        m_widgets->ensure();
+    QDialog::setVisible(visible);
+}
+
+void TGlasinformation::makeWidgets()
+{
     Label001 = label(u"Label001"_s);
     Label002 = label(u"Label002"_s);
     Label003 = label(u"Label003"_s);
@@ -165,7 +180,6 @@ TGlasinformation::TGlasinformation(DbConnection &lensCatalogue, QWidget *parent)
     layout->addWidget(Label013);
     layout->addWidget(Memo1, 1);
     layout->addLayout(lists, 2);
-    resize(1040, 680);
 
     connect(ComboBox1, &QComboBox::currentTextChanged, this, &TGlasinformation::ComboBox1Change);
     connect(BitBtn1, &QPushButton::clicked, this, &TGlasinformation::BitBtn1Click);
@@ -174,6 +188,8 @@ TGlasinformation::TGlasinformation(DbConnection &lensCatalogue, QWidget *parent)
 
 void TGlasinformation::GetTranslations()
 {
+    if (!m_widgets->ensure())
+        return;
     setWindowTitle(GetTranslation(u"LENSINFO_CAPTION"_s));
     QLabel *labels[] = {Label001, Label002, Label003, Label004, Label005, Label006, Label007, Label008,
                         Label009, Label010, Label011, Label012, Label013, Label014, Label015};
@@ -185,6 +201,10 @@ void TGlasinformation::GetTranslations()
 
 void TGlasinformation::showEvent(QShowEvent *event)
 {
+    if (!m_widgets->ensure()) {
+        QDialog::showEvent(event);
+        return;
+    }
     GetTranslations();
     const QSignalBlocker blocker(ComboBox1);
     ComboBox1->clear();
@@ -196,6 +216,8 @@ void TGlasinformation::showEvent(QShowEvent *event)
 
 void TGlasinformation::ComboBox1Change()
 {
+    if (!m_widgets->ensure())
+        return;
     if (!LensInformation::IsBrandConfiguration(ComboBox1->currentText()))
         return;
     Label003->setText(GetTranslation(u"LENSINFO_LBL003"_s));
@@ -210,6 +232,8 @@ void TGlasinformation::ComboBox1Change()
 
 void TGlasinformation::BitBtn1Click()
 {
+    if (!m_widgets->ensure())
+        return;
     Memo1->clear();
     Memo2->clear();
     try {
@@ -237,6 +261,8 @@ void TGlasinformation::BitBtn1Click()
 
 void TGlasinformation::BitBtn2Click()
 {
+    if (!m_widgets->ensure())
+        return;
     Memo2->clear();
     try {
         showLines(Memo2, m_information.Prices(Code1->text(), ComboBox3->currentText(),

@@ -11,10 +11,12 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class WidgetsWhenShown;
 
 // The catalogue data of one lens product: master data, power ranges per
 // diameter, prices per group for a diameter, and the coatings that can or
-// cannot be combined with it. It reads the lens catalogue only.
+// cannot be combined with it. It reads the lens catalogue only. Its widgets
+// are made when it is first shown; until then its widget fields are null.
 class TGlasinformation : public QDialog
 {
     Q_OBJECT
@@ -22,13 +24,17 @@ class TGlasinformation : public QDialog
 public:
     explicit TGlasinformation(DbConnection &lensCatalogue, QWidget *parent = nullptr);
 
-    QLabel *Label001, *Label002, *Label003, *Label004, *Label005, *Label006, *Label007, *Label008, *Label009,
-        *Label010, *Label011, *Label012, *Label013, *Label014, *Label015;
-    QComboBox *ComboBox1, *ComboBox2, *ComboBox3;
-    QPushButton *BitBtn1, *BitBtn2;
-    QGroupBox *GroupBox1;
-    QLineEdit *Code1, *Code2, *Bezeichnun, *Typ1, *Typ2, *Material, *Index, *Gewicht, *Asph, *Faerbig;
-    QPlainTextEdit *Memo1, *Memo2, *Memo3;
+    QLabel *Label001 = nullptr, *Label002 = nullptr, *Label003 = nullptr, *Label004 = nullptr, *Label005 = nullptr,
+           *Label006 = nullptr, *Label007 = nullptr, *Label008 = nullptr, *Label009 = nullptr, *Label010 = nullptr,
+           *Label011 = nullptr, *Label012 = nullptr, *Label013 = nullptr, *Label014 = nullptr, *Label015 = nullptr;
+    QComboBox *ComboBox1 = nullptr, *ComboBox2 = nullptr, *ComboBox3 = nullptr;
+    QPushButton *BitBtn1 = nullptr, *BitBtn2 = nullptr;
+    QGroupBox *GroupBox1 = nullptr;
+    QLineEdit *Code1 = nullptr, *Code2 = nullptr, *Bezeichnun = nullptr, *Typ1 = nullptr, *Typ2 = nullptr,
+              *Material = nullptr, *Index = nullptr, *Gewicht = nullptr, *Asph = nullptr, *Faerbig = nullptr;
+    QPlainTextEdit *Memo1 = nullptr, *Memo2 = nullptr, *Memo3 = nullptr;
+
+    void setVisible(bool visible) override;
 
     void GetTranslations();
     void ComboBox1Change();
@@ -39,7 +45,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void makeWidgets();
     void showBeginning();
 
     LensInformation m_information;
+    WidgetsWhenShown *m_widgets;
 };

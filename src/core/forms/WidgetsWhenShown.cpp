@@ -28,8 +28,13 @@ bool WidgetsWhenShown::ensure()
         return m_state == State::Made;
     m_state = State::Making;
     m_form->removeEventFilter(this);
+    // a size the form's caller gave it before holds over the designer form's
+    const bool resized = m_form->testAttribute(Qt::WA_Resized);
+    const QSize size = m_form->size();
     try {
         m_make();
+        if (resized)
+            m_form->resize(size);
         m_state = State::Made;
     } catch (const std::exception &error) {
         fail(QString::fromLocal8Bit(error.what()));

@@ -17,7 +17,8 @@ class QWidget;
 //
 // A maker that sizes the form (a designer form's setupUi): the form calls
 // ensure() from its setVisible(true), before Qt's first showing, which would
-// otherwise size the form anew after polishing it.
+// otherwise size the form anew after polishing it. A size the form's caller
+// gave it before the widgets were made holds over the maker's.
 //
 // When the widgets cannot be made (the maker throws), the operator is told
 // once, the form shows that message in their place, and the form and the

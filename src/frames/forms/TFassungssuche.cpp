@@ -5,6 +5,7 @@
 #include "Init.h"
 #include "StartupLists.h"
 #include "Translations.h"
+#include "WidgetsWhenShown.h"
 
 #include <QShowEvent>
 
@@ -35,17 +36,28 @@ TFassungssuche::TFassungssuche(QWidget *parent)
     : QDialog(parent)
     , ui(std::make_unique<Ui::TFassungssuche>())
 {
-    ui->setupUi(this);
-    connect(ui->FassungslieferantCB, &QComboBox::textActivated, this, &TFassungssuche::FassungslieferantCBChange);
-    connect(ui->FassungsmodellCB, &QComboBox::textActivated, this, &TFassungssuche::FassungsmodellCBChange);
-    connect(ui->FassungsgroesseCB, &QComboBox::textActivated, this, &TFassungssuche::FassungsgroesseCBChange);
-    connect(ui->FassungszusatzCB, &QComboBox::textActivated, this, &TFassungssuche::FassungsgroesseCBChange);
-    connect(ui->OK, &QPushButton::clicked, this, &TFassungssuche::OKClick);
-    connect(ui->Abbruch, &QPushButton::clicked, this, &TFassungssuche::AbbruchClick);
-    connect(ui->Ergebnisse, &QListWidget::itemDoubleClicked, this, &TFassungssuche::ErgebnisseDblClick);
+    setObjectName(u"Fassungssuche"_s);
+    m_widgets = new WidgetsWhenShown(this, [this] {
+        ui->setupUi(this);
+        connect(ui->FassungslieferantCB, &QComboBox::textActivated, this, &TFassungssuche::FassungslieferantCBChange);
+        connect(ui->FassungsmodellCB, &QComboBox::textActivated, this, &TFassungssuche::FassungsmodellCBChange);
+        connect(ui->FassungsgroesseCB, &QComboBox::textActivated, this, &TFassungssuche::FassungsgroesseCBChange);
+        connect(ui->FassungszusatzCB, &QComboBox::textActivated, this, &TFassungssuche::FassungsgroesseCBChange);
+        connect(ui->OK, &QPushButton::clicked, this, &TFassungssuche::OKClick);
+        connect(ui->Abbruch, &QPushButton::clicked, this, &TFassungssuche::AbbruchClick);
+        connect(ui->Ergebnisse, &QListWidget::itemDoubleClicked, this, &TFassungssuche::ErgebnisseDblClick);
+    });
 }
 
 TFassungssuche::~TFassungssuche() = default;
+
+void TFassungssuche::setVisible(bool visible)
+{
+    // before Qt's first showing, which keeps the designer form's size then
+    if (visible)
+        m_widgets->ensure();
+    QDialog::setVisible(visible);
+}
 
 std::array<QComboBox *, 4> TFassungssuche::filterBoxes() const
 {
@@ -54,6 +66,8 @@ std::array<QComboBox *, 4> TFassungssuche::filterBoxes() const
 
 void TFassungssuche::GetTranslations()
 {
+    if (!m_widgets->ensure())
+        return;
     setWindowTitle(GetTranslation(u"DRILLSEARCH_CAPTION"_s));
     SetTranslatedTexts(this, {{u"Label1"_s, u"DRILLSEARCH_LBL001"_s},
                               {u"Label2"_s, u"DRILLSEARCH_LBL002"_s},
@@ -72,6 +86,8 @@ void TFassungssuche::showEvent(QShowEvent *event)
 
 void TFassungssuche::FormShow()
 {
+    if (!m_widgets->ensure())
+        return;
     if (m_loaded)
         return;
     GetTranslations();
@@ -96,6 +112,8 @@ void TFassungssuche::FormShow()
 
 void TFassungssuche::Fassungssuche()
 {
+    if (!m_widgets->ensure())
+        return;
     const auto boxes = filterBoxes();
     DrillFrameFilters filters;
     for (std::size_t f = 0; f < boxes.size(); ++f) {
@@ -117,6 +135,8 @@ void TFassungssuche::Fassungssuche()
 
 void TFassungssuche::FassungslieferantCBChange()
 {
+    if (!m_widgets->ensure())
+        return;
     showText(ui->FassungsmodellCB, QString());
     showText(ui->FassungsgroesseCB, QString());
     Fassungssuche();
@@ -134,6 +154,10 @@ void TFassungssuche::FassungsgroesseCBChange()
 
 void TFassungssuche::OKClick()
 {
+    if (!m_widgets->ensure()) {
+        reject();
+        return;
+    }
     if (const QListWidgetItem *item = ui->Ergebnisse->currentItem(); item && item->isSelected())
         Selected = item->text();
     accept();

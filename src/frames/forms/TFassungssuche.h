@@ -7,6 +7,7 @@
 #include <memory>
 
 class QComboBox;
+class WidgetsWhenShown;
 namespace Ui {
 class TFassungssuche;
 }
@@ -38,6 +39,8 @@ public:
 
     const DrillFrameTable &table() const { return m_table; }
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -48,4 +51,5 @@ private:
     std::unique_ptr<Ui::TFassungssuche> ui;
     DrillFrameTable m_table;
     bool m_loaded = false;
+    WidgetsWhenShown *m_widgets;
 };

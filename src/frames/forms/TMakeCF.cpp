@@ -2,6 +2,7 @@
 
 #include "MessageBox.h"
 #include "Translations.h"
+#include "WidgetsWhenShown.h"
 #include "ui_TMakeCF.h"
 
 #include <QImageReader>
@@ -32,22 +33,33 @@ TMakeCF::TMakeCF(CompleteFrameCatalogue catalogue, QWidget *parent)
     , ui(std::make_unique<Ui::TMakeCF>())
     , m_logic(std::move(catalogue), dialogHooks())
 {
-    ui->setupUi(this);
     setObjectName(u"MakeCF"_s);
-    connect(ui->BitBtn1, &QToolButton::clicked, this, [this] { BitBtn1Click(); });
-    connect(ui->CBQuickSelect->lineEdit(), &QLineEdit::editingFinished, this, [this] { CBQuickSelectExit(); });
-    connect(ui->TreeView1, &QTreeWidget::currentItemChanged, this, [this] { TreeView1Change(); });
-    connect(ui->TreeView2, &QTreeWidget::currentItemChanged, this, [this] { TreeView2Change(); });
-    connect(ui->BTFrameAvail, &QPushButton::clicked, this, [this] { BTFrameAvailClick(); });
-    connect(ui->BTContinueCF, &QPushButton::clicked, this, [this] { BTContinueCFClick(); });
+    m_widgets = new WidgetsWhenShown(this, [this] {
+        ui->setupUi(this);
+        connect(ui->BitBtn1, &QToolButton::clicked, this, [this] { BitBtn1Click(); });
+        connect(ui->CBQuickSelect->lineEdit(), &QLineEdit::editingFinished, this, [this] { CBQuickSelectExit(); });
+        connect(ui->TreeView1, &QTreeWidget::currentItemChanged, this, [this] { TreeView1Change(); });
+        connect(ui->TreeView2, &QTreeWidget::currentItemChanged, this, [this] { TreeView2Change(); });
+        connect(ui->BTFrameAvail, &QPushButton::clicked, this, [this] { BTFrameAvailClick(); });
+        connect(ui->BTContinueCF, &QPushButton::clicked, this, [this] { BTContinueCFClick(); });
+    });
 }
 
 TMakeCF::~TMakeCF() = default;
 
+void TMakeCF::setVisible(bool visible)
+{
+    // before Qt's first showing, which keeps the designer form's size then
+    if (visible)
+        m_widgets->ensure();
+    QDialog::setVisible(visible);
+}
+
 void TMakeCF::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    FormShow();
+    if (m_widgets->ensure())
+        FormShow();
 }
 
 void TMakeCF::FormShow()
@@ -59,6 +71,8 @@ void TMakeCF::FormShow()
 
 void TMakeCF::GetTranslations()
 {
+    if (!m_widgets->ensure())
+        return;
     setWindowTitle(GetTranslation(u"MAKECF_CAPTION"_s));
     ui->Panel12->setText(GetTranslation(u"INPUT_LBL111"_s));
     ui->Panel15->setText(GetTranslation(u"INPUT_LBL112"_s));
@@ -76,6 +90,8 @@ void TMakeCF::GetTranslations()
 
 void TMakeCF::LoadCFList()
 {
+    if (!m_widgets->ensure())
+        return;
     // the logic has loaded the list already when the dialog is shown
     m_filling = true;
     ui->TreeView1->setVisible(false);

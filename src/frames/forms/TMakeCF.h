@@ -7,6 +7,7 @@
 #include <memory>
 
 class QTreeWidget;
+class WidgetsWhenShown;
 namespace Ui {
 class TMakeCF;
 }
@@ -15,7 +16,8 @@ class TMakeCF;
 // order: the frame catalogue, the chosen frame's data and picture, the
 // glazing offers for the order's lens code. Its steps and public fields are
 // those of MakeCF (logic()); the caller sets LensCode, shows the dialog and
-// reads the results only when CFSF6id is not empty afterwards.
+// reads the results only when CFSF6id is not empty afterwards. Its designer
+// form is set up when it is first shown.
 class TMakeCF : public QDialog
 {
     Q_OBJECT
@@ -28,6 +30,8 @@ public:
 
     void GetTranslations();
     void LoadCFList();
+
+    void setVisible(bool visible) override;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -48,4 +52,5 @@ private:
     std::unique_ptr<Ui::TMakeCF> ui;
     MakeCF m_logic;
     bool m_filling = false;
+    WidgetsWhenShown *m_widgets;
 };

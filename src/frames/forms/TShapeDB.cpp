@@ -6,6 +6,7 @@
 #include "MessageBox.h"
 #include "TIniFile.h"
 #include "Translations.h"
+#include "WidgetsWhenShown.h"
 
 #include <QPixmap>
 #include <QShowEvent>
@@ -20,17 +21,30 @@ TShapeDB::TShapeDB(const TIniFile *ini, std::function<FrameStore()> store, QWidg
     , m_store(m_makeStore())
     , m_image(400, 260, QImage::Format_RGB32)
 {
-    ui->setupUi(this);
-    connect(ui->ListBox1, &QListWidget::itemClicked, this, &TShapeDB::ListBox1Click);
-    connect(ui->TrackBar1, &QSlider::valueChanged, this, &TShapeDB::Rechnen);
-    connect(ui->Uebernehmen, &QPushButton::clicked, this, &TShapeDB::UebernehmenClick);
-    connect(ui->Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    setObjectName(u"ShapeDB"_s);
+    m_widgets = new WidgetsWhenShown(this, [this] {
+        ui->setupUi(this);
+        connect(ui->ListBox1, &QListWidget::itemClicked, this, &TShapeDB::ListBox1Click);
+        connect(ui->TrackBar1, &QSlider::valueChanged, this, &TShapeDB::Rechnen);
+        connect(ui->Uebernehmen, &QPushButton::clicked, this, &TShapeDB::UebernehmenClick);
+        connect(ui->Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    });
 }
 
 TShapeDB::~TShapeDB() = default;
 
+void TShapeDB::setVisible(bool visible)
+{
+    // before Qt's first showing, which keeps the designer form's size then
+    if (visible)
+        m_widgets->ensure();
+    QDialog::setVisible(visible);
+}
+
 void TShapeDB::GetTranslations()
 {
+    if (!m_widgets->ensure())
+        return;
     setWindowTitle(GetTranslation(u"SHAPEDB_CAPTION"_s));
     SetTranslatedTexts(this,
         { { u"Uebernehmen"_s, u"SHAPEDB_BTN01"_s }, { u"Cancel"_s, u"SHAPEDB_BTN02"_s },
@@ -49,6 +63,8 @@ void TShapeDB::showEvent(QShowEvent *event)
 
 void TShapeDB::FormShow()
 {
+    if (!m_widgets->ensure())
+        return;
     GetTranslations();
     ui->ListBox1->clear();
     m_store = m_makeStore();
@@ -76,6 +92,8 @@ void TShapeDB::showValues()
 
 void TShapeDB::ListBox1Click()
 {
+    if (!m_widgets->ensure())
+        return;
     const QListWidgetItem *item = ui->ListBox1->currentItem();
     if (!item)
         return;
@@ -97,6 +115,8 @@ void TShapeDB::ListBox1Click()
 
 void TShapeDB::Rechnen()
 {
+    if (!m_widgets->ensure())
+        return;
     DrawSupplierShape(m_image, m_shapeDataOMA, StrToFloatSafe(ui->EdBoxingA->text()),
         StrToFloatSafe(ui->EdBoxingB->text()), StrToFloatSafe(ui->EdBoxingSteg->text()), ui->TrackBar1->value());
     ui->Image1->setPixmap(QPixmap::fromImage(m_image));
@@ -104,6 +124,8 @@ void TShapeDB::Rechnen()
 
 void TShapeDB::UebernehmenClick()
 {
+    if (!m_widgets->ensure())
+        return;
     if (m_shapeDataOMA.isEmpty()) {
         accept();
         return;

@@ -10,6 +10,7 @@
 #include <memory>
 
 class TIniFile;
+class WidgetsWhenShown;
 namespace Ui {
 class TShapeDB;
 }
@@ -40,6 +41,8 @@ public:
     void Rechnen();
     const QImage &drawing() const { return m_image; }
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -53,4 +56,5 @@ private:
     FrameStore m_store;
     QString m_shapeDataOMA;
     QImage m_image;
+    WidgetsWhenShown *m_widgets;
 };

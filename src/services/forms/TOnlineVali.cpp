@@ -2,6 +2,7 @@
 
 #include "StepMarks.h"
 #include "Translations.h"
+#include "WidgetsWhenShown.h"
 #include "ui_TOnlineVali.h"
 
 #include <QCoreApplication>
@@ -14,25 +15,38 @@ TOnlineVali::TOnlineVali(QWidget *parent)
     , Timer1(new QTimer(this))
     , ui(std::make_unique<Ui::TOnlineVali>())
 {
-    ui->setupUi(this);
+    setObjectName(u"TOnlineVali"_s);
     Timer1->setObjectName(u"Timer1"_s);
     Timer1->setInterval(500);
     Timer1->setSingleShot(true);
-    for (QLabel *mark : { ui->ImgOK01, ui->ImgOK02, ui->ImgOK03, ui->ImgNOK01, ui->ImgNOK02, ui->ImgNOK03 }) {
-        const bool ok = mark->objectName().startsWith(u"ImgOK"_s);
-        mark->setPixmap(StepMarkPicture(ok));
-        QSizePolicy policy = mark->sizePolicy();
-        policy.setRetainSizeWhenHidden(true);
-        mark->setSizePolicy(policy);
-    }
     connect(Timer1, &QTimer::timeout, this, &TOnlineVali::Timer1Timer);
+    m_widgets = new WidgetsWhenShown(this, [this] {
+        ui->setupUi(this);
+        for (QLabel *mark : { ui->ImgOK01, ui->ImgOK02, ui->ImgOK03, ui->ImgNOK01, ui->ImgNOK02, ui->ImgNOK03 }) {
+            const bool ok = mark->objectName().startsWith(u"ImgOK"_s);
+            mark->setPixmap(StepMarkPicture(ok));
+            QSizePolicy policy = mark->sizePolicy();
+            policy.setRetainSizeWhenHidden(true);
+            mark->setSizePolicy(policy);
+        }
+    });
 }
 
 TOnlineVali::~TOnlineVali() = default;
 
+void TOnlineVali::setVisible(bool visible)
+{
+    // before Qt's first showing, which keeps the designer form's size then
+    if (visible)
+        m_widgets->ensure();
+    QDialog::setVisible(visible);
+}
+
 void TOnlineVali::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    if (!m_widgets->ensure())
+        return;
     setWindowTitle(GetTranslation(u"ONLVALI_CAPTION"_s));
     ui->LBCheck01->setText(GetTranslation(u"ONLVALI_LABEL1"_s));
     ui->LBCheck02->setText(GetTranslation(u"ONLVALI_LABEL2"_s));
@@ -45,6 +59,8 @@ void TOnlineVali::showEvent(QShowEvent *event)
 void TOnlineVali::Timer1Timer()
 {
     Timer1->stop();
+    if (!m_widgets->ensure())
+        return;
     OnlineValidation(*this).run(m_build ? m_build : [] { return QString(); });
 }
 

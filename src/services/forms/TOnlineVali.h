@@ -8,6 +8,7 @@
 #include <memory>
 
 class QTimer;
+class WidgetsWhenShown;
 
 namespace Ui {
 class TOnlineVali;
@@ -29,6 +30,8 @@ public:
 
     QTimer *Timer1;
 
+    void setVisible(bool visible) override;
+
 public slots:
     void Timer1Timer();
 
@@ -43,4 +46,5 @@ private:
 
     std::unique_ptr<Ui::TOnlineVali> ui;
     std::function<QString()> m_build;
+    WidgetsWhenShown *m_widgets;
 };

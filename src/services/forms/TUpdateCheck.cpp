@@ -6,6 +6,7 @@
 #include "TOUpdate.h"
 #include "Translations.h"
 #include "UpdateHelpers.h"
+#include "WidgetsWhenShown.h"
 #include "ui_TUpdateCheck.h"
 
 #include <QCoreApplication>
@@ -25,23 +26,26 @@ TUpdateCheck::TUpdateCheck(DbConnection &lensCatalogue, QWidget *parent)
     , m_check(lensCatalogue, *this)
     , m_open([](const QUrl &url) { QDesktopServices::openUrl(url); })
 {
-    ui->setupUi(this);
+    setObjectName(u"TUpdateCheck"_s);
     Timer1->setObjectName(u"Timer1"_s);
     Timer1->setInterval(200);
     Timer1->setSingleShot(true);
     Timer2->setObjectName(u"Timer2"_s);
     Timer2->setInterval(5000);
-    for (QLabel *mark : { ui->ImgSoftwareOK, ui->ImgSF6OK })
-        mark->setPixmap(StepMarkPicture(true));
-    for (QLabel *mark : { ui->ImgSoftwareNOK, ui->ImgSF6NOK })
-        mark->setPixmap(StepMarkPicture(false));
-    ui->Image1->installEventFilter(this);
     connect(Timer1, &QTimer::timeout, this, &TUpdateCheck::Timer1Timer);
     connect(Timer2, &QTimer::timeout, this, &TUpdateCheck::Timer2Timer);
-    connect(ui->Btn01, &QPushButton::clicked, this, &TUpdateCheck::Btn01Click);
-    connect(ui->Btn02, &QPushButton::clicked, this, &TUpdateCheck::Btn02Click);
-    connect(ui->Btn03, &QPushButton::clicked, this, &TUpdateCheck::Btn03Click);
-    connect(ui->BTInfoUpdate, &QPushButton::clicked, this, &TUpdateCheck::BTInfoUpdateClick);
+    m_widgets = new WidgetsWhenShown(this, [this] {
+        ui->setupUi(this);
+        for (QLabel *mark : { ui->ImgSoftwareOK, ui->ImgSF6OK })
+            mark->setPixmap(StepMarkPicture(true));
+        for (QLabel *mark : { ui->ImgSoftwareNOK, ui->ImgSF6NOK })
+            mark->setPixmap(StepMarkPicture(false));
+        ui->Image1->installEventFilter(this);
+        connect(ui->Btn01, &QPushButton::clicked, this, &TUpdateCheck::Btn01Click);
+        connect(ui->Btn02, &QPushButton::clicked, this, &TUpdateCheck::Btn02Click);
+        connect(ui->Btn03, &QPushButton::clicked, this, &TUpdateCheck::Btn03Click);
+        connect(ui->BTInfoUpdate, &QPushButton::clicked, this, &TUpdateCheck::BTInfoUpdateClick);
+    });
 }
 
 TUpdateCheck::~TUpdateCheck() = default;
@@ -52,6 +56,14 @@ void TUpdateCheck::setUpdateWindows(TOUpdate *softwareUpdate, TImport *catalogue
     m_catalogueUpdate = catalogueUpdate;
 }
 
+void TUpdateCheck::setVisible(bool visible)
+{
+    // before Qt's first showing, which keeps the designer form's size then
+    if (visible)
+        m_widgets->ensure();
+    QDialog::setVisible(visible);
+}
+
 void TUpdateCheck::showEvent(QShowEvent *event)
 {
     FormShow();
@@ -60,6 +72,8 @@ void TUpdateCheck::showEvent(QShowEvent *event)
 
 void TUpdateCheck::FormShow()
 {
+    if (!m_widgets->ensure())
+        return;
     const bool byService = MainSetting(u"SWUPDATEMODE"_s, u"FTP"_s) == u"SOAP"_s;
     setWindowTitle(GetTranslation(u"UPDCHK_CAPTION"_s) + (byService ? u" (SOAP)"_s : QString()));
     ui->LBSWVersion->setText(GetTranslation(u"UPDCHK_LB001"_s));
@@ -80,7 +94,7 @@ void TUpdateCheck::FormShow()
 void TUpdateCheck::Timer1Timer()
 {
     Timer1->stop();
-    if (m_checking)
+    if (m_checking || !m_widgets->ensure())
         return;
     ui->Memo1->clear();
     m_check.run();
@@ -155,22 +169,29 @@ bool TUpdateCheck::eventFilter(QObject *watched, QEvent *event)
 void TUpdateCheck::setChecking(bool checking)
 {
     m_checking = checking;
-    ui->Btn01->setEnabled(!checking);
+    if (m_widgets->ensure())
+        ui->Btn01->setEnabled(!checking);
 }
 
 void TUpdateCheck::setStatus(const QString &text)
 {
+    if (!m_widgets->ensure())
+        return;
     ui->Panel3->setText(text);
     ui->Panel3->repaint();
 }
 
 void TUpdateCheck::addLine(const QString &text)
 {
+    if (!m_widgets->ensure())
+        return;
     ui->Memo1->appendPlainText(text);
 }
 
 void TUpdateCheck::showRow(Row row, const UpdateRow &state)
 {
+    if (!m_widgets->ensure())
+        return;
     const bool software = row == Software;
     (software ? ui->LBDateYourSoftware : ui->LBDateYourSF6)->setText(state.yourDate);
     (software ? ui->LBDateOnlineSoftware : ui->LBDateOnlineSF6)->setText(state.onlineDate);
@@ -184,6 +205,8 @@ void TUpdateCheck::showRow(Row row, const UpdateRow &state)
 // picture and nothing else.
 void TUpdateCheck::showBanner(const TDisplayList &banner)
 {
+    if (!m_widgets->ensure())
+        return;
     QImageReader reader(banner.Filename, "BMP");
     reader.setDecideFormatFromContent(false);
     const QImage picture = reader.read();

@@ -12,6 +12,7 @@ class DbConnection;
 class QTimer;
 class TImport;
 class TOUpdate;
+class WidgetsWhenShown;
 
 namespace Ui {
 class TUpdateCheck;
@@ -41,6 +42,8 @@ public:
     UpdateCheck &check() { return m_check; }
     QTimer *Timer1;
     QTimer *Timer2;
+
+    void setVisible(bool visible) override;
 
 public slots:
     void Timer1Timer();
@@ -73,4 +76,5 @@ private:
     std::function<void(const QUrl &)> m_open;
     QString m_link;
     bool m_checking = false;
+    WidgetsWhenShown *m_widgets;
 };

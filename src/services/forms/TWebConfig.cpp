@@ -7,6 +7,7 @@
 #include "TIniFile.h"
 #include "Translations.h"
 #include "ui_TWebConfig.h"
+#include "WidgetsWhenShown.h"
 
 using namespace Qt::StringLiterals;
 
@@ -14,16 +15,27 @@ TWebConfig::TWebConfig(QWidget *parent)
     : QDialog(parent)
     , ui(std::make_unique<Ui::TWebConfig>())
 {
-    ui->setupUi(this);
-    connect(ui->RadioButton1, &QRadioButton::clicked, this, &TWebConfig::RadioButtonClick);
-    connect(ui->RadioButton2, &QRadioButton::clicked, this, &TWebConfig::RadioButtonClick);
-    connect(ui->Button1, &QPushButton::clicked, this, &TWebConfig::Button1Click);
-    connect(ui->OK, &QPushButton::clicked, this, &TWebConfig::OKClick);
-    connect(ui->Testen, &QPushButton::clicked, this, &TWebConfig::TestenClick);
-    connect(ui->Abbruch, &QPushButton::clicked, this, &TWebConfig::reject);
+    setObjectName(u"TWebConfig"_s);
+    m_widgets = new WidgetsWhenShown(this, [this] {
+        ui->setupUi(this);
+        connect(ui->RadioButton1, &QRadioButton::clicked, this, &TWebConfig::RadioButtonClick);
+        connect(ui->RadioButton2, &QRadioButton::clicked, this, &TWebConfig::RadioButtonClick);
+        connect(ui->Button1, &QPushButton::clicked, this, &TWebConfig::Button1Click);
+        connect(ui->OK, &QPushButton::clicked, this, &TWebConfig::OKClick);
+        connect(ui->Testen, &QPushButton::clicked, this, &TWebConfig::TestenClick);
+        connect(ui->Abbruch, &QPushButton::clicked, this, &TWebConfig::reject);
+    });
 }
 
 TWebConfig::~TWebConfig() = default;
+
+void TWebConfig::setVisible(bool visible)
+{
+    // before Qt's first showing, which keeps the designer form's size then
+    if (visible)
+        m_widgets->ensure();
+    QDialog::setVisible(visible);
+}
 
 void TWebConfig::showEvent(QShowEvent *event)
 {
@@ -34,6 +46,8 @@ void TWebConfig::showEvent(QShowEvent *event)
 
 void TWebConfig::GetTranslations()
 {
+    if (!m_widgets->ensure())
+        return;
     setWindowTitle(GetTranslation(u"WEBCFG_CAPTION"_s));
     ui->GroupBox1->setTitle(GetTranslation(u"WEBCFG_GB01"_s));
     ui->RadioButton1->setText(GetTranslation(u"WEBCFG_RB01"_s));
@@ -48,6 +62,8 @@ void TWebConfig::GetTranslations()
 // With dial-up set, the proxy and firewall fields keep what they hold.
 void TWebConfig::LoadSettings()
 {
+    if (!m_widgets->ensure())
+        return;
     if (!Init::IniFile)
         return;
     WebConnectionSettings settings = fromFields();
@@ -82,7 +98,7 @@ WebConnectionSettings TWebConfig::fromFields() const
 
 bool TWebConfig::StoreSettings()
 {
-    if (!Init::IniFile)
+    if (!m_widgets->ensure() || !Init::IniFile)
         return false;
     try {
         fromFields().store(*Init::IniFile);
@@ -105,11 +121,15 @@ void TWebConfig::setFieldsEnabled(bool direct)
 
 void TWebConfig::RadioButtonClick()
 {
+    if (!m_widgets->ensure())
+        return;
     setFieldsEnabled(ui->RadioButton1->isChecked());
 }
 
 void TWebConfig::Button1Click()
 {
+    if (!m_widgets->ensure())
+        return;
     QString entry;
     QString why;
     if (DialUp::ChooseEntry(&entry, &why))

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class WidgetsWhenShown;
 namespace Ui {
 class TWebConfig;
 }
@@ -30,6 +31,8 @@ public slots:
     void TestenClick();
     void reject() override;
 
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -43,4 +46,5 @@ private:
     std::unique_ptr<Ui::TWebConfig> ui;
     WebConnectionTest m_test;
     bool m_testing = false;
+    WidgetsWhenShown *m_widgets;
 };
