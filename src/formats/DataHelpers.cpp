@@ -68,17 +68,42 @@ QByteArray Base64DecodeText(const QByteArray &text)
 
 // --- hex and texts -----------------------------------------------------------
 
+namespace {
+
+int HexDigit(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= u'0' && u <= u'9')
+        return u - u'0';
+    if (u >= u'a' && u <= u'f')
+        return u - u'a' + 10;
+    if (u >= u'A' && u <= u'F')
+        return u - u'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+QByteArray HexToBytes(QStringView hex)
+{
+    QByteArray bytes;
+    bytes.reserve(hex.size() / 2 + 1);
+    for (qsizetype i = 0; i < hex.size(); i += 2) {
+        if (hex[i] == u'\r' || hex[i] == u'\n')
+            continue;
+        // a last single digit gives its value; a pair with a character
+        // that is no hex digit gives 0
+        const int high = HexDigit(hex[i]);
+        const int low = i + 1 < hex.size() ? HexDigit(hex[i + 1]) : 0;
+        const int value = i + 1 < hex.size() ? high * 16 + low : high;
+        bytes.append(char(high < 0 || low < 0 ? 0 : value));
+    }
+    return bytes;
+}
+
 QString HexToText(const QString &hex)
 {
-    QString text;
-    text.reserve(hex.size() / 2);
-    for (qsizetype i = 0; i < hex.size(); i += 2) {
-        const QChar c = hex[i];
-        if (c == u'\r' || c == u'\n')
-            continue;
-        text.append(QChar(char16_t(HexToIntSafe(hex.mid(i, 2)) & 0xFF)));
-    }
-    return text;
+    return QString::fromLatin1(HexToBytes(hex));
 }
 
 QString TextToHex(const QString &text)

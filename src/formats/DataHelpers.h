@@ -32,6 +32,9 @@ QByteArray Base64DecodeText(const QByteArray &text);
 // Two hex digits per character; a CR or LF where a pair would begin is
 // skipped; a pair that is not hex gives the character 0.
 QString HexToText(const QString &hex);
+// The same characters as bytes (HexToText(hex).toLatin1()), without a
+// text made for every pair of digits.
+QByteArray HexToBytes(QStringView hex);
 // The upper-case hex digits of each character's low byte.
 QString TextToHex(const QString &text);
 // Every occurrence of the pattern (case-sensitive, left to right, the

@@ -306,7 +306,7 @@ AsciiSide HexAsciiSideToShapeRecords(const QString &hex, ShapeTable &table, char
 {
     AsciiSide result;
     std::fill(table.begin(), table.end(), TShapeRecord());
-    const QByteArray text = TrimControl(HexToText(hex).toLatin1());
+    const QByteArray text = TrimControl(HexToBytes(hex));
     QList<QByteArray> lines = Oma::SplitLines(text, 257, Oma::Trim::Leading);
     if (lines.size() == 1)
         lines = Oma::SplitLines(QByteArray(text).replace('\n', '\r'), 257, Oma::Trim::Leading);

@@ -81,7 +81,7 @@ void FrameChoice::takeOverFrame(const QDomElement &frame)
             m_state.CurrentOmaRecord = GetNodeText(shape);
         else if (shape.attribute(u"HEXShape"_s) == u"true")
             m_state.CurrentOmaRecord =
-                QString::fromLatin1(NormalizeTracerRecord(HexToText(GetNodeText(shape)).toLatin1()));
+                QString::fromLatin1(NormalizeTracerRecord(HexToBytes(GetNodeText(shape))));
         else
             WriteLog(kLog, u"The frame's shape data is marked in an unknown way; no shape is taken."_s);
     }

@@ -307,7 +307,7 @@ bool MeasurementTakeover::takeStandardShape(const OrvexResult &result)
 
 bool MeasurementTakeover::takeMeasuredShape(const OrvexResult &result)
 {
-    const QByteArray record = HexToText(result.OMADATA).toLatin1();
+    const QByteArray record = HexToBytes(result.OMADATA);
     // a record without a shape would leave the order without its shape
     const ParsedTracerRecord parsed = ParseTracerRecord(record);
     const BoxSize normalised = GetTracerBoxing(parsed.storage);

@@ -160,7 +160,7 @@ ImportedCompleteFrame ResolveCompleteFrame(
         if (!shapeData.hasAttribute(u"HEXShape"_s))
             shape = GetNodeText(shapeData);
         else if (shapeData.attribute(u"HEXShape"_s) == u"true")
-            shape = QString::fromLatin1(NormalizeTracerRecord(HexToText(GetNodeText(shapeData)).toLatin1()));
+            shape = QString::fromLatin1(NormalizeTracerRecord(HexToBytes(GetNodeText(shapeData))));
         cf.offer = CompleteFrameCatalogue::FindOffer(config, cf.offerId);
         if (!cf.offer.isNull()) {
             sf6Id = text(cf.offer, u"SF6id"_s);

@@ -27,37 +27,6 @@ bool Finite(double x, double y)
     return std::isfinite(x) && std::isfinite(y);
 }
 
-int HexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
-}
-
-// HexToText(hex).toLatin1() without a text of its own for every pair of
-// digits (a trace is thousands of pairs): a pair starting at a line break
-// is passed over, a pair with a character that is no hex digit gives 0,
-// a last single digit its value.
-QByteArray HexBytes(QStringView hex)
-{
-    QByteArray bytes;
-    bytes.reserve(hex.size() / 2 + 1);
-    for (qsizetype i = 0; i < hex.size(); i += 2) {
-        if (hex[i] == u'\r' || hex[i] == u'\n')
-            continue;
-        const int high = HexDigit(hex[i]);
-        const int low = i + 1 < hex.size() ? HexDigit(hex[i + 1]) : 0;
-        const int value = i + 1 < hex.size() ? high * 16 + low : high;
-        bytes.append(char(high < 0 || low < 0 ? 0 : value));
-    }
-    return bytes;
-}
-
 // Whether the element's name after its prefix (if any) is the name.
 bool HasLocalName(const QDomElement &element, QStringView name)
 {
@@ -122,7 +91,7 @@ int ReadExplicitSide(const QDomElement &explicitSide, ExplicitPointTable &table,
 
 QByteArray Oma302Text(const QString &hexDigits)
 {
-    const QByteArray bytes = HexBytes(hexDigits);
+    const QByteArray bytes = HexToBytes(hexDigits);
     const char *in = bytes.constData();
     const qsizetype size = bytes.size();
     const auto bareLineFeed = [in](qsizetype i) { return in[i] == '\n' && (i == 0 || in[i - 1] != '\r'); };
@@ -231,7 +200,7 @@ void BuildImportedShape(const QDomElement &frame, ImportedFrame &result, const F
         const QString format = binaries.attribute(u"format"_s);
         result.shapeText = text;
         if (format == u"NIDEK"_s) {
-            const QByteArray trace = HexBytes(text);
+            const QByteArray trace = HexToBytes(text);
             const QByteArray record
                 = NidekBinaryToOma(trace, StrToFloatSafe(result.boxWidth), StrToFloatSafe(result.boxHeight));
             if (record.isEmpty())

@@ -83,6 +83,7 @@ TEST(HexText, BothDirections)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.hex.toStdString());
         EXPECT_EQ(HexToText(c.hex), c.text);
+        EXPECT_EQ(HexToBytes(c.hex), c.text.toLatin1());
     }
     EXPECT_EQ(TextToHex(QString(QChar(0x20AC))), u"AC"_s);
     EXPECT_EQ(TextToHex(u"A\u00FF\u0001"_s), u"41FF01"_s);

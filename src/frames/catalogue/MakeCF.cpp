@@ -258,7 +258,7 @@ void MakeCF::BTContinueCFClick()
         if (!shape.hasAttribute(u"HEXShape"_s))
             ShapeDataOMA = GetNodeText(shape);
         else if (shape.attribute(u"HEXShape"_s) == u"true")
-            ShapeDataOMA = QString::fromLatin1(NormalizeTracerRecord(HexToText(GetNodeText(shape)).toLatin1()));
+            ShapeDataOMA = QString::fromLatin1(NormalizeTracerRecord(HexToBytes(GetNodeText(shape))));
     }
     BoxingA = StrToFloatSafe(text(frame, u"boxwidth"_s));
     BoxingB = StrToFloatSafe(text(frame, u"boxheight"_s));
