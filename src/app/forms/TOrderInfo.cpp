@@ -62,6 +62,7 @@ constexpr int kBandHeight = 258;
 TOrderInfo::TOrderInfo(DbConnection &lensCatalogue, const QString &registryPath, QWidget *parent)
     : QDialog(parent)
     , m_lensCatalogue(lensCatalogue)
+    , m_registryPath(registryPath)
 {
     setObjectName(u"OrderInfo"_s);
     setWindowTitle(u"Auftrag Quick Info"_s);
@@ -85,19 +86,7 @@ TOrderInfo::TOrderInfo(DbConnection &lensCatalogue, const QString &registryPath,
     NoControl->setAlignment(Qt::AlignCenter);
     NoControl->setFixedHeight(kBandHeight);
     NoControl->setWordWrap(true);
-    try {
-        TQVTrace1->createControl(registryPath);
-        // the control draws its shape centred on a picture of its own size:
-        // the band takes that size, so no part of the drawing is cut
-        const QSize size = TQVTrace1->controlWidget() ? TQVTrace1->controlWidget()->size() : QSize();
-        TQVTrace1->setFixedSize(size.expandedTo(QSize(1, kBandHeight)));
-        m_controlDisplay = std::make_unique<TraceSiteDisplay>(*TQVTrace1);
-        m_display = m_controlDisplay.get();
-        NoControl->hide();
-    } catch (const com::ComError &error) {
-        TQVTrace1->hide();
-        NoControl->setText(GetTranslation(u"ORDERINFO_NOCONTROL"_s) + u"\n"_s + error.message());
-    }
+    NoControl->hide();
 
     TrackBar1 = new QSlider(Qt::Horizontal, this);
     TrackBar1->setObjectName(u"TrackBar1"_s);
@@ -119,19 +108,59 @@ TOrderInfo::TOrderInfo(DbConnection &lensCatalogue, const QString &registryPath,
     layout->addLayout(band);
     layout->addWidget(NoControl);
     layout->addWidget(TrackBar1);
-    resize(999, kMemoHeight + (TQVTrace1->isHidden() ? kBandHeight : TQVTrace1->height()) + 35);
+    resize(999, kMemoHeight + kBandHeight + 35);
+    m_sizeGiven = size();
 }
 
 TOrderInfo::~TOrderInfo() = default;
 
+void TOrderInfo::makeControl()
+{
+    if (m_controlTried)
+        return;
+    m_controlTried = true;
+    try {
+        TQVTrace1->createControl(m_registryPath);
+        // the control draws its shape centred on a picture of its own size:
+        // the band takes that size, so no part of the drawing is cut
+        const QSize size = TQVTrace1->controlWidget() ? TQVTrace1->controlWidget()->size() : QSize();
+        TQVTrace1->setFixedSize(size.expandedTo(QSize(1, kBandHeight)));
+        m_controlDisplay = std::make_unique<TraceSiteDisplay>(*TQVTrace1);
+    } catch (const com::ComError &error) {
+        TQVTrace1->hide();
+        NoControl->setText(GetTranslation(u"ORDERINFO_NOCONTROL"_s) + u"\n"_s + error.message());
+        NoControl->show();
+    }
+    // the window's height follows the band's, unless its caller sized it
+    if (size() == m_sizeGiven)
+        resize(999, kMemoHeight + (TQVTrace1->isHidden() ? kBandHeight : TQVTrace1->height()) + 35);
+}
+
 bool TOrderInfo::hasControl() const
 {
+    const_cast<TOrderInfo *>(this)->makeControl();
     return TQVTrace1->hasControl();
 }
 
 void TOrderInfo::setDisplay(TraceDisplay *display)
 {
-    m_display = display ? display : m_controlDisplay.get();
+    m_display = display;
+}
+
+TraceDisplay *TOrderInfo::display() const
+{
+    if (m_display)
+        return m_display;
+    const_cast<TOrderInfo *>(this)->makeControl();
+    return m_controlDisplay.get();
+}
+
+void TOrderInfo::setVisible(bool visible)
+{
+    // before Qt's first showing, which lays the band out
+    if (visible)
+        makeControl();
+    QDialog::setVisible(visible);
 }
 
 void TOrderInfo::fill(const StoredOrderRow &row)
@@ -148,9 +177,9 @@ void TOrderInfo::fill(const StoredOrderRow &row)
     try {
         OrderInfoView::AppendLines(row, lookups, lines);
         Memo1->setPlainText(lines.join(u'\n'));
-        if (m_display) {
+        if (TraceDisplay *shape = display()) {
             const int flip = Init::IniFile ? Init::IniFile->ReadInteger(u"MAIN"_s, u"FLIPSIDES"_s, 0) : 0;
-            OrderInfoView::DrawShape(row, *m_display, OrderInfoView::ZoomOfSlider(TrackBar1->value()), flip);
+            OrderInfoView::DrawShape(row, *shape, OrderInfoView::ZoomOfSlider(TrackBar1->value()), flip);
         }
     } catch (const std::exception &error) {
         // the lines so far stay; the shape is not drawn
@@ -168,11 +197,12 @@ void TOrderInfo::showOrder(const StoredOrderRow &row)
 
 void TOrderInfo::TrackBar1Change(int position)
 {
-    if (!m_display)
+    TraceDisplay *shape = display();
+    if (!shape)
         return;
     try {
-        m_display->setProperty(u"Zoom"_s, OrderInfoView::ZoomOfSlider(position));
-        m_display->DrawShape();
+        shape->setProperty(u"Zoom"_s, OrderInfoView::ZoomOfSlider(position));
+        shape->DrawShape();
     } catch (const std::exception &error) {
         MessageBox::error(windowTitle(), errorText(error));
     }

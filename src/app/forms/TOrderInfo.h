@@ -25,7 +25,9 @@ class TOrderInfo : public QDialog
 
 public:
     // The control is made by its class id from the registry file (empty:
-    // the default one); without a registered control the band says so.
+    // the default one) when first needed: the window's first showing, the
+    // first drawing, or a question whether it is there. Without a
+    // registered control the band says so.
     TOrderInfo(DbConnection &lensCatalogue, const QString &registryPath = {}, QWidget *parent = nullptr);
     ~TOrderInfo() override;
 
@@ -37,8 +39,10 @@ public:
     // What draws the shape: the control, or one a test sets (nullptr: the
     // control again).
     void setDisplay(TraceDisplay *display);
-    TraceDisplay *display() const { return m_display; }
+    TraceDisplay *display() const;
     bool hasControl() const;
+
+    void setVisible(bool visible) override;
 
     QPlainTextEdit *Memo1;
     calcandtrace::TQVTraceSite *TQVTrace1;
@@ -47,8 +51,14 @@ public:
 
 private:
     void TrackBar1Change(int position);
+    // Makes the control once; the band shows it or why it is missing.
+    void makeControl();
 
     DbConnection &m_lensCatalogue;
+    QString m_registryPath;
+    bool m_controlTried = false;
+    QSize m_sizeGiven;
     std::unique_ptr<TraceDisplay> m_controlDisplay;
+    // a test's display, nullptr for the control's
     TraceDisplay *m_display = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "SiteCalcControls.h"
 
 #include "CalcAndTraceSites.h"
+#include "Init.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -39,20 +40,11 @@ private:
 
 } // namespace
 
-SiteCalcControls::SiteCalcControls(const QString &registryPath)
-{
-    for (auto &site : m_sites) {
-        site = std::make_unique<calcandtrace::TQVCalcSite>();
-        if (!m_reason.isEmpty())
-            continue;
-        try {
-            site->createControl(registryPath);
-            site->installEventFilter(new RedrawOnResize(site.get()));
-        } catch (const com::ComError &error) {
-            m_reason = error.message();
-        }
-    }
-}
+// Writes kept for a control not made yet beyond which it is made, so that
+// many openings of the form without its calculation page keep no long list.
+constexpr std::size_t kMaxKept = 64;
+
+SiteCalcControls::SiteCalcControls(const QString &registryPath) : m_registryPath(registryPath) {}
 
 // The sites go before the frames that show them (the form's members end
 // before its widgets), and leave their frames as they go.
@@ -62,13 +54,75 @@ calcandtrace::TQVCalcSite *SiteCalcControls::site(int control) const
 {
     if (control < 0 || control >= Count)
         throw std::out_of_range("no calculation control " + std::to_string(control));
-    return m_sites[std::size_t(control)].get();
+    auto &site = m_sites[std::size_t(control)];
+    if (!site)
+        site = std::make_unique<calcandtrace::TQVCalcSite>();
+    return site.get();
+}
+
+bool SiteCalcControls::made(int control) const
+{
+    return m_tried.at(std::size_t(control));
 }
 
 calcandtrace::TQVCalcSite *SiteCalcControls::live(int control) const
 {
     calcandtrace::TQVCalcSite *s = site(control);
+    const auto i = std::size_t(control);
+    if (!m_tried[i]) {
+        m_tried[i] = true;
+        if (m_reason.isEmpty()) {
+            try {
+                s->createControl(m_registryPath);
+                s->installEventFilter(new RedrawOnResize(s));
+            } catch (const com::ComError &error) {
+                m_reason = error.message();
+            }
+        }
+        std::vector<Kept> kept;
+        kept.swap(m_kept[i]);
+        if (!m_reason.isEmpty()) {
+            // none is tried again; what was kept goes nowhere, as every write
+            for (auto &other : m_kept)
+                other.clear();
+            return nullptr;
+        }
+        for (const Kept &k : kept) {
+            try {
+                k.write(*s);
+            } catch (const com::ComError &error) {
+                // the control keeps what it had, as at a write refused at once
+                WriteLog(u"Calculation"_s, u"Calculation control "_s + QString::number(control + 1) + u": "_s
+                                               + error.toString());
+            }
+        }
+    }
     return s->hasControl() ? s : nullptr;
+}
+
+void SiteCalcControls::write(int control, QVariantList what, Write apply)
+{
+    site(control);
+    const auto i = std::size_t(control);
+    if (m_tried[i]) {
+        if (auto *s = live(control))
+            apply(*s);
+        return;
+    }
+    if (!m_reason.isEmpty())
+        return; // no control will be made
+    std::vector<Kept> &kept = m_kept[i];
+    if (!kept.empty() && kept.back().what == what)
+        return;
+    kept.push_back(Kept{std::move(what), std::move(apply)});
+    if (kept.size() >= kMaxKept)
+        live(control);
+}
+
+QString SiteCalcControls::unavailableReason() const
+{
+    live(0);
+    return m_reason;
 }
 
 void SiteCalcControls::placeInto(int control, QWidget *frame)
@@ -87,14 +141,12 @@ void SiteCalcControls::placeInto(int control, QWidget *frame)
 
 void SiteCalcControls::ClearCalculation(int control)
 {
-    if (auto *s = live(control))
-        s->ClearCalculation();
+    write(control, {u"ClearCalculation"_s}, [](calcandtrace::TQVCalcSite &s) { s.ClearCalculation(); });
 }
 
 void SiteCalcControls::setCalcXML(int control, const QString &xml)
 {
-    if (auto *s = live(control))
-        s->setCalcXML(xml);
+    write(control, {u"CalcXML"_s, xml}, [xml](calcandtrace::TQVCalcSite &s) { s.setCalcXML(xml); });
 }
 
 QString SiteCalcControls::CalcXML(int control) const
@@ -111,26 +163,23 @@ int SiteCalcControls::Elliptical(int control) const
 
 void SiteCalcControls::setElliptical(int control, int value)
 {
-    if (auto *s = live(control))
-        s->setElliptical(value);
+    write(control, {u"Elliptical"_s, value}, [value](calcandtrace::TQVCalcSite &s) { s.setElliptical(value); });
 }
 
 void SiteCalcControls::DrawCalc(int control)
 {
-    if (auto *s = live(control))
-        s->DrawCalc();
+    write(control, {u"DrawCalc"_s}, [](calcandtrace::TQVCalcSite &s) { s.DrawCalc(); });
 }
 
 void SiteCalcControls::setLanguageId(int control, const QString &languageId)
 {
-    if (auto *s = live(control))
-        s->setLanguageId(languageId);
+    write(control, {u"LanguageId"_s, languageId},
+          [languageId](calcandtrace::TQVCalcSite &s) { s.setLanguageId(languageId); });
 }
 
 void SiteCalcControls::setProperty(int control, int dispid, const QVariant &value)
 {
-    if (auto *s = live(control))
-        s->set(dispid, value);
+    write(control, {u"put"_s, dispid, value}, [dispid, value](calcandtrace::TQVCalcSite &s) { s.set(dispid, value); });
 }
 
 QVariant SiteCalcControls::property(int control, int dispid) const
@@ -142,8 +191,8 @@ QVariant SiteCalcControls::property(int control, int dispid) const
 void SiteCalcControls::SetDrillhole(int control, const QString &side, int nr, double posX, double posY, double dia,
                                     double toPosX, double toPosY)
 {
-    if (auto *s = live(control))
-        s->SetDrillhole(side, nr, posX, posY, dia, toPosX, toPosY);
+    write(control, {u"SetDrillhole"_s, side, nr, posX, posY, dia, toPosX, toPosY},
+          [=](calcandtrace::TQVCalcSite &s) { s.SetDrillhole(side, nr, posX, posY, dia, toPosX, toPosY); });
 }
 
 void SiteCalcControls::Calculate(int control)

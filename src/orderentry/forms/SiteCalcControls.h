@@ -3,7 +3,9 @@
 #include "CalcControls.h"
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class QWidget;
 namespace calcandtrace {
@@ -11,10 +13,14 @@ class TQVCalcSite;
 }
 
 // The order entry's three calculation controls as the control library's
-// controls, created by class id through the component layer. The sites are
-// made at once and placed into the page's frames when those are made; a
-// control that cannot be created leaves its frame saying why, its
-// properties read as empty and its writes go nowhere, so the form works on.
+// controls, created by class id through the component layer. A control is
+// made when first needed: when its frame is made (the calculation page's
+// first showing), or at the first call that reads from it or calculates.
+// Writes before that (values, drill holes, clearing, drawing) are kept in
+// their order and given to the control when it is made, so it ends as if
+// it had been there from the start. A control that cannot be created
+// leaves its frame saying why, its properties read as empty and its writes
+// go nowhere, so the form works on; after one failure none is tried again.
 class SiteCalcControls final : public CalcControls
 {
 public:
@@ -22,9 +28,14 @@ public:
     explicit SiteCalcControls(const QString &registryPath = {});
     ~SiteCalcControls() override;
 
-    // Puts the control's site (or the reason it is missing) into the frame.
+    // Puts the control's site (or the reason it is missing) into the frame;
+    // the control is made first.
     void placeInto(int control, QWidget *frame);
+    // The control's site, made when first asked for, with or without its
+    // control.
     calcandtrace::TQVCalcSite *site(int control) const;
+    // Whether the control has been made (it may have failed).
+    bool made(int control) const;
 
     void ClearCalculation(int control) override;
     void setCalcXML(int control, const QString &xml) override;
@@ -39,12 +50,27 @@ public:
                       double toPosX, double toPosY) override;
     // Without a control it raises ComError.
     void Calculate(int control) override;
-    QString unavailableReason() const override { return m_reason; }
+    // Makes the first control to tell whether they can be made.
+    QString unavailableReason() const override;
 
 private:
-    // The site holding a control, nullptr without one.
-    calcandtrace::TQVCalcSite *live(int control) const;
+    using Write = std::function<void(calcandtrace::TQVCalcSite &)>;
+    struct Kept
+    {
+        // tells a repeat of the same write, which changes nothing
+        QVariantList what;
+        Write write;
+    };
 
-    std::array<std::unique_ptr<calcandtrace::TQVCalcSite>, Count> m_sites;
-    QString m_reason;
+    // Makes the control when it is not made yet; the site holding it,
+    // nullptr without one.
+    calcandtrace::TQVCalcSite *live(int control) const;
+    // The write done at once on a made control, kept for it otherwise.
+    void write(int control, QVariantList what, Write apply);
+
+    mutable std::array<std::unique_ptr<calcandtrace::TQVCalcSite>, Count> m_sites;
+    mutable std::array<bool, Count> m_tried{};
+    mutable std::array<std::vector<Kept>, Count> m_kept;
+    QString m_registryPath;
+    mutable QString m_reason;
 };

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -21,28 +23,49 @@ bool wide(TracerProperty property)
 
 } // namespace
 
-SiteTracerControl::SiteTracerControl(const QString &registryPath)
-    : m_site(std::make_unique<com::ControlSite>())
-{
-    try {
-        m_site->create(QString::fromLatin1(qintra::ControlClassIdText), registryPath);
-    } catch (const com::ComError &error) {
-        m_reason = error.message();
-        return;
-    }
-    QObject::connect(m_site.get(), &com::ControlSite::controlEvent, m_site.get(),
-                     [this](int dispid, QVariantList &args) {
-                         if (dispid == qintra::dispid::TraceEvent)
-                             TraceEvent(args.value(0).toInt(), args.value(1).toString());
-                     });
-}
+SiteTracerControl::SiteTracerControl(const QString &registryPath) : m_registryPath(registryPath) {}
 
 // The site leaves its frame as it goes.
 SiteTracerControl::~SiteTracerControl() = default;
 
+bool SiteTracerControl::make() const
+{
+    if (m_site)
+        return m_site->hasControl();
+    m_site = std::make_unique<com::ControlSite>();
+    try {
+        m_site->create(QString::fromLatin1(qintra::ControlClassIdText), m_registryPath);
+    } catch (const com::ComError &error) {
+        m_reason = error.message();
+        return false;
+    }
+    auto *self = const_cast<SiteTracerControl *>(this);
+    QObject::connect(m_site.get(), &com::ControlSite::controlEvent, m_site.get(),
+                     [self](int dispid, QVariantList &args) {
+                         if (dispid == qintra::dispid::TraceEvent)
+                             self->TraceEvent(args.value(0).toInt(), args.value(1).toString());
+                     });
+    const QMap<TracerProperty, qint64> kept = std::exchange(m_kept, {});
+    for (auto it = kept.constBegin(); it != kept.constEnd(); ++it)
+        self->put(it.key(), it.value());
+    return true;
+}
+
+com::ControlSite *SiteTracerControl::site() const
+{
+    make();
+    return m_site.get();
+}
+
 bool SiteTracerControl::installed() const
 {
-    return m_site->hasControl();
+    return make();
+}
+
+QString SiteTracerControl::unavailableReason() const
+{
+    make();
+    return m_reason;
 }
 
 void SiteTracerControl::placeInto(QWidget *frame)
@@ -64,10 +87,15 @@ void SiteTracerControl::placeInto(QWidget *frame)
 
 void SiteTracerControl::setProperty(TracerProperty property, qint64 value)
 {
-    if (!installed()) {
+    if (!m_site || !m_site->hasControl()) {
         m_kept.insert(property, value);
         return;
     }
+    put(property, value);
+}
+
+void SiteTracerControl::put(TracerProperty property, qint64 value)
+{
     const QVariant v = property == TracerProperty::IPAddress || property == TracerProperty::IPPort
                            ? QVariant::fromValue(static_cast<quint32>(value))
                        : wide(property) ? QVariant::fromValue(static_cast<qint32>(value))
@@ -82,7 +110,7 @@ void SiteTracerControl::setProperty(TracerProperty property, qint64 value)
 
 qint64 SiteTracerControl::property(TracerProperty property) const
 {
-    if (!installed())
+    if (!make())
         return m_kept.value(property, 0);
     try {
         return m_site->get(static_cast<com::DispId>(property)).toLongLong();
@@ -94,7 +122,7 @@ qint64 SiteTracerControl::property(TracerProperty property) const
 
 QString SiteTracerControl::Start()
 {
-    if (!installed())
+    if (!make())
         return m_reason;
     try {
         m_site->call(qintra::dispid::Start, {});
@@ -107,7 +135,7 @@ QString SiteTracerControl::Start()
 TracerData SiteTracerControl::GetData(int format)
 {
     TracerData data;
-    if (!installed()) {
+    if (!make()) {
         data.ok = false;
         data.errorClass = u"ComError"_s;
         data.errorMessage = m_reason;

@@ -11,9 +11,12 @@ class ControlSite;
 
 // The frame page's tracer-driver control, created by class id through the
 // component layer and driven by dispatch id. Its events come to the
-// TracerControl's handler on the GUI thread. A control that cannot be
-// created leaves its frame saying why; then installed() is false, its
-// settings are kept here and Start and GetData do nothing.
+// TracerControl's handler on the GUI thread. The control is made when first
+// needed: when its frame is made, or at the first call other than a
+// setting; settings written before are kept here and given to it when it is
+// made. A control that cannot be created leaves its frame saying why; then
+// installed() is false, its settings stay here and Start and GetData do
+// nothing.
 class SiteTracerControl final : public TracerControl
 {
 public:
@@ -21,19 +24,30 @@ public:
     explicit SiteTracerControl(const QString &registryPath = {});
     ~SiteTracerControl() override;
 
-    // Puts the control's site (or the reason it is missing) into the frame.
+    // Puts the control's site (or the reason it is missing) into the frame;
+    // the control is made first.
     void placeInto(QWidget *frame);
-    com::ControlSite *site() const { return m_site.get(); }
+    // The site, with the control made.
+    com::ControlSite *site() const;
+    // Whether the control has been made (it may have failed).
+    bool made() const { return static_cast<bool>(m_site); }
 
     bool installed() const override;
-    QString unavailableReason() const override { return m_reason; }
+    QString unavailableReason() const override;
     void setProperty(TracerProperty property, qint64 value) override;
     qint64 property(TracerProperty property) const override;
     QString Start() override;
     TracerData GetData(int format) override;
 
 private:
-    std::unique_ptr<com::ControlSite> m_site;
-    QString m_reason;
-    QMap<TracerProperty, qint64> m_kept;
+    // Makes the control once; whether it is there.
+    bool make() const;
+    void put(TracerProperty property, qint64 value);
+
+    // the control's properties are plain values, each written for itself:
+    // the last value of each is what a control made later gets
+    mutable std::unique_ptr<com::ControlSite> m_site;
+    QString m_registryPath;
+    mutable QString m_reason;
+    mutable QMap<TracerProperty, qint64> m_kept;
 };

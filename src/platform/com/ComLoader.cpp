@@ -74,16 +74,10 @@ HRESULT classIdOf(const RegistryData &registry, const QString &classText, Guid *
     return S_OK;
 }
 
-HRESULT createInstance(const QString &classText, const Guid &iid, void **object, const QString &registryPath)
+namespace {
+
+HRESULT createFrom(const RegistryData &registry, const QString &classText, const Guid &iid, void **object)
 {
-    if (!object)
-        return E_POINTER;
-    *object = nullptr;
-    RegistryData registry;
-    QString error;
-    const RegistryFile file(registryPath.isEmpty() ? RegistryFile::defaultPath() : registryPath);
-    if (HRESULT h = file.read(&registry, &error); FAILED(h))
-        return fail(h, source, error);
     Guid clsid;
     if (HRESULT h = classIdOf(registry, classText, &clsid); FAILED(h))
         return h;
@@ -101,6 +95,31 @@ HRESULT createInstance(const QString &classText, const Guid &iid, void **object,
         return fail(h, source, text);
     }
     return factory->CreateInstance(nullptr, iid, object);
+}
+
+} // namespace
+
+HRESULT createInstance(const QString &classText, const Guid &iid, void **object, const QString &registryPath)
+{
+    if (!object)
+        return E_POINTER;
+    *object = nullptr;
+    const RegistryFile file(registryPath.isEmpty() ? RegistryFile::defaultPath() : registryPath);
+    // the content read at an earlier creation serves while the file is
+    // unchanged; a creation that fails on it tries once more on the file
+    // read anew, in case a change slipped past the file's stamp
+    for (bool fresh : {false, true}) {
+        std::shared_ptr<const RegistryData> registry;
+        QString error;
+        bool reused = false;
+        if (HRESULT h = file.readShared(&registry, &error, fresh, &reused); FAILED(h))
+            return fail(h, source, error);
+        const HRESULT h = createFrom(*registry, classText, iid, object);
+        if (SUCCEEDED(h) || !reused)
+            return h;
+        clearErrorInfo();
+    }
+    return E_UNEXPECTED; // not reached: the second pass reads anew
 }
 
 } // namespace com::ComLoader

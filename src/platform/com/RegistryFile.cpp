@@ -5,9 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLockFile>
 #include <QSaveFile>
 #include <QStringDecoder>
+
+#include <sys/stat.h>
+
+#include <mutex>
 
 namespace com {
 
@@ -89,6 +94,55 @@ QString unescaped(const QString &text)
         out += text[i];
     }
     return out + QString::fromUtf8(run);
+}
+
+// What tells one state of the file on disk from another: a writer that
+// renames a new file into place changes the inode and the change time, one
+// that writes in place the size or the times.
+struct FileStamp
+{
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+
+    static FileStamp of(const QString &path)
+    {
+        FileStamp stamp;
+        struct stat st;
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+            return stamp;
+        stamp.exists = true;
+        stamp.device = st.st_dev;
+        stamp.inode = st.st_ino;
+        stamp.size = st.st_size;
+        stamp.modified = st.st_mtim;
+        stamp.changed = st.st_ctim;
+        return stamp;
+    }
+    bool operator==(const FileStamp &o) const
+    {
+        return exists == o.exists && device == o.device && inode == o.inode && size == o.size
+               && modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec
+               && changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+struct KeptRegistry
+{
+    FileStamp stamp;
+    std::shared_ptr<const RegistryData> data;
+};
+
+std::mutex keptMutex;
+QHash<QString, KeptRegistry> kept;
+
+void forget(const QString &path)
+{
+    std::lock_guard<std::mutex> guard(keptMutex);
+    kept.remove(path);
 }
 
 } // namespace
@@ -279,6 +333,35 @@ HRESULT RegistryFile::read(RegistryData *data, QString *error) const
     return S_OK;
 }
 
+HRESULT RegistryFile::readShared(std::shared_ptr<const RegistryData> *data, QString *error, bool fresh,
+                                 bool *reused) const
+{
+    if (reused)
+        *reused = false;
+    // stamped before reading: a change while reading is seen next time
+    const FileStamp stamp = FileStamp::of(m_path);
+    if (!fresh) {
+        std::lock_guard<std::mutex> guard(keptMutex);
+        if (auto it = kept.constFind(m_path); it != kept.constEnd() && it->stamp == stamp) {
+            *data = it->data;
+            if (reused)
+                *reused = true;
+            return S_OK;
+        }
+    }
+    auto parsed = std::make_shared<RegistryData>();
+    if (HRESULT h = read(parsed.get(), error); FAILED(h)) {
+        forget(m_path);
+        return h;
+    }
+    {
+        std::lock_guard<std::mutex> guard(keptMutex);
+        kept.insert(m_path, KeptRegistry{stamp, parsed});
+    }
+    *data = std::move(parsed);
+    return S_OK;
+}
+
 HRESULT RegistryFile::update(const std::function<void(RegistryData &)> &change, QString *error) const
 {
     QString ignored;
@@ -313,6 +396,7 @@ HRESULT RegistryFile::update(const std::function<void(RegistryData &)> &change, 
         *error = u"the registry file %1 cannot be written: %2"_s.arg(m_path, file.errorString());
         return REGDB_E_WRITEREGDB;
     }
+    forget(m_path);
     return S_OK;
 }
 

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace com {
 
@@ -67,6 +68,13 @@ public:
     // A missing file is an empty registry. REGDB_E_READREGDB when the file
     // cannot be read or is malformed.
     HRESULT read(RegistryData *data, QString *error) const;
+    // As read, but the content stays in memory for the process: the file is
+    // parsed again only when it changed on disk (another file in its place,
+    // another size, modification or change time) or when fresh is set.
+    // *reused tells whether the content was kept from an earlier call. A
+    // failure is never kept.
+    HRESULT readShared(std::shared_ptr<const RegistryData> *data, QString *error, bool fresh = false,
+                       bool *reused = nullptr) const;
     // REGDB_E_WRITEREGDB (or the read failure) when the change could not
     // land or left content that could not be read back (see check()); then
     // the file is as before. A file the reader refuses is never written.
