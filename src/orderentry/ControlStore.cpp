@@ -33,23 +33,40 @@ private:
     T m_before;
 };
 
+// "2:RSphaere": the event's number (one digit) and the control's name, made
+// without the temporaries of a number's text; handlers are registered by
+// the hundred at the form's creation.
 QString eventKey(ControlStore::Event event, const QString &control)
 {
-    return QString::number(int(event)) + u':' + control;
+    static_assert(int(ControlStore::Event::KeyPress) < 10);
+    QString key;
+    key.reserve(control.size() + 2);
+    key += QChar(char16_t(u'0' + int(event)));
+    key += u':';
+    key += control;
+    return key;
 }
 
 } // namespace
 
 void ControlStore::add(const QString &name, ControlKind kind, const QString &parent, const QString &designText)
 {
-    if (m_entries.contains(name))
+    const qsizetype before = m_entries.size();
+    ControlEntry &entry = m_entries[name];
+    if (m_entries.size() == before)
         throw std::logic_error("control added twice: " + name.toStdString());
-    ControlEntry entry;
     entry.kind = kind;
     entry.parent = parent;
     entry.text = designText;
-    m_entries.insert(name, entry);
     m_names.append(name);
+}
+
+void ControlStore::reserve(qsizetype controls)
+{
+    m_entries.reserve(controls);
+    m_names.reserve(controls);
+    m_handlers.reserve(controls);
+    m_eventHandlers.reserve(controls);
 }
 
 const ControlEntry &ControlStore::entry(const QString &name) const

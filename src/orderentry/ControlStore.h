@@ -96,6 +96,9 @@ public:
     enum class Aspect { Value, Items, State, Focus, Page, Cells };
 
     void add(const QString &name, ControlKind kind, const QString &parent = {}, const QString &designText = {});
+    // Room for this many controls, and for as many handlers and events, so
+    // that a store filled from the form's inventory grows once.
+    void reserve(qsizetype controls);
     bool has(const QString &name) const { return m_entries.contains(name); }
     const ControlEntry &operator[](const QString &name) const { return entry(name); }
     const ControlEntry &entry(const QString &name) const;

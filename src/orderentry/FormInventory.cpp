@@ -301,6 +301,7 @@ void addBottom(QList<ControlSpec> &c)
 QList<ControlSpec> build()
 {
     QList<ControlSpec> c;
+    c.reserve(1200); // the form holds somewhat more than a thousand
     // the window itself: its caption
     add(c, u"Eingabemaske"_s, K::Panel, {}, {}, u"Auftragserfassung"_s);
     add(c, u"ScrollBox1"_s, K::Panel, u"Eingabemaske"_s, {});
@@ -339,6 +340,7 @@ const QList<ControlSpec> &Controls()
 
 void AddTo(ControlStore &store)
 {
+    store.reserve(store.names().size() + Controls().size());
     for (const ControlSpec &spec : Controls()) {
         store.add(spec.name, spec.kind, spec.parent, spec.designText);
         if (startHidden().contains(spec.name))

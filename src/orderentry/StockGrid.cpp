@@ -121,13 +121,16 @@ StockGrid::StockGrid(OrderEntry &entry)
 
     m_c.setGridSize(kGrid, StockGridShape::Rows, StockGridShape::Columns);
     m_c.replaceItems(u"RadioGroup1"_s, {u"+"_s, u"-"_s});
-    if (m_c.index(u"RadioGroup1"_s) < 0)
+    // the first choice's click handler draws the grid; else it is drawn below
+    const bool drawn = m_c.index(u"RadioGroup1"_s) < 0;
+    if (drawn)
         m_c.setIndex(u"RadioGroup1"_s, 0);
     QList<int> widths(StockGridShape::Columns, 40);
     widths[0] = 50;
     m_c.setColumnWidths(kGrid, widths);
     m_c.setEnabled(kGrid, false);
-    DrawStockGrid();
+    if (!drawn)
+        DrawStockGrid();
 }
 
 StockGrid::Hourglass::Hourglass(const OrderEntry &entry)

@@ -418,4 +418,37 @@ TEST_F(OrderQuickView, AClickOnTheInfoPictureShowsTheOrderWithItsShape)
     EXPECT_TRUE(box.shown().isEmpty()) << box.shown().value(0).text.toStdString();
 }
 
+// The quick view's control is made when first needed, not with the form:
+// a drawing before the first showing makes it and reaches it, the showing
+// then shows that drawing and the slider drives it as before.
+TEST_F(OrderQuickView, TheControlIsMadeAtTheFirstDrawingAndServesTheShowing)
+{
+    EXPECT_FALSE(OrderInfo->TQVTrace1->hasControl()) << "made with the form";
+    Hauptform->ASQLite3DB1().exec(
+        u"update AUFTRAEGE set BOX_STEG = 18.5, PD_R = 32, TRACERBIN = ? where AUFTNR = 1"_s,
+        {QString::fromLatin1(ParseTracerRecord(readFileBytes(testDataPath(u"formats/ascii400_right.oma"_s))).storage)});
+    Hauptform->ordersChanged();
+    ASSERT_TRUE(Hauptform->selectOrder(1));
+    const QSize sizeBefore = OrderInfo->size();
+    bool shown = false;
+    whenModal(OrderInfo, [&] {
+        shown = true;
+        calcandtrace::TQVTraceSite &trace = *OrderInfo->TQVTrace1;
+        ASSERT_TRUE(trace.hasControl());
+        EXPECT_TRUE(trace.isVisible());
+        EXPECT_FALSE(OrderInfo->NoControl->isVisible());
+        EXPECT_DOUBLE_EQ(trace.BoxingDBL(), 18.5);
+        EXPECT_DOUBLE_EQ(trace.R_PD(), 32.0);
+        EXPECT_EQ(OrderInfo->height(), 240 + trace.height() + 35) << "the band's height from the control";
+        OrderInfo->TrackBar1->setValue(108);
+        EXPECT_DOUBLE_EQ(trace.Zoom(), 9.0);
+        OrderInfo->TrackBar1->setValue(46);
+        OrderInfo->done(QDialog::Rejected);
+    });
+    Hauptform->Image1Click();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(OrderInfo->width(), sizeBefore.width());
+    EXPECT_TRUE(box.shown().isEmpty()) << box.shown().value(0).text.toStdString();
+}
+
 } // namespace

@@ -309,3 +309,127 @@ TEST_F(CalculationWithControls, BerechnenAsksTheServiceForTheThreeVariants)
     EXPECT_EQ(c.text(u"LB_L_ERROR2"_s), h.tr(u"INPUT_LBL094"_s));
     form.close();
 }
+
+namespace {
+
+// The writes the order entry makes into a calculation control before its
+// page is shown, in an order whose effect shows: the clearing empties the
+// shape written before it and leaves the boxing written after it.
+void writeBeforeThePage(CalcControls &calc, int control)
+{
+    calc.setProperty(control, 257, u"<items><item r=\"25\" a=\"0\"/></items>"_s); // right DigiShape
+    calc.setProperty(control, 283, 48.0);                                         // BoxingA
+    calc.ClearCalculation(control);
+    calc.setProperty(control, 283, 50.5);
+    calc.setProperty(control, 228, u"http://127.0.0.1:1/wsdl"_s); // CalcURL
+    calc.setLanguageId(control, u"EN"_s);
+    calc.setElliptical(control, 1);
+    calc.setProperty(control, 232, 2.5);   // Zoom
+    calc.setProperty(control, 238, -2.25); // right sphere
+    calc.SetDrillhole(control, u"R"_s, 1, 20.0, 3.0, 1.4, 0.0, 0.0);
+    calc.setCalcXML(control, CalcResultXml(2.1, 1.9));
+    calc.DrawCalc(control);
+}
+
+} // namespace
+
+// A control made when first needed ends as one made at once and written the
+// same: every value read back, the result included.
+TEST_F(CalculationWithControls, AControlMadeLateHoldsWhatWasWrittenBeforeInItsOrder)
+{
+    SiteCalcControls early(registry());
+    ASSERT_TRUE(early.unavailableReason().isEmpty()) << early.unavailableReason().toStdString();
+    ASSERT_TRUE(early.made(0));
+    QWidget frame; // a page's frame; it outlives the sites as the form's widgets do
+    SiteCalcControls late(registry());
+    writeBeforeThePage(early, 0);
+    writeBeforeThePage(late, 0);
+    EXPECT_FALSE(late.made(0)) << "writes alone make no control";
+
+    struct Read
+    {
+        const char *name;
+        int dispid;
+    };
+    const Read reads[] = {{"right DigiShape", 257}, {"BoxingA", 283}, {"CalcURL", 228}, {"LanguageId", 379},
+                          {"Zoom", 232},            {"right sphere", 238}, {"Elliptical", 280}, {"right MD", 287}};
+    for (const Read &r : reads) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(late.property(0, r.dispid), early.property(0, r.dispid));
+    }
+    EXPECT_TRUE(late.made(0)) << "a read makes the control";
+    EXPECT_TRUE(late.property(0, 257).toString().isEmpty()) << "the clearing came after the shape";
+    EXPECT_DOUBLE_EQ(late.property(0, 283).toDouble(), 50.5);
+    EXPECT_EQ(late.CalcXML(0), early.CalcXML(0));
+    EXPECT_FALSE(late.CalcXML(0).isEmpty());
+    EXPECT_EQ(late.Elliptical(0), 1);
+    EXPECT_FALSE(late.made(1)) << "each control is made for itself";
+
+    // the page's frame makes its control and holds it
+    late.setLanguageId(1, u"EN"_s);
+    late.placeInto(1, &frame);
+    EXPECT_TRUE(late.made(1));
+    EXPECT_EQ(frame.findChild<calcandtrace::TQVCalcSite *>(), late.site(1));
+    EXPECT_EQ(late.site(1)->LanguageId(), u"EN"_s);
+
+    // a form opened again and again without the page keeps no long list:
+    // repeats change nothing, and many writes make the control
+    SiteCalcControls opened(registry());
+    for (int i = 0; i < 500; ++i) {
+        opened.ClearCalculation(2);
+        opened.ClearCalculation(2);
+    }
+    EXPECT_FALSE(opened.made(2));
+    for (int i = 1; i <= 100; ++i)
+        opened.setProperty(2, 232, double(i));
+    EXPECT_TRUE(opened.made(2));
+    EXPECT_DOUBLE_EQ(opened.property(2, 232).toDouble(), 100.0);
+}
+
+// A library that cannot be loaded when the control is first needed: the
+// form was made without it, its page says why, a calculation fails with the
+// reason, and the form goes on.
+TEST(CalculationWithoutControls, AMissingLibraryIsReportedWhereTheControlIsFirstNeeded)
+{
+    const QByteArray previous = qgetenv("ZK4_COM_REGISTRY");
+    QTemporaryDir dir;
+    const QString registry = dir.filePath(u"com-registry.ini"_s);
+    writeFileBytes(registry, (u"[CLSID\\"_s + QString::fromLatin1(calcandtrace::TQVCalcClassId)
+                              + u"\\InprocServer32]\n@="_s + dir.filePath(u"libGone.so"_s) + u"\n"_s)
+                                 .toUtf8());
+    qputenv("ZK4_COM_REGISTRY", registry.toLocal8Bit());
+    {
+        OrderEntryHarness h;
+        h.catalogue.addOrder(With(PlainLensOrder(), {{u"CALCRESULTXML0"_s, CalcResultXml(2.1, 1.9)}}));
+        TEingabemaske form(h.makeContext());
+        auto &sites = dynamic_cast<SiteCalcControls &>(form.entry().calc());
+        EXPECT_FALSE(sites.made(0));
+        form.entry().state().QAuftrag.auftnr = 501;
+        form.entry().state().QAuftrag.open(*h.catalogue.orders);
+        bool shown = false;
+        whenModal(&form, [&] {
+            shown = true;
+            form.entry().controls().setActivePage(FormInventory::Pager, FormInventory::PGCalculation);
+            QApplication::processEvents();
+            QList<QLabel *> notes = form.control(u"TQVCalc1"_s)->findChildren<QLabel *>();
+            ASSERT_EQ(notes.size(), 1);
+            EXPECT_TRUE(notes[0]->text().startsWith(u"Die Berechnung ist nicht verfügbar"_s));
+            EXPECT_TRUE(notes[0]->text().contains(u"libGone.so"_s)) << notes[0]->text().toStdString();
+            try {
+                form.entry().calc().Calculate(0);
+                ADD_FAILURE() << "a calculation without its control";
+            } catch (const com::ComError &error) {
+                EXPECT_TRUE(error.message().contains(u"libGone.so"_s)) << error.message().toStdString();
+            }
+            EXPECT_TRUE(form.entry().calc().CalcXML(1).isEmpty());
+            form.entry().controls().setActivePage(FormInventory::Pager, FormInventory::PGLens);
+            QApplication::processEvents();
+            EXPECT_TRUE(form.isVisible());
+            form.done(QDialog::Rejected);
+        });
+        EXPECT_TRUE(form.StartEdit());
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(h.box.shown().isEmpty()) << h.box.shown().value(0).text.toStdString();
+    }
+    qputenv("ZK4_COM_REGISTRY", previous);
+}

@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -220,6 +221,76 @@ TEST_F(TracingWithTheControl, WithoutARegisteredControlTheFormOpensAndTraceSaysS
     EXPECT_EQ(form.entry().state().CurrentOmaRecord, u"kept"_s);
     ASSERT_EQ(h.box.shown().size(), 1);
     EXPECT_EQ(h.box.shown()[0].text, h.tr(u"INPUT_SHAPE_ERR01"_s));
+}
+
+// Settings written before the control exists reach it when it is made, as
+// when it was there from the start.
+TEST_F(TracingWithTheControl, SettingsWrittenBeforeTheControlIsMadeReachIt)
+{
+    const std::pair<TracerProperty, qint64> settings[] = {
+        {TracerProperty::TracerTyp, 100}, {TracerProperty::CharLength, 7},          {TracerProperty::StopLength, 2},
+        {TracerProperty::Rate, 19200},    {TracerProperty::Parity, 2},              {TracerProperty::FlowCtrl, 1},
+        {TracerProperty::Port, 5},        {TracerProperty::IPAddress, 0x7F000001}, {TracerProperty::IPPort, 4711},
+    };
+    SiteTracerControl early(registry());
+    ASSERT_TRUE(early.installed());
+    SiteTracerControl late(registry());
+    for (const auto &[property, value] : settings) {
+        early.setProperty(property, value);
+        late.setProperty(property, value);
+    }
+    late.setProperty(TracerProperty::Rate, 9600); // the last value written holds
+    early.setProperty(TracerProperty::Rate, 9600);
+    EXPECT_FALSE(late.made()) << "settings alone make no control";
+    ASSERT_TRUE(late.installed());
+    for (const auto &[property, value] : settings) {
+        SCOPED_TRACE(int(property));
+        const qint64 read = late.site()->get(static_cast<com::DispId>(property)).toLongLong();
+        EXPECT_EQ(read, early.site()->get(static_cast<com::DispId>(property)).toLongLong());
+        EXPECT_EQ(read, property == TracerProperty::Rate ? 9600 : value);
+        EXPECT_EQ(late.property(property), read);
+    }
+}
+
+// The form's showing writes the settings and sets the event handler; the
+// control is made only when the trace starts, and its session's events
+// reach the order as they do with a control made at once.
+TEST_F(TracingWithTheControl, AControlMadeAtTheTraceGivesTheSameSession)
+{
+    TracerSim sim;
+    ASSERT_TRUE(sim.startListening(GenericOmaSession()));
+    workstation({{u"TracerModell"_s, u"100"_s}, {u"TracerPort"_s, u"TCPIP"_s}, {u"TracerIPAddress"_s, u"127.0.0.1"_s},
+                 {u"TracerIPPort"_s, QString::number(sim.port())}});
+    SiteTracerControl control(registry());
+    traceAndCompare(control, [&] { EXPECT_FALSE(control.made()) << "made before the trace needs it"; });
+    EXPECT_TRUE(control.made());
+    EXPECT_EQ(control.site()->get(qintra::dispid::IPPort).toUInt(), sim.port());
+    EXPECT_TRUE(sim.finish()) << sim.errors().toStdString();
+}
+
+// A library that cannot be loaded: the reason comes when the control is
+// first needed, settings stay kept, and Start and GetData say why.
+TEST_F(TracingWithTheControl, AMissingLibraryIsReportedWhenTheControlIsFirstNeeded)
+{
+    const QString gone = m_dir.filePath(u"gone.ini"_s);
+    writeFileBytes(gone, (u"[CLSID\\"_s + QString::fromLatin1(qintra::ControlClassIdText)
+                          + u"\\InprocServer32]\n@="_s + m_dir.filePath(u"libGone.so"_s) + u"\n"_s)
+                             .toUtf8());
+    QWidget frame;
+    SiteTracerControl control(gone);
+    control.setProperty(TracerProperty::Port, 3);
+    EXPECT_FALSE(control.made());
+    EXPECT_FALSE(control.installed());
+    EXPECT_TRUE(control.unavailableReason().contains(u"libGone.so"_s)) << control.unavailableReason().toStdString();
+    EXPECT_EQ(control.property(TracerProperty::Port), 3);
+    EXPECT_EQ(control.Start(), control.unavailableReason());
+    const TracerData data = control.GetData(100);
+    EXPECT_FALSE(data.ok);
+    EXPECT_EQ(data.errorMessage, control.unavailableReason());
+    control.placeInto(&frame);
+    const QLabel *note = frame.findChild<QLabel *>();
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(note->text().contains(u"libGone.so"_s));
 }
 
 } // namespace

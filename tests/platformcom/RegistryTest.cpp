@@ -5,6 +5,7 @@
 #include "TestControls.h"
 #include "TestSupport.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -247,5 +248,69 @@ TEST_F(Registry, ALineTheReaderCannotTakeIsRefusedAndNeverWrittenBack)
         EXPECT_EQ(file.update(change, &error), REGDB_E_WRITEREGDB);
         EXPECT_TRUE(error.contains(u"cannot be written"_s)) << error.toStdString();
         EXPECT_EQ(readFileBytes(registryPath()), registered);
+    }
+}
+
+// The loader keeps the file's content between creations and reads it again
+// only when the file changed: rewritten in place (even to the same size with
+// its old modification time put back), replaced by a rename, or removed.
+TEST_F(Registry, TheKeptContentServesUntilTheFileChanges)
+{
+    const RegistryFile file(registryPath());
+    auto sharedRead = [&](bool *reused) {
+        std::shared_ptr<const RegistryData> data;
+        QString error;
+        EXPECT_EQ(file.readShared(&data, &error, false, reused), S_OK) << error.toStdString();
+        return data;
+    };
+    writeFileBytes(registryPath(), "[A]\n@=one\n");
+    bool reused = true;
+    const auto first = sharedRead(&reused);
+    EXPECT_FALSE(reused);
+    EXPECT_EQ(first->value(u"A"_s), u"one"_s);
+    const auto again = sharedRead(&reused);
+    EXPECT_TRUE(reused);
+    EXPECT_EQ(again.get(), first.get()) << "an unchanged file is not parsed again";
+
+    struct Change
+    {
+        const char *name;
+        std::function<void()> change;
+        QString expected; // the value of A@ afterwards
+    };
+    const Change changes[] = {
+        {"rewritten in place, same size, old modification time",
+         [&] {
+             const QDateTime modified = QFileInfo(registryPath()).lastModified();
+             QFile f(registryPath());
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             f.write("[A]\n@=two\n");
+             f.setFileTime(modified, QFileDevice::FileModificationTime);
+             f.close();
+         },
+         u"two"_s},
+        {"a change that lands by a rename",
+         [&] {
+             ASSERT_EQ(file.update([](RegistryData &d) { d.setDefault(u"A"_s, u"three"_s); }, nullptr), S_OK);
+         },
+         u"three"_s},
+        {"removed", [&] { ASSERT_TRUE(QFile::remove(registryPath())); }, QString()},
+        {"made again", [&] { writeFileBytes(registryPath(), "[A]\n@=four\n"); }, u"four"_s},
+    };
+    for (const Change &c : changes) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        const auto changed = sharedRead(&reused);
+        EXPECT_FALSE(reused);
+        EXPECT_EQ(changed->value(u"A"_s), c.expected);
+        EXPECT_TRUE(sharedRead(&reused).get() == changed.get() && reused) << "kept again until the next change";
+    }
+
+    // a file the reader refuses is refused at every read, never kept
+    writeFileBytes(registryPath(), "[A\n");
+    for (int i = 0; i < 2; ++i) {
+        std::shared_ptr<const RegistryData> data;
+        EXPECT_EQ(file.readShared(&data, nullptr), REGDB_E_READREGDB);
+        EXPECT_FALSE(data);
     }
 }

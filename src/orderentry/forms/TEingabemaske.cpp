@@ -175,6 +175,7 @@ void TEingabemaske::buildControls()
     // the pages of a page control (the form's pages, the sheets) make their
     // controls when first shown: the operator sees a few of them at a time
     QSet<QString> pageControls, pages;
+    m_pageOf.reserve(FormInventory::Controls().size());
     for (const ControlSpec &spec : FormInventory::Controls()) {
         if (spec.kind == ControlKind::PageControl)
             pageControls.insert(spec.name);
