@@ -10,6 +10,7 @@
 #include "TIniFile.h"
 #include "TextLineReader.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -171,8 +172,16 @@ void loadCatalogueLists(StartupCatalogue keep)
     LoadCatalogueLists(*catalogue);
     if (keep == StartupCatalogue::Keep
         && (settings.engine != DbEngine::SQLite
-            || fileIdentity(settings.fileName, &keptCatalogue.device, &keptCatalogue.inode)))
+            || fileIdentity(settings.fileName, &keptCatalogue.device, &keptCatalogue.inode))) {
         keptCatalogue.connection = std::move(catalogue);
+        // a connection not taken ends with the application object, while
+        // the database layer still exists
+        static const bool dropAtExit = [] {
+            qAddPostRoutine(DropStartupCatalogue);
+            return true;
+        }();
+        Q_UNUSED(dropAtExit);
+    }
 }
 
 bool containsCode(const QStringList &codes, const QString &code)

@@ -142,9 +142,11 @@ TEST_P(OrderListInSteps, StepsThatGiveWayToInputStillReadTheWholeList)
         int looks = 0;
         const auto inputWaiting = [&] { return c.everyNthLook > 0 && ++looks % c.everyNthLook == 0; };
         int steps = 0;
-        while (stepped.readMore(std::chrono::hours(1), inputWaiting))
+        // a step that read nothing would never end the reading
+        while (steps <= rows && stepped.readMore(std::chrono::hours(1), inputWaiting))
             ++steps;
         EXPECT_NEAR(steps, rows / c.rowsAStep, 1);
+        EXPECT_FALSE(stepped.isReading());
         EXPECT_EQ(texts(stepped), all);
         EXPECT_EQ(stepped.current(), whole.current());
         EXPECT_TRUE(stepped.readError().isEmpty());
