@@ -95,8 +95,6 @@ TEST_F(ListInSteps, TheFirstScreenIsTheNewestEndOfTheWholeList)
     EXPECT_EQ(listed(list), listed(reference()));
 }
 
-// What the operator does before the reading is over acts on the whole
-// list, as it acts on a list read whole.
 // Under a stream of events (the window system's input wakes the loop in
 // the same way) every step gives way early, and the list is still read to
 // its end, whole and in order.
@@ -120,6 +118,8 @@ TEST_F(ListInSteps, AStreamOfEventsDoesNotStopTheReading)
     EXPECT_EQ(listed(list), listed(reference()));
 }
 
+// What the operator does before the reading is over acts on the whole
+// list, as it acts on a list read whole.
 TEST_F(ListInSteps, WhatTheOperatorDoesMeanwhileActsOnTheWholeList)
 {
     struct Case
