@@ -30,6 +30,9 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int kFirstPresenceColumn = int(OrderListColumn::HAS_TRACERBIN);
+// A step of the reading looks at its clock and at the window's input after
+// this many rows (a row takes some microseconds).
+constexpr int kRowsBetweenLooks = 32;
 
 QString presenceExpression(const QString &column)
 {
@@ -595,12 +598,13 @@ void OrderList::readFirstScreen(sqlite3 *db, int rows)
     m_chunkUsed = 0;
 }
 
-bool OrderList::readMore(std::chrono::milliseconds budget)
+bool OrderList::readMore(std::chrono::milliseconds budget, const std::function<bool()> &stopEarly)
 {
     if (!m_reading)
         return false;
     try {
-        if (m_orders.engine() == DbEngine::MySQL ? readMySqlStep(budget) : readSqliteStep(budget))
+        if (m_orders.engine() == DbEngine::MySQL ? readMySqlStep(budget, stopEarly)
+                                                 : readSqliteStep(budget, stopEarly))
             return true;
     } catch (const DbError &error) {
         failReading(error.message());
@@ -611,7 +615,7 @@ bool OrderList::readMore(std::chrono::milliseconds budget)
 }
 
 // Rows by rowid for about the given time; false once the last was read.
-bool OrderList::readSqliteStep(std::chrono::milliseconds budget)
+bool OrderList::readSqliteStep(std::chrono::milliseconds budget, const std::function<bool()> &stopEarly)
 {
     QElapsedTimer clock;
     clock.start();
@@ -632,7 +636,7 @@ bool OrderList::readSqliteStep(std::chrono::milliseconds budget)
         m_readAfter = m_rows.back().rowid;
         // the clock asked often enough that a step keeps to a budget of a
         // millisecond or two (a row takes some microseconds)
-        if (++rows % 32 == 0 && clock.elapsed() >= budget.count())
+        if (++rows % kRowsBetweenLooks == 0 && (clock.elapsed() >= budget.count() || (stopEarly && stopEarly())))
             return true;
     }
     if (result != SQLITE_DONE)
@@ -946,7 +950,7 @@ void OrderList::readMySqlFirstScreen(int rows)
 
 // Statements of a few hundred rows each, by id, for about the given time;
 // false once the last one came back short.
-bool OrderList::readMySqlStep(std::chrono::milliseconds budget)
+bool OrderList::readMySqlStep(std::chrono::milliseconds budget, const std::function<bool()> &stopEarly)
 {
     // about 3 ms of decoding each, so that a step keeps near its time
     constexpr int kStepRows = 250;
@@ -955,6 +959,7 @@ bool OrderList::readMySqlStep(std::chrono::milliseconds budget)
     const int tag = m_orders.textTag();
     const QString sql = u"select id, "_s + statement().mid(7) + u" and id > ? order by id limit ?"_s;
     RowReader reader(*this);
+    bool stopped = false;
     do {
         // prepared once for the whole reading (and the next ones)
         const int rows = m_orders.execKept(sql, {m_readAfter, kStepRows}, [&](QSqlQuery &query) {
@@ -964,10 +969,16 @@ bool OrderList::readMySqlStep(std::chrono::milliseconds budget)
                 readMySqlRow(query, 1, tag, reader);
                 reader.rowid(qint64(m_rows.size()));
                 m_rows.push_back(reader.finish());
-                ++read;
+                // the next step goes on after the last id read
+                if (++read % kRowsBetweenLooks == 0 && stopEarly && stopEarly()) {
+                    stopped = true;
+                    break;
+                }
             }
             return read;
         });
+        if (stopped)
+            return true;
         if (rows < kStepRows)
             return false;
         // another statement only when it fits in the time as the last did

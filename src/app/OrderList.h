@@ -106,7 +106,9 @@ public:
     // Whether openInSteps() is still reading.
     bool isReading() const { return m_reading; }
     // Reads on for about the given time; false once the reading is over.
-    bool readMore(std::chrono::milliseconds budget);
+    // stopEarly, when given, is asked every 32 rows: true ends the step
+    // there (the window has input waiting), after at least those rows.
+    bool readMore(std::chrono::milliseconds budget, const std::function<bool()> &stopEarly = {});
     // Called when a reading by openInSteps() is over: the whole list read,
     // or it failed (readError() then says why and the list is closed).
     void setReadingEnded(std::function<void()> ended) { m_readingEnded = std::move(ended); }
@@ -167,10 +169,10 @@ private:
     void readSqlite();
     void startSqliteRead(sqlite3 *db, bool countNow);
     void readFirstScreen(sqlite3 *db, int rows);
-    bool readSqliteStep(std::chrono::milliseconds budget);
+    bool readSqliteStep(std::chrono::milliseconds budget, const std::function<bool()> &stopEarly);
     bool mySqlReadsInSteps();
     void readMySqlFirstScreen(int rows);
-    bool readMySqlStep(std::chrono::milliseconds budget);
+    bool readMySqlStep(std::chrono::milliseconds budget, const std::function<bool()> &stopEarly);
     // Whether the first screen is the end of the sort order (else its start).
     bool firstScreenAtTheEnd() const;
     int startRow() const;

@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -164,6 +165,18 @@ void DbConnection::open()
     }
     db.driver()->setProperty("zk_textTag", m_settings.textTag);
     db.driver()->setProperty("zk_charBytes", charBytes);
+}
+
+void DbConnection::takeOver(DbConnection &other)
+{
+    if (isOpen() || !other.isOpen() || other.m_inTransaction)
+        throw std::logic_error("DbConnection::takeOver needs a closed connection and an open one outside a transaction");
+    close();
+    std::swap(m_connectionName, other.m_connectionName);
+    std::swap(m_kept, other.m_kept);
+    std::swap(m_keptColumns, other.m_keptColumns);
+    std::swap(m_keptRowStatements, other.m_keptRowStatements);
+    std::swap(m_heldLocks, other.m_heldLocks);
 }
 
 void DbConnection::close()

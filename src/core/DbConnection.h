@@ -65,6 +65,11 @@ public:
     void open();
     void close();
     bool isOpen() const;
+    // Takes over the open connection of another object to the same
+    // database, with its kept statements, instead of opening one of its
+    // own; the other is left closed. Throws std::logic_error when this one
+    // is open, the other is not or is inside a transaction.
+    void takeOver(DbConnection &other);
 
     DbEngine engine() const { return m_settings.engine; }
     int textTag() const { return m_settings.textTag; }

@@ -97,7 +97,7 @@ void runStartup()
     // 14-17
     ShowUpdateReminderIfDue();
     FillTracerTable();
-    LoadStartupLists();
+    LoadStartupLists(StartupCatalogue::Keep);
     CopyTracerSettingsToWorkstation();
     // 18
     Init::DptWarning = StrToFloatSafe(Init::IniFile->ReadString(Init::ConfigName, u"dptWarnung"_s, u"99"_s));
@@ -163,6 +163,7 @@ void InitFinalization()
     Init::FtpUser.clear();
     Init::FtpPassword.clear();
     ClearTranslationCache();
+    DropStartupCatalogue();
     Init::LanguageConnection.reset();
     Init::IniFile.reset();
 }

@@ -2,6 +2,7 @@
 
 #include "DbStructure.h"
 #include "Init.h"
+#include "StartupLists.h"
 #include "TIniFile.h"
 
 using namespace Qt::StringLiterals;
@@ -78,6 +79,11 @@ void MainDatabases::openAll()
 {
     orders.open();
     lensData.open();
+    // the start's lists have opened the catalogue just before
+    if (!lensData6.isOpen()) {
+        if (const auto kept = TakeStartupCatalogue(lensData6.settings()))
+            lensData6.takeOver(*kept);
+    }
     lensData6.open();
     completeFrame.open();
 }

@@ -10,8 +10,14 @@
 #include "TIniFile.h"
 #include "TextLineReader.h"
 
+#include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
+
+#include <sys/stat.h>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -117,22 +123,65 @@ bool catalogueListsPending = false;
 
 const QString kLeftAlone = u": stock and elliptical lens lists left as they are"_s;
 
-void loadCatalogueLists()
+// The start's catalogue connection until the main window takes it, and the
+// file it was opened on (device and inode), so that a file put in its place
+// meanwhile (the data conversion, a copy) is opened anew.
+struct KeptCatalogue
+{
+    std::unique_ptr<DbConnection> connection;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+KeptCatalogue keptCatalogue;
+
+bool fileIdentity(const QString &fileName, dev_t *device, ino_t *inode)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(fileName).constData(), &info) != 0)
+        return false;
+    *device = info.st_dev;
+    *inode = info.st_ino;
+    return true;
+}
+
+bool sameTarget(const DbSettings &a, const DbSettings &b)
+{
+    if (a.engine != b.engine || a.textTag != b.textTag || a.connectOptions != b.connectOptions)
+        return false;
+    if (a.engine == DbEngine::SQLite)
+        return a.fileName == b.fileName;
+    return a.hostName == b.hostName && a.userName == b.userName && a.password == b.password
+        && a.databaseName == b.databaseName;
+}
+
+void loadCatalogueLists(StartupCatalogue keep)
 {
     DbSettings settings = MainDatabaseSettings(MainDatabase::LensData6);
     // an empty file in its place would hide the missing catalogue from the
     // main window's start-up
     settings.createIfMissing = false;
-    DbConnection catalogue(settings);
+    auto catalogue = std::make_unique<DbConnection>(settings);
     try {
-        catalogue.open();
+        catalogue->open();
     } catch (const DbError &error) {
         // the main window's start-up reports a catalogue it cannot open
         WriteLogAlways(u"StartupLists"_s, error.message() + kLeftAlone);
         catalogueListsPending = true;
         return;
     }
-    LoadCatalogueLists(catalogue);
+    LoadCatalogueLists(*catalogue);
+    if (keep == StartupCatalogue::Keep
+        && (settings.engine != DbEngine::SQLite
+            || fileIdentity(settings.fileName, &keptCatalogue.device, &keptCatalogue.inode))) {
+        keptCatalogue.connection = std::move(catalogue);
+        // a connection not taken ends with the application object, while
+        // the database layer still exists
+        static const bool dropAtExit = [] {
+            qAddPostRoutine(DropStartupCatalogue);
+            return true;
+        }();
+        Q_UNUSED(dropAtExit);
+    }
 }
 
 bool containsCode(const QStringList &codes, const QString &code)
@@ -180,11 +229,37 @@ bool FindDataFile(const QString &fileName)
     return Init::DataFileFound;
 }
 
-void LoadStartupLists()
+void LoadStartupLists(StartupCatalogue catalogue)
 {
+    DropStartupCatalogue();
     loadEdgingLocks();
     loadFavourites();
-    loadCatalogueLists();
+    loadCatalogueLists(catalogue);
+}
+
+std::unique_ptr<DbConnection> TakeStartupCatalogue(const DbSettings &wanted)
+{
+    KeptCatalogue kept = std::exchange(keptCatalogue, KeptCatalogue{});
+    if (!kept.connection || !kept.connection->isOpen() || kept.connection->inTransaction()
+        || !sameTarget(kept.connection->settings(), wanted))
+        return nullptr;
+    if (wanted.engine == DbEngine::SQLite) {
+        dev_t device = 0;
+        ino_t inode = 0;
+        if (!fileIdentity(wanted.fileName, &device, &inode) || device != kept.device || inode != kept.inode)
+            return nullptr;
+    }
+    return std::move(kept.connection);
+}
+
+const DbConnection *KeptStartupCatalogue()
+{
+    return keptCatalogue.connection.get();
+}
+
+void DropStartupCatalogue()
+{
+    keptCatalogue = KeptCatalogue{};
 }
 
 void LoadDeliveryCustomerList()

@@ -5,7 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class DbConnection;
+struct DbSettings;
 
 // The lists the order entry and its checks consult many times per order,
 // kept in memory from start-up to exit: edging locks, favourites, stock
@@ -85,7 +88,21 @@ bool FindDataFile(const QString &fileName);
 // one of the tables read; a missing SQLite file is not created. Throws
 // IoError for a file that exists but cannot be read and DbError when a
 // query of the catalogue fails.
-void LoadStartupLists();
+//
+// The program's start keeps the catalogue's connection open afterwards
+// (KeepCatalogue), so that the main window, which opens the same catalogue
+// next, takes it instead of opening and reading the file's schema again.
+enum class StartupCatalogue { Close, Keep };
+void LoadStartupLists(StartupCatalogue catalogue = StartupCatalogue::Close);
+
+// The catalogue connection the start's lists kept, when it goes where the
+// settings go (the same file, which was not replaced since, or the same
+// server database and user); the kept connection is given up either way.
+// Nothing when none was kept or it no longer fits.
+std::unique_ptr<DbConnection> TakeStartupCatalogue(const DbSettings &wanted);
+// The kept connection, for a look at it; nullptr when none is kept.
+const DbConnection *KeptStartupCatalogue();
+void DropStartupCatalogue();
 
 // Whether the last load left the catalogue lists alone because the
 // catalogue or one of its tables was not there yet (a first start, before

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -161,22 +162,152 @@ void store(const QString &fileName, const IniText &ini)
         throw IoError(u"Cannot write %1: %2"_s.arg(fileName, file.errorString()));
 }
 
+// The bytes of one line of the file, blanks and control characters at both
+// ends left out (as TrimControl leaves them out of the decoded text: both
+// encodings write those characters as single bytes).
+struct ByteSpan
+{
+    const char *begin = nullptr;
+    const char *end = nullptr;
+
+    qsizetype size() const { return end - begin; }
+    bool isEmpty() const { return begin == end; }
+    ByteSpan trimmed() const
+    {
+        ByteSpan span = *this;
+        while (span.begin < span.end && static_cast<unsigned char>(*span.begin) <= 32)
+            ++span.begin;
+        while (span.end > span.begin && static_cast<unsigned char>(span.end[-1]) <= 32)
+            --span.end;
+        return span;
+    }
+};
+
+bool isAscii(ByteSpan span)
+{
+    for (const char *p = span.begin; p < span.end; ++p) {
+        if (static_cast<unsigned char>(*p) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c;
+}
+
+// A section or key name of the file against the name asked for, without
+// regard to case. Names in plain ASCII (nearly all) are compared byte by
+// byte; any other is decoded first and compared as text, as Qt folds case.
+class NameMatch
+{
+public:
+    explicit NameMatch(const QString &name)
+        : m_name(name)
+    {
+        for (QChar c : name) {
+            if (c.unicode() >= 0x80) {
+                m_ascii = false;
+                return;
+            }
+        }
+        m_bytes = name.toLatin1();
+    }
+
+    bool matches(ByteSpan span, bool utf8) const
+    {
+        if (m_ascii && isAscii(span)) {
+            if (span.size() != m_bytes.size())
+                return false;
+            for (qsizetype i = 0; i < span.size(); ++i) {
+                if (asciiLower(span.begin[i]) != asciiLower(m_bytes[i]))
+                    return false;
+            }
+            return true;
+        }
+        return decodeSpan(span, utf8).compare(m_name, Qt::CaseInsensitive) == 0;
+    }
+
+    static QString decodeSpan(ByteSpan span, bool utf8)
+    {
+        const QByteArray bytes = QByteArray::fromRawData(span.begin, span.size());
+        return utf8 ? QString::fromUtf8(bytes) : Cp1252::decode(bytes);
+    }
+
+private:
+    QString m_name;
+    QByteArray m_bytes;
+    bool m_ascii = true;
+};
+
+// The name of a section header line ("[name]" up to the last bracket, so
+// that a "]" in a name reads back), or nothing for other lines.
+std::optional<ByteSpan> sectionNameOf(ByteSpan line)
+{
+    const ByteSpan text = line.trimmed();
+    if (text.isEmpty() || *text.begin != '[')
+        return std::nullopt;
+    const char *close = text.end;
+    while (close > text.begin && close[-1] != ']')
+        --close;
+    if (close == text.begin)
+        return std::nullopt;
+    // "[" alone before its bracket: the name is empty
+    return ByteSpan{text.begin + 1, std::max(text.begin + 1, close - 1)}.trimmed();
+}
+
+// Reads a value the way IniText finds it (the first section of the name,
+// in it the first key line of the name), straight from the file's bytes:
+// every read goes to the file, and a read makes no copy of its lines.
 std::optional<QString> readValue(const QString &fileName, const QString &section, const QString &key)
 {
-    const auto ini = load(fileName);
-    if (!ini)
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return std::nullopt;
-    const qsizetype header = ini->findSection(section);
-    if (header < 0)
-        return std::nullopt;
-    const qsizetype line = ini->findKey(header, key);
-    if (line < 0)
-        return std::nullopt;
-    const QString text = ini->decode(ini->lines[line].content);
-    QString value = TrimControl(text.mid(text.indexOf(u'=') + 1));
-    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
-        value = value.mid(1, value.size() - 2);
-    return value.left(TIniFile::MaxValueLength);
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const char *pos = bytes.constData();
+    const char *const end = pos + bytes.size();
+    bool utf8 = false;
+    if (bytes.startsWith(kUtf8Bom)) {
+        utf8 = true;
+        pos += kUtf8Bom.size();
+    }
+    const NameMatch sectionName(section);
+    const NameMatch keyName(key);
+    bool inSection = false;
+    while (pos < end) {
+        const char *lineEnd = pos;
+        while (lineEnd < end && *lineEnd != '\r' && *lineEnd != '\n')
+            ++lineEnd;
+        const ByteSpan line{pos, lineEnd};
+        pos = lineEnd;
+        if (pos < end)
+            pos += (*pos == '\r' && pos + 1 < end && pos[1] == '\n') ? 2 : 1;
+        if (const auto name = sectionNameOf(line)) {
+            // a later section of the same name is not read
+            if (inSection)
+                return std::nullopt;
+            inSection = sectionName.matches(*name, utf8);
+            continue;
+        }
+        if (!inSection)
+            continue;
+        const char *eq = line.begin;
+        while (eq < line.end && *eq != '=')
+            ++eq;
+        if (eq == line.end)
+            continue;
+        const ByteSpan lineKey = ByteSpan{line.begin, eq}.trimmed();
+        if (lineKey.isEmpty() || *lineKey.begin == ';' || *lineKey.begin == '[' || !keyName.matches(lineKey, utf8))
+            continue;
+        QString value = NameMatch::decodeSpan(ByteSpan{eq + 1, line.end}.trimmed(), utf8);
+        if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
+            value = value.mid(1, value.size() - 2);
+        return value.left(TIniFile::MaxValueLength);
+    }
+    return std::nullopt;
 }
 
 // Whole-text integer as profile readers accept it: optional sign, decimal

@@ -49,12 +49,20 @@ std::optional<QString> readTranslation(DbConnection &connection, const QString &
         : u"select translationUTF8, translation from translations where itemid = ? and languageid = ?"_s;
     ++cache().queries;
     try {
-        // one statement for every text: the window looks up a hundred at its start
+        if (!mysql) {
+            // one statement for every text, run by SQLite itself: the window
+            // looks up a hundred at its start
+            const std::optional<FieldRow> row = connection.readKeptRow(sql, {itemId, languageId});
+            if (!row)
+                return NoTranslation;
+            const QString text = utf8Text(row->value(0));
+            return text.isEmpty() ? row->value(1).toString() : text;
+        }
         return connection.execKept(sql, {itemId, languageId}, [&](QSqlQuery &query) -> QString {
             if (!query.next())
                 return NoTranslation;
-            const QVariant stored = query.value(mysql ? 0 : 1);
-            const QString text = mysql ? DecodeMySqlText(stored, connection.textTag()) : utf8Text(query.value(0));
+            const QVariant stored = query.value(0);
+            const QString text = DecodeMySqlText(stored, connection.textTag());
             return text.isEmpty() ? stored.toString() : text;
         });
     } catch (const DbError &) {

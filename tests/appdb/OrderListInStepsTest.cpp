@@ -119,6 +119,40 @@ TEST_P(OrderListInSteps, EndsAsTheListReadWhole)
     }
 }
 
+// A step ends early when the window has input waiting, and still reads
+// rows each time: under input that never stops the list is read whole, in
+// order, a few rows a step, although each step had an hour.
+TEST_P(OrderListInSteps, StepsThatGiveWayToInputStillReadTheWholeList)
+{
+    storeOrders();
+    OrderList whole(db.orders());
+    whole.open();
+    whole.setCurrent(newest(whole));
+    const QStringList all = texts(whole);
+    const int rows = whole.loadedCount();
+    const struct {
+        const char *input;
+        int everyNthLook; // input waits at every n-th look (0: never)
+        int rowsAStep;    // about
+    } cases[] = {{"none", 0, rows}, {"all the time", 1, 32}, {"now and then", 5, 160}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.input);
+        OrderList stepped(db.orders());
+        stepped.openInSteps(kScreen);
+        int looks = 0;
+        const auto inputWaiting = [&] { return c.everyNthLook > 0 && ++looks % c.everyNthLook == 0; };
+        int steps = 0;
+        // a step that read nothing would never end the reading
+        while (steps <= rows && stepped.readMore(std::chrono::hours(1), inputWaiting))
+            ++steps;
+        EXPECT_NEAR(steps, rows / c.rowsAStep, 1);
+        EXPECT_FALSE(stepped.isReading());
+        EXPECT_EQ(texts(stepped), all);
+        EXPECT_EQ(stepped.current(), whole.current());
+        EXPECT_TRUE(stepped.readError().isEmpty());
+    }
+}
+
 // Opened in steps with the first row current, the list ends as open()
 // leaves it: the first screen is the start of the sort order.
 TEST_P(OrderListInSteps, WithTheFirstRowCurrentEndsAsOpenLeavesTheList)

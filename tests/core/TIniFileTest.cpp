@@ -309,3 +309,41 @@ TEST(IniFile, OddNamesReadBackOrAreRefused)
     }
     EXPECT_EQ(ini.ReadString(u"MAIN"_s, u"Debug"_s, u"NEIN"_s), u"NEIN"_s);
 }
+
+// What a read finds, by the names as the file spells them: names in other
+// letters than ASCII in either encoding and in another case, prefixes that
+// are not the name, the first of two sections of one name, lines that are
+// neither header nor key.
+TEST(IniFile, ReadsTheKeyItsNamesSpell)
+{
+    const QByteArray cp1252("[M\xDCLLER-PC]\r\nGr\xF6\xDF" "e=1\r\nK=kurz\r\nKEY=lang\r\n"
+                            "\t[ MAIN ] \r\n\x80uro=2\r\n[unclosed\r\n  Key  = a b \r\n;Hidden=3\r\n"
+                            "[main]\r\nLater=4\r\n[]\r\nEmpty=5\r\n");
+    const QByteArray utf8("\xEF\xBB\xBF[M\xC3\x9CLLER-PC]\r\nGr\xC3\xB6\xC3\x9F" "e=1\r\n[MAIN]\r\nK\xC3\xA4se=6\r\n");
+    const struct {
+        const QByteArray &file;
+        QString section;
+        QString key;
+        QString expected;
+    } cases[] = {
+        {cp1252, u"müller-pc"_s, u"GRÖSSE"_s, u"-"_s}, // "ß" is no "SS" by case alone
+        {cp1252, u"müller-pc"_s, u"größe"_s, u"1"_s},
+        {cp1252, u"MÜLLER-PC"_s, u"k"_s, u"kurz"_s},
+        {cp1252, u"Müller-PC"_s, u"KE"_s, u"-"_s},
+        {cp1252, u"MÜLLER"_s, u"K"_s, u"-"_s},
+        {cp1252, u"main"_s, u"€URO"_s, u"2"_s},
+        {cp1252, u"MAIN"_s, u"key"_s, u"a b"_s},
+        {cp1252, u"MAIN"_s, u"Hidden"_s, u"-"_s},
+        {cp1252, u"MAIN"_s, u"Later"_s, u"-"_s}, // in the second section of the name
+        {cp1252, u""_s, u"empty"_s, u"5"_s},
+        {utf8, u"MÜLLER-PC"_s, u"GRÖßE"_s, u"1"_s},
+        {utf8, u"main"_s, u"KÄSE"_s, u"6"_s},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"ZK4.INI"_s);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.section.toStdString() + "/" + c.key.toStdString());
+        writeFileBytes(path, c.file);
+        EXPECT_EQ(TIniFile(path).ReadString(c.section, c.key, u"-"_s), c.expected);
+    }
+}

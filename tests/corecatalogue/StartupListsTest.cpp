@@ -3,6 +3,7 @@
 #include "Decentration.h"
 #include "EnginesParam.h"
 #include "Init.h"
+#include "MainDatabases.h"
 #include "StartupLists.h"
 #include "TIniFile.h"
 #include "Helpers.h"
@@ -15,6 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -328,6 +331,66 @@ TEST_P(StartupCatalogueLists, ACatalogueWithoutItsTablesWaitsForTheStructureChec
     catalogue->exec(u"DROP TABLE LENSRANGE"_s);
     catalogue->exec(u"CREATE TABLE LENSRANGE (CODEGRUNDGLAS VARCHAR(6))"_s);
     EXPECT_THROW(LoadStartupLists(), DbError) << "a table without its column is no missing table";
+}
+
+// The program's start keeps the lists' catalogue connection for the main
+// window, which opens the same catalogue next: it gets that connection only
+// while it still goes where its own would go.
+TEST_P(StartupCatalogueLists, TheMainWindowTakesTheStartsCatalogueOnlyWhereItStillIs)
+{
+    const bool sqlite = GetParam() == DbEngine::SQLite;
+    const auto stockCode = [](DbConnection &db) {
+        QSqlQuery query = db.exec(u"select CODEGRUNDGLAS from LENSRANGE"_s);
+        return query.next() ? query.value(0).toString() : QString();
+    };
+    addRows(*catalogue, u"LENSRANGE"_s, {u"CODEGRUNDGLAS"_s, u"LAGERGLAS"_s}, {{u"000111"_s, 1}});
+    for (const QString &name : {u"ZK4CONNECT"_s, u"LENSDATAKB6"_s})
+        scratch.createDatabase(name);
+
+    // taken: the main window's catalogue is the very connection the lists read
+    LoadStartupLists(StartupCatalogue::Keep);
+    ASSERT_NE(KeptStartupCatalogue(), nullptr);
+    const QString kept = KeptStartupCatalogue()->database().connectionName();
+    {
+        MainDatabases databases;
+        databases.openAndCheck();
+        EXPECT_EQ(KeptStartupCatalogue(), nullptr);
+        EXPECT_EQ(databases.lensData6.database().connectionName(), kept);
+        EXPECT_EQ(stockCode(databases.lensData6), u"000111"_s);
+    }
+
+    // not kept by a load other than the start's (the catalogue update's)
+    LoadStartupLists(StartupCatalogue::Keep);
+    LoadStartupLists();
+    EXPECT_EQ(KeptStartupCatalogue(), nullptr);
+
+    // another brand's catalogue
+    LoadStartupLists(StartupCatalogue::Keep);
+    DbSettings other = MainDatabaseSettings(MainDatabase::LensData6);
+    (sqlite ? other.fileName : other.databaseName) += u"X"_s;
+    EXPECT_EQ(TakeStartupCatalogue(other), nullptr);
+    EXPECT_EQ(KeptStartupCatalogue(), nullptr) << "given up all the same";
+
+    if (!sqlite)
+        return;
+    // a file put in the catalogue's place after the lists were read (the
+    // data conversion, a copy): the main window reads the new one
+    LoadStartupLists(StartupCatalogue::Keep);
+    const QString file = MainDatabaseFile(MainDatabase::LensData6);
+    {
+        DbSettings settings;
+        settings.fileName = file + u".new"_s;
+        DbConnection replacement(settings);
+        replacement.open();
+        replacement.exec(CreateTableStatement(GetParam(), u"LENSRANGE"_s,
+                                              Schema::Columns(SchemaDatabase::LensCatalogue, u"LENSRANGE"_s)));
+        addRows(replacement, u"LENSRANGE"_s, {u"CODEGRUNDGLAS"_s, u"LAGERGLAS"_s}, {{u"000222"_s, 1}});
+    }
+    ASSERT_EQ(::rename(QFile::encodeName(file + u".new"_s).constData(), QFile::encodeName(file).constData()), 0);
+    MainDatabases databases;
+    databases.openAndCheck();
+    EXPECT_NE(databases.lensData6.database().connectionName(), kept);
+    EXPECT_EQ(stockCode(databases.lensData6), u"000222"_s);
 }
 
 TEST_P(StartupCatalogueLists, DecentrationFromTheLensGeometries)

@@ -95,6 +95,29 @@ TEST_F(ListInSteps, TheFirstScreenIsTheNewestEndOfTheWholeList)
     EXPECT_EQ(listed(list), listed(reference()));
 }
 
+// Under a stream of events (the window system's input wakes the loop in
+// the same way) every step gives way early, and the list is still read to
+// its end, whole and in order.
+TEST_F(ListInSteps, AStreamOfEventsDoesNotStopTheReading)
+{
+    THauptform &w = start();
+    OrderList &list = w.QOrderlist();
+    ASSERT_TRUE(list.isReading());
+    int posted = 0;
+    QTimer stream;
+    QObject::connect(&stream, &QTimer::timeout, [&] {
+        QCoreApplication::postEvent(w.grid(), new QEvent(QEvent::User));
+        ++posted;
+    });
+    stream.start(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list.isReading(); }, waitCeilingMs()));
+    stream.stop();
+    EXPECT_GT(posted, 0);
+    EXPECT_EQ(list.count(), kOrders);
+    EXPECT_EQ(list.current(), kOrders - 1);
+    EXPECT_EQ(listed(list), listed(reference()));
+}
+
 // What the operator does before the reading is over acts on the whole
 // list, as it acts on a list read whole.
 TEST_F(ListInSteps, WhatTheOperatorDoesMeanwhileActsOnTheWholeList)

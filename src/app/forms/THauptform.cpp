@@ -5,6 +5,7 @@
 #include "DbConnection.h"
 #include "DbError.h"
 #include "DbProvider.h"
+#include "EventLoopInput.h"
 #include "FlatScrollBarStyle.h"
 #include "Decentration.h"
 #include "Forms.h"
@@ -217,11 +218,11 @@ THauptform::THauptform(const MainWindowOptions &options, QWidget *parent)
     connect(m_timer2, &QTimer::timeout, this, &THauptform::Timer2Timer);
     connect(m_resizeTimer, &QTimer::timeout, this, [this] { showRowsAgain(); });
     // the rest of the order list after its first screen, two milliseconds
-    // at a time, so that the window answers meanwhile: an event that comes
-    // during a step (the window manager's ping, a key) waits for its end
+    // at a time, so that the window answers meanwhile: a step ends early
+    // when an event comes during it (the window manager's ping, a key)
     m_listReadTimer = addTimer(u"OrderListReadTimer"_s, 0);
     connect(m_listReadTimer, &QTimer::timeout, this, [this] {
-        if (!m_orderList || !m_orderList->readMore(std::chrono::milliseconds(2)))
+        if (!m_orderList || !m_orderList->readMore(std::chrono::milliseconds(2), EventLoopInputWaiting))
             m_listReadTimer->stop();
     });
 
