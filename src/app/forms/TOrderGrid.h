@@ -5,13 +5,12 @@
 #include <QColor>
 #include <QFont>
 #include <QFrame>
+#include <QHash>
 #include <QList>
 #include <QPixmap>
 #include <QRect>
 #include <QStaticText>
 #include <QString>
-
-#include <QHash>
 
 #include <array>
 #include <vector>
