@@ -148,6 +148,22 @@ TEST_F(MainWindow, StartsOnAFolderWithOrdersInSeveralStatuses)
     EXPECT_GT(QFileInfo(shot).size(), 10000);
 }
 
+// In another language the tool bar's captions are the translations, also
+// the tabs', whose German texts are the design captions they replace.
+TEST_F(MainWindow, TheToolBarSpeaksTheOperatorsLanguage)
+{
+    setIni(u"Language"_s, u"EN"_s);
+    createOrders(DemoOrders(QDate::currentDate()));
+    THauptform &w = start();
+    auto *pager = w.findChild<QTabWidget *>(u"AdvToolBarPager1"_s);
+    QStringList tabs;
+    for (int page = 0; page < pager->count(); ++page)
+        tabs.append(pager->tabText(page));
+    EXPECT_EQ(tabs, QStringList({u"Orders"_s, u"Maintenance"_s, u"Settings"_s, u"Help"_s}));
+    EXPECT_EQ(w.toolBarGroup(u"AdvToolBar01"_s)->title(), u"New order"_s);
+    EXPECT_EQ(w.button(u"AdvGlowButton011"_s)->text(), u"Lenses"_s);
+}
+
 TEST_F(MainWindow, FilterSortingAndTheArchiveView)
 {
     createOrders(ordersWithOldOnes());

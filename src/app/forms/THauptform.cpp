@@ -459,8 +459,12 @@ void THauptform::GetTranslations()
     // the standard dialogs and buttons speak the program's language
     InstallQtTranslations(Init::LanguageId);
     const TranslationBatch texts;
-    for (int page = 0; page < 4; ++page)
-        m_pager->setTabText(page, tr(u"MAIN_PAGE%1CAP"_s.arg(page + 1)));
+    for (int page = 0; page < 4; ++page) {
+        // a tab's new text lays out the whole tab bar again
+        const QString caption = tr(u"MAIN_PAGE%1CAP"_s.arg(page + 1));
+        if (m_pager->tabText(page) != caption)
+            m_pager->setTabText(page, caption);
+    }
     for (const GroupDef &group : toolBarGroups()) {
         const QString number = QString::fromUtf16(group.number);
         m_groups.value(u"AdvToolBar"_s + number)->setTitle(tr(u"MAIN_TB%1CAP"_s.arg(number)));

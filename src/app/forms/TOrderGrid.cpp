@@ -141,23 +141,61 @@ void TOrderRowPanel::addPicture(const QString &name, int x, const QPixmap &pictu
     cell.m_noMenu = kNoMenuDisplays.contains(name);
 }
 
-void TOrderRowPanel::setText(TOrderRowCell &cell, const QString &text)
+const QStaticText *TOrderTextLayouts::find(const QFont &font, const QString &text) const
+{
+    for (const ForFont &forFont : m_fonts) {
+        if (forFont.font == font) {
+            const auto found = forFont.texts.constFind(text);
+            return found == forFont.texts.cend() ? nullptr : &*found;
+        }
+    }
+    return nullptr;
+}
+
+void TOrderTextLayouts::add(const QFont &font, const QString &text, const QStaticText &laidOut)
+{
+    for (ForFont &forFont : m_fonts) {
+        if (forFont.font == font) {
+            forFont.texts.insert(text, laidOut);
+            return;
+        }
+    }
+    m_fonts.push_back({font, {{text, laidOut}}});
+}
+
+void TOrderRowPanel::setText(TOrderRowCell &cell, const QString &text, TOrderTextLayouts *layouts)
 {
     if (cell.m_text == text)
         return;
     cell.m_text = text;
+    if (layouts) {
+        if (const QStaticText *laidOut = layouts->find(cell.m_font, text)) {
+            cell.m_drawn = *laidOut;
+            return;
+        }
+    }
     cell.m_drawn.setText(text);
     // laid out now, once: for its width and for every painting after
     cell.m_drawn.prepare(QTransform(), cell.m_font);
+    if (layouts)
+        layouts->add(cell.m_font, text, cell.m_drawn);
 }
 
-TOrderRowPanel::TextWidths TOrderRowPanel::takeTexts(const OrderRowDisplay &d)
+void TOrderRowPanel::offerTexts(TOrderTextLayouts &layouts) const
+{
+    for (const TOrderRowCell &cell : m_cells) {
+        if (!cell.isPicture() && !layouts.find(cell.m_font, cell.m_text))
+            layouts.add(cell.m_font, cell.m_text, cell.m_drawn);
+    }
+}
+
+TOrderRowPanel::TextWidths TOrderRowPanel::takeTexts(const OrderRowDisplay &d, TOrderTextLayouts *layouts)
 {
     TextWidths widths{};
     const std::array<const QString *, TextCount> rowTexts = texts(d);
     for (int i = 0; i < TextCount; ++i) {
         TOrderRowCell &cell = m_cells[size_t(i)];
-        setText(cell, *rowTexts[size_t(i)]);
+        setText(cell, *rowTexts[size_t(i)], layouts);
         widths[size_t(i)] = textWidth(cell);
     }
     return widths;
@@ -199,7 +237,7 @@ std::array<const QString *, TOrderRowPanel::TextCount> TOrderRowPanel::texts(con
 }
 
 void TOrderRowPanel::showRow(const OrderRowDisplay &d, const TextWidths &widths, const QColor &statusColour,
-                             bool selected)
+                             bool selected, TOrderTextLayouts *layouts)
 {
     // the texts come first, in the order of texts(); a text that fits is
     // there already, from takeTexts()
@@ -208,7 +246,8 @@ void TOrderRowPanel::showRow(const OrderRowDisplay &d, const TextWidths &widths,
         TOrderRowCell &cell = m_cells[size_t(i)];
         const QString &text = *rowTexts[size_t(i)];
         const bool cut = widths[size_t(i)] > cell.width();
-        setText(cell, cut ? QFontMetrics(cell.m_font).elidedText(text, Qt::ElideRight, cell.width() - 2) : text);
+        setText(cell, cut ? QFontMetrics(cell.m_font).elidedText(text, Qt::ElideRight, cell.width() - 2) : text,
+                layouts);
         cell.m_toolTip = cut ? text : QString();
     }
     // then the pictures, in the order they were added
@@ -223,13 +262,13 @@ void TOrderRowPanel::showRow(const OrderRowDisplay &d, const TextWidths &widths,
     update();
 }
 
-void TOrderRowPanel::showEmpty()
+void TOrderRowPanel::showEmpty(TOrderTextLayouts *layouts)
 {
     for (TOrderRowCell &cell : m_cells) {
         if (cell.isPicture()) {
             cell.m_shown = false;
         } else {
-            setText(cell, QString());
+            setText(cell, QString(), layouts);
             cell.m_toolTip.clear();
         }
     }
@@ -521,23 +560,29 @@ void TOrderGrid::refresh()
         m_scrollBar->setPageStep(rowCount());
         m_scrollBar->setValue(m_top);
     }
+    // the texts the panels show now, so that a row that moves to another
+    // panel, and a value that shows in more than one cell, is not laid out
+    // again
+    TOrderTextLayouts layouts;
+    for (const TOrderRowPanel *panel : std::as_const(m_panels))
+        panel->offerTexts(layouts);
     QList<OrderRowDisplay> displays;
     QList<TOrderRowPanel::TextWidths> widths;
     for (int row = m_top; row < std::min(count, m_top + rowCount()); ++row) {
         displays.append(PaintOrderRow(m_list->shownRow(row), m_context));
-        widths.append(m_panels[widths.size()]->takeTexts(displays.last()));
+        widths.append(m_panels[widths.size()]->takeTexts(displays.last(), &layouts));
     }
     fitColumns(widths);
     for (int i = 0; i < rowCount(); ++i) {
         const int row = m_top + i;
         if (i >= displays.size()) {
-            m_panels[i]->showEmpty();
+            m_panels[i]->showEmpty(&layouts);
             continue;
         }
         const OrderRowDisplay &display = displays[i];
         if (display.statusColour)
             m_statusColour = colour(*display.statusColour);
-        m_panels[i]->showRow(display, widths[i], m_statusColour, row == current);
+        m_panels[i]->showRow(display, widths[i], m_statusColour, row == current, &layouts);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QFont>
 #include <QFrame>
+#include <QHash>
 #include <QList>
 #include <QPixmap>
 #include <QRect>
@@ -16,6 +17,26 @@
 
 class OrderList;
 class QScrollBar;
+
+// Texts laid out already, by font and text, for the row panels of one
+// grid: a value that shows in several cells (a date, a status, both
+// lenses' name, a row that moved to the next panel) is laid out once and
+// its layout shared, since laying out a text costs far more than finding it.
+class TOrderTextLayouts
+{
+public:
+    // The layout of the text in that font, or nullptr.
+    const QStaticText *find(const QFont &font, const QString &text) const;
+    void add(const QFont &font, const QString &text, const QStaticText &laidOut);
+
+private:
+    struct ForFont
+    {
+        QFont font;
+        QHash<QString, QStaticText> texts;
+    };
+    std::vector<ForFont> m_fonts;
+};
 
 // One display of a row panel, a value or a picture, named as the list's
 // control it stands for. The panel draws it.
@@ -71,14 +92,17 @@ public:
     explicit TOrderRowPanel(QWidget *parent = nullptr);
 
     // Puts the row's texts into the cells whole and gives the widths they
-    // take there.
-    TextWidths takeTexts(const OrderRowDisplay &display);
+    // take there. A text found in the layouts is not laid out again; one
+    // laid out now is added to them.
+    TextWidths takeTexts(const OrderRowDisplay &display, TOrderTextLayouts *layouts = nullptr);
     // Shows the row, whose texts take these widths in their cells' fonts
     // (a text wider than its cell is cut); the status colour is the one in
     // effect for it.
     void showRow(const OrderRowDisplay &display, const TextWidths &widths, const QColor &statusColour,
-                 bool selected);
-    void showEmpty();
+                 bool selected, TOrderTextLayouts *layouts = nullptr);
+    void showEmpty(TOrderTextLayouts *layouts = nullptr);
+    // Adds the texts the panel holds now, laid out, to the layouts.
+    void offerTexts(TOrderTextLayouts &layouts) const;
 
     const TOrderRowCell *display(const QString &name) const;
     // The widths of the order line's columns and of the lens lines' columns.
@@ -106,7 +130,7 @@ protected:
 private:
     void addText(const QString &name, int line, int width, bool bold);
     void addPicture(const QString &name, int x, const QPixmap &picture);
-    void setText(TOrderRowCell &cell, const QString &text);
+    void setText(TOrderRowCell &cell, const QString &text, TOrderTextLayouts *layouts);
     std::vector<TOrderRowCell> m_cells;
     QFont m_regular;
     QFont m_bold;
