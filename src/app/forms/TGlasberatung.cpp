@@ -281,6 +281,11 @@ void TGlasberatung::fitToLines(QListWidget *list)
     if (lines > 0)
         list->setMinimumWidth(lines + 2 * list->frameWidth() + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent)
                               + 4);
+    // the window grows with the list now, not only when its layout is next
+    // asked: a list made with the window's first showing has not been laid
+    // out since
+    if (QLayout *l = layout())
+        l->activate();
 }
 
 void TGlasberatung::ListBox1Click()
