@@ -161,9 +161,9 @@ void TGlasberatung::makeWidgets()
 
 void TGlasberatung::GetTranslations()
 {
+    setWindowTitle(tr_(u"ADVISOR_CAPTION"_s));
     if (!m_widgets->ensure())
         return;
-    setWindowTitle(tr_(u"ADVISOR_CAPTION"_s));
     for (QLabel *l : std::as_const(m_labels)) {
         const QString name = l->objectName();
         if (name.startsWith(u"Label00") && name.size() == 9) // Label001R .. Label003L
@@ -281,9 +281,9 @@ void TGlasberatung::fitToLines(QListWidget *list)
     if (lines > 0)
         list->setMinimumWidth(lines + 2 * list->frameWidth() + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent)
                               + 4);
-    // the window grows with the list now, not only when its layout is next
-    // asked: a list made with the window's first showing has not been laid
-    // out since
+    // the window grows with the list at once: its layout is activated here,
+    // not left to a later pass of the event loop, which does not widen a
+    // window whose widgets were made with its first showing
     if (QLayout *l = layout())
         l->activate();
 }

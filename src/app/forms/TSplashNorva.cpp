@@ -151,7 +151,7 @@ void TSplashNorva::makeWidgets()
         ui->GroupBox1->show();
     for (const Picture &picture : std::as_const(m_pictures)) {
         QPixmap pixmap = picture.file.isEmpty() ? Pictures::splash(picture.size) : QPixmap(picture.file);
-        // a LOGO.JPG that cannot be read: the built-in picture, as before
+        // a LOGO.JPG that cannot be read: the built-in picture
         int panel = picture.panel;
         if (pixmap.isNull() && !picture.file.isEmpty()) {
             pixmap = Pictures::splash(QSize(449, 615));

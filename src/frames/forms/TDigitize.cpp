@@ -84,9 +84,9 @@ const QImage &TDigitize::picture() const
 
 void TDigitize::GetTranslations()
 {
+    setWindowTitle(GetTranslation(u"DIGITIZE_CAPTION"_s));
     if (!m_widgets->ensure())
         return;
-    setWindowTitle(GetTranslation(u"DIGITIZE_CAPTION"_s));
     SetTranslatedTexts(this, {{u"LBBoxing"_s, u"DIGITIZE_LABEL1"_s},
                               {u"LBStegbreite"_s, u"DIGITIZE_LABEL2"_s},
                               {u"Label1"_s, u"DIGITIZE_LABEL18"_s},
@@ -118,13 +118,13 @@ void TDigitize::FormShow()
 
 void TDigitize::reset()
 {
+    m_capture.reset();
+    m_result = {};
     if (!m_widgets->ensure())
         return;
-    m_capture.reset();
     for (QLineEdit *edit :
          {ui->BoxingAED, ui->BoxingBED, ui->StegbreiteED, ui->PDRED, ui->PDLED, ui->HRED, ui->HLED})
         edit->setText(u"0.0"_s);
-    m_result = {};
     showQuality();
     drawOutline();
 }
