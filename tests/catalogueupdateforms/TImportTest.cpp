@@ -31,6 +31,7 @@ protected:
     void SetUp() override
     {
         window.setLoadDecDB([this] { ++fixture.decentrationReloads; });
+        window.ensureWidgets(); // the tests look at them before the first showing
     }
 
     template <typename T> T *child(const char *name) const

@@ -43,6 +43,7 @@ protected:
         databases = std::make_unique<MainDatabases>();
         databases->openAndCheck();
         dialog = std::make_unique<TClearCFCache>(databases->completeFrame);
+        dialog->ensureWidgets(); // the tests set its boxes before any showing
     }
 
     void TearDown() override

@@ -59,6 +59,7 @@ protected:
         if (provider == u"SQLITE"_s)
             databases->openAndCheck();
         dialog = std::make_unique<TDataReorg>(*databases);
+        dialog->ensureWidgets(); // the tests set its boxes before any showing
     }
 
     void TearDown() override

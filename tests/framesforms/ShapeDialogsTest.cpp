@@ -152,6 +152,7 @@ int darkPixels(const QImage &image)
 TEST_F(Digitizer, AnOutlineDrawnWithTheMouseIsTakenOverScaledToTheBox)
 {
     TDigitize dialog(ini.get());
+    ASSERT_TRUE(dialog.ensureWidgets()); // its drawing, held from before the first showing
     QWidget *pad = dialog.findChild<QWidget *>(u"Image1"_s);
     ASSERT_TRUE(pad);
     int drawn = 0, progress = 0;
@@ -220,6 +221,7 @@ TEST_F(Digitizer, RefusedTakeOversShowTheirMessageAndKeepTheDialogOpen)
         {"a straight line", 0, u"50"_s, u"40"_s, u"18"_s, "DIGITIZE_MSG05"},
     };
     TDigitize dialog(ini.get());
+    ASSERT_TRUE(dialog.ensureWidgets()); // its drawing, held from before the first showing
     QWidget *pad = dialog.findChild<QWidget *>(u"Image1"_s);
     for (const Case &c : cases) {
         box.clear();

@@ -112,6 +112,7 @@ TEST_F(SmallWindows, VersionHistoryAndWaitWindow)
     InitInitialization();
     TVersionhistory history;
     EXPECT_EQ(history.windowTitle(), u"Version History"_s);
+    ASSERT_TRUE(history.ensureWidgets()); // its memo, looked at before the first showing
     EXPECT_TRUE(history.Memo1->isReadOnly());
     history.show();
     EXPECT_TRUE(history.Memo1->toPlainText().startsWith(Init::BuildDate + u" : \n"_s));

@@ -64,6 +64,7 @@ protected:
 TEST_F(LensDialogs, SelectorHandsBackTheChosenNameOrNothing)
 {
     TLensSelector selector(*h.catalogue.lens, *h.catalogue.frame);
+    ASSERT_TRUE(selector.ensureWidgets()); // its lists, held from before the first showing
     auto *kind = selector.findChild<QComboBox *>(u"ComboBox1"_s);
     auto *material = selector.findChild<QComboBox *>(u"ComboBox2"_s);
     auto *list = selector.findChild<QListWidget *>(u"ListBox1"_s);

@@ -37,6 +37,7 @@ protected:
 
     TInfoImport window {*orders};
     QSignalSpy changed {&window, &TInfoImport::ordersChanged};
+    const bool made = window.ensureWidgets(); // the tests hold its widgets from the start
     QPlainTextEdit *memo = window.findChild<QPlainTextEdit *>(u"Memo1"_s);
     QPushButton *button = window.findChild<QPushButton *>(u"GetData"_s);
     QProgressBar *progress = window.findChild<QProgressBar *>(u"ProgressBar1"_s);

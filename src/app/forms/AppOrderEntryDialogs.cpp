@@ -55,7 +55,7 @@ LensFilterResult AppOrderEntryDialogs::LensFilter(const LensFilterFlags &current
 GlasberatungResult AppOrderEntryDialogs::Glasberatung(const GlasberatungRequest &request)
 {
     TGlasberatung *form = lensAdvisor ? lensAdvisor() : nullptr;
-    if (!form)
+    if (!form || !form->ensureWidgets())
         return {};
     form->Modus = 1;
     form->RSphaere->setText(request.RSphaere);
@@ -73,7 +73,7 @@ GlasberatungResult AppOrderEntryDialogs::Glasberatung(const GlasberatungRequest 
 void AppOrderEntryDialogs::Preisinformation(const PriceDialogTexts &texts)
 {
     TPreisinformation *form = prices ? prices() : nullptr;
-    if (!form)
+    if (!form || !form->ensureWidgets())
         return;
     for (auto it = texts.labels.begin(); it != texts.labels.end(); ++it) {
         if (QLabel *label = form->label(it.key()))
@@ -86,7 +86,7 @@ void AppOrderEntryDialogs::Preisinformation(const PriceDialogTexts &texts)
 void AppOrderEntryDialogs::MoreCalcData(const QStringList &lines)
 {
     TMoreCalcData *form = moreCalcData ? moreCalcData() : nullptr;
-    if (!form)
+    if (!form || !form->ensureWidgets())
         return;
     form->Memo1->clear();
     for (const QString &line : lines)
@@ -126,7 +126,7 @@ QString AppOrderEntryDialogs::AxeEntry()
 EasyReklaResult AppOrderEntryDialogs::EasyRekla()
 {
     TEasyRekla *form = easyRekla ? easyRekla() : nullptr;
-    if (!form || form->exec() != QDialog::Accepted)
+    if (!form || form->exec() != QDialog::Accepted || !form->ensureWidgets())
         return {};
     return {true, form->EasyText, form->Edit1->text()};
 }
@@ -345,7 +345,7 @@ QStringList AppOrderEntryDialogs::EasyReklaEntries()
 {
     TEasyRekla *form = easyRekla ? easyRekla() : nullptr;
     QStringList entries;
-    if (!form)
+    if (!form || !form->ensureWidgets())
         return entries;
     for (int i = 0; i < form->ListBox1->count(); ++i)
         entries << form->ListBox1->item(i)->text();

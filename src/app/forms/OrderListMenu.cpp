@@ -18,6 +18,9 @@ OrderListMenu::OrderListMenu(THauptform &main, OrderListMenuModules modules)
     , m_modules(std::move(modules))
     , m_actions(main.ASQLite3DB1(),
                 {[this]() -> std::optional<QString> {
+                     // its label and line edit are made when it is first asked
+                     m_multiCopyBox->setLabelText(u"Wie viele Kopien wollen Sie erstellen ?"_s);
+                     m_multiCopyBox->setInputMode(QInputDialog::TextInput);
                      m_multiCopyBox->setTextValue(u"1"_s);
                      if (m_multiCopyBox->exec() != QDialog::Accepted)
                          return std::nullopt;
@@ -28,8 +31,6 @@ OrderListMenu::OrderListMenu(THauptform &main, OrderListMenuModules modules)
     m_multiCopyBox = new QInputDialog(&main);
     m_multiCopyBox->setObjectName(u"MultiCopyBox"_s);
     m_multiCopyBox->setWindowTitle(u"Multi Copy"_s);
-    m_multiCopyBox->setLabelText(u"Wie viele Kopien wollen Sie erstellen ?"_s);
-    m_multiCopyBox->setInputMode(QInputDialog::TextInput);
 
     const std::pair<QString, void (OrderListMenu::*)()> handlers[] = {
         {u"PopupEdit"_s, &OrderListMenu::PopupEditClick},

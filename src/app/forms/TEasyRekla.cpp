@@ -1,6 +1,7 @@
 #include "TEasyRekla.h"
 
 #include "EasyReklaList.h"
+#include "WidgetsWhenShown.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,6 +18,24 @@ TEasyRekla::TEasyRekla(QWidget *parent)
 {
     setObjectName(u"TEasyRekla"_s);
     resize(480, 301);
+    m_widgets = new WidgetsWhenShown(this, [this] { makeWidgets(); });
+}
+
+bool TEasyRekla::ensureWidgets()
+{
+    return m_widgets->ensure();
+}
+
+void TEasyRekla::setVisible(bool visible)
+{
+    // before Qt's first showing, which then lays the widgets out
+    if (visible)
+        m_widgets->ensure();
+    QDialog::setVisible(visible);
+}
+
+void TEasyRekla::makeWidgets()
+{
     ListBox1 = new QListWidget;
     ListBox1->setObjectName(u"ListBox1"_s);
     ListBox1->addItems(EasyReklaList::BuiltInRemarks());
@@ -56,6 +75,10 @@ TEasyRekla::TEasyRekla(QWidget *parent)
 
 void TEasyRekla::showEvent(QShowEvent *event)
 {
+    if (!m_widgets->ensure()) {
+        QDialog::showEvent(event);
+        return;
+    }
     const bool reference = EasyReklaList::OffersReferenceOrder();
     Label1->setVisible(reference);
     Edit1->setVisible(reference);
@@ -66,6 +89,8 @@ void TEasyRekla::showEvent(QShowEvent *event)
 
 void TEasyRekla::loadRemarks()
 {
+    if (!m_widgets->ensure())
+        return;
     // a failed request keeps what the list showed
     if (const std::optional<QStringList> remarks = EasyReklaList::FetchRemarks()) {
         ListBox1->clear();

@@ -5,6 +5,7 @@
 #include "MessageBox.h"
 #include "TIniFile.h"
 #include "Translations.h"
+#include "WidgetsWhenShown.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -43,6 +44,24 @@ TGlasberatung::TGlasberatung(DbConnection &lensCatalogue, QWidget *parent)
     setObjectName(u"TGlasberatung"_s);
     resize(921, 523);
     setWindowTitle(u"Glasberater"_s);
+    m_widgets = new WidgetsWhenShown(this, [this] { makeWidgets(); });
+}
+
+bool TGlasberatung::ensureWidgets()
+{
+    return m_widgets->ensure();
+}
+
+void TGlasberatung::setVisible(bool visible)
+{
+    // before Qt's first showing, which then lays the widgets out
+    if (visible)
+        m_widgets->ensure();
+    QDialog::setVisible(visible);
+}
+
+void TGlasberatung::makeWidgets()
+{
     auto label = [this](const QString &name, const QString &text) {
         QLabel *l = named(new QLabel(text), name);
         m_labels.append(l);
@@ -143,6 +162,8 @@ TGlasberatung::TGlasberatung(DbConnection &lensCatalogue, QWidget *parent)
 void TGlasberatung::GetTranslations()
 {
     setWindowTitle(tr_(u"ADVISOR_CAPTION"_s));
+    if (!m_widgets->ensure())
+        return;
     for (QLabel *l : std::as_const(m_labels)) {
         const QString name = l->objectName();
         if (name.startsWith(u"Label00") && name.size() == 9) // Label001R .. Label003L
@@ -169,6 +190,10 @@ void TGlasberatung::GetTranslations()
 
 void TGlasberatung::showEvent(QShowEvent *event)
 {
+    if (!m_widgets->ensure()) {
+        QDialog::showEvent(event);
+        return;
+    }
     GetTranslations();
     SelectedProdukt.clear();
     SelectedDurchmesser.clear();
@@ -213,6 +238,8 @@ LensAdvisor::Eye TGlasberatung::eye(bool right) const
 
 void TGlasberatung::MaterialChange()
 {
+    if (!m_widgets->ensure())
+        return;
     const int material = Material->currentText() == tr_(u"ADVISOR_CB0102"_s) ? 2 : 1;
     Glasindex->clear();
     try {
@@ -225,6 +252,8 @@ void TGlasberatung::MaterialChange()
 
 void TGlasberatung::BitBtn1Click()
 {
+    if (!m_widgets->ensure())
+        return;
     for (QLineEdit *e : {RSphaere, RZylinder, RAddition, LSphaere, LZylinder, LAddition})
         e->setText(LensAdvisor::FormatPower(e->text()));
     ListBox1->clear();
@@ -252,10 +281,17 @@ void TGlasberatung::fitToLines(QListWidget *list)
     if (lines > 0)
         list->setMinimumWidth(lines + 2 * list->frameWidth() + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent)
                               + 4);
+    // the window grows with the list at once: its layout is activated here,
+    // not left to a later pass of the event loop, which does not widen a
+    // window whose widgets were made with its first showing
+    if (QLayout *l = layout())
+        l->activate();
 }
 
 void TGlasberatung::ListBox1Click()
 {
+    if (!m_widgets->ensure())
+        return;
     const QListWidgetItem *item = ListBox1->currentItem();
     if (!item)
         return;
@@ -280,6 +316,8 @@ void TGlasberatung::ListBox1Click()
 
 void TGlasberatung::ListBox2Click()
 {
+    if (!m_widgets->ensure())
+        return;
     const QListWidgetItem *product = ListBox1->currentItem();
     const QListWidgetItem *line = ListBox2->currentItem();
     if (!product || !line)
@@ -302,6 +340,8 @@ void TGlasberatung::ListBox2Click()
 
 void TGlasberatung::ListBox2DblClick()
 {
+    if (!m_widgets->ensure())
+        return;
     const QListWidgetItem *product = ListBox1->currentItem();
     const QListWidgetItem *line = ListBox2->currentItem();
     if (!product || !line)

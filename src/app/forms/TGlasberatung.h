@@ -11,12 +11,15 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class WidgetsWhenShown;
 
 // The lens advisor: the products of the catalogue whose standard ranges
 // cover a prescription, their diameters and properties, and the prices of
 // a diameter. Opened from the tool bar (Modus 0, fields reset) and from the
 // order entry (Modus 1, with the order's prescription); a double click on a
-// diameter line hands that product and diameter back and closes.
+// diameter line hands that product and diameter back and closes. Its
+// widgets are made when it is first shown or its fields are first needed
+// (ensureWidgets()); until then its widget fields are null.
 class TGlasberatung : public QDialog
 {
     Q_OBJECT
@@ -28,13 +31,20 @@ public:
     QString SelectedProdukt;
     QString SelectedDurchmesser;
 
-    QCheckBox *CheckBox1, *CheckBox2;
-    QLineEdit *RSphaere, *RZylinder, *RAddition, *LSphaere, *LZylinder, *LAddition, *Durchmesser;
-    QComboBox *Material, *Glastyp, *Glasindex;
-    QPushButton *BitBtn1;
-    QListWidget *ListBox1, *ListBox2;
-    QLabel *IGlastyp, *IMaterial, *IBrechungsindex, *IspezGewicht, *IOberflaeche, *IFarbe;
-    QLabel *REK, *LEK, *RVK, *LVK, *LabelEKR, *LabelEKL, *LabelVKR, *LabelVKL;
+    QCheckBox *CheckBox1 = nullptr, *CheckBox2 = nullptr;
+    QLineEdit *RSphaere = nullptr, *RZylinder = nullptr, *RAddition = nullptr, *LSphaere = nullptr,
+              *LZylinder = nullptr, *LAddition = nullptr, *Durchmesser = nullptr;
+    QComboBox *Material = nullptr, *Glastyp = nullptr, *Glasindex = nullptr;
+    QPushButton *BitBtn1 = nullptr;
+    QListWidget *ListBox1 = nullptr, *ListBox2 = nullptr;
+    QLabel *IGlastyp = nullptr, *IMaterial = nullptr, *IBrechungsindex = nullptr, *IspezGewicht = nullptr,
+           *IOberflaeche = nullptr, *IFarbe = nullptr;
+    QLabel *REK = nullptr, *LEK = nullptr, *RVK = nullptr, *LVK = nullptr, *LabelEKR = nullptr, *LabelEKL = nullptr,
+           *LabelVKR = nullptr, *LabelVKL = nullptr;
+
+    // Makes the widgets unless made; true when they are there.
+    bool ensureWidgets();
+    void setVisible(bool visible) override;
 
     void GetTranslations();
     void MaterialChange();
@@ -47,6 +57,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void makeWidgets();
     void fitToLines(QListWidget *list);
     LensAdvisor::Eye eye(bool right) const;
     void showError(const QString &message);
@@ -54,4 +65,5 @@ private:
     DbConnection &m_catalogue;
     QList<LensAdvisor::Range> RangeList;
     QList<QLabel *> m_labels; // Label001R .. Label015 and the notice, by name
+    WidgetsWhenShown *m_widgets;
 };

@@ -2,6 +2,7 @@
 #include "ui_TGlasfilter.h"
 
 #include "Translations.h"
+#include "WidgetsWhenShown.h"
 
 using namespace Qt::StringLiterals;
 
@@ -9,8 +10,27 @@ TGlasfilter::TGlasfilter(QWidget *parent)
     : QDialog(parent)
     , ui(std::make_unique<Ui::TGlasfilter>())
 {
-    ui->setupUi(this);
+    setObjectName(u"TGlasfilter"_s);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    m_widgets = new WidgetsWhenShown(this, [this] { makeWidgets(); });
+}
+
+bool TGlasfilter::ensureWidgets()
+{
+    return m_widgets->ensure();
+}
+
+void TGlasfilter::setVisible(bool visible)
+{
+    // before Qt's first showing, which then lays the widgets out
+    if (visible)
+        m_widgets->ensure();
+    QDialog::setVisible(visible);
+}
+
+void TGlasfilter::makeWidgets()
+{
+    ui->setupUi(this);
     connect(ui->Setzen, &QPushButton::clicked, this, [this] {
         SetzenClick();
         accept();
@@ -22,6 +42,8 @@ TGlasfilter::~TGlasfilter() = default;
 
 void TGlasfilter::setBoxes(const QList<bool> &states)
 {
+    if (!m_widgets->ensure())
+        return;
     QCheckBox *boxes[] = {ui->CBOrganisch,   ui->CBMineralisch, ui->CBPolycarbonat, ui->CBTrivex, ui->CBEinstaerken,
                           ui->CBBifo,        ui->CBTrifo,       ui->CBGleitsicht,   ui->CBOffice};
     for (int i = 0; i < 9 && i < states.size(); ++i)
@@ -31,6 +53,8 @@ void TGlasfilter::setBoxes(const QList<bool> &states)
 void TGlasfilter::GetTranslations()
 {
     setWindowTitle(GetTranslation(u"LENSFILTER_CAPTION"_s));
+    if (!m_widgets->ensure())
+        return;
     ui->GroupBox1->setTitle(GetTranslation(u"LENSFILTER_GB01"_s));
     ui->GroupBox2->setTitle(GetTranslation(u"LENSFILTER_GB02"_s));
     const std::pair<QCheckBox *, const char16_t *> boxes[] = {
@@ -47,6 +71,8 @@ void TGlasfilter::GetTranslations()
 
 void TGlasfilter::SetzenClick()
 {
+    if (!m_widgets->ensure())
+        return;
     Organisch = ui->CBOrganisch->isChecked();
     Mineralisch = ui->CBMineralisch->isChecked();
     Polycarbonat = ui->CBPolycarbonat->isChecked();

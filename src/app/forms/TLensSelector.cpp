@@ -3,6 +3,7 @@
 
 #include "LensSelection.h"
 #include "Translations.h"
+#include "WidgetsWhenShown.h"
 
 using namespace Qt::StringLiterals;
 
@@ -24,8 +25,29 @@ TLensSelector::TLensSelector(DbConnection &lensCatalogue, DbConnection &complete
     , m_lens(lensCatalogue)
     , m_frame(completeFrame)
 {
-    ui->setupUi(this);
+    setObjectName(u"TLensSelector"_s);
     setWindowTitle(GetTranslation(u"LENSFILTER_CAPTION"_s));
+    m_widgets = new WidgetsWhenShown(this, [this] { makeWidgets(); });
+}
+
+bool TLensSelector::ensureWidgets()
+{
+    return m_widgets->ensure();
+}
+
+void TLensSelector::setVisible(bool visible)
+{
+    // before Qt's first showing, which then lays the widgets out
+    if (visible)
+        m_widgets->ensure();
+    QDialog::setVisible(visible);
+}
+
+void TLensSelector::makeWidgets()
+{
+    const QString caption = windowTitle();
+    ui->setupUi(this);
+    setWindowTitle(caption);
     for (const char16_t *key : kKindKeys)
         ui->ComboBox1->addItem(GetTranslation(QString::fromUtf16(key)));
     for (const char16_t *key : kMaterialKeys)
@@ -56,6 +78,10 @@ DbConnection &TLensSelector::connection() const
 
 void TLensSelector::showEvent(QShowEvent *event)
 {
+    if (!m_widgets->ensure()) {
+        QDialog::showEvent(event);
+        return;
+    }
     for (QComboBox *list : std::initializer_list<QComboBox *>{ui->ComboBox1, ui->ComboBox2, ui->ComboBox3}) {
         const QSignalBlocker block(list);
         list->setCurrentIndex(-1);
@@ -74,6 +100,8 @@ void TLensSelector::showEvent(QShowEvent *event)
 
 void TLensSelector::ListSelection()
 {
+    if (!m_widgets->ensure())
+        return;
     const int kind = ui->ComboBox1->currentIndex();
     const int material = ui->ComboBox2->currentIndex();
     ui->ListBox1->clear();
@@ -84,6 +112,10 @@ void TLensSelector::ListSelection()
 
 void TLensSelector::BTSelectClick()
 {
+    if (!m_widgets->ensure()) {
+        SelectedItem.clear();
+        return;
+    }
     const QListWidgetItem *item = ui->ListBox1->currentItem();
     SelectedItem = item && item->isSelected() ? item->text() : QString();
 }

@@ -6,6 +6,7 @@
 #include "MessageBox.h"
 #include "Schema.h"
 #include "Translations.h"
+#include "WidgetsWhenShown.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -20,6 +21,19 @@ TLoeschen::TLoeschen(DbConnection &orders, std::function<void()> reCalc, QWidget
 {
     setObjectName(u"TLoeschen"_s);
     setWindowTitle(u"Löschen"_s);
+    m_widgets = new WidgetsWhenShown(this, [this] { makeWidgets(); });
+}
+
+void TLoeschen::setVisible(bool visible)
+{
+    // before Qt's first showing, which then lays the widgets out
+    if (visible)
+        m_widgets->ensure();
+    QDialog::setVisible(visible);
+}
+
+void TLoeschen::makeWidgets()
+{
     // the operator may type the set's name
     const ChoiceSentence controls = MakeChoiceSentence(this, true);
     Label1 = controls.Label1;
@@ -34,6 +48,8 @@ TLoeschen::TLoeschen(DbConnection &orders, std::function<void()> reCalc, QWidget
 void TLoeschen::GetTranslations()
 {
     setWindowTitle(GetTranslation(u"DELETE_CAPTION"_s));
+    if (!m_widgets->ensure())
+        return;
     Label1->setText(GetTranslation(u"DELETE_LBL001"_s));
     Label2->setText(GetTranslation(u"DELETE_LBL002"_s));
     OK->setText(GetTranslation(u"DELETE_BT01"_s));
@@ -46,6 +62,10 @@ void TLoeschen::GetTranslations()
 void TLoeschen::showEvent(QShowEvent *event)
 {
     GetTranslations();
+    if (!m_widgets->ensure()) {
+        QDialog::showEvent(event);
+        return;
+    }
     ComboBox1->setCurrentIndex(-1);
     ComboBox1->setEditText(QString());
     QDialog::showEvent(event);
@@ -54,6 +74,8 @@ void TLoeschen::showEvent(QShowEvent *event)
 StatusDeletion::Choice TLoeschen::choice() const
 {
     using StatusDeletion::Choice;
+    if (!m_widgets->made())
+        return Choice::Unknown;
     const QString text = ComboBox1->currentText();
     const std::pair<const char *, Choice> sets[] = {{"DELETE_CB01", Choice::Open},
                                                      {"DELETE_CB02", Choice::Sent},
@@ -68,7 +90,7 @@ StatusDeletion::Choice TLoeschen::choice() const
 
 void TLoeschen::BitBtn1Click()
 {
-    if (ComboBox1->currentText().isEmpty())
+    if (!m_widgets->ensure() || ComboBox1->currentText().isEmpty())
         return;
     if (!MessageBox::question(QString(), GetTranslation(u"DELETE_CONFIRM"_s), false))
         return;

@@ -13,6 +13,24 @@ TMoreCalcData::TMoreCalcData(QWidget *parent)
 {
     setObjectName(QStringLiteral("MoreCalcData"));
     resize(710, 628);
+    m_widgets = new WidgetsWhenShown(this, [this] { makeWidgets(); });
+}
+
+bool TMoreCalcData::ensureWidgets()
+{
+    return m_widgets->ensure();
+}
+
+void TMoreCalcData::setVisible(bool visible)
+{
+    // before Qt's first showing, which then lays the widgets out
+    if (visible)
+        m_widgets->ensure();
+    QDialog::setVisible(visible);
+}
+
+void TMoreCalcData::makeWidgets()
+{
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     Memo1 = new QPlainTextEdit;
@@ -21,14 +39,10 @@ TMoreCalcData::TMoreCalcData(QWidget *parent)
     Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPixelSize(13);
+    Memo1->setFont(font);
     layout->addWidget(Memo1);
-    // the fixed-pitch font (loading it is most of what the window costs)
-    // when the window is first shown
-    new WidgetsWhenShown(this, [this] {
-        QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        font.setPixelSize(13);
-        Memo1->setFont(font);
-    });
 }
 
 void TMoreCalcData::showEvent(QShowEvent *event)

@@ -3,9 +3,12 @@
 #include <QDialog>
 
 class QPlainTextEdit;
+class WidgetsWhenShown;
 
 // The window of further calculation data: one fixed-pitch memo filling it,
-// emptied, filled and shown modally by the calculation page.
+// emptied, filled and shown modally by the calculation page. Its memo is
+// made when it is first shown or first needed (ensureWidgets()); until then
+// Memo1 is null.
 class TMoreCalcData : public QDialog
 {
     Q_OBJECT
@@ -15,6 +18,15 @@ public:
 
     QPlainTextEdit *Memo1 = nullptr;
 
+    // Makes the widgets unless made; true when they are there.
+    bool ensureWidgets();
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
+
+private:
+    void makeWidgets();
+
+    WidgetsWhenShown *m_widgets;
 };

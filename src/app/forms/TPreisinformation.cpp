@@ -1,6 +1,7 @@
 #include "TPreisinformation.h"
 
 #include "Translations.h"
+#include "WidgetsWhenShown.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -31,6 +32,30 @@ TPreisinformation::TPreisinformation(QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(u"TPreisinformation"_s);
+    m_widgets = new WidgetsWhenShown(this, [this] { makeWidgets(); });
+}
+
+QLabel *TPreisinformation::label(const QString &name) const
+{
+    m_widgets->ensure();
+    return m_labels.value(name);
+}
+
+bool TPreisinformation::ensureWidgets()
+{
+    return m_widgets->ensure();
+}
+
+void TPreisinformation::setVisible(bool visible)
+{
+    // before Qt's first showing, which then lays the widgets out
+    if (visible)
+        m_widgets->ensure();
+    QDialog::setVisible(visible);
+}
+
+void TPreisinformation::makeWidgets()
+{
     auto *grid = new QGridLayout;
     grid->addWidget(add(u"Label27"_s), 0, 0);
     grid->addWidget(add(u"Label001"_s), 0, 1, 1, 2);
@@ -80,6 +105,10 @@ TPreisinformation::TPreisinformation(QWidget *parent)
 
 void TPreisinformation::showEvent(QShowEvent *event)
 {
+    if (!m_widgets->ensure()) {
+        QDialog::showEvent(event);
+        return;
+    }
     setWindowTitle(GetTranslation(u"PRICES_CAPTION"_s));
     for (int n = 1; n <= 14; ++n) {
         if (QLabel *l = m_labels.value(u"Label"_s + number(n)))

@@ -7,6 +7,7 @@
 #include "MessageBox.h"
 #include "Translations.h"
 #include "WaitCursor.h"
+#include "WidgetsWhenShown.h"
 
 #include <QFontMetrics>
 #include <QStyle>
@@ -17,6 +18,25 @@ TClearCFCache::TClearCFCache(DbConnection &completeFrame, QWidget *parent)
     : QDialog(parent)
     , ui(std::make_unique<Ui::TClearCFCache>())
     , m_completeFrame(completeFrame)
+{
+    setObjectName(u"TClearCFCache"_s);
+    m_widgets = new WidgetsWhenShown(this, [this] { makeWidgets(); });
+}
+
+bool TClearCFCache::ensureWidgets()
+{
+    return m_widgets->ensure();
+}
+
+void TClearCFCache::setVisible(bool visible)
+{
+    // before Qt's first showing, which then lays the widgets out
+    if (visible)
+        m_widgets->ensure();
+    QDialog::setVisible(visible);
+}
+
+void TClearCFCache::makeWidgets()
 {
     ui->setupUi(this);
     connect(ui->BTDoClear, &QPushButton::clicked, this, &TClearCFCache::BTDoClearClick);
@@ -43,6 +63,8 @@ void TClearCFCache::GetTranslations()
     setWindowTitle(title);
     // the window is as wide as its title, with room for the title bar's buttons
     setMinimumWidth(TitleWidth(title));
+    if (!m_widgets->ensure())
+        return;
     SetTranslatedTexts(this,
         {
             { u"CBClearFrames"_s, u"CLEARCACHE_CB01"_s },
@@ -54,6 +76,8 @@ void TClearCFCache::GetTranslations()
 
 void TClearCFCache::BTDoClearClick()
 {
+    if (!m_widgets->ensure())
+        return;
     CFCacheClearOptions options;
     options.frameList = ui->CBClearFrames->isChecked();
     options.glazing = ui->CBClearGlasing->isChecked();

@@ -8,6 +8,7 @@
 #include "MessageBox.h"
 #include "Translations.h"
 #include "WaitCursor.h"
+#include "WidgetsWhenShown.h"
 
 using namespace Qt::StringLiterals;
 
@@ -15,6 +16,25 @@ TDataReorg::TDataReorg(MainDatabases &databases, QWidget *parent)
     : QDialog(parent)
     , ui(std::make_unique<Ui::TDataReorg>())
     , m_databases(databases)
+{
+    setObjectName(u"TDataReorg"_s);
+    m_widgets = new WidgetsWhenShown(this, [this] { makeWidgets(); });
+}
+
+bool TDataReorg::ensureWidgets()
+{
+    return m_widgets->ensure();
+}
+
+void TDataReorg::setVisible(bool visible)
+{
+    // before Qt's first showing, which then lays the widgets out
+    if (visible)
+        m_widgets->ensure();
+    QDialog::setVisible(visible);
+}
+
+void TDataReorg::makeWidgets()
 {
     ui->setupUi(this);
     connect(ui->BTDoReorg, &QPushButton::clicked, this, &TDataReorg::BTDoReorgClick);
@@ -31,6 +51,8 @@ void TDataReorg::showEvent(QShowEvent *event)
 void TDataReorg::FormShow()
 {
     GetTranslations();
+    if (!m_widgets->ensure())
+        return;
     ui->CBCompactSF6->setEnabled(ReorgDatabaseStepsAvailable(m_databases.lensData6.engine()));
     ui->CBCompactCFSF6->setEnabled(ReorgDatabaseStepsAvailable(m_databases.completeFrame.engine()));
     const bool archive = ReorgDatabaseStepsAvailable(m_databases.orders.engine());
@@ -42,6 +64,8 @@ void TDataReorg::FormShow()
 void TDataReorg::GetTranslations()
 {
     setWindowTitle(GetTranslation(u"DATAREORG_CAPTION"_s));
+    if (!m_widgets->ensure())
+        return;
     SetTranslatedTexts(this,
         {
             { u"CBDeleteXML"_s, u"DATAREORG_CB01"_s },
@@ -57,6 +81,8 @@ void TDataReorg::GetTranslations()
 
 void TDataReorg::BTDoReorgClick()
 {
+    if (!m_widgets->ensure())
+        return;
     DataReorgOptions options;
     options.deleteSentOrderFiles = ui->CBDeleteXML->isChecked();
     options.compactCatalogue = ui->CBCompactSF6->isEnabled() && ui->CBCompactSF6->isChecked();

@@ -5,6 +5,7 @@
 #include <memory>
 
 class MainDatabases;
+class WidgetsWhenShown;
 namespace Ui {
 class TDataReorg;
 }
@@ -14,6 +15,7 @@ class TDataReorg;
 // when checked, and says so when done. The options that need SQLite are
 // disabled on MySQL, where they would do nothing. The dialog stays open
 // until the operator closes it; the check boxes and edits keep what was set.
+// Its widgets are made when it is first shown or first needed.
 class TDataReorg : public QDialog
 {
     Q_OBJECT
@@ -22,6 +24,10 @@ public:
     explicit TDataReorg(MainDatabases &databases, QWidget *parent = nullptr);
     ~TDataReorg() override;
 
+    // Makes the widgets unless made; true when they are there.
+    bool ensureWidgets();
+    void setVisible(bool visible) override;
+
     void GetTranslations();
     void BTDoReorgClick();
 
@@ -29,8 +35,10 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void makeWidgets();
     void FormShow();
 
     std::unique_ptr<Ui::TDataReorg> ui;
+    WidgetsWhenShown *m_widgets;
     MainDatabases &m_databases;
 };

@@ -6,6 +6,7 @@
 #include "MessageBox.h"
 #include "TIniFile.h"
 #include "Translations.h"
+#include "WidgetsWhenShown.h"
 
 #include <QButtonGroup>
 #include <QPainter>
@@ -25,6 +26,25 @@ TDigitize::TDigitize(const TIniFile *ini, QWidget *parent)
     , m_ini(ini)
     , m_side(new QButtonGroup(this))
     , m_interpolation(new QButtonGroup(this))
+{
+    setObjectName(u"Digitize"_s);
+    m_widgets = new WidgetsWhenShown(this, [this] { makeWidgets(); });
+}
+
+bool TDigitize::ensureWidgets()
+{
+    return m_widgets->ensure();
+}
+
+void TDigitize::setVisible(bool visible)
+{
+    // before Qt's first showing, which then lays the widgets out
+    if (visible)
+        m_widgets->ensure();
+    QDialog::setVisible(visible);
+}
+
+void TDigitize::makeWidgets()
 {
     ui->setupUi(this);
     m_side->addButton(ui->SideRGRechts, 0);
@@ -56,12 +76,17 @@ DigitizeResult TDigitize::Digitize()
 
 const QImage &TDigitize::picture() const
 {
+    static const QImage none;
+    if (!m_widgets->ensure())
+        return none;
     return ui->Image1->picture();
 }
 
 void TDigitize::GetTranslations()
 {
     setWindowTitle(GetTranslation(u"DIGITIZE_CAPTION"_s));
+    if (!m_widgets->ensure())
+        return;
     SetTranslatedTexts(this, {{u"LBBoxing"_s, u"DIGITIZE_LABEL1"_s},
                               {u"LBStegbreite"_s, u"DIGITIZE_LABEL2"_s},
                               {u"Label1"_s, u"DIGITIZE_LABEL18"_s},
@@ -94,10 +119,12 @@ void TDigitize::FormShow()
 void TDigitize::reset()
 {
     m_capture.reset();
+    m_result = {};
+    if (!m_widgets->ensure())
+        return;
     for (QLineEdit *edit :
          {ui->BoxingAED, ui->BoxingBED, ui->StegbreiteED, ui->PDRED, ui->PDLED, ui->HRED, ui->HLED})
         edit->setText(u"0.0"_s);
-    m_result = {};
     showQuality();
     drawOutline();
 }
@@ -139,6 +166,8 @@ void TDigitize::Image1MouseUp()
 
 void TDigitize::drawOutline()
 {
+    if (!m_widgets->ensure())
+        return;
     DigitizerPad *pad = ui->Image1;
     pad->clearPicture();
     const int n = m_capture.count();
@@ -153,6 +182,8 @@ void TDigitize::drawOutline()
 
 void TDigitize::showQuality()
 {
+    if (!m_widgets->ensure())
+        return;
     const int n = std::min(m_capture.count(), QualityPoints);
     QProgressBar *bar = ui->AdvProgressBar1;
     bar->setValue(n);
@@ -167,6 +198,8 @@ void TDigitize::showQuality()
 
 void TDigitize::BoxingEDExit()
 {
+    if (!m_widgets->ensure())
+        return;
     const bool noPdAuto = m_ini
                           && m_ini->ReadString(u"MAIN"_s, u"NOPDAUTO"_s, u"NEIN"_s).trimmed().compare(
                                  u"JA"_s, Qt::CaseInsensitive) == 0;
@@ -182,6 +215,8 @@ void TDigitize::BoxingEDExit()
 
 void TDigitize::BTSaveClick()
 {
+    if (!m_widgets->ensure())
+        return;
     DigitizerInput input;
     input.boxWidth = StrToFloatSafe(ui->BoxingAED->text());
     input.boxHeight = StrToFloatSafe(ui->BoxingBED->text());

@@ -9,6 +9,7 @@
 
 class QButtonGroup;
 class TIniFile;
+class WidgetsWhenShown;
 namespace Ui {
 class TDigitize;
 }
@@ -26,7 +27,8 @@ struct DigitizeResult
 };
 
 // A frame outline drawn with the mouse or a tablet, taken over with the
-// box entered beside it. Every show starts afresh.
+// box entered beside it. Every show starts afresh. Its widgets are made when
+// it is first shown or first needed (ensureWidgets()).
 class TDigitize : public QDialog
 {
     Q_OBJECT
@@ -43,6 +45,10 @@ public:
     // The picture the paint box shows.
     const QImage &picture() const;
 
+    // Makes the widgets unless made; true when they are there.
+    bool ensureWidgets();
+    void setVisible(bool visible) override;
+
     void GetTranslations();
     void BTSaveClick();
     void BTNewClick();
@@ -54,6 +60,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void makeWidgets();
     void FormShow();
     void reset();
     void Image1MouseDown(QPoint at);
@@ -66,6 +73,7 @@ private:
     const TIniFile *m_ini;
     QButtonGroup *m_side;
     QButtonGroup *m_interpolation;
+    WidgetsWhenShown *m_widgets;
     DigitizerCapture m_capture;
     DigitizeResult m_result;
     int m_qualityLevel = -1;

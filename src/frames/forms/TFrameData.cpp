@@ -4,6 +4,7 @@
 #include "FormTexts.h"
 #include "TIniFile.h"
 #include "Translations.h"
+#include "WidgetsWhenShown.h"
 
 #include <QFileDialog>
 #include <QShowEvent>
@@ -16,10 +17,29 @@ TFrameData::TFrameData(TIniFile *ini, const QString &section, QWidget *parent)
     , m_ini(ini)
     , m_section(section)
 {
-    ui->setupUi(this);
+    setObjectName(u"FrameData"_s);
     pickFolder = [](QWidget *parent, const QString &start) {
         return QFileDialog::getExistingDirectory(parent, QString(), start);
     };
+    m_widgets = new WidgetsWhenShown(this, [this] { makeWidgets(); });
+}
+
+bool TFrameData::ensureWidgets()
+{
+    return m_widgets->ensure();
+}
+
+void TFrameData::setVisible(bool visible)
+{
+    // before Qt's first showing, which then lays the widgets out
+    if (visible)
+        m_widgets->ensure();
+    QDialog::setVisible(visible);
+}
+
+void TFrameData::makeWidgets()
+{
+    ui->setupUi(this);
     connect(ui->CheckBox2, &QCheckBox::clicked, this, &TFrameData::CheckBox2Click);
     connect(ui->BTSave, &QPushButton::clicked, this, &TFrameData::BTSaveClick);
     connect(ui->BTCancel, &QPushButton::clicked, this, &TFrameData::reject);
@@ -37,6 +57,8 @@ void TFrameData::showEvent(QShowEvent *event)
 void TFrameData::GetTranslations()
 {
     setWindowTitle(GetTranslation(u"FRAMEDATA_CAPTION"_s));
+    if (!m_widgets->ensure())
+        return;
     QList<QPair<QString, QString>> keys;
     for (int i = 1; i <= 5; ++i)
         keys.append({u"Label"_s + QString::number(i), u"FRAMEDB_LBL00"_s + QString::number(i)});
@@ -61,6 +83,8 @@ void TFrameData::clearResults()
 
 void TFrameData::FormShow()
 {
+    if (!m_widgets->ensure())
+        return;
     GetTranslations();
     clearResults();
     ui->EDFassungsname->clear();
@@ -86,6 +110,8 @@ void TFrameData::CheckBox2Click(bool checked)
 
 void TFrameData::BTSaveClick()
 {
+    if (!m_widgets->ensure())
+        return;
     Fassungsname = ui->EDFassungsname->text();
     Fassungsmodell = ui->EDFassungsmodell->text();
     Groesse = ui->EDGroesse->text();
@@ -103,7 +129,7 @@ void TFrameData::reject()
 
 std::optional<FrameDataAnswer> TFrameData::ask()
 {
-    if (exec() != QDialog::Accepted)
+    if (exec() != QDialog::Accepted || !m_widgets->made())
         return std::nullopt;
     FrameDataAnswer answer;
     answer.Fassungsname = Fassungsname;

@@ -9,6 +9,7 @@
 #include <optional>
 
 class TIniFile;
+class WidgetsWhenShown;
 namespace Ui {
 class TFrameData;
 }
@@ -16,7 +17,8 @@ class TFrameData;
 // The name of a traced frame and where to store it. Each showing starts
 // empty, and any way of closing other than "Speichern" (the close box
 // too) answers as cancelled, so a new trace never takes the previous
-// frame's name.
+// frame's name. Its widgets are made when it is first shown or first
+// needed.
 class TFrameData : public QDialog
 {
     Q_OBJECT
@@ -25,6 +27,10 @@ public:
     // section: the workstation's INI section, which keeps the OMA folder.
     TFrameData(TIniFile *ini, const QString &section, QWidget *parent = nullptr);
     ~TFrameData() override;
+
+    // Makes the widgets unless made; true when they are there.
+    bool ensureWidgets();
+    void setVisible(bool visible) override;
 
     QString Fassungsname, Fassungsmodell, Groesse, Fassungskommentar, FrameMaterial, OMAPath;
 
@@ -44,9 +50,11 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void makeWidgets();
     void clearResults();
 
     std::unique_ptr<Ui::TFrameData> ui;
+    WidgetsWhenShown *m_widgets;
     TIniFile *m_ini;
     QString m_section;
 };

@@ -5,6 +5,7 @@
 #include "IoError.h"
 #include "MessageBox.h"
 #include "Translations.h"
+#include "WidgetsWhenShown.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -17,6 +18,25 @@ TImportShapeFile::TImportShapeFile(QWidget *parent)
     : QDialog(parent)
     , ui(std::make_unique<Ui::TImportShapeFile>())
 {
+    setObjectName(u"ImportShapeFile"_s);
+    m_widgets = new WidgetsWhenShown(this, [this] { makeWidgets(); });
+}
+
+bool TImportShapeFile::ensureWidgets()
+{
+    return m_widgets->ensure();
+}
+
+void TImportShapeFile::setVisible(bool visible)
+{
+    // before Qt's first showing, which then lays the widgets out
+    if (visible)
+        m_widgets->ensure();
+    QDialog::setVisible(visible);
+}
+
+void TImportShapeFile::makeWidgets()
+{
     ui->setupUi(this);
     connect(ui->BtImportShape, &QPushButton::clicked, this, &TImportShapeFile::BtImportShapeClick);
     connect(ui->ShapeListBox, &QListWidget::itemDoubleClicked, this, &TImportShapeFile::ShapeListBoxDblClick);
@@ -26,6 +46,8 @@ TImportShapeFile::~TImportShapeFile() = default;
 
 void TImportShapeFile::GetTranslations()
 {
+    if (!m_widgets->ensure())
+        return;
     setWindowTitle(GetTranslation(u"SHAPEIMPORT_CAPTION"_s));
     SetTranslatedTexts(this, { { u"BtImportShape"_s, u"SHAPEIMPORT_BT01"_s } });
 }
@@ -47,7 +69,8 @@ void TImportShapeFile::clearResults()
 {
     Result = {};
     ShapeList = {};
-    ui->ShapeListBox->clear();
+    if (m_widgets->made())
+        ui->ShapeListBox->clear();
 }
 
 ShapeFileResult TImportShapeFile::Import()
@@ -122,12 +145,15 @@ void TImportShapeFile::ImportFile(const QString &path)
         accept();
         return;
     }
-    ui->ShapeListBox->addItems(ShapeList.lines);
+    if (m_widgets->ensure())
+        ui->ShapeListBox->addItems(ShapeList.lines);
 }
 
 void TImportShapeFile::ShapeListBoxDblClick()
 {
     Result = {};
+    if (!m_widgets->ensure())
+        return;
     const QListWidgetItem *item = ui->ShapeListBox->currentItem();
     if (!item)
         return;

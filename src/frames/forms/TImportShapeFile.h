@@ -7,6 +7,7 @@
 #include <memory>
 
 class QFileDialog;
+class WidgetsWhenShown;
 namespace Ui {
 class TImportShapeFile;
 }
@@ -15,7 +16,7 @@ class TImportShapeFile;
 // OMA file is taken at once; a job, dBASE or SQLite file lists its jobs, and
 // a double-clicked job is taken. The dialog closes when a shape was taken;
 // what cannot be read is reported and leaves the dialog open with nothing
-// taken.
+// taken. Its widgets are made when it is first shown or first needed.
 class TImportShapeFile : public QDialog
 {
     Q_OBJECT
@@ -33,6 +34,10 @@ public:
     // Shows the dialog modally and gives what was taken.
     ShapeFileResult Import();
 
+    // Makes the widgets unless made; true when they are there.
+    bool ensureWidgets();
+    void setVisible(bool visible) override;
+
     void GetTranslations();
     // Asks for the file and reads it.
     void BtImportShapeClick();
@@ -48,10 +53,12 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void makeWidgets();
     void FormShow();
     void clearResults();
     void failed(const QString &message);
 
     std::unique_ptr<Ui::TImportShapeFile> ui;
     QFileDialog *m_fileDialog = nullptr;
+    WidgetsWhenShown *m_widgets;
 };

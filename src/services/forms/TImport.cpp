@@ -3,6 +3,7 @@
 #include "Init.h"
 #include "TIniFile.h"
 #include "Translations.h"
+#include "WidgetsWhenShown.h"
 #include "ui_TImport.h"
 
 #include <QCoreApplication>
@@ -33,11 +34,30 @@ TImport::TImport(DbConnection &orders, DbConnection &lensCatalogue, DbConnection
     , m_update(orders, lensCatalogue, completeFrame, *this)
     , m_autoImport(new QTimer(this))
 {
-    ui->setupUi(this);
+    setObjectName(u"TImport"_s);
     m_autoImport->setObjectName(u"AutoImport"_s);
     m_autoImport->setInterval(200);
     m_autoImport->setSingleShot(true);
     connect(m_autoImport, &QTimer::timeout, this, &TImport::AutoImportTimer);
+    m_widgets = new WidgetsWhenShown(this, [this] { makeWidgets(); });
+}
+
+bool TImport::ensureWidgets()
+{
+    return m_widgets->ensure();
+}
+
+void TImport::setVisible(bool visible)
+{
+    // before Qt's first showing, which then lays the widgets out
+    if (visible)
+        m_widgets->ensure();
+    QDialog::setVisible(visible);
+}
+
+void TImport::makeWidgets()
+{
+    ui->setupUi(this);
     connect(ui->BTUpStandardOnline, &QPushButton::clicked, this, &TImport::BTUpStandardOnlineClick);
     connect(ui->BtUpfromFile, &QPushButton::clicked, this, &TImport::BtUpfromFileClick);
     connect(ui->BTClose, &QPushButton::clicked, this, &TImport::reject);
@@ -52,6 +72,11 @@ void TImport::GetTranslations()
     const QString groupCode
         = Init::IniFile ? Init::IniFile->ReadString(Init::ConfigName, u"Kundengruppencode"_s, QString()) : QString();
     const bool customerGroup = !groupCode.isEmpty() && groupCode != u"00000000"_s;
+    m_openDialogTitle = GetTranslation(u"IMPORT_BT06"_s);
+    if (m_openDialog)
+        m_openDialog->setWindowTitle(m_openDialogTitle);
+    if (!m_widgets->ensure())
+        return;
     ui->BTUpStandardOnline->setText(GetTranslation(customerGroup ? u"IMPORT_BT05"_s : u"IMPORT_BT04"_s));
     ui->BtUpfromFile->setText(GetTranslation(u"IMPORT_BT06"_s));
     ui->BTClose->setText(GetTranslation(u"IMPORT_BT07"_s));
@@ -61,14 +86,15 @@ void TImport::GetTranslations()
     ui->Label007->setText(GetTranslation(u"IMPORT_LBL007"_s));
     ui->Label008->setText(GetTranslation(u"IMPORT_LBL008"_s));
     ui->Label010->setText(GetTranslation(u"IMPORT_LBL010"_s));
-    m_openDialogTitle = GetTranslation(u"IMPORT_BT06"_s);
-    if (m_openDialog)
-        m_openDialog->setWindowTitle(m_openDialogTitle);
 }
 
 void TImport::showEvent(QShowEvent *event)
 {
     GetTranslations();
+    if (!m_widgets->ensure()) {
+        QDialog::showEvent(event);
+        return;
+    }
     ui->BTClose->setEnabled(true);
     ui->ProgressBar1->setValue(0);
     const QString placeholder = GetTranslation(u"IMPORT_LBL009"_s);
@@ -115,6 +141,8 @@ void TImport::reject()
 void TImport::setRunning(bool running)
 {
     m_running = running;
+    if (!m_widgets->ensure())
+        return;
     ui->BTClose->setEnabled(!running);
     ui->BTUpStandardOnline->setEnabled(!running);
     ui->BtUpfromFile->setEnabled(!running);
@@ -122,23 +150,30 @@ void TImport::setRunning(bool running)
 
 void TImport::clearLines()
 {
+    if (!m_widgets->ensure())
+        return;
     ui->Memo1->clear();
 }
 
 void TImport::addLine(const QString &text)
 {
+    if (!m_widgets->ensure())
+        return;
     ui->Memo1->appendPlainText(text);
 }
 
 void TImport::setProgress(qint64 position, qint64 maximum)
 {
+    if (!m_widgets->ensure())
+        return;
     setBar(ui->ProgressBar1, position, maximum);
     ui->ProgressBar1->repaint();
 }
 
 void TImport::setTableProgress(qint64 position, qint64 maximum)
 {
-    setBar(ui->ProgressBar2, position, maximum);
+    if (m_widgets->ensure())
+        setBar(ui->ProgressBar2, position, maximum);
     // the import calls this for every line: the window is repainted a few
     // times a second, not for each of them
     if (!m_sinceEvents.isValid() || m_sinceEvents.elapsed() >= 40 || position == maximum) {
@@ -149,6 +184,8 @@ void TImport::setTableProgress(qint64 position, qint64 maximum)
 
 void TImport::showNewCatalogue(const CatalogueInfo &info)
 {
+    if (!m_widgets->ensure())
+        return;
     ui->Version->setText(info.version);
     ui->Gueltigab->setText(info.validFrom);
     ui->Gueltigfuer->setText(info.country);

@@ -10,6 +10,7 @@
 class DbConnection;
 class QFileDialog;
 class QTimer;
+class WidgetsWhenShown;
 
 namespace Ui {
 class TImport;
@@ -35,6 +36,11 @@ public:
     void setLoadDecDB(std::function<void()> loadDecDB) { m_update.loadDecDB = std::move(loadDecDB); }
     CatalogueUpdate &update() { return m_update; }
 
+    // Makes the widgets unless made (when first shown or first needed);
+    // true when they are there.
+    bool ensureWidgets();
+    void setVisible(bool visible) override;
+
     void GetTranslations();
 
 public slots:
@@ -47,6 +53,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void makeWidgets();
     void ImportIt(CatalogueUpdate::Kind kind);
 
     void setRunning(bool running) override;
@@ -66,4 +73,5 @@ private:
     QString m_openDialogTitle;
     bool m_running = false;
     QElapsedTimer m_sinceEvents;
+    WidgetsWhenShown *m_widgets;
 };

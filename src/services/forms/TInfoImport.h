@@ -7,6 +7,7 @@
 #include <memory>
 
 class DbConnection;
+class WidgetsWhenShown;
 
 namespace Ui {
 class TInfoImport;
@@ -14,7 +15,8 @@ class TInfoImport;
 
 // The order-status import window: the operator fetches the status changes
 // with "Daten abrufen" and follows them in the progress log; the main
-// window's status timer runs the same import without the operator.
+// window's status timer runs the same import without the operator. Its
+// widgets are made when it is first shown or first needed.
 class TInfoImport : public QDialog, private OrderStatusImportView
 {
     Q_OBJECT
@@ -23,6 +25,10 @@ public:
     // The orders connection stays the caller's (the main window's).
     explicit TInfoImport(DbConnection &orders, QWidget *parent = nullptr);
     ~TInfoImport() override;
+
+    // Makes the widgets unless made; true when they are there.
+    bool ensureWidgets();
+    void setVisible(bool visible) override;
 
     OrderStatusImport::Result lastResult() const { return m_lastResult; }
 
@@ -40,6 +46,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void makeWidgets();
     void clearMemo() override;
     void addMemoLine(const QString &text) override;
     void addMemoText(const QString &text) override;
@@ -48,6 +55,7 @@ private:
     void refreshOrderList() override;
 
     std::unique_ptr<Ui::TInfoImport> ui;
+    WidgetsWhenShown *m_widgets;
     DbConnection &m_orders;
     OrderStatusImport::Result m_lastResult = OrderStatusImport::Result::NoAnswer;
 };

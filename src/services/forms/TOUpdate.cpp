@@ -2,6 +2,7 @@
 
 #include "Translations.h"
 #include "UpdateHelpers.h"
+#include "WidgetsWhenShown.h"
 #include "ui_TOUpdate.h"
 
 #include <QCoreApplication>
@@ -16,8 +17,27 @@ TOUpdate::TOUpdate(QWidget *parent)
     , ui(std::make_unique<Ui::TOUpdate>())
     , m_update(*this)
 {
-    ui->setupUi(this);
+    setObjectName(u"TOUpdate"_s);
     m_update.quit = [] { QCoreApplication::quit(); };
+    m_widgets = new WidgetsWhenShown(this, [this] { makeWidgets(); });
+}
+
+bool TOUpdate::ensureWidgets()
+{
+    return m_widgets->ensure();
+}
+
+void TOUpdate::setVisible(bool visible)
+{
+    // before Qt's first showing, which then lays the widgets out
+    if (visible)
+        m_widgets->ensure();
+    QDialog::setVisible(visible);
+}
+
+void TOUpdate::makeWidgets()
+{
+    ui->setupUi(this);
 }
 
 TOUpdate::~TOUpdate() = default;
@@ -58,17 +78,23 @@ void TOUpdate::reject()
 
 void TOUpdate::clearLines()
 {
+    if (!m_widgets->ensure())
+        return;
     ui->Memo1->clear();
 }
 
 void TOUpdate::addLine(const QString &text)
 {
+    if (!m_widgets->ensure())
+        return;
     ui->Memo1->appendPlainText(text);
 }
 
 // Downloads are bounded well below the range of a progress bar.
 void TOUpdate::setProgress(qint64 done, qint64 total)
 {
+    if (!m_widgets->ensure())
+        return;
     const qint64 maximum = qMin<qint64>(total, std::numeric_limits<int>::max());
     ui->ProgressBar1->setMaximum(int(maximum));
     ui->ProgressBar1->setValue(int(qBound<qint64>(0, done, maximum)));

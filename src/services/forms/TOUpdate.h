@@ -7,12 +7,15 @@
 #include <functional>
 #include <memory>
 
+class WidgetsWhenShown;
+
 namespace Ui {
 class TOUpdate;
 }
 
 // The software update's window: shown modally, it runs the update once and
-// closes itself; a run that starts the updater ends the program.
+// closes itself; a run that starts the updater ends the program. Its
+// widgets are made when it is first shown or first needed.
 class TOUpdate : public QDialog, private SoftwareUpdateView
 {
     Q_OBJECT
@@ -20,6 +23,10 @@ class TOUpdate : public QDialog, private SoftwareUpdateView
 public:
     explicit TOUpdate(QWidget *parent = nullptr);
     ~TOUpdate() override;
+
+    // Makes the widgets unless made; true when they are there.
+    bool ensureWidgets();
+    void setVisible(bool visible) override;
 
     void setModus(int modus) { m_update.Modus = modus; }
     int modus() const { return m_update.Modus; }
@@ -40,6 +47,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void makeWidgets();
     void runUpdate();
 
     void clearLines() override;
@@ -47,6 +55,7 @@ private:
     void setProgress(qint64 done, qint64 total) override;
 
     std::unique_ptr<Ui::TOUpdate> ui;
+    WidgetsWhenShown *m_widgets;
     SoftwareUpdate m_update;
     bool m_running = false;
     bool m_updaterStarted = false;

@@ -2,6 +2,7 @@
 
 #include "MemoLog.h"
 #include "Translations.h"
+#include "WidgetsWhenShown.h"
 #include "ui_TExport.h"
 
 #include <QApplication>
@@ -16,12 +17,26 @@ TExport::TExport(const SendingRunConnections &connections, SendingRunHost &host,
     , m_connections(connections)
     , m_host(host)
 {
-    ui->setupUi(this);
-    ui->BTSend->setVisible(false);
+    setObjectName(u"TExport"_s);
     Timer1 = new QTimer(this);
     Timer1->setObjectName(u"Timer1"_s);
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, &TExport::BTSendClick);
+    m_widgets = new WidgetsWhenShown(this, [this] { makeWidgets(); });
+}
+
+void TExport::setVisible(bool visible)
+{
+    // before Qt's first showing, which then lays the widgets out
+    if (visible)
+        m_widgets->ensure();
+    QDialog::setVisible(visible);
+}
+
+void TExport::makeWidgets()
+{
+    ui->setupUi(this);
+    ui->BTSend->setVisible(false);
     connect(ui->BTSend, &QPushButton::clicked, this, &TExport::BTSendClick);
     connect(ui->OK, &QPushButton::clicked, this, &TExport::OkClick);
 }
@@ -40,6 +55,8 @@ void TExport::showEvent(QShowEvent *event)
 void TExport::GetTranslations()
 {
     setWindowTitle(GetTranslation(u"EXPORT_CAPTION"_s));
+    if (!m_widgets->ensure())
+        return;
     ui->Label1->setText(GetTranslation(u"EXPORT_LABEL1"_s));
     ui->Label2->setText(GetTranslation(u"EXPORT_LABEL2"_s));
     ui->Label3->setText(GetTranslation(u"EXPORT_LABEL3"_s));
@@ -49,7 +66,8 @@ void TExport::GetTranslations()
 
 void TExport::BTSendClick()
 {
-    ui->Memo1->clear();
+    if (m_widgets->ensure())
+        ui->Memo1->clear();
     Timer1->stop();
     Run();
 }
@@ -68,7 +86,8 @@ void TExport::Run()
 
 void TExport::OkClick()
 {
-    ui->Memo1->clear();
+    if (m_widgets->ensure())
+        ui->Memo1->clear();
     accept();
 }
 
@@ -90,6 +109,8 @@ void TExport::reject()
 
 void TExport::setProgress(int position)
 {
+    if (!m_widgets->ensure())
+        return;
     // the status import counts its entries on the same bar
     if (ui->ProgressBar->maximum() != 100)
         ui->ProgressBar->setMaximum(100);
@@ -98,27 +119,37 @@ void TExport::setProgress(int position)
 
 void TExport::setOrderProgress(int position, int maximum)
 {
+    if (!m_widgets->ensure())
+        return;
     ui->ProgressBar1->setMaximum(maximum);
     ui->ProgressBar1->setValue(position);
 }
 
 void TExport::stepOrderProgress()
 {
+    if (!m_widgets->ensure())
+        return;
     ui->ProgressBar1->setValue(ui->ProgressBar1->value() + 1);
 }
 
 void TExport::addMemoLine(const QString &text)
 {
+    if (!m_widgets->ensure())
+        return;
     AddTimestampedMemoLine(text, ui->Memo1);
 }
 
 void TExport::addMemoText(const QString &text)
 {
+    if (!m_widgets->ensure())
+        return;
     ui->Memo1->appendPlainText(text);
 }
 
 void TExport::clearMemo()
 {
+    if (!m_widgets->ensure())
+        return;
     ui->Memo1->clear();
 }
 
@@ -129,22 +160,30 @@ void TExport::refreshOrderList()
 
 void TExport::setOkEnabled(bool enabled)
 {
+    if (!m_widgets->ensure())
+        return;
     ui->OK->setEnabled(enabled);
 }
 
 void TExport::setProgressMaximum(int maximum)
 {
+    if (!m_widgets->ensure())
+        return;
     ui->ProgressBar->setMaximum(maximum);
     ui->ProgressBar->setValue(0);
 }
 
 void TExport::stepProgress()
 {
+    if (!m_widgets->ensure())
+        return;
     ui->ProgressBar->setValue(ui->ProgressBar->value() + 1);
 }
 
 void TExport::resetFileLabels()
 {
+    if (!m_widgets->ensure())
+        return;
     const QString unknown = GetTranslation(u"EXPORT_LABEL4"_s);
     ui->Dateiname->setText(unknown);
     ui->Transferred->setText(unknown);

@@ -7,6 +7,7 @@
 #include <memory>
 
 class QTimer;
+class WidgetsWhenShown;
 
 namespace Ui {
 class TExport;
@@ -14,7 +15,8 @@ class TExport;
 
 // The transmission form: shown modally by the main window, it starts the
 // sending run once (Timer1) and shows its progress; OK stays disabled
-// while the run is under way and closes the form.
+// while the run is under way and closes the form. Its widgets are made when
+// it is first shown or first needed.
 class TExport : public QDialog, private SendingRunView
 {
     Q_OBJECT
@@ -31,6 +33,8 @@ public:
 
     const SendingRun::Result &lastResult() const { return m_lastResult; }
 
+    void setVisible(bool visible) override;
+
 public slots:
     // Timer1 and BTSend: clears the memo, stops the timer, runs.
     void BTSendClick();
@@ -44,6 +48,7 @@ protected:
     void reject() override;
 
 private:
+    void makeWidgets();
     void setProgress(int position) override;
     void setOrderProgress(int position, int maximum) override;
     void stepOrderProgress() override;
@@ -63,4 +68,5 @@ private:
     SendingRun::Result m_lastResult;
     bool m_running = false;
     bool m_waitCursor = false;
+    WidgetsWhenShown *m_widgets;
 };

@@ -6,6 +6,7 @@
 #include "TextOrderImport.h"
 #include "Translations.h"
 #include "WaitCursor.h"
+#include "WidgetsWhenShown.h"
 #include "ui_TImportOrder.h"
 
 #include <QApplication>
@@ -22,10 +23,29 @@ TImportOrder::TImportOrder(DbConnection &orders, DbConnection &lensCatalogue, TI
       m_lensCatalogue(lensCatalogue),
       m_ini(ini)
 {
-    ui->setupUi(this);
+    setObjectName(u"TImportOrder"_s);
     chooseFile = [](QWidget *parent) {
         return QFileDialog::getOpenFileName(parent, QString(), QString(), u"*.txt"_s);
     };
+    m_widgets = new WidgetsWhenShown(this, [this] { makeWidgets(); });
+}
+
+bool TImportOrder::ensureWidgets()
+{
+    return m_widgets->ensure();
+}
+
+void TImportOrder::setVisible(bool visible)
+{
+    // before Qt's first showing, which then lays the widgets out
+    if (visible)
+        m_widgets->ensure();
+    QDialog::setVisible(visible);
+}
+
+void TImportOrder::makeWidgets()
+{
+    ui->setupUi(this);
     connect(ui->BTOpenFile, &QPushButton::clicked, this, &TImportOrder::BTOpenFileClick);
 }
 
@@ -34,6 +54,10 @@ TImportOrder::~TImportOrder() = default;
 void TImportOrder::showEvent(QShowEvent *event)
 {
     GetTranslations();
+    if (!m_widgets->ensure()) {
+        QDialog::showEvent(event);
+        return;
+    }
     ui->Memo1->clear();
     QDialog::showEvent(event);
 }
@@ -41,12 +65,16 @@ void TImportOrder::showEvent(QShowEvent *event)
 void TImportOrder::GetTranslations()
 {
     setWindowTitle(GetTranslation(u"IMPORD_CAPTION"_s));
+    if (!m_widgets->ensure())
+        return;
     ui->LBFilename->setText(GetTranslation(u"IMPORD_LB01"_s));
     ui->BTStartImport->setText(GetTranslation(u"IMPORD_BT01"_s));
 }
 
 void TImportOrder::BTOpenFileClick()
 {
+    if (!m_widgets->ensure())
+        return;
     const QString chosen = chooseFile ? chooseFile(this) : QString();
     if (chosen.isEmpty())
         return;

@@ -6,6 +6,7 @@
 #include "MessageBox.h"
 #include "TIniFile.h"
 #include "Translations.h"
+#include "WidgetsWhenShown.h"
 #include "ui_Tb2bimport.h"
 
 #include <QApplication>
@@ -24,12 +25,31 @@ Tb2bimport::Tb2bimport(DbConnection &orders, DbConnection &lensCatalogue, DbConn
       m_completeFrameCatalogue(completeFrameCatalogue),
       m_ini(ini)
 {
-    ui->setupUi(this);
+    setObjectName(u"Tb2bimport"_s);
     Timer1 = new QTimer(this);
     Timer1->setObjectName(u"Timer1"_s);
     Timer1->setInterval(1000);
     Timer1->setSingleShot(true);
     connect(Timer1, &QTimer::timeout, this, &Tb2bimport::Timer1Timer);
+    m_widgets = new WidgetsWhenShown(this, [this] { makeWidgets(); });
+}
+
+bool Tb2bimport::ensureWidgets()
+{
+    return m_widgets->ensure();
+}
+
+void Tb2bimport::setVisible(bool visible)
+{
+    // before Qt's first showing, which then lays the widgets out
+    if (visible)
+        m_widgets->ensure();
+    QDialog::setVisible(visible);
+}
+
+void Tb2bimport::makeWidgets()
+{
+    ui->setupUi(this);
     connect(ui->BitBtn2, &QPushButton::clicked, this, &Tb2bimport::BitBtn2Click);
 }
 
@@ -37,10 +57,12 @@ Tb2bimport::~Tb2bimport() = default;
 
 void Tb2bimport::showEvent(QShowEvent *event)
 {
-    ui->BitBtn2->setEnabled(false);
     Timer1->start();
     setWindowTitle(GetTranslation(u"B2BIMP_CAPTION"_s));
-    ui->BitBtn2->setText(GetTranslation(u"B2BIMP_BT01"_s));
+    if (m_widgets->ensure()) {
+        ui->BitBtn2->setEnabled(false);
+        ui->BitBtn2->setText(GetTranslation(u"B2BIMP_BT01"_s));
+    }
     QDialog::showEvent(event);
 }
 
@@ -65,7 +87,10 @@ void Tb2bimport::Timer1Timer()
         m_ini ? m_ini->ReadString(u"MAIN"_s, u"B2BIMP_NAME"_s, u"0"_s) : u"0"_s;
     context.itemSettings.today = QDate::currentDate().toString(u"dd.MM.yyyy"_s);
     context.itemSettings.tr = [](const QString &key) { return GetTranslation(key); };
-    context.memoLine = [this](const QString &text) { AddTimestampedMemoLine(text, ui->Memo1); };
+    context.memoLine = [this](const QString &text) {
+        if (m_widgets->ensure())
+            AddTimestampedMemoLine(text, ui->Memo1);
+    };
     context.completeFrame = completeFrame;
     context.keepAlive = [] { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
     m_lastResult = B2bImportRun(context).run();
@@ -76,7 +101,8 @@ void Tb2bimport::Timer1Timer()
     const B2bRunEnd end = EndOfB2bRun(Modus, importMode, m_lastResult);
     switch (end.action) {
     case B2bRunEnd::Action::WaitForClose:
-        ui->BitBtn2->setEnabled(true);
+        if (m_widgets->ensure())
+            ui->BitBtn2->setEnabled(true);
         break;
     case B2bRunEnd::Action::Close:
         accept();

@@ -11,6 +11,7 @@
 class DbConnection;
 class QTimer;
 class TIniFile;
+class WidgetsWhenShown;
 
 namespace Ui {
 class Tb2bimport;
@@ -19,7 +20,8 @@ class Tb2bimport;
 // The b2bRezod order import: shown modally by the main window in one of
 // three modes, it runs the import once after it is shown, reports in its
 // memo and, by the mode, closes itself, waits for "Schliessen" or ends the
-// program with the integration result.
+// program with the integration result. Its widgets are made when it is
+// first shown or first needed.
 class Tb2bimport : public QDialog
 {
     Q_OBJECT
@@ -28,6 +30,10 @@ public:
     Tb2bimport(DbConnection &orders, DbConnection &lensCatalogue, DbConnection &completeFrameCatalogue,
                TIniFile *ini, QWidget *parent = nullptr);
     ~Tb2bimport() override;
+
+    // Makes the widgets unless made; true when they are there.
+    bool ensureWidgets();
+    void setVisible(bool visible) override;
 
     // 0 the import button, 1 the command line, 2 the timer; set before showing
     int Modus = 0;
@@ -53,7 +59,10 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void makeWidgets();
+
     std::unique_ptr<Ui::Tb2bimport> ui;
+    WidgetsWhenShown *m_widgets;
     DbConnection &m_orders;
     DbConnection &m_lensCatalogue;
     DbConnection &m_completeFrameCatalogue;
