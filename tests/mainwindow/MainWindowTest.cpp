@@ -18,10 +18,12 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -162,6 +164,79 @@ TEST_F(MainWindow, TheToolBarSpeaksTheOperatorsLanguage)
     EXPECT_EQ(tabs, QStringList({u"Orders"_s, u"Maintenance"_s, u"Settings"_s, u"Help"_s}));
     EXPECT_EQ(w.toolBarGroup(u"AdvToolBar01"_s)->title(), u"New order"_s);
     EXPECT_EQ(w.button(u"AdvGlowButton011"_s)->text(), u"Lenses"_s);
+}
+
+// The tool bar's other pages make their groups and buttons when first shown
+// or first asked for. What was set on them before (translated captions,
+// rules, handlers) is what they show and do, and in the keyboard's tab
+// order they stand where they stand on screen, whichever page came first.
+TEST_F(MainWindow, ToolBarPagesMadeLateShowWhatWasSetBeforeAndKeepTheTabOrder)
+{
+    setIni(u"Language"_s, u"EN"_s);
+    createOrders(DemoOrders(QDate::currentDate()));
+    THauptform &w = start();
+    auto *pager = w.findChild<QTabWidget *>(u"AdvToolBarPager1"_s);
+    ASSERT_TRUE(pager);
+    EXPECT_FALSE(w.findChild<QToolButton *>(u"AdvGlowButton105"_s)) << "the help page costs nothing at start";
+
+    int clicks = 0;
+    w.setButtonHandler(u"AdvGlowButton105"_s, [&clicks] { ++clicks; });
+    w.setButtonHandler(u"AdvGlowButton106"_s, [] {});
+    w.setRuleEnabled(u"AdvGlowButton106"_s, false);
+    w.setButtonHandler(u"AdvGlowButton091"_s, [] {});
+    w.setRuleEnabled(u"AdvGlowButton091"_s, false);
+
+    // made in the order help page (shown), settings page (asked for),
+    // maintenance page (shown)
+    pager->setCurrentIndex(3);
+    auto *history = w.findChild<QToolButton *>(u"AdvGlowButton105"_s);
+    ASSERT_TRUE(history);
+    EXPECT_TRUE(history->isVisible());
+    EXPECT_EQ(history->text(), u"Version history"_s);
+    EXPECT_EQ(w.findChild<QGroupBox *>(u"AdvToolBar10"_s)->title(), u"Information"_s);
+    EXPECT_TRUE(history->isEnabled());
+    history->click();
+    EXPECT_EQ(clicks, 1);
+    QToolButton *check = w.button(u"AdvGlowButton106"_s);
+    EXPECT_EQ(check->text(), u"Update Check"_s) << "no key: the design caption";
+    EXPECT_FALSE(check->isEnabled()) << "its rule, set before it existed";
+    w.setRuleEnabled(u"AdvGlowButton106"_s, true);
+    EXPECT_TRUE(check->isEnabled());
+    EXPECT_FALSE(w.button(u"AdvGlowButton103"_s)->isEnabled()) << "no handler";
+
+    QToolButton *tracer = w.button(u"AdvGlowButton091"_s);
+    ASSERT_TRUE(tracer);
+    EXPECT_FALSE(tracer->isVisible()) << "its page is not shown";
+    EXPECT_FALSE(tracer->isEnabled());
+    EXPECT_EQ(w.toolBarGroup(u"AdvToolBar09"_s)->title(), u"Devices"_s);
+    pager->setCurrentIndex(1);
+    ASSERT_TRUE(w.findChild<QToolButton *>(u"AdvGlowButton131"_s));
+    EXPECT_EQ(w.button(u"AdvGlowButton131"_s)->text(), u"TAN list"_s);
+    EXPECT_EQ(w.toolBarGroup(u"AdvToolBar13"_s)->title(), u"TAN information"_s);
+
+    // the buttons as they stand, page by page, group by group from the left
+    QStringList onScreen;
+    for (int page = 0; page < pager->count(); ++page) {
+        auto *scroll = qobject_cast<QScrollArea *>(pager->widget(page));
+        ASSERT_TRUE(scroll) << page;
+        // the settings page, made but not shown yet, is not in its scroll area yet
+        QWidget *content = scroll->widget() ? scroll->widget() : scroll->findChild<QWidget *>(u"AdvPage%1"_s.arg(page + 1));
+        ASSERT_TRUE(content && content->layout()) << page;
+        for (int i = 0; i < content->layout()->count(); ++i) {
+            auto *box = qobject_cast<QGroupBox *>(content->layout()->itemAt(i)->widget());
+            if (!box)
+                continue;
+            for (int j = 0; j < box->layout()->count(); ++j)
+                onScreen.append(box->layout()->itemAt(j)->widget()->objectName());
+        }
+    }
+    EXPECT_EQ(onScreen.size(), 28);
+    QStringList tabOrder;
+    for (QWidget *next = w.nextInFocusChain(); next != &w; next = next->nextInFocusChain()) {
+        if (qobject_cast<QToolButton *>(next) && next->objectName().startsWith(u"AdvGlowButton"_s))
+            tabOrder.append(next->objectName());
+    }
+    EXPECT_EQ(tabOrder.join(u' ').toStdString(), onScreen.join(u' ').toStdString());
 }
 
 TEST_F(MainWindow, FilterSortingAndTheArchiveView)

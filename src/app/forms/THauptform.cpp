@@ -161,6 +161,20 @@ public:
     QSize sizeHint() const override { return widget() ? QScrollArea::sizeHint() : QSize(0, 0); }
 };
 
+// The page of a tool-bar button or group by its name, -1 for none.
+int toolBarPageOf(const QString &name)
+{
+    for (const GroupDef &group : toolBarGroups()) {
+        if (name == u"AdvToolBar"_s + QString::fromUtf16(group.number))
+            return group.page;
+        for (const auto &[number, caption] : group.buttons) {
+            if (name == u"AdvGlowButton"_s + QString::fromUtf16(number))
+                return group.page;
+        }
+    }
+    return -1;
+}
+
 } // namespace
 
 QString THauptform::applicationTitle()
@@ -265,7 +279,6 @@ void THauptform::buildToolBar()
     m_pager = new QTabWidget(this);
     m_pager->setObjectName(u"AdvToolBarPager1"_s);
     m_pager->setDocumentMode(true);
-    QList<QHBoxLayout *> pages;
     for (int page = 0; page < 4; ++page) {
         // a page wider than the window scrolls sideways
         auto *scroll = new ToolBarPage(m_pager);
@@ -279,11 +292,12 @@ void THauptform::buildToolBar()
         // tight, so that the "Aufträge" page fits a screen 1280 pixels wide
         pageLayout->setContentsMargins(2, 2, 2, 2);
         pageLayout->setSpacing(2);
-        pages.append(pageLayout);
+        m_pages[page] = widget;
         // The first page is shown at once. The others are put in their
         // scroll areas when first shown: until then Qt neither lays them
         // out nor measures their captions for the window's first showing
-        // (the pages are equally high). Their buttons exist from the start.
+        // (the pages are equally high). Their groups and buttons are made
+        // then too, or when the program first asks for one of them.
         if (page == 0)
             scroll->setWidget(widget);
         else
@@ -294,25 +308,51 @@ void THauptform::buildToolBar()
         auto *scroll = qobject_cast<QScrollArea *>(m_pager->widget(index));
         if (!scroll || scroll->widget())
             return;
-        if (auto *widget = scroll->findChild<QWidget *>(u"AdvPage%1"_s.arg(index + 1), Qt::FindDirectChildrenOnly))
-            scroll->setWidget(widget);
+        makeToolBarPage(index);
+        scroll->setWidget(m_pages[index]);
     });
+    makeToolBarPage(0);
+}
+
+// The groups and buttons of one tool-bar page, with what was set on them
+// before. Their place in the keyboard's tab order is the one they would
+// have had if made with the window: after the buttons of the pages before.
+void THauptform::makeToolBarPage(int page)
+{
+    if (m_pageMade[page])
+        return;
+    m_pageMade[page] = true;
+    QWidget *previous = nullptr;
     for (const GroupDef &group : toolBarGroups()) {
-        auto *box = new QGroupBox(QString::fromUtf16(group.caption), m_pager);
-        box->setObjectName(u"AdvToolBar"_s + QString::fromUtf16(group.number));
+        if (group.page < page && m_pageMade[group.page])
+            previous = m_buttons.value(u"AdvGlowButton"_s + QString::fromUtf16(group.buttons.last().first));
+    }
+    auto *pageLayout = static_cast<QHBoxLayout *>(m_pages[page]->layout());
+    for (const GroupDef &group : toolBarGroups()) {
+        if (group.page != page)
+            continue;
+        const QString boxName = u"AdvToolBar"_s + QString::fromUtf16(group.number);
+        const auto title = m_pendingTexts.constFind(boxName);
+        auto *box = new QGroupBox(title != m_pendingTexts.constEnd() ? *title : QString::fromUtf16(group.caption),
+                                  m_pages[page]);
+        m_pendingTexts.remove(boxName);
+        box->setObjectName(boxName);
         box->setAlignment(Qt::AlignHCenter);
         auto *boxLayout = new QHBoxLayout(box);
         boxLayout->setContentsMargins(1, 3, 1, 3);
         boxLayout->setSpacing(0);
         for (const auto &[number, caption] : group.buttons) {
             auto *button = new QToolButton(box);
-            button->setObjectName(u"AdvGlowButton"_s + QString::fromUtf16(number));
-            button->setText(QString::fromUtf16(caption));
+            const QString name = u"AdvGlowButton"_s + QString::fromUtf16(number);
+            button->setObjectName(name);
+            const auto text = m_pendingTexts.constFind(name);
+            button->setText(text != m_pendingTexts.constEnd() ? *text : QString::fromUtf16(caption));
+            m_pendingTexts.remove(name);
             button->setToolButtonStyle(Qt::ToolButtonTextOnly);
             button->setMinimumHeight(40);
             button->setAutoRaise(true);
-            button->setProperty("ruleEnabled", true);
-            const QString name = button->objectName();
+            button->setProperty("ruleEnabled", m_pendingRules.value(name, true));
+            m_pendingRules.remove(name);
             connect(button, &QToolButton::clicked, this, [this, name] {
                 const auto handler = m_buttonHandlers.value(name);
                 if (handler)
@@ -321,12 +361,50 @@ void THauptform::buildToolBar()
             boxLayout->addWidget(button);
             m_buttons.insert(name, button);
             applyButtonState(button);
+            if (page > 0 && previous)
+                QWidget::setTabOrder(previous, button);
+            previous = button;
         }
-        m_groups.insert(box->objectName(), box);
-        pages[group.page]->addWidget(box);
+        m_groups.insert(boxName, box);
+        pageLayout->addWidget(box);
     }
-    for (QHBoxLayout *pageLayout : pages)
-        pageLayout->addStretch(1);
+    pageLayout->addStretch(1);
+}
+
+QToolButton *THauptform::button(const QString &name)
+{
+    QToolButton *made = m_buttons.value(name);
+    if (made)
+        return made;
+    const int page = toolBarPageOf(name);
+    if (page < 0)
+        return nullptr;
+    makeToolBarPage(page);
+    return m_buttons.value(name);
+}
+
+QGroupBox *THauptform::toolBarGroup(const QString &name)
+{
+    QGroupBox *made = m_groups.value(name);
+    if (made)
+        return made;
+    const int page = toolBarPageOf(name);
+    if (page < 0)
+        return nullptr;
+    makeToolBarPage(page);
+    return m_groups.value(name);
+}
+
+// A button's or group's caption, kept for its page's making when that page
+// is not made yet.
+void THauptform::setButtonText(const QString &name, const QString &text)
+{
+    if (QToolButton *made = m_buttons.value(name))
+        made->setText(text);
+    else if (QGroupBox *box = m_groups.value(name))
+        box->setTitle(text);
+    else
+        m_pendingTexts.insert(name, text);
 }
 
 void THauptform::buildFilterBar(QWidget *panel)
@@ -399,8 +477,11 @@ void THauptform::setButtonHandler(const QString &name, const std::function<void(
 void THauptform::setRuleEnabled(const QString &name, bool enabled)
 {
     QToolButton *button = m_buttons.value(name);
-    if (!button)
+    if (!button) {
+        if (toolBarPageOf(name) >= 0)
+            m_pendingRules.insert(name, enabled);
         return;
+    }
     button->setProperty("ruleEnabled", enabled);
     applyButtonState(button);
 }
@@ -467,11 +548,11 @@ void THauptform::GetTranslations()
     }
     for (const GroupDef &group : toolBarGroups()) {
         const QString number = QString::fromUtf16(group.number);
-        m_groups.value(u"AdvToolBar"_s + number)->setTitle(tr(u"MAIN_TB%1CAP"_s.arg(number)));
+        setButtonText(u"AdvToolBar"_s + number, tr(u"MAIN_TB%1CAP"_s.arg(number)));
         for (const auto &[buttonNumber, caption] : group.buttons) {
             const QString n = QString::fromUtf16(buttonNumber);
             if (!kUntranslatedButtons.contains(n))
-                m_buttons.value(u"AdvGlowButton"_s + n)->setText(tr(u"MAIN_BT%1CAP"_s.arg(n)));
+                setButtonText(u"AdvGlowButton"_s + n, tr(u"MAIN_BT%1CAP"_s.arg(n)));
         }
     }
     if (Init::ArchiveMode)

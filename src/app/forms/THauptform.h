@@ -105,7 +105,8 @@ public:
 
     MainWindowModules modules;
 
-    QToolButton *button(const QString &name) const { return m_buttons.value(name); }
+    // A button of a tool-bar page not shown yet is made with its page here.
+    QToolButton *button(const QString &name);
     // What a tool-bar button or a popup action does. A button or action is
     // enabled only when it has its handler and its rule (the order list's
     // rules, the start-up settings, the update check's lock) allows it; the
@@ -119,7 +120,7 @@ public:
     bool orderButtonsLocked() const { return m_orderingLocked; }
     // Enables or disables the order import's button (never while locked).
     void setXmlImportEnabled(bool enabled);
-    QGroupBox *toolBarGroup(const QString &name) const { return m_groups.value(name); }
+    QGroupBox *toolBarGroup(const QString &name);
     QMenu *popupMenu() const { return m_popup; }
     TOrderGrid *grid() const { return m_grid; }
 
@@ -148,6 +149,8 @@ protected:
 private:
     void startUp();
     void buildToolBar();
+    void makeToolBarPage(int page);
+    void setButtonText(const QString &name, const QString &text);
     void buildFilterBar(QWidget *parent);
     void buildPopup();
     QTimer *addTimer(const QString &name, int interval);
@@ -180,6 +183,13 @@ private:
     QHash<QString, std::function<void()>> m_buttonHandlers;
     QHash<QString, std::function<void()>> m_popupHandlers;
     QHash<QString, QGroupBox *> m_groups;
+    // The tool bar's pages (their widgets in the scroll areas) and whether
+    // their groups and buttons are made. What is set on a button or group
+    // before its page is made is kept here and shown when it is made.
+    QWidget *m_pages[4] = {};
+    bool m_pageMade[4] = {};
+    QHash<QString, QString> m_pendingTexts;
+    QHash<QString, bool> m_pendingRules;
     QWidget *m_panel0 = nullptr;
     QLabel *m_seekLabel = nullptr;
     QLabel *m_seekLabelKomm = nullptr;
