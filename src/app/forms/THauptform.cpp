@@ -371,27 +371,25 @@ void THauptform::makeToolBarPage(int page)
     pageLayout->addStretch(1);
 }
 
+// The page of that button or group made, when it is on one.
+void THauptform::makeToolBarPageOf(const QString &name)
+{
+    const int page = toolBarPageOf(name);
+    if (page >= 0)
+        makeToolBarPage(page);
+}
+
 QToolButton *THauptform::button(const QString &name)
 {
-    QToolButton *made = m_buttons.value(name);
-    if (made)
-        return made;
-    const int page = toolBarPageOf(name);
-    if (page < 0)
-        return nullptr;
-    makeToolBarPage(page);
+    if (!m_buttons.contains(name))
+        makeToolBarPageOf(name);
     return m_buttons.value(name);
 }
 
 QGroupBox *THauptform::toolBarGroup(const QString &name)
 {
-    QGroupBox *made = m_groups.value(name);
-    if (made)
-        return made;
-    const int page = toolBarPageOf(name);
-    if (page < 0)
-        return nullptr;
-    makeToolBarPage(page);
+    if (!m_groups.contains(name))
+        makeToolBarPageOf(name);
     return m_groups.value(name);
 }
 

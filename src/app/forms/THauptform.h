@@ -150,6 +150,7 @@ private:
     void startUp();
     void buildToolBar();
     void makeToolBarPage(int page);
+    void makeToolBarPageOf(const QString &name);
     void setButtonText(const QString &name, const QString &text);
     void buildFilterBar(QWidget *parent);
     void buildPopup();
