@@ -186,8 +186,8 @@ TEST_F(MainWindow, ToolBarPagesMadeLateShowWhatWasSetBeforeAndKeepTheTabOrder)
     w.setButtonHandler(u"AdvGlowButton091"_s, [] {});
     w.setRuleEnabled(u"AdvGlowButton091"_s, false);
 
-    // made in the order help page (shown), settings page (asked for),
-    // maintenance page (shown)
+    // the pages made in this order: help (shown), settings (asked for),
+    // maintenance (shown)
     pager->setCurrentIndex(3);
     auto *history = w.findChild<QToolButton *>(u"AdvGlowButton105"_s);
     ASSERT_TRUE(history);
@@ -220,7 +220,9 @@ TEST_F(MainWindow, ToolBarPagesMadeLateShowWhatWasSetBeforeAndKeepTheTabOrder)
         auto *scroll = qobject_cast<QScrollArea *>(pager->widget(page));
         ASSERT_TRUE(scroll) << page;
         // the settings page, made but not shown yet, is not in its scroll area yet
-        QWidget *content = scroll->widget() ? scroll->widget() : scroll->findChild<QWidget *>(u"AdvPage%1"_s.arg(page + 1));
+        QWidget *content = scroll->widget();
+        if (!content)
+            content = scroll->findChild<QWidget *>(u"AdvPage%1"_s.arg(page + 1));
         ASSERT_TRUE(content && content->layout()) << page;
         for (int i = 0; i < content->layout()->count(); ++i) {
             auto *box = qobject_cast<QGroupBox *>(content->layout()->itemAt(i)->widget());
