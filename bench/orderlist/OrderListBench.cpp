@@ -3,7 +3,8 @@
 // splash's fixed wait not counted) beside a bare Qt Widgets window, each
 // started as a process of its own so that the peak memory is the
 // process's; one filter step in the search box and the list's refresh
-// after one saved order, with 100,000 orders.
+// after one saved order, the grid paged and stepped through, with 100,000
+// orders.
 //
 //   build/ci/bin/orderlist_bench
 //
@@ -31,6 +32,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QElapsedTimer>
@@ -399,6 +401,30 @@ void BM_FilterStep(benchmark::State &state)
     InitFinalization();
 }
 BENCHMARK(BM_FilterStep)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The operator paging and stepping through the list with the grid's keys,
+// each step drawn: up a page at a time, up row by row, then down again the
+// same way, so that the rows shown are new to their panels (a page) or
+// moved to the next panel (a row).
+void BM_ScrollStep(benchmark::State &state)
+{
+    useProgramFolder(programFolder(int(state.range(0))));
+    std::unique_ptr<THauptform> window = startWindowAndReadList();
+    window->resize(1100, 700);
+    QCoreApplication::processEvents();
+    TOrderGrid *grid = window->grid();
+    const Qt::Key steps[] = {Qt::Key_PageUp, Qt::Key_Up, Qt::Key_PageDown, Qt::Key_Down};
+    size_t step = 0;
+    for (auto _ : state) {
+        QKeyEvent key(QEvent::KeyPress, steps[(step++ / 8) % std::size(steps)], Qt::NoModifier);
+        QCoreApplication::sendEvent(grid, &key);
+        grid->repaint();
+    }
+    state.counters["orders"] = double(window->QOrderlist().loadedCount());
+    window.reset();
+    InitFinalization();
+}
+BENCHMARK(BM_ScrollStep)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The filter of the same steps alone, without drawing.
 void BM_FilterInMemory(benchmark::State &state)

@@ -7,6 +7,7 @@
 #include <QHelpEvent>
 #include <QImage>
 #include <QSignalSpy>
+#include <QStaticText>
 #include <QTest>
 #include <QToolTip>
 
@@ -88,6 +89,23 @@ TEST_F(OrderRowPanelTest, DrawsItsValuesAndOnlyThePicturesTheRowHas)
     }
     EXPECT_GT(pixelsOf(image, panel.display(u"DBStatus"_s)->geometry(), qRgb(0, 255, 0)), 0);
     EXPECT_EQ(pixelsOf(image, panel.display(u"DBKommText"_s)->geometry(), qRgb(0, 255, 0)), 0);
+    // each value was drawn in its own font and colour, also those after the
+    // bold order line and after the status: a painter left in the font of
+    // another line lays the text out anew in that font, and one left in
+    // the status colour draws the lens lines green
+    for (int i = 0; i < TOrderRowPanel::TextCount; ++i) {
+        const TOrderRowCell &cell = panel.textDisplay(i);
+        if (cell.text().isEmpty())
+            continue;
+        SCOPED_TRACE(cell.objectName().toStdString());
+        QStaticText own(cell.text());
+        own.setTextFormat(Qt::PlainText);
+        own.prepare(QTransform(), cell.font());
+        EXPECT_DOUBLE_EQ(cell.drawnWidth(), own.size().width());
+        if (cell.objectName() != u"DBStatus"_s) {
+            EXPECT_EQ(pixelsOf(image, cell.geometry(), qRgb(0, 255, 0)), 0);
+        }
+    }
 
     // a selected row and an emptied one
     panel.showRow(row, panel.takeTexts(row), QColor(0, 255, 0), true);

@@ -83,6 +83,52 @@ QList<int> positions(int start, const QList<int> &widths)
     return x;
 }
 
+// A picture of the panels, on the right lens's line before its values: its
+// name, its place, and how it is drawn.
+struct PictureColumn
+{
+    const char16_t *name;
+    int x;
+    QPixmap (*draw)();
+};
+
+const PictureColumn kPictureColumns[] = {
+    {u"Image1", kPictureX, &Pictures::info},
+    {u"ImgCF", kPictureX + 18, &Pictures::completeSpectacles},
+    {u"ImgShapeWRE", kPictureX + 18, &Pictures::shapeWithEdging},
+    {u"ImgShapeWORE", kPictureX + 18, &Pictures::shapeWithoutEdging},
+    {u"ImgDigitizedShape", kPictureX + 36, &Pictures::digitizedShape},
+    {u"ImgCalc", kPictureX + 54, &Pictures::calculation},
+    {u"ImageStock", kPictureX + 72, &Pictures::stock},
+};
+
+// What the cells of every panel have in common, made once for all: their
+// names (the texts' in the order of texts(), then the pictures') and
+// whether a double click on them opens the menu.
+struct CellKind
+{
+    QString name;
+    bool noMenu;
+};
+
+const std::vector<CellKind> &cellKinds()
+{
+    static const std::vector<CellKind> kinds = [] {
+        std::vector<CellKind> made;
+        const auto add = [&made](const QString &name) { made.push_back({name, kNoMenuDisplays.contains(name)}); };
+        for (const Column &column : kOrderColumns)
+            add(QString::fromUtf16(column.name));
+        for (int side = 0; side < 2; ++side) {
+            for (int column = 0; column < kLensCount; ++column)
+                add(lensName(side, column));
+        }
+        for (const PictureColumn &picture : kPictureColumns)
+            add(QString::fromUtf16(picture.name));
+        return made;
+    }();
+    return kinds;
+}
+
 // What a cell's text needs, with a pixel to spare on either side.
 int textWidth(const TOrderRowCell &cell)
 {
@@ -102,43 +148,41 @@ TOrderRowPanel::TOrderRowPanel(QWidget *parent)
     m_regular = font();
     m_bold = m_regular;
     m_bold.setBold(true);
-    m_cells.reserve(TextCount + 7);
-    for (const Column &column : kOrderColumns)
-        addText(QString::fromUtf16(column.name), 0, column.least, true);
-    for (int side = 0; side < 2; ++side) {
-        for (int column = 0; column < kLensCount; ++column)
-            addText(lensName(side, column), side + 1, kLensColumns[column].least, false);
+    // the order line in bold, the lens lines in the regular font; the
+    // texts' places follow from setColumnWidths()
+    const std::vector<CellKind> &kinds = cellKinds();
+    const QColor textColour = palette().color(QPalette::WindowText);
+    m_cells.resize(kinds.size());
+    for (size_t i = 0; i < kinds.size(); ++i) {
+        TOrderRowCell &cell = m_cells[i];
+        cell.m_name = kinds[i].name;
+        cell.m_noMenu = kinds[i].noMenu;
+        if (i < size_t(TextCount)) {
+            cell.m_bold = i < size_t(kOrderCount);
+            cell.m_font = cell.m_bold ? m_bold : m_regular;
+            cell.m_colour = textColour;
+            cell.m_drawn.setTextFormat(Qt::PlainText);
+        } else {
+            const PictureColumn &picture = kPictureColumns[i - size_t(TextCount)];
+            cell.m_rect = QRect(picture.x, kLineY[1], 16, 16);
+            cell.m_drawPicture = picture.draw;
+            cell.m_shown = false;
+        }
     }
     setColumnWidths(TOrderGrid::leastOrderWidths(), TOrderGrid::leastLensWidths());
-    addPicture(u"Image1"_s, kPictureX, Pictures::info());
-    addPicture(u"ImgCF"_s, kPictureX + 18, Pictures::completeSpectacles());
-    addPicture(u"ImgShapeWRE"_s, kPictureX + 18, Pictures::shapeWithEdging());
-    addPicture(u"ImgShapeWORE"_s, kPictureX + 18, Pictures::shapeWithoutEdging());
-    addPicture(u"ImgDigitizedShape"_s, kPictureX + 36, Pictures::digitizedShape());
-    addPicture(u"ImgCalc"_s, kPictureX + 54, Pictures::calculation());
-    addPicture(u"ImageStock"_s, kPictureX + 72, Pictures::stock());
     showEmpty();
 }
 
-void TOrderRowPanel::addText(const QString &name, int line, int width, bool bold)
+void TOrderRowPanel::setBackground(const QColor &colour)
 {
-    TOrderRowCell &cell = m_cells.emplace_back();
-    cell.m_name = name;
-    cell.m_rect = QRect(0, kLineY[line], width, kLineHeight);
-    cell.m_font = bold ? m_bold : m_regular;
-    cell.m_colour = palette().color(QPalette::WindowText);
-    cell.m_drawn.setTextFormat(Qt::PlainText);
-    cell.m_noMenu = kNoMenuDisplays.contains(name);
-}
-
-void TOrderRowPanel::addPicture(const QString &name, int x, const QPixmap &picture)
-{
-    TOrderRowCell &cell = m_cells.emplace_back();
-    cell.m_name = name;
-    cell.m_rect = QRect(x, kLineY[1], 16, 16);
-    cell.m_picture = picture;
-    cell.m_shown = false;
-    cell.m_noMenu = kNoMenuDisplays.contains(name);
+    // a new palette goes through the widget's palette change; most rows
+    // keep their colour from one showing to the next
+    if (colour == m_background)
+        return;
+    m_background = colour;
+    QPalette background = palette();
+    background.setColor(QPalette::Window, colour);
+    setPalette(background);
 }
 
 const QStaticText *TOrderTextLayouts::find(const QFont &font, const QString &text) const
@@ -168,6 +212,11 @@ void TOrderRowPanel::setText(TOrderRowCell &cell, const QString &text, TOrderTex
     if (cell.m_text == text)
         return;
     cell.m_text = text;
+    if (text.isEmpty()) {
+        // nothing to lay out: an empty value is neither measured nor drawn
+        cell.m_drawn.setText(text);
+        return;
+    }
     if (layouts) {
         if (const QStaticText *laidOut = layouts->find(cell.m_font, text)) {
             cell.m_drawn = *laidOut;
@@ -184,7 +233,7 @@ void TOrderRowPanel::setText(TOrderRowCell &cell, const QString &text, TOrderTex
 void TOrderRowPanel::offerTexts(TOrderTextLayouts &layouts) const
 {
     for (const TOrderRowCell &cell : m_cells) {
-        if (!cell.isPicture() && !layouts.find(cell.m_font, cell.m_text))
+        if (!cell.isPicture() && !cell.m_text.isEmpty() && !layouts.find(cell.m_font, cell.m_text))
             layouts.add(cell.m_font, cell.m_text, cell.m_drawn);
     }
 }
@@ -253,12 +302,15 @@ void TOrderRowPanel::showRow(const OrderRowDisplay &d, const TextWidths &widths,
     // then the pictures, in the order they were added
     const bool pictures[] = {d.Image1, d.ImgCF, d.ImgShapeWRE, d.ImgShapeWORE, d.ImgDigitizedShape, d.ImgCalc,
                              d.ImageStock};
-    for (int i = 0; i < int(std::size(pictures)); ++i)
-        m_cells[size_t(TextCount + i)].m_shown = pictures[i];
+    static_assert(std::size(pictures) == std::size(kPictureColumns));
+    for (int i = 0; i < int(std::size(pictures)); ++i) {
+        TOrderRowCell &cell = m_cells[size_t(TextCount + i)];
+        cell.m_shown = pictures[i];
+        if (cell.m_shown && cell.m_picture.isNull())
+            cell.m_picture = cell.m_drawPicture();
+    }
     m_cells[kStatusText].m_colour = statusColour;
-    QPalette background = palette();
-    background.setColor(QPalette::Window, selected ? QColor(204, 228, 247) : QColor(Qt::white));
-    setPalette(background);
+    setBackground(selected ? QColor(204, 228, 247) : QColor(Qt::white));
     update();
 }
 
@@ -272,20 +324,25 @@ void TOrderRowPanel::showEmpty(TOrderTextLayouts *layouts)
             cell.m_toolTip.clear();
         }
     }
-    QPalette background = palette();
-    background.setColor(QPalette::Window, Qt::white);
-    setPalette(background);
+    setBackground(Qt::white);
     update();
 }
 
 void TOrderRowPanel::paintEvent(QPaintEvent *event)
 {
-    QFrame::paintEvent(event);
+    // the panel has no frame: QFrame would begin a painter of its own to
+    // draw none
+    if (frameShape() != QFrame::NoFrame)
+        QFrame::paintEvent(event);
     QPainter painter(this);
     const QRect area = event->rect();
     // a value stands in the middle of its line's height, as a label puts it
     const qreal regularTop = (kLineHeight - QFontMetricsF(m_regular).height()) / 2;
     const qreal boldTop = (kLineHeight - QFontMetricsF(m_bold).height()) / 2;
+    // the font changes between the order line and the lens lines, the pen
+    // at the status: the painter is given them only then
+    int boldSet = -1;
+    QColor penSet;
     for (const TOrderRowCell &cell : m_cells) {
         if (!cell.m_rect.intersects(area))
             continue;
@@ -296,9 +353,15 @@ void TOrderRowPanel::paintEvent(QPaintEvent *event)
         }
         if (cell.m_text.isEmpty())
             continue;
-        painter.setFont(cell.m_font);
-        painter.setPen(cell.m_colour);
-        const qreal top = cell.m_font.bold() ? boldTop : regularTop;
+        if (int(cell.m_bold) != boldSet) {
+            painter.setFont(cell.m_font);
+            boldSet = int(cell.m_bold);
+        }
+        if (!penSet.isValid() || cell.m_colour != penSet) {
+            painter.setPen(cell.m_colour);
+            penSet = cell.m_colour;
+        }
+        const qreal top = cell.m_bold ? boldTop : regularTop;
         painter.drawStaticText(QPointF(cell.m_rect.x(), cell.m_rect.y() + top), cell.m_drawn);
     }
 }

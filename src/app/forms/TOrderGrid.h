@@ -53,7 +53,7 @@ public:
     int width() const { return m_rect.width(); }
     const QFont &font() const { return m_font; }
     const QColor &colour() const { return m_colour; }
-    bool isPicture() const { return !m_picture.isNull(); }
+    bool isPicture() const { return m_drawPicture != nullptr; }
     // A picture shows only for a row that has it; a value is always there,
     // empty or not.
     bool isShown() const { return m_shown; }
@@ -70,8 +70,11 @@ private:
     QStaticText m_drawn;
     QFont m_font;
     QColor m_colour;
+    // a picture is drawn when a row first shows it
+    QPixmap (*m_drawPicture)() = nullptr;
     QPixmap m_picture;
     bool m_shown = true;
+    bool m_bold = false;
     bool m_noMenu = false; // a double click on it chooses the row and opens no menu
 };
 
@@ -128,12 +131,12 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
-    void addText(const QString &name, int line, int width, bool bold);
-    void addPicture(const QString &name, int x, const QPixmap &picture);
     void setText(TOrderRowCell &cell, const QString &text, TOrderTextLayouts *layouts);
+    void setBackground(const QColor &colour);
     std::vector<TOrderRowCell> m_cells;
     QFont m_regular;
     QFont m_bold;
+    QColor m_background; // the one the palette holds
 };
 
 // The order list's grid of row panels (DBCtrlGrid1): as many panels as
