@@ -125,8 +125,13 @@ OrderListSettings ReadOrderListSettings(const TIniFile &ini)
     s.refreshOn = mainValue(ini, u"NOMYSQLREFRESH"_s, u"NEIN"_s) != u"JA"_s;
     s.omaExportVisible = !mainValue(ini, u"WECOOUT"_s, QString()).isEmpty();
     s.multiCopyVisible = mainValue(ini, u"MULTICOPY"_s, QString()) == u"JA"_s;
-    s.blockImportedLens = mainValue(ini, u"BLOCKIMPORTEDLENS"_s, u"NO"_s) == u"YES"_s;
+    s.blockImportedLens = ReadBlockImportedLens(ini);
     return s;
+}
+
+bool ReadBlockImportedLens(const TIniFile &ini)
+{
+    return mainValue(ini, u"BLOCKIMPORTEDLENS"_s, u"NO"_s) == u"YES"_s;
 }
 
 bool ReturnsPortalShown(const QString &configName)

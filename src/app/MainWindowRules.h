@@ -71,6 +71,9 @@ struct OrderListSettings
     bool blockImportedLens = false; // MAIN/BLOCKIMPORTEDLENS "YES"
 };
 OrderListSettings ReadOrderListSettings(const TIniFile &ini);
+// MAIN/BLOCKIMPORTEDLENS alone, as ReadOrderListSettings reads it (the
+// customer group's presets may set it after the start has read the rest).
+bool ReadBlockImportedLens(const TIniFile &ini);
 
 // The returns portal's group is shown in the configurations "BRAVIK" and
 // "NORVA".

@@ -92,16 +92,26 @@ QSqlDatabase DbConnection::database() const
 
 sqlite3 *DbConnection::sqliteHandle() const
 {
-    if (m_settings.engine != DbEngine::SQLite || !isOpen())
-        return nullptr;
-    const QVariant handle = database().driver()->handle();
+    return m_sqlite;
+}
+
+namespace {
+
+sqlite3 *driverSqliteHandle(const QSqlDatabase &db)
+{
+    const QVariant handle = db.driver()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
+} // namespace
+
 bool DbConnection::isOpen() const
 {
+    // only close() closes the connection, and it forgets the handle
+    if (m_sqlite)
+        return true;
     return QSqlDatabase::contains(m_connectionName) && database().isOpen();
 }
 
@@ -145,6 +155,7 @@ void DbConnection::open()
     }
 
     int charBytes = 1;
+    sqlite3 *handle = nullptr;
     try {
         if (mysql) {
             // Declared sizes of text columns arrive in bytes of the result
@@ -155,9 +166,20 @@ void DbConnection::open()
                 charBytes = q.value(0).toInt();
         } else {
             // SQLite opens any file lazily; the first read tells whether it
-            // is a database at all.
-            QSqlQuery q = exec(u"SELECT count(*) FROM sqlite_master"_s);
-            q.next();
+            // is a database at all (it reads the file's schema, which every
+            // later statement needs)
+            handle = driverSqliteHandle(db);
+            if (!handle)
+                fail(u"cannot open"_s, u"no SQLite handle"_s);
+            sqlite3_stmt *statement = nullptr;
+            static constexpr char kFirstRead[] = "SELECT count(*) FROM sqlite_master";
+            int result = sqlite3_prepare_v2(handle, kFirstRead, int(sizeof kFirstRead - 1), &statement, nullptr);
+            if (result == SQLITE_OK)
+                result = sqlite3_step(statement);
+            sqlite3_finalize(statement);
+            if (result != SQLITE_ROW)
+                fail(u"statement \"%1\" failed"_s.arg(QString::fromLatin1(kFirstRead)),
+                     QString::fromUtf8(sqlite3_errmsg(handle)), QString::number(sqlite3_errcode(handle)));
         }
     } catch (const DbError &) {
         db.close();
@@ -165,6 +187,7 @@ void DbConnection::open()
     }
     db.driver()->setProperty("zk_textTag", m_settings.textTag);
     db.driver()->setProperty("zk_charBytes", charBytes);
+    m_sqlite = handle;
 }
 
 void DbConnection::takeOver(DbConnection &other)
@@ -173,6 +196,7 @@ void DbConnection::takeOver(DbConnection &other)
         throw std::logic_error("DbConnection::takeOver needs a closed connection and an open one outside a transaction");
     close();
     std::swap(m_connectionName, other.m_connectionName);
+    std::swap(m_sqlite, other.m_sqlite);
     std::swap(m_kept, other.m_kept);
     std::swap(m_keptColumns, other.m_keptColumns);
     std::swap(m_keptRowStatements, other.m_keptRowStatements);
@@ -187,6 +211,7 @@ void DbConnection::close()
     for (const auto &[sql, statement] : m_keptRowStatements)
         sqlite3_finalize(statement);
     m_keptRowStatements.clear();
+    m_sqlite = nullptr;
     if (!QSqlDatabase::contains(m_connectionName))
         return;
     QSqlDatabase db = database();
@@ -266,6 +291,11 @@ int bindSqlite(sqlite3_stmt *statement, int position, const QVariant &value)
     }
     default: {
         const QString text = value.toString();
+        // as UTF-8, the files' text encoding: SQLite converts UTF-16 itself, more slowly
+        if (QStringView(text).isValidUtf16()) {
+            const QByteArray utf8 = text.toUtf8();
+            return sqlite3_bind_text(statement, position, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        }
         return sqlite3_bind_text16(statement, position, text.utf16(), int(text.size() * sizeof(QChar)),
                                    SQLITE_TRANSIENT);
     }

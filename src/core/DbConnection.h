@@ -142,6 +142,8 @@ private:
     // SQLite: readKeptRow's statements, prepared through the library itself
     // (the Qt driver describes every column anew at each run of a statement)
     std::map<QString, sqlite3_stmt *> m_keptRowStatements;
+    // SQLite: the library's handle while the connection is open
+    sqlite3 *m_sqlite = nullptr;
 };
 
 // One unit of work in a transaction. The constructor begins it, unless the

@@ -12,6 +12,7 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -141,7 +142,12 @@ class KnownStructure
 {
 public:
     explicit KnownStructure(DbConnection &connection)
+        : m_mysql(connection.engine() == DbEngine::MySQL)
     {
+        if (sqlite3 *db = connection.sqliteHandle()) {
+            readSqliteMaster(db);
+            return;
+        }
         try {
             if (connection.engine() == DbEngine::MySQL) {
                 QSqlQuery columns =
@@ -163,7 +169,6 @@ public:
             m_fields.clear();
             m_indexes.clear();
         }
-        m_mysql = connection.engine() == DbEngine::MySQL;
     }
 
     // The table's fields in their order, when the table was found.
@@ -180,11 +185,48 @@ public:
         return m_indexes.contains(m_mysql ? indexKey(index.Tablename, index.IndexName) : index.IndexName);
     }
 
+    // SQLite: the table, under its exact name, was made by this check with
+    // the schema's columns (the text SQLite keeps of it says so).
+    bool madeWithColumns(const QString &table, const TableSchema &schema) const
+    {
+        const auto found = m_createText.constFind(table);
+        return found != m_createText.cend() && MadeWithSchemaColumns(*found, table, schema);
+    }
+
 private:
     static QString indexKey(const QString &table, const QString &index) { return table + u'\n' + index; }
 
+    // The names of the indexes and the statements of the tables, from one
+    // read of the file's schema table through SQLite itself.
+    void readSqliteMaster(sqlite3 *db)
+    {
+        static constexpr char kSql[] = "select type, name, sql from sqlite_master where type in ('table', 'index')";
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(db, kSql, int(sizeof kSql - 1), &statement, nullptr) == SQLITE_OK) {
+            int stepped;
+            while ((stepped = sqlite3_step(statement)) == SQLITE_ROW) {
+                const auto text = [statement](int column) {
+                    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)),
+                                             sqlite3_column_bytes(statement, column));
+                };
+                const auto *type = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
+                if (type && std::strcmp(type, "index") == 0)
+                    m_indexes.insert(text(1));
+                else
+                    m_createText.insert(text(1), text(2));
+            }
+            if (stepped != SQLITE_DONE) {
+                // nothing known: each table and index is looked at by itself
+                m_indexes.clear();
+                m_createText.clear();
+            }
+        }
+        sqlite3_finalize(statement);
+    }
+
     QHash<QString, QStringList> m_fields;
     QSet<QString> m_indexes;
+    QHash<QString, QString> m_createText;
     bool m_mysql = false;
 };
 
@@ -260,7 +302,7 @@ bool checkOrderTable(DbConnection &connection, const KnownStructure &known, cons
                      CreatedTables &created)
 {
     const TableSchema &schema = Schema::Columns(SchemaDatabase::Orders, table);
-    if (sqliteHasAllColumns(connection, table, schema))
+    if (known.madeWithColumns(table, schema) || sqliteHasAllColumns(connection, table, schema))
         return false;
     const std::optional<QStringList> fields = knownOrOpenTable(known, connection, table);
     if (!fields) {
@@ -300,7 +342,7 @@ void checkCatalogue(DbConnection &connection, const KnownStructure &known, Schem
 {
     for (const QString &table : Schema::Tables(database)) {
         const TableSchema &schema = Schema::Columns(database, table);
-        if (sqliteHasAllColumns(connection, table, schema))
+        if (known.madeWithColumns(table, schema) || sqliteHasAllColumns(connection, table, schema))
             continue;
         std::optional<QStringList> fields = knownOrOpenTable(known, connection, table);
         if (!fields) {
@@ -329,6 +371,36 @@ void checkCatalogue(DbConnection &connection, const KnownStructure &known, Schem
 
 } // namespace
 
+bool MadeWithSchemaColumns(QStringView text, const QString &table, const TableSchema &columns)
+{
+    // compared unit by unit (Qt's startsWith weighs the case rules first,
+    // and this runs for every column of every table at each start)
+    const auto take = [&text](QStringView piece) {
+        if (text.size() < piece.size()
+            || std::memcmp(text.data(), piece.data(), size_t(piece.size()) * sizeof(QChar)) != 0)
+            return false;
+        text = text.sliced(piece.size());
+        return true;
+    };
+    // between two columns: the "," that starts each later line of the
+    // statement, or what ALTER TABLE writes before a column it adds
+    const auto takeSeparator = [&take] { return take(u"\n, ") || take(u"\n,") || take(u", "); };
+    if (columns.isEmpty() || !take(u"CREATE TABLE [") || !take(table) || !take(u"] (\n"))
+        return false;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const TStrucDBRecord &column = columns.at(i);
+        if (i > 0 && !takeSeparator())
+            return false;
+        if (!take(column.Feldname) || !take(u" ") || !take(column.Feldtyp))
+            return false;
+        if (column.Standardwert == u"NULL"_s ? !take(u" NULL")
+                                             : !(take(u" DEFAULT '") && take(column.Standardwert) && take(u"'")))
+            return false;
+    }
+    // the statement's end, or columns of the shop's own added after these
+    return text == u"\n)" || text == u")" || takeSeparator();
+}
+
 bool TableExists(DbConnection &connection, const QString &table)
 {
     if (connection.engine() == DbEngine::MySQL) {
@@ -337,6 +409,15 @@ bool TableExists(DbConnection &connection, const QString &table)
         return connection.execKept(u"select table_name from information_schema.tables "
                                    u"where table_schema = database() and table_name = ?"_s,
                                    {table}, [](QSqlQuery &query) { return query.next(); });
+    }
+    // SQLite's parsed schema knows a table without a statement (it too
+    // finds tables without regard to case, and no view); a table it does
+    // not know is asked for below, where a file that cannot be read fails
+    if (sqlite3 *db = connection.sqliteHandle()) {
+        if (sqlite3_table_column_metadata(db, "main", table.toUtf8().constData(), nullptr, nullptr, nullptr, nullptr,
+                                          nullptr, nullptr)
+            == SQLITE_OK)
+            return true;
     }
     QSqlQuery query =
         connection.exec(u"select name from sqlite_master where type = 'table' and name = ? collate nocase"_s, {table});

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Schema.h"
+
 #include <QString>
+#include <QStringView>
 
 class DbConnection;
 class DbError;
@@ -30,6 +33,14 @@ class DbError;
 // created the table), so that the caller reconnects.
 bool CheckDBStruct(DbConnection &orders, DbConnection &oldLensData, DbConnection &lensCatalogue,
                    DbConnection &completeFrame);
+
+// Whether the text SQLite keeps of a table (its CREATE TABLE statement,
+// with the columns ALTER TABLE added since appended) is the structure
+// check's own CREATE TABLE statement of the table with these columns, in
+// their order, the later ones perhaps added by the check's ALTER TABLE, and
+// perhaps columns after them: then the table has every one of them. Any
+// other text gives false (the table is then asked column by column).
+bool MadeWithSchemaColumns(QStringView text, const QString &table, const TableSchema &columns);
 
 // Whether the connection's database has the table (SQLite: compared
 // without regard to case). Throws DbError.

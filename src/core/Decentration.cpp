@@ -20,23 +20,31 @@ void LoadDecentrationTable(DbConnection &lensCatalogue)
         u"select distinct codegrundglas,abst_vert_fern, abst_vert_z_fern, abst_hori_fern, breite_nah, "
         u"abst_vert_kante, abst_hori_kante, zentriermodus  from LENSGEO"_s);
     const bool fittingCross = Init::ConfigName == u"BRAVIK"_s || Init::ConfigName == u"NORVA"_s;
+    // the columns found by name once, not for each value of each row
+    const int code = FieldIndex(query, u"codegrundglas"_s);
+    const int nearWidth = FieldIndex(query, u"breite_nah"_s);
+    const int horizontalEdge = FieldIndex(query, u"abst_hori_kante"_s);
+    const int verticalEdge = FieldIndex(query, u"abst_vert_kante"_s);
+    const int horizontalFar = FieldIndex(query, u"abst_hori_fern"_s);
+    const int verticalFar = FieldIndex(query, u"abst_vert_fern"_s);
+    const int verticalCrossFar = FieldIndex(query, u"abst_vert_z_fern"_s);
     QList<DecentrationsRecord> table;
     while (query.next()) {
-        const auto mm = [&](const QString &column) { return FieldAsInt(query, column) / 100.0; };
+        const auto mm = [&](int column) { return FieldAsIntAt(query, column) / 100.0; };
         DecentrationsRecord entry;
-        entry.Glascode = FieldAsText(query, u"codegrundglas"_s).left(6);
-        if (FieldAsInt(query, u"breite_nah"_s) != 0) {
-            entry.dx = -mm(u"abst_hori_kante"_s);
-            entry.dy = mm(u"abst_vert_kante"_s);
+        entry.Glascode = FieldAsTextAt(query, code).left(6);
+        if (FieldAsIntAt(query, nearWidth) != 0) {
+            entry.dx = -mm(horizontalEdge);
+            entry.dy = mm(verticalEdge);
             entry.PDtype = u"N"_s;
         } else {
-            entry.dx = -mm(u"abst_hori_fern"_s);
+            entry.dx = -mm(horizontalFar);
             entry.PDtype = u"F"_s;
             if (fittingCross) {
-                entry.dy = -mm(u"abst_vert_z_fern"_s);
-                entry.DiffCross = mm(u"abst_vert_fern"_s) - mm(u"abst_vert_z_fern"_s);
+                entry.dy = -mm(verticalCrossFar);
+                entry.DiffCross = mm(verticalFar) - mm(verticalCrossFar);
             } else {
-                entry.dy = -mm(u"abst_vert_fern"_s);
+                entry.dy = -mm(verticalFar);
             }
         }
         table.append(entry);

@@ -2,6 +2,7 @@
 
 #include "DbConnection.h"
 #include "DbError.h"
+#include "FieldReaders.h"
 #include "Helpers.h"
 #include "Schema.h"
 
@@ -24,9 +25,8 @@ int maxOrderNumber(DbConnection &connection, const QString &table, bool lockingR
         sql += u" lock in share mode"_s;
     // drawn for every stored order (an import stores many in a row): the
     // statement is kept
-    return connection.execKept(sql, {}, [](QSqlQuery &query) {
-        return query.next() ? StrToIntSafe(query.value(0).toString()) : 0;
-    });
+    const std::optional<FieldRow> row = connection.readKeptRow(sql, {});
+    return row ? StrToIntSafe(row->value(0).toString()) : 0;
 }
 
 QString orderNumberLockName(const DbConnection &orders)

@@ -107,9 +107,10 @@ void loadFavourites()
 bool refillCodes(DbConnection &catalogue, const QString &sql, const QVariantList &values, QStringList &list)
 {
     QSqlQuery query = catalogue.exec(sql, values);
+    const int code = FieldIndex(query, u"CODEGRUNDGLAS"_s);
     QStringList codes;
     while (query.next())
-        codes.append(lensCode(FieldAsText(query, u"CODEGRUNDGLAS"_s)));
+        codes.append(lensCode(FieldAsTextAt(query, code)));
     if (codes.isEmpty())
         return false;
     list = codes;

@@ -173,4 +173,28 @@ TEST_P(KeptStatements, ReadWholeRowsAsAFreshQueryDoes)
     EXPECT_TRUE(db->readKeptRow(missing, {1}).has_value()) << "made later: prepared now";
 }
 
+// A row found by a text key (the texts of the window by their item ids):
+// the key reaches the engine as a fresh query's key does, whatever its
+// characters, so a kept lookup finds exactly the rows that query finds.
+TEST_P(KeptStatements, TextKeysFindTheRowsAFreshQueryFinds)
+{
+    db->exec(u"create table K (A varchar(20), N integer)"_s);
+    QStringList keys{u"MAIN_PAGE1CAP"_s, u"Gläser;"_s, u"€ und ß"_s, u"\U0001F453 Brille"_s};
+    // half a surrogate pair: text no UTF-8 can hold (a server refuses it)
+    if (GetParam() == DbEngine::SQLite)
+        keys.append(QString(QChar(0xD83D)) + u"x"_s);
+    for (qsizetype i = 0; i < keys.size(); ++i)
+        db->exec(u"insert into K (A, N) values (?, ?)"_s, {keys.at(i), int(i)});
+    const QString byText = u"select N from K where A = ?"_s;
+    for (const QString &key : keys + QStringList{u"gläser;"_s, u"fehlt"_s}) {
+        SCOPED_TRACE(key.toStdString());
+        const std::optional<FieldRow> kept = db->readKeptRow(byText, {key});
+        QSqlQuery fresh = db->exec(byText, {key});
+        ASSERT_EQ(kept.has_value(), fresh.next());
+        if (kept) {
+            EXPECT_EQ(kept->value(0).toInt(), fresh.value(0).toInt());
+        }
+    }
+}
+
 ZK_ON_BOTH_ENGINES(KeptStatements);

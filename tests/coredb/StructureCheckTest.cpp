@@ -382,3 +382,78 @@ TEST_F(SqliteStructureCheck, ObjectsOfTheFilesOwnAreLeftAlone)
     EXPECT_EQ(scalar(*orders, u"select count(*) from sqlite_master where name = 'OLDNOTES'"_s).toInt(), 1);
     EXPECT_EQ(scalar(*lens, u"select count(*) from sqlite_master where name = 'BROKEN'"_s).toInt(), 1);
 }
+
+// The check takes a table as complete when the text SQLite keeps of it is
+// the check's own statement for the schema's columns. That must hold for
+// every table the check makes and for columns its ALTER TABLE added, and
+// must never hold for a table that lacks a column or that another program
+// wrote otherwise (each of those is looked at column by column).
+TEST_F(SqliteStructureCheck, OnlyTheChecksOwnTablesAreTakenAsCompleteFromTheirText)
+{
+    auto db = scratch.open(u"ZK4CONNECT"_s);
+    const auto storedText = [&](const QString &table) {
+        return scalar(*db, u"select sql from sqlite_master where type = 'table' and name = ?"_s, {table}).toString();
+    };
+
+    for (const SchemaDatabase database :
+         {SchemaDatabase::Orders, SchemaDatabase::LensCatalogue, SchemaDatabase::CompleteFrame}) {
+        for (const QString &table : Schema::Tables(database)) {
+            const TableSchema &columns = Schema::Columns(database, table);
+            db->exec(u"drop table if exists "_s + table);
+            db->exec(CreateTableStatement(DbEngine::SQLite, table, columns));
+            EXPECT_TRUE(MadeWithSchemaColumns(storedText(table), table, columns)) << table.toStdString();
+        }
+    }
+
+    const TableSchema &schema = Schema::OrderColumns();
+    const qsizetype n = schema.size();
+    TableSchema swapped = schema;
+    swapped.swapItemsAt(n - 2, n - 1);
+    TableSchema lowerCase = schema;
+    lowerCase[3].Feldname = lowerCase[3].Feldname.toLower();
+    TableSchema otherType = schema;
+    otherType[5].Feldtyp = u"INTEGER"_s;
+    const TStrucDBRecord own{u"[OWNNOTE]"_s, u"VARCHAR(20)"_s, u"NULL"_s};
+    const struct
+    {
+        const char *what;
+        QString table;
+        TableSchema made;
+        TableSchema added; // by the check's ALTER TABLE, one by one
+        bool complete;
+    } cases[] = {
+        {"made whole", u"AUFTRAEGE"_s, schema, {}, true},
+        {"the last columns added later", u"AUFTRAEGE"_s, schema.mid(0, n - 3), schema.mid(n - 3), true},
+        {"a column of the shop's own after them", u"AUFTRAEGE"_s, schema, {own}, true},
+        {"the last column missing", u"AUFTRAEGE"_s, schema.mid(0, n - 1), {}, false},
+        {"a column missing in between", u"AUFTRAEGE"_s, schema.mid(0, 10) + schema.mid(11), {}, false},
+        {"the missing column added after the others", u"AUFTRAEGE"_s, schema.mid(0, 10) + schema.mid(11),
+         schema.mid(10, 1), false},
+        {"the last two in the other order", u"AUFTRAEGE"_s, swapped, {}, false},
+        {"a name in small letters", u"AUFTRAEGE"_s, lowerCase, {}, false},
+        {"another type", u"AUFTRAEGE"_s, otherType, {}, false},
+        {"made under another name", u"auftraege"_s, schema, {}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        db->exec(u"drop table if exists AUFTRAEGE"_s);
+        db->exec(CreateTableStatement(DbEngine::SQLite, c.table, c.made));
+        for (const TStrucDBRecord &column : c.added)
+            db->exec(AddColumnStatement(DbEngine::SQLite, u"AUFTRAEGE"_s, column));
+        EXPECT_EQ(MadeWithSchemaColumns(storedText(c.table), u"AUFTRAEGE"_s, schema), c.complete);
+    }
+
+    // texts no check wrote: a constraint on a column, a table made in one
+    // line, quotes instead of brackets
+    const QString made = CreateTableStatement(DbEngine::SQLite, u"AUFTRAEGE"_s, schema);
+    const QString texts[] = {
+        QString(made).replace(u"[AUFTNR] INTEGER NULL"_s, u"[AUFTNR] INTEGER NULL UNIQUE"_s),
+        QString(made).replace(u'\n', u' '),
+        QString(made).replace(u'[', u'"').replace(u']', u'"'),
+        made.left(made.size() - 2),
+        QString(),
+    };
+    ASSERT_TRUE(made.contains(u"[AUFTNR] INTEGER NULL"_s));
+    for (const QString &text : texts)
+        EXPECT_FALSE(MadeWithSchemaColumns(text, u"AUFTRAEGE"_s, schema)) << text.left(200).toStdString();
+}

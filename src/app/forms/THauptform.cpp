@@ -660,7 +660,7 @@ void THauptform::startUp()
     const bool kolbrant = IsKolbrantGroup(ini, Init::ConfigName);
     ApplyCustomerGroupPresets(ini, kolbrant);
     // the presets may have set it just now
-    m_blockImportedLens = ReadOrderListSettings(ini).blockImportedLens;
+    m_blockImportedLens = ReadBlockImportedLens(ini);
     applyOrderButtons();
     m_refreshTimer->setInterval(settings.refreshInterval);
     if (settings.refreshOn)
