@@ -39,11 +39,11 @@ private:
 QString eventKey(ControlStore::Event event, const QString &control)
 {
     static_assert(int(ControlStore::Event::KeyPress) < 10);
-    QString key;
-    key.reserve(control.size() + 2);
-    key += QChar(char16_t(u'0' + int(event)));
-    key += u':';
-    key += control;
+    QString key(control.size() + 2, Qt::Uninitialized);
+    auto *out = reinterpret_cast<char16_t *>(key.data());
+    out[0] = char16_t(u'0' + int(event));
+    out[1] = u':';
+    std::copy(control.utf16(), control.utf16() + control.size(), out + 2);
     return key;
 }
 
@@ -339,7 +339,8 @@ void ControlStore::requestFocus(const QString &name)
 
 void ControlStore::define(const QString &handler, std::function<void()> fn)
 {
-    m_handlers.insert(handler, std::move(fn));
+    // moved in: insert would copy the function and what it holds
+    m_handlers[handler] = std::move(fn);
 }
 
 void ControlStore::run(const QString &handler)

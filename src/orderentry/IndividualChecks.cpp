@@ -237,22 +237,26 @@ IndividualChecks::IndividualChecks(OrderEntry &entry)
 
 void IndividualChecks::registerExits()
 {
-    for (const FieldRule &rule : Rules()) {
+    const QList<FieldRule> &rules = Rules();
+    for (int index = 0; index < int(rules.size()); ++index) {
+        const FieldRule &rule = rules[index];
         for (Side side : {Side::R, Side::L}) {
             if (!rule.appliesTo(side))
                 continue;
             const QString field = fieldName(side, rule.family, rule.tab);
             const QString handler = field + u"Exit"_s;
-            const int tab = rule.tab;
-            const QString family = rule.family;
-            m_c.define(handler, [this, field, tab, family, side] {
+            // the rule by its place in the fixed table: a handler this small
+            // is held by the function itself, without an allocation each
+            m_c.define(handler, [this, index, side] {
+                const FieldRule &rule = Rules()[index];
                 // a shared handler acts on the field being left
                 const QString sender = m_c.sender();
-                exitCheck(sender.isEmpty() ? field : sender, tab, family, side);
+                exitCheck(sender.isEmpty() ? fieldName(side, rule.family, rule.tab) : sender, rule.tab, rule.family,
+                          side);
             });
             m_c.on(ControlStore::Event::Exit, field, handler);
-            if (tab == 19 && family == u"PD")
-                m_c.on(ControlStore::Event::Exit, fieldName(side, family, 20), handler);
+            if (rule.tab == 19 && rule.family == u"PD")
+                m_c.on(ControlStore::Event::Exit, fieldName(side, rule.family, 20), handler);
         }
     }
 }

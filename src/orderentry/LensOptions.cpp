@@ -30,13 +30,18 @@ LensOptions::LensOptions(OrderEntry &entry)
     for (Side side : {Side::R, Side::L}) {
         const QString s(sideLetter(side));
         for (int slot = 1; slot <= 6; ++slot) {
-            const QString number = QString::number(slot);
-            m_c.define(s + u"Zu"_s + number + u"Enter"_s, [this, side, slot] { ZuEnter(side, slot); });
-            m_c.define(s + u"Zu"_s + number + u"Change"_s, [this, side, slot] { ZuChange(side, slot); });
-            m_c.define(s + u"ZuC"_s + number + u"Exit"_s, [this, side, slot] { ZuCExit(side, slot); });
-            m_c.on(E::Enter, n(side, u"Zu"_s, slot), s + u"Zu"_s + number + u"Enter"_s);
-            m_c.on(E::Exit, n(side, u"Zu"_s, slot), s + u"Zu"_s + number + u"Change"_s);
-            m_c.on(E::Exit, n(side, u"ZuC"_s, slot), s + u"ZuC"_s + number + u"Exit"_s);
+            // each name made once, for the handler and its event
+            const QString option = n(side, u"Zu"_s, slot);
+            const QString code = n(side, u"ZuC"_s, slot);
+            const QString enter = option + u"Enter"_s;
+            const QString change = option + u"Change"_s;
+            const QString exit = code + u"Exit"_s;
+            m_c.define(enter, [this, side, slot] { ZuEnter(side, slot); });
+            m_c.define(change, [this, side, slot] { ZuChange(side, slot); });
+            m_c.define(exit, [this, side, slot] { ZuCExit(side, slot); });
+            m_c.on(E::Enter, option, enter);
+            m_c.on(E::Exit, option, change);
+            m_c.on(E::Exit, code, exit);
         }
         const std::pair<const char16_t *, std::function<void()>> handlers[] = {
             {u"FarbcodeEnter", [this, side] { FarbcodeEnter(side); }},

@@ -26,11 +26,25 @@ const QString kGrid = u"AdvStringGrid1"_s;
 const QString kSilver = u"silver"_s;
 const QString kLime = u"lime"_s;
 
+// "+1.25", " 0.00", "-14.00": the sign (a space for none), the whole
+// dioptres, two decimals. Written at once: the grid's headers are 130 of
+// them, made with the form.
 QString hundredthsText(int value)
 {
-    const QString digits = QString::number(std::abs(value) / 100) + u'.'
-                           + QString::number(std::abs(value) % 100).rightJustified(2, u'0');
-    return (value > 0 ? u"+"_s : value < 0 ? u"-"_s : u" "_s) + digits;
+    const int magnitude = std::abs(value);
+    char16_t text[16];
+    int length = 0;
+    text[length++] = value > 0 ? u'+' : value < 0 ? u'-' : u' ';
+    char16_t whole[10];
+    int digits = 0;
+    for (int rest = magnitude / 100; digits == 0 || rest > 0; rest /= 10)
+        whole[digits++] = char16_t(u'0' + rest % 10);
+    while (digits > 0)
+        text[length++] = whole[--digits];
+    text[length++] = u'.';
+    text[length++] = char16_t(u'0' + magnitude % 100 / 10);
+    text[length++] = char16_t(u'0' + magnitude % 10);
+    return QString(reinterpret_cast<const QChar *>(text), length);
 }
 
 // The flag column of a material in OPTIONS, from a fixed list: none for a

@@ -68,6 +68,8 @@ TEST(StockRanges, HeaderTexts)
     EXPECT_EQ(sphereText(1), u"+14.00"_s);
     EXPECT_EQ(sphereText(57), u" 0.00"_s);
     EXPECT_EQ(sphereText(113), u"-14.00"_s);
+    EXPECT_EQ(sphereText(2), u"+13.75"_s);
+    EXPECT_EQ(sphereText(58), u"-0.25"_s);
     EXPECT_EQ(cylinderText(1, true), u" 0.00"_s);
     EXPECT_EQ(cylinderText(5, true), u"+1.00"_s);
     EXPECT_EQ(cylinderText(5, false), u"-1.00"_s);

@@ -3,6 +3,7 @@
 
 #include "CalculationPage.h"
 #include "CompleteFrameDataCheck.h"
+#include "ContentsLengthComboBox.h"
 #include "ControlBinder.h"
 #include "DrillHoles.h"
 #include "ElidingLabel.h"
@@ -118,7 +119,6 @@ TEingabemaske::TEingabemaske(OrderEntryContext context, QWidget *parent)
     }
     m_entry = std::make_unique<OrderEntry>(std::move(context));
     m_binder = std::make_unique<ControlBinder>(m_entry->controls());
-    m_completerStandIn = new QCompleter(this);
     buildControls();
     m_binder->onKey(u"AbwLieferung"_s, [this](int key) { m_entry->header().AbwLieferungKeyDown(key); });
     connect(qobject_cast<QPushButton *>(control(u"Button1"_s)), &QPushButton::clicked, this,
@@ -340,12 +340,17 @@ QWidget *TEingabemaske::makeWidget(const ControlSpec &spec)
         widget = new QPlainTextEdit;
         break;
     case ControlKind::ComboBox: {
-        // an editable list makes its completer and drop-down when first used
-        LazyComboBox *editable =
-            isFixedList(spec.name) ? nullptr : new LazyComboBox(m_completerStandIn);
-        QComboBox *combo = editable ? editable : new QComboBox;
-        // the items never widen the page; a longer text shows whole as tool tip
-        combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        // an editable list makes its completer and drop-down when first used;
+        // the items never widen the page, a longer text shows whole as tool tip
+        LazyComboBox *editable = nullptr;
+        if (!isFixedList(spec.name)) {
+            if (!m_completerStandIn)
+                m_completerStandIn = new QCompleter(this);
+            editable = new ContentsLengthComboBox<LazyComboBox>(m_completerStandIn);
+        }
+        QComboBox *combo = editable;
+        if (!combo)
+            combo = new ContentsLengthComboBox<QComboBox>;
         combo->setMinimumContentsLength(4);
         combo->setMinimumWidth(70);
         if (spec.parent == u"GBEdgingInfo")

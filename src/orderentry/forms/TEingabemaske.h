@@ -90,7 +90,8 @@ private:
     QHash<QString, QString> m_pageOf;
     QHash<QObject *, QString> m_waitingPages;
     QHash<QString, QWidget *> m_unbound;
-    // the completer without a model that the editable lists hold until first used
+    // the completer without a model that the editable lists hold until first
+    // used, made with the first of them
     QCompleter *m_completerStandIn = nullptr;
     double m_scale = 1.0;
     bool m_closing = false;
