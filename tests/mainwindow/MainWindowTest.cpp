@@ -425,6 +425,79 @@ TEST_F(MainWindow, GeometryComesFromTheIniAndGoesBackOnClose)
     EXPECT_TRUE(logLines().contains(u"Application CLOSE : The last used order nr : AUFTRAEGE : 7 / ARCHIV : 0"_s));
 }
 
+// The program shows its main window where and as large as the INI keeps
+// it from the first, behind the splash, and the start-up does not move it
+// afterwards; a kept place off the screen is fitted before it shows.
+TEST_F(MainWindow, TheProgramShowsTheWindowAtItsKeptGeometryBeforeTheSplash)
+{
+    createOrders(DemoOrders(QDate::currentDate()));
+    struct Case
+    {
+        const char *name;
+        QString top, left, width, height;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"kept", u"40"_s, u"30"_s, u"700"_s, u"420"_s, true},
+        {"off the screen", u"-5000"_s, u"-5000"_s, u"700"_s, u"420"_s, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        setIni(u"Top"_s, c.top);
+        setIni(u"Left"_s, c.left);
+        setIni(u"Width"_s, c.width);
+        setIni(u"Height"_s, c.height);
+        InitInitialization();
+        MainWindowOptions options;
+        options.splashMilliseconds = 100;
+        QRect behindTheSplash;
+        bool splashSeen = false;
+        QTimer::singleShot(0, [&] {
+            splashSeen = qobject_cast<TSplashNorva *>(QApplication::activeModalWidget()) != nullptr;
+            behindTheSplash = QRect(Hauptform->pos(), Hauptform->size());
+        });
+        CreateForms(options);
+        ASSERT_TRUE(splashSeen);
+        EXPECT_EQ(behindTheSplash.size(), QSize(700, 420));
+        if (c.fits)
+            EXPECT_EQ(behindTheSplash.topLeft(), QPoint(30, 40));
+        else
+            EXPECT_TRUE(Hauptform->screen()->availableGeometry().contains(Hauptform->frameGeometry()));
+        EXPECT_EQ(QRect(Hauptform->pos(), Hauptform->size()), behindTheSplash) << "not moved after the splash";
+        EXPECT_EQ(logLines().count(u"Window position of ZK4.INI adjusted to the screen"_s), c.fits ? 0 : 1);
+        FreeForms();
+        InitFinalization();
+        QFile::remove(path(u"ZK4.LOG"_s));
+    }
+}
+
+// Once the forms are made, the main window is laid out as it stays: what
+// the start-up and the forms changed on it (order buttons hidden, captions)
+// moves nothing when the event loop first runs, so it is painted once.
+TEST_F(MainWindow, TheMainWindowIsLaidOutBeforeItsFirstPaintAfterTheStart)
+{
+    createOrders(DemoOrders(QDate::currentDate()));
+    InitInitialization();
+    MainWindowOptions options;
+    options.splashMilliseconds = 0;
+    CreateForms(options);
+    const auto geometries = [] {
+        QMap<QString, QRect> all;
+        for (const QWidget *widget : Hauptform->findChildren<QWidget *>())
+            if (widget->isVisible() && !widget->objectName().isEmpty())
+                all.insert(widget->objectName(), widget->geometry());
+        return all;
+    };
+    const QMap<QString, QRect> made = geometries();
+    EXPECT_TRUE(made.contains(u"AdvToolBar01"_s));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    const QMap<QString, QRect> run = geometries();
+    for (auto it = run.cbegin(); it != run.cend(); ++it)
+        EXPECT_EQ(made.value(it.key()), it.value()) << it.key().toStdString();
+    FreeForms();
+}
+
 TEST_F(MainWindow, NonsenseGeometryStartsAUsableWindow)
 {
     setIni(u"Top"_s, u"-99999"_s);

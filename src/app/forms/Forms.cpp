@@ -145,7 +145,7 @@ TPeripherieConfig *PeripherieConfig = nullptr;
 void CreateForms(const MainWindowOptions &options)
 {
     Hauptform = new THauptform(options);
-    Hauptform->show();
+    Hauptform->showAtStoredGeometry();
     try {
         Hauptform->FormShow();
     } catch (...) {
@@ -403,6 +403,15 @@ void CreateForms(const MainWindowOptions &options)
     Hauptform->setButtonHandler(u"AdvGlowButton102"_s, [] { ToolBarLinks::OpenWebLink(0); });
     Hauptform->setButtonHandler(u"AdvGlowButton103"_s, [] { ToolBarLinks::OpenWebLink(2); });
     Hauptform->setButtonHandler(u"AdvGlowButton104"_s, [] { ToolBarLinks::StartRemoteSupport(); });
+
+    // What the start-up and the forms changed on the main window (buttons
+    // shown and hidden, captions) is laid out before the window is painted
+    // again, so that it is painted once, as it stays. A layout whose size
+    // changed asks its parent's layout in the next round only; the tool
+    // bar's groups are nested less deep than the rounds.
+    constexpr int kLayoutRounds = 8;
+    for (int round = 0; round < kLayoutRounds; ++round)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 void FreeForms()

@@ -588,6 +588,23 @@ void THauptform::updateCaption()
     setWindowTitle(Init::ArchiveMode ? s_applicationTitle + u" - ARCHIV"_s : s_applicationTitle);
 }
 
+QRect THauptform::fittedGeometry(const WindowGeometry &geometry) const
+{
+    // the window's frame stays on the screen
+    const QSize frame = frameGeometry().size() - size();
+    QRect available = screen() ? screen()->availableGeometry() : QRect();
+    available.setSize(available.size() - frame);
+    return FitWindowGeometry(geometry, available, minimumSizeHint().expandedTo(QSize(400, 300)));
+}
+
+void THauptform::showAtStoredGeometry()
+{
+    const QRect fitted = fittedGeometry(ReadWindowGeometry(*Init::IniFile));
+    move(fitted.topLeft());
+    resize(fitted.size());
+    show();
+}
+
 void THauptform::FormShow()
 {
     try {
@@ -624,11 +641,9 @@ void THauptform::startUp()
         splash.exec();
     }
     const WindowGeometry geometry = ReadWindowGeometry(ini);
-    // the window's frame stays on the screen
-    const QSize frame = frameGeometry().size() - size();
-    QRect available = screen() ? screen()->availableGeometry() : QRect();
-    available.setSize(available.size() - frame);
-    const QRect fitted = FitWindowGeometry(geometry, available, minimumSizeHint().expandedTo(QSize(400, 300)));
+    // the window's frame is known now; the window stays where it was shown
+    // unless the frame no longer fits
+    const QRect fitted = fittedGeometry(geometry);
     if (fitted != QRect(geometry.left, geometry.top, geometry.width, geometry.height))
         WriteLog(kLog, u"Window position of ZK4.INI adjusted to the screen"_s);
     move(fitted.topLeft());

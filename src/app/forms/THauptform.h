@@ -22,6 +22,7 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 class TOrderGrid;
+struct WindowGeometry;
 
 // How the main window is started.
 struct MainWindowOptions
@@ -71,6 +72,11 @@ public:
     // StartupError, its message without the password; the program then
     // ends.
     void FormShow();
+    // Shows the window where and as large as ZK4.INI keeps it, fitted to
+    // the screen, so that it does not first show at the form's own size
+    // and jump once the start-up has run (which fits it again, the
+    // window's frame known by then).
+    void showAtStoredGeometry();
 
     // Sets every text of the window from the translation lookup and the
     // tool-bar groups that depend on the brand section.
@@ -148,6 +154,7 @@ protected:
 
 private:
     void startUp();
+    QRect fittedGeometry(const WindowGeometry &geometry) const;
     void buildToolBar();
     void makeToolBarPage(int page);
     void makeToolBarPageOf(const QString &name);
