@@ -1,7 +1,11 @@
 #include "StartUpReading.h"
 
+#include "Schema.h"
+
 #include <QBuffer>
 #include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
 
@@ -16,7 +20,9 @@
 // platform plugin and the program reads its settings. Qt's part, every
 // installed font registered, follows once the application object is there;
 // a text measured before it is done waits for it under the font database's
-// own lock.
+// own lock. The thread then does what the window would otherwise do first
+// itself and what is kept for the whole process: the application font's
+// fallback families, the image plugins, the database schema.
 StartUpReading::StartUpReading()
     : m_configurationRead(m_configuration.get_future())
 {
@@ -58,10 +64,21 @@ void StartUpReading::read()
         pthread_setaffinity_np(pthread_self(), sizeof m_processors, &m_processors);
     FcInit();
     m_configuration.set_value();
+    // the schema the structure check compares the databases with, parsed
+    // once per process while the application object is still being made
+    // (not for a program that ends at once, a refused second start)
+    if (!m_ending)
+        Schema::Tables(SchemaDatabase::Orders);
     // false: the reading ended before an application object was made
     if (!m_applicationFuture.get())
         return;
     QFontDatabase::families();
+    if (m_ending)
+        return;
+    // the first text in the application's font looks up the families that
+    // stand in for characters the font lacks; Qt keeps that list for every
+    // thread, so the window's first text finds it
+    QFontMetrics(QGuiApplication::font()).height();
     QBuffer picture;
     picture.open(QIODevice::ReadWrite);
     QImage(1, 1, QImage::Format_ARGB32).save(&picture, "PNG");
@@ -71,6 +88,7 @@ void StartUpReading::read()
 
 StartUpReading::~StartUpReading()
 {
+    m_ending = true;
     if (!m_applicationMade)
         m_application.set_value(false);
     if (m_started)

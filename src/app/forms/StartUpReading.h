@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <future>
 
 #include <pthread.h>
@@ -8,7 +9,8 @@
 // What every start reads before the main window can show its first text,
 // read on a thread of its own: fontconfig's configuration at once (it needs
 // no application object), Qt's font database and its image format plugins
-// once the application object is there.
+// once the application object is there, then what the process keeps for
+// later (the application font's fallback families, the database schema).
 class StartUpReading
 {
 public:
@@ -31,6 +33,8 @@ private:
     std::promise<void> m_configuration;
     std::shared_future<void> m_configurationRead;
     bool m_applicationMade = false;
+    // set when the program ends: what is read for later is left out
+    std::atomic<bool> m_ending{false};
     // the processors the thread may run on once it has begun
     cpu_set_t m_processors;
     bool m_restoreProcessors = false;

@@ -199,10 +199,8 @@ THauptform::THauptform(const MainWindowOptions &options, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     setCentralWidget(central);
-    // The tool bar's first text waits for the start-up thread to read
-    // fontconfig's configuration. Meanwhile the database schema that the
-    // structure check compares with is parsed (once per process).
-    Schema::Tables(SchemaDatabase::Orders);
+    // the tool bar's first text waits for the start-up thread to have read
+    // fontconfig's configuration
     buildToolBar();
     layout->addWidget(m_pager);
     auto *panel1 = new QWidget(central);
