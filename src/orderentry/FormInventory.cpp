@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QStringBuilder>
 
 using namespace Qt::StringLiterals;
 
@@ -368,8 +369,8 @@ const QStringList &LensStems()
 
 QStringList DrillFields(int hole, Side side)
 {
-    const QString base = u"DP"_s + QString::number(hole) + u'_' + sideLetter(side) + u'_';
-    return {base + u"X"_s, base + u"Y"_s, base + u"X1"_s, base + u"Y1"_s, base + u"DM"_s};
+    const QString base = u"DP"_s % QString::number(hole) % u'_' % sideLetter(side) % u'_';
+    return {base % u"X"_s, base % u"Y"_s, base % u"X1"_s, base % u"Y1"_s, base % u"DM"_s};
 }
 
 } // namespace FormInventory

@@ -1,6 +1,7 @@
 #include "IndividualTabInventory.h"
 
 #include <QHash>
+#include <QStringBuilder>
 
 using namespace Qt::StringLiterals;
 
@@ -133,7 +134,7 @@ QString IndividualField::labelName(Side side, int sheet) const
 {
     if (!checkBoxStem.isEmpty())
         return {};
-    return SuffixName(side, u"LB"_s + labelStem(family, sheet), sheet == 1 ? 0 : sheet);
+    return SuffixName(side, u"LB"_s % labelStem(family, sheet), sheet == 1 ? 0 : sheet);
 }
 
 QString IndividualField::checkBoxName(Side side, int sheet) const
@@ -195,7 +196,7 @@ QString OrvexButtonName(Side side, int sheet)
 {
     if (sheet == 99)
         return Row99Name(side, u"BT"_s, u"ORVEX"_s);
-    return u"BT"_s + sideLetter(side) + u"ORVEX_"_s + QString::number(sheet);
+    return u"BT"_s % sideLetter(side) % u"ORVEX_"_s % QString::number(sheet);
 }
 
 } // namespace IndividualTabs

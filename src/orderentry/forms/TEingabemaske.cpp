@@ -553,7 +553,10 @@ void TEingabemaske::place(const ControlSpec &spec, QWidget *widget)
         corner->layout()->addWidget(widget);
         return;
     }
-    if (const auto cell = OrderEntryLayout::CellOf(spec.name)) {
+    // the scroll box's rows hold no planned cells: the table of cells is
+    // read once a page is made
+    const auto cell = spec.parent == u"ScrollBox1" ? std::nullopt : OrderEntryLayout::CellOf(spec.name);
+    if (cell) {
         QWidget *container = cell->area.isEmpty() ? parent : areaOf(spec.parent, cell->area);
         if (!container->layout())
             new QGridLayout(container);
