@@ -6,8 +6,6 @@
 #include "MessageBox.h"
 #include "OrderEntry.h"
 
-#include <QStringBuilder>
-
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -246,7 +244,7 @@ void IndividualChecks::registerExits()
             if (!rule.appliesTo(side))
                 continue;
             const QString field = fieldName(side, rule.family, rule.tab);
-            const QString handler = field % u"Exit"_s;
+            const QString handler = field + u"Exit"_s;
             // the rule by its place in the fixed table: a handler this small
             // is held by the function itself, without an allocation each
             m_c.define(handler, [this, index, side] {
@@ -268,7 +266,7 @@ void IndividualChecks::registerKeysAndDefaults()
     for (Side side : {Side::R, Side::L}) {
         for (const QString &stem : {u"Ferne"_s, u"Mitte"_s, u"Naehe"_s, u"Inklination"_s}) {
             const QString field = ControlName(side, stem);
-            const QString handler = field % u"KeyPress"_s;
+            const QString handler = field + u"KeyPress"_s;
             m_c.define(handler, [this, field] { keyPress(field, m_c.key()); });
             m_c.on(ControlStore::Event::KeyPress, field, handler);
         }

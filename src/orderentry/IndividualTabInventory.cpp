@@ -31,6 +31,22 @@ QString labelStem(const QString &family, int sheet)
     return family;
 }
 
+// "LB" and the label stem of a family, on sheet 1 and on the others: the
+// labels of every sheet's fields are named when the form is made.
+QString labelPrefix(const QString &family, int sheet)
+{
+    static const QHash<QString, std::pair<QString, QString>> prefixes = [] {
+        QHash<QString, std::pair<QString, QString>> table;
+        for (auto it = items().cbegin(); it != items().cend(); ++it)
+            table.insert(it.key(), {u"LB"_s + labelStem(it.key(), 1), u"LB"_s + labelStem(it.key(), 2)});
+        return table;
+    }();
+    const auto it = prefixes.constFind(family);
+    if (it == prefixes.constEnd())
+        return u"LB"_s + labelStem(family, sheet);
+    return sheet == 1 ? it->first : it->second;
+}
+
 IndividualField field(const QString &family, const QString &range, const QString &checkBox = {})
 {
     IndividualField f;
@@ -134,7 +150,7 @@ QString IndividualField::labelName(Side side, int sheet) const
 {
     if (!checkBoxStem.isEmpty())
         return {};
-    return SuffixName(side, u"LB"_s % labelStem(family, sheet), sheet == 1 ? 0 : sheet);
+    return SuffixName(side, labelPrefix(family, sheet), sheet == 1 ? 0 : sheet);
 }
 
 QString IndividualField::checkBoxName(Side side, int sheet) const
