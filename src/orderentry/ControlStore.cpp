@@ -33,28 +33,23 @@ private:
     T m_before;
 };
 
-// "2:RSphaere": the event's number (one digit) and the control's name, made
-// without the temporaries of a number's text; handlers are registered by
-// the hundred at the form's creation.
-QString eventKey(ControlStore::Event event, const QString &control)
+// The key of a control's event handler: the control's entry and the event.
+quint64 eventKey(qsizetype entry, ControlStore::Event event)
 {
-    static_assert(int(ControlStore::Event::KeyPress) < 10);
-    QString key(control.size() + 2, Qt::Uninitialized);
-    auto *out = reinterpret_cast<char16_t *>(key.data());
-    out[0] = char16_t(u'0' + int(event));
-    out[1] = u':';
-    std::copy(control.utf16(), control.utf16() + control.size(), out + 2);
-    return key;
+    return quint64(entry) << 3 | quint64(event);
 }
+static_assert(int(ControlStore::Event::KeyPress) < 8);
 
 } // namespace
 
 void ControlStore::add(const QString &name, ControlKind kind, const QString &parent, const QString &designText)
 {
-    const qsizetype before = m_entries.size();
-    ControlEntry &entry = m_entries[name];
-    if (m_entries.size() == before)
+    const qsizetype before = m_index.size();
+    qsizetype &index = m_index[name];
+    if (m_index.size() == before)
         throw std::logic_error("control added twice: " + name.toStdString());
+    index = qsizetype(m_entries.size());
+    ControlEntry &entry = m_entries.emplace_back();
     entry.kind = kind;
     entry.parent = parent;
     entry.text = designText;
@@ -63,26 +58,29 @@ void ControlStore::add(const QString &name, ControlKind kind, const QString &par
 
 void ControlStore::reserve(qsizetype controls)
 {
-    m_entries.reserve(controls);
+    m_entries.reserve(size_t(controls));
+    m_index.reserve(controls);
     m_names.reserve(controls);
     m_handlers.reserve(controls);
     m_eventHandlers.reserve(controls);
 }
 
-const ControlEntry &ControlStore::entry(const QString &name) const
+qsizetype ControlStore::indexOf(const QString &name) const
 {
-    const auto it = m_entries.constFind(name);
-    if (it == m_entries.constEnd())
+    const auto it = m_index.constFind(name);
+    if (it == m_index.constEnd())
         throw std::out_of_range("no control named " + name.toStdString());
     return *it;
 }
 
+const ControlEntry &ControlStore::entry(const QString &name) const
+{
+    return m_entries[size_t(indexOf(name))];
+}
+
 ControlEntry &ControlStore::mutableEntry(const QString &name)
 {
-    const auto it = m_entries.find(name);
-    if (it == m_entries.end())
-        throw std::out_of_range("no control named " + name.toStdString());
-    return *it;
+    return m_entries[size_t(indexOf(name))];
 }
 
 void ControlStore::changed(const QString &name, Aspect aspect)
@@ -357,13 +355,13 @@ void ControlStore::run(const QString &handler)
 
 void ControlStore::on(Event event, const QString &control, const QString &handler)
 {
-    entry(control);
-    m_eventHandlers.insert(eventKey(event, control), handler);
+    m_eventHandlers.insert(eventKey(indexOf(control), event), handler);
 }
 
 QString ControlStore::handlerOf(Event event, const QString &control) const
 {
-    return m_eventHandlers.value(eventKey(event, control));
+    const auto it = m_index.constFind(control);
+    return it == m_index.constEnd() ? QString() : m_eventHandlers.value(eventKey(*it, event));
 }
 
 void ControlStore::operatorEvent(Event event, const QString &control)

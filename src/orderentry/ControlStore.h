@@ -99,7 +99,7 @@ public:
     // Room for this many controls, and for as many handlers and events, so
     // that a store filled from the form's inventory grows once.
     void reserve(qsizetype controls);
-    bool has(const QString &name) const { return m_entries.contains(name); }
+    bool has(const QString &name) const { return m_index.contains(name); }
     const ControlEntry &operator[](const QString &name) const { return entry(name); }
     const ControlEntry &entry(const QString &name) const;
     // Names in the order they were added.
@@ -199,13 +199,20 @@ public:
 
 private:
     ControlEntry &mutableEntry(const QString &name);
+    // The entry's place in m_entries; throws std::out_of_range for a name
+    // the form does not have.
+    qsizetype indexOf(const QString &name) const;
     void changed(const QString &name, Aspect aspect);
     void runClick(const QString &name);
 
-    QHash<QString, ControlEntry> m_entries;
+    // The entries in the order they were added, found by name through the
+    // index: a form's thousand entries are added without moving any.
+    std::vector<ControlEntry> m_entries;
+    QHash<QString, qsizetype> m_index;
     QStringList m_names;
     QHash<QString, std::function<void()>> m_handlers;
-    QHash<QString, QString> m_eventHandlers; // "event:control" -> handler
+    // (entry's place, event) -> handler
+    QHash<quint64, QString> m_eventHandlers;
     QString m_focus;
     QString m_sender;
     QChar m_key;

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QStringBuilder>
 
 using namespace Qt::StringLiterals;
 
@@ -341,11 +342,10 @@ const QList<ControlSpec> &Controls()
 void AddTo(ControlStore &store)
 {
     store.reserve(store.names().size() + Controls().size());
-    for (const ControlSpec &spec : Controls()) {
+    for (const ControlSpec &spec : Controls())
         store.add(spec.name, spec.kind, spec.parent, spec.designText);
-        if (startHidden().contains(spec.name))
-            store.setVisible(spec.name, false);
-    }
+    for (const QString &name : startHidden())
+        store.setVisible(name, false);
     for (const Row99 &row : IndividualTabs::Rows99()) {
         for (Side side : {Side::R, Side::L}) {
             store.setTag(Row99Name(side, u"PA"_s, row.key), row.fieldType);
@@ -368,7 +368,7 @@ const QStringList &LensStems()
 
 QStringList DrillFields(int hole, Side side)
 {
-    const QString base = u"DP"_s + QString::number(hole) + u'_' + sideLetter(side) + u'_';
+    const QString base = u"DP"_s % QString::number(hole) % u'_' % sideLetter(side) % u'_';
     return {base + u"X"_s, base + u"Y"_s, base + u"X1"_s, base + u"Y1"_s, base + u"DM"_s};
 }
 

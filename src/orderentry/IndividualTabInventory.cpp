@@ -1,6 +1,7 @@
 #include "IndividualTabInventory.h"
 
 #include <QHash>
+#include <QStringBuilder>
 
 using namespace Qt::StringLiterals;
 
@@ -28,6 +29,22 @@ QString labelStem(const QString &family, int sheet)
     if (family == u"Mitte")
         return u"Inset"_s;
     return family;
+}
+
+// "LB" and the label stem of a family, on sheet 1 and on the others: the
+// labels of every sheet's fields are named when the form is made.
+QString labelPrefix(const QString &family, int sheet)
+{
+    static const QHash<QString, std::pair<QString, QString>> prefixes = [] {
+        QHash<QString, std::pair<QString, QString>> table;
+        for (auto it = items().cbegin(); it != items().cend(); ++it)
+            table.insert(it.key(), {u"LB"_s + labelStem(it.key(), 1), u"LB"_s + labelStem(it.key(), 2)});
+        return table;
+    }();
+    const auto it = prefixes.constFind(family);
+    if (it == prefixes.constEnd())
+        return u"LB"_s + labelStem(family, sheet);
+    return sheet == 1 ? it->first : it->second;
 }
 
 IndividualField field(const QString &family, const QString &range, const QString &checkBox = {})
@@ -133,7 +150,7 @@ QString IndividualField::labelName(Side side, int sheet) const
 {
     if (!checkBoxStem.isEmpty())
         return {};
-    return SuffixName(side, u"LB"_s + labelStem(family, sheet), sheet == 1 ? 0 : sheet);
+    return SuffixName(side, labelPrefix(family, sheet), sheet == 1 ? 0 : sheet);
 }
 
 QString IndividualField::checkBoxName(Side side, int sheet) const
@@ -195,7 +212,7 @@ QString OrvexButtonName(Side side, int sheet)
 {
     if (sheet == 99)
         return Row99Name(side, u"BT"_s, u"ORVEX"_s);
-    return u"BT"_s + sideLetter(side) + u"ORVEX_"_s + QString::number(sheet);
+    return u"BT"_s % sideLetter(side) % u"ORVEX_"_s % QString::number(sheet);
 }
 
 } // namespace IndividualTabs

@@ -104,6 +104,52 @@ TEST_F(ControlStoreTest, OperatorEventsRunTheHandlerOfThatEventOnly)
     EXPECT_EQ(clicks, QStringList{u"exit"_s});
 }
 
+TEST_F(ControlStoreTest, EachControlsEventRunsItsOwnHandler)
+{
+    // every control with a handler of its own for each event: none is run
+    // for another control's event or for another event of the same control
+    using E = ControlStore::Event;
+    const E events[] = {E::Click, E::Change, E::Exit, E::Enter, E::DblClick, E::KeyPress};
+    const QStringList controls = {u"Box"_s, u"Radio"_s, u"List"_s, u"Field"_s};
+    QStringList ran;
+    for (const QString &control : controls) {
+        for (E event : events) {
+            const QString handler = control + QString::number(int(event));
+            store.define(handler, [&ran, handler] { ran.append(handler); });
+            store.on(event, control, handler);
+        }
+    }
+    for (const QString &control : controls) {
+        for (E event : events) {
+            ran.clear();
+            const QString handler = control + QString::number(int(event));
+            EXPECT_EQ(store.handlerOf(event, control), handler);
+            store.runFor(store.handlerOf(event, control), control);
+            EXPECT_EQ(ran, QStringList{handler});
+        }
+    }
+    EXPECT_EQ(store.handlerOf(E::Click, u"Nope"_s), QString());
+}
+
+TEST(ControlStoreGrowth, EntriesAddedPastTheRoomReservedKeepTheirValues)
+{
+    ControlStore store;
+    store.reserve(2);
+    for (int i = 0; i < 300; ++i)
+        store.add(u"C"_s + QString::number(i), ControlKind::Edit, u"P"_s + QString::number(i), QString::number(i * 7));
+    store.setText(u"C3"_s, u"changed"_s);
+    store.on(ControlStore::Event::Exit, u"C299"_s, u"Last"_s);
+    ASSERT_EQ(store.names().size(), 300);
+    for (int i = 0; i < 300; ++i) {
+        const QString name = u"C"_s + QString::number(i);
+        EXPECT_EQ(store.names().at(i), name);
+        EXPECT_EQ(store.entry(name).parent, u"P"_s + QString::number(i));
+        EXPECT_EQ(store.text(name), i == 3 ? u"changed"_s : QString::number(i * 7));
+    }
+    EXPECT_EQ(store.handlerOf(ControlStore::Event::Exit, u"C299"_s), u"Last"_s);
+    EXPECT_EQ(store.handlerOf(ControlStore::Event::Exit, u"C298"_s), QString());
+}
+
 TEST_F(ControlStoreTest, MisspeltNamesAndForeignPagesAreRefused)
 {
     EXPECT_THROW(store.setText(u"Feld"_s, u"x"_s), std::out_of_range);

@@ -2,6 +2,7 @@
 #include "FormInventory.h"
 #include "FormTexts.h"
 #include "OrderEntryHarness.h"
+#include "OrderEntryLayout.h"
 #include "TEingabemaske.h"
 #include "TestSupport.h"
 
@@ -296,6 +297,17 @@ TEST_P(OrderEntryLayout, EveryPageReadsAtAGlance)
 
 // A translation far longer than its caption's room: cut with the whole
 // text as tool tip, the columns as wide as before, nothing overlapping.
+TEST(OrderEntryScrollBox, ItsRowsHaveNoPlannedCells)
+{
+    // the form lays the header and bottom rows out in order and never asks
+    // the table of cells for their controls: a cell given to one is ignored
+    for (const ControlSpec &spec : FormInventory::Controls()) {
+        if (spec.parent == u"ScrollBox1") {
+            EXPECT_FALSE(::OrderEntryLayout::CellOf(spec.name).has_value()) << spec.name.toStdString();
+        }
+    }
+}
+
 TEST(OrderEntryLensPage, ALongTranslationIsElidedWithTheWholeTextAsToolTip)
 {
     OrderEntryHarness h;

@@ -12,7 +12,8 @@
 // captions as column heads above their fields, the copy buttons between the
 // sides); the tracing page's groups are grids with each caption at the left
 // of its field or as the head of its column. Controls without a cell are
-// placed in their area's running grid.
+// placed in their area's running grid. The scroll box's header and bottom
+// rows are laid out in order: their controls have no cell.
 namespace OrderEntryLayout {
 
 struct Cell

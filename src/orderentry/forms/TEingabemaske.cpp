@@ -154,10 +154,17 @@ TEingabemaske::~TEingabemaske()
 
 QWidget *TEingabemaske::control(const QString &name)
 {
-    const QString page = m_pageOf.value(name);
-    if (!page.isEmpty() && m_pending.contains(page)) {
-        control(page); // a sheet lies in a page of its own
-        makePage(page);
+    if (QWidget *widget = m_binder->widget(name))
+        return widget;
+    // a control not made yet waits in the nearest page around it
+    const ControlStore &store = m_entry->controls();
+    for (QString parent = store.has(name) ? store.entry(name).parent : QString(); store.has(parent);
+         parent = store.entry(parent).parent) {
+        if (m_pending.contains(parent)) {
+            control(parent); // a sheet lies in a page of its own
+            makePage(parent);
+            break;
+        }
     }
     return m_binder->widget(name);
 }
@@ -175,7 +182,30 @@ void TEingabemaske::buildControls()
     // the pages of a page control (the form's pages, the sheets) make their
     // controls when first shown: the operator sees a few of them at a time
     QSet<QString> pageControls, pages;
-    m_pageOf.reserve(FormInventory::Controls().size());
+    // the page a control not made yet waits in: the nearest page around it,
+    // unless a control between them is the designer file's
+    const ControlStore &store = m_entry->controls();
+    const QString formName = objectName();
+    const auto waitingPage = [&](const QString &parent) {
+        for (QString around = parent; !around.isEmpty(); around = store.entry(around).parent) {
+            if (pages.contains(around))
+                return around;
+            if (around == formName || named.contains(around) || !store.has(around))
+                break;
+        }
+        return QString();
+    };
+    // (most controls lie on the same parent as the one before)
+    QString lastParent, lastPage;
+    // the controls waiting in one page follow each other in the inventory:
+    // they join the page's list a run at a time
+    QString runPage;
+    QList<const ControlSpec *> run;
+    const auto endRun = [&] {
+        if (!run.isEmpty())
+            m_pending[runPage].append(run);
+        run.clear();
+    };
     for (const ControlSpec &spec : FormInventory::Controls()) {
         if (spec.kind == ControlKind::PageControl)
             pageControls.insert(spec.name);
@@ -191,12 +221,19 @@ void TEingabemaske::buildControls()
             m_binder->bindAction(spec.name, action);
             continue;
         }
-        QWidget *widget = spec.name == objectName() ? this : named.value(spec.name);
+        QWidget *widget = spec.name == formName ? this : named.value(spec.name);
         if (!widget) {
-            const QString page = pages.contains(spec.parent) ? spec.parent : m_pageOf.value(spec.parent);
+            if (spec.parent != lastParent || lastParent.isEmpty()) {
+                lastParent = spec.parent;
+                lastPage = waitingPage(spec.parent);
+            }
+            const QString &page = lastPage;
             if (!page.isEmpty()) {
-                m_pageOf.insert(spec.name, page);
-                m_pending[page].append(&spec);
+                if (page != runPage) {
+                    endRun();
+                    runPage = page;
+                }
+                run.append(&spec);
                 continue;
             }
             widget = makeWidget(spec);
@@ -204,6 +241,7 @@ void TEingabemaske::buildControls()
         }
         m_binder->bind(spec.name, widget);
     }
+    endRun();
     for (auto it = m_pending.cbegin(); it != m_pending.cend(); ++it)
         watchPage(it.key(), m_binder->widget(it.key()));
     finishLayouts(this);
@@ -553,7 +591,10 @@ void TEingabemaske::place(const ControlSpec &spec, QWidget *widget)
         corner->layout()->addWidget(widget);
         return;
     }
-    if (const auto cell = OrderEntryLayout::CellOf(spec.name)) {
+    // the scroll box's rows hold no planned cells: the table of cells is
+    // read once a page is made
+    const auto cell = spec.parent == u"ScrollBox1" ? std::nullopt : OrderEntryLayout::CellOf(spec.name);
+    if (cell) {
         QWidget *container = cell->area.isEmpty() ? parent : areaOf(spec.parent, cell->area);
         if (!container->layout())
             new QGridLayout(container);

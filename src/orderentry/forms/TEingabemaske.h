@@ -84,10 +84,8 @@ private:
     std::unique_ptr<OrderEntry> m_entry;
     std::unique_ptr<ControlBinder> m_binder;
     QHash<QString, QWidget *> m_areas;
-    // the controls of each page not made yet, in the inventory's order, and
-    // the page each such control lies in
+    // the controls of each page not made yet, in the inventory's order
     QHash<QString, QList<const struct ControlSpec *>> m_pending;
-    QHash<QString, QString> m_pageOf;
     QHash<QObject *, QString> m_waitingPages;
     QHash<QString, QWidget *> m_unbound;
     // the completer without a model that the editable lists hold until first
