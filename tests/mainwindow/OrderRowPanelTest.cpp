@@ -170,3 +170,16 @@ TEST_F(OrderRowPanelTest, ADoubleClickOpensTheMenuButNotOnTheValuesThatSayNo)
     QTest::mouseDClick(&panel, Qt::LeftButton, {}, panel.display(u"Image1"_s)->geometry().center());
     EXPECT_EQ(menu.count(), 1);
 }
+
+// The grid draws the characters of order lists in its panels' fonts out of
+// sight: before it has panels it makes none (their number waits for the
+// window's size), and a row drawn afterwards looks as before.
+TEST_F(OrderRowPanelTest, TheGridsPreparedGlyphsChangeNothingItShows)
+{
+    const QImage before = panel.grab().toImage();
+    TOrderGrid grid;
+    grid.prepareGlyphs();
+    EXPECT_EQ(grid.rowCount(), 0);
+    EXPECT_EQ(grid.findChildren<TOrderRowPanel *>().size(), 0);
+    EXPECT_EQ(panel.grab().toImage(), before);
+}

@@ -27,6 +27,7 @@
 #include "ZkApplication.h"
 #include "TSplashNorva.h"
 #include "TWaitSplash.h"
+#include "WhenPainted.h"
 #include "Helpers.h"
 #include "TranslationMerge.h"
 #include "QtTranslations.h"
@@ -636,6 +637,9 @@ void THauptform::startUp()
         TSplashNorva splash(this);
         splash.Timer1->setInterval(m_options.splashMilliseconds);
         splash.Timer1->start();
+        // the start waits for the splash's time: the list's glyphs are made
+        // meanwhile, once the splash is on the screen
+        RunWhenPainted(&splash, [this] { m_grid->prepareGlyphs(); });
         splash.exec();
     }
     const WindowGeometry geometry = ReadWindowGeometry(ini);

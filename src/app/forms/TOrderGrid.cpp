@@ -5,10 +5,12 @@
 #include "Pictures.h"
 
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRawFont>
 #include <QScrollBar>
 #include <QToolTip>
 
@@ -23,6 +25,47 @@ namespace {
 constexpr int kLineY[3] = {2, 20, 37};
 constexpr int kLineHeight = 16;
 constexpr int kPictureX = 4;
+
+// What the values of order lists are written in: numbers, dates, names,
+// lens and status texts.
+const QString kListCharacters =
+    u" !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~"
+    u"\u00C4\u00D6\u00DC\u00E4\u00F6\u00FC\u00DF\u00B0\u20AC"_s;
+
+// Draws each of those characters in each font at every quarter of a pixel,
+// where a glyph of a text may fall. It is a widget, as the row panels are,
+// so that its glyphs are kept where theirs are looked for.
+class GlyphSheet : public QWidget
+{
+public:
+    explicit GlyphSheet(const std::array<QFont, 2> &fonts)
+        : m_fonts(fonts)
+    {
+        resize(32, 24);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        for (const QFont &font : m_fonts) {
+            // measured as a text, which shapes it, then each glyph drawn at
+            // each quarter, all in one place
+            QFontMetricsF(font).horizontalAdvance(kListCharacters);
+            const QRawFont raw = QRawFont::fromFont(font);
+            QGlyphRun run;
+            run.setRawFont(raw);
+            run.setGlyphIndexes(raw.glyphIndexesForString(kListCharacters));
+            for (int quarter = 0; quarter < 4; ++quarter) {
+                run.setPositions(QList<QPointF>(run.glyphIndexes().size(), QPointF(4 + quarter / 4.0, 16)));
+                painter.drawGlyphRun(QPointF(), run);
+            }
+        }
+    }
+
+private:
+    std::array<QFont, 2> m_fonts;
+};
 
 // Displays whose double click does not open the row's menu.
 const QStringList kNoMenuDisplays = {u"DBRGlasbez"_s, u"DBLGlasbez"_s, u"DBKommNr"_s,    u"DBKommText"_s,
@@ -142,9 +185,7 @@ TOrderRowPanel::TOrderRowPanel(QWidget *parent)
 {
     setAutoFillBackground(true);
     setFrameShape(QFrame::NoFrame);
-    QFont small = font();
-    small.setPointSize(8);
-    setFont(small);
+    setFont(valueFonts(font())[0]);
     m_regular = font();
     m_bold = m_regular;
     m_bold.setBold(true);
@@ -171,6 +212,15 @@ TOrderRowPanel::TOrderRowPanel(QWidget *parent)
     }
     setColumnWidths(TOrderGrid::leastOrderWidths(), TOrderGrid::leastLensWidths());
     showEmpty();
+}
+
+std::array<QFont, 2> TOrderRowPanel::valueFonts(const QFont &inherited)
+{
+    QFont regular = inherited;
+    regular.setPointSize(8);
+    QFont bold = regular;
+    bold.setBold(true);
+    return {regular, bold};
 }
 
 void TOrderRowPanel::setBackground(const QColor &colour)
@@ -600,6 +650,13 @@ void TOrderGrid::resizeEvent(QResizeEvent *event)
 {
     QFrame::resizeEvent(event);
     layoutPanels();
+}
+
+void TOrderGrid::prepareGlyphs() const
+{
+    GlyphSheet sheet(TOrderRowPanel::valueFonts(m_viewport->font()));
+    QImage image(sheet.size(), QImage::Format_RGB32);
+    sheet.render(&image);
 }
 
 void TOrderGrid::refresh()

@@ -94,6 +94,9 @@ public:
 
     explicit TOrderRowPanel(QWidget *parent = nullptr);
 
+    // The values' fonts, regular and bold, of a panel that inherits that font.
+    static std::array<QFont, 2> valueFonts(const QFont &inherited);
+
     // Puts the row's texts into the cells whole and gives the widths they
     // take there. A text found in the layouts is not laid out again; one
     // laid out now is added to them.
@@ -163,6 +166,11 @@ public:
 
     // Shows the list again (after it moved, was reread or filtered).
     void refresh();
+    // Loads the row panels' fonts and draws the characters of order lists
+    // in them once, out of sight: the fonts' glyphs and their measures are
+    // then at hand for the list's first screen. Meant for a time the
+    // program waits anyway.
+    void prepareGlyphs() const;
     // The cell of a row panel under a point of the grid, or nullptr.
     const TOrderRowCell *cellAt(const QPoint &point) const;
 
