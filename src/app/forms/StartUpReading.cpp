@@ -1,5 +1,6 @@
 #include "StartUpReading.h"
 
+#include "FormInventory.h"
 #include "Schema.h"
 
 #include <QBuffer>
@@ -22,7 +23,8 @@
 // a text measured before it is done waits for it under the font database's
 // own lock. The thread then does what the window would otherwise do first
 // itself and what is kept for the whole process: the application font's
-// fallback families, the image plugins, the database schema.
+// fallback families, the image plugins, the database schema, the order-entry
+// form's list of controls.
 StartUpReading::StartUpReading()
     : m_configurationRead(m_configuration.get_future())
 {
@@ -64,11 +66,14 @@ void StartUpReading::read()
         pthread_setaffinity_np(pthread_self(), sizeof m_processors, &m_processors);
     FcInit();
     m_configuration.set_value();
-    // the schema the structure check compares the databases with, parsed
-    // once per process while the application object is still being made
-    // (not for a program that ends at once, a refused second start)
-    if (!m_ending)
+    // the schema the structure check compares the databases with and the
+    // order-entry form's list of controls, each made once per process, while
+    // the application object is still being made (not for a program that
+    // ends at once, a refused second start)
+    if (!m_ending) {
         Schema::Tables(SchemaDatabase::Orders);
+        FormInventory::Controls();
+    }
     // false: the reading ended before an application object was made
     if (!m_applicationFuture.get())
         return;
