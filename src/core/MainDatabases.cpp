@@ -1,13 +1,53 @@
 #include "MainDatabases.h"
 
 #include "DbStructure.h"
+#include "DbError.h"
+#include "DbProvider.h"
 #include "Init.h"
+#include "KeptConnection.h"
 #include "StartupLists.h"
 #include "TIniFile.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// the connections PrepareMainDatabases opened, by database
+KeptConnection preparedOrders;
+KeptConnection preparedLensData;
+KeptConnection preparedCompleteFrame;
+
+void prepare(KeptConnection &kept, MainDatabase database)
+{
+    DbSettings settings = MainDatabaseSettings(database);
+    // a file gone by now is the start-up's to report, not made here
+    settings.createIfMissing = false;
+    if (!QFileInfo(settings.fileName).isFile())
+        return;
+    auto connection = std::make_unique<DbConnection>(settings);
+    try {
+        connection->open();
+    } catch (const DbError &) {
+        // the start-up opens it again and says what fails
+        return;
+    }
+    kept.keep(std::move(connection));
+}
+
+// Opens the connection, or takes over the one prepared for it.
+void openOrTakeOver(DbConnection &connection, KeptConnection &prepared)
+{
+    if (!connection.isOpen()) {
+        if (const auto kept = prepared.take(connection.settings()))
+            connection.takeOver(*kept);
+    }
+    connection.open();
+}
 
 QString mainValue(const QString &key, const QString &defaultValue)
 {
@@ -75,17 +115,55 @@ MainDatabases::MainDatabases()
 {
 }
 
+void PrepareMainDatabases()
+{
+    if (ConfiguredDbEngine() != DbEngine::SQLite)
+        return;
+    prepare(preparedOrders, MainDatabase::Orders);
+    prepare(preparedLensData, MainDatabase::LensData);
+    prepare(preparedCompleteFrame, MainDatabase::CompleteFrame);
+    // connections not taken end with the application object, while the
+    // database layer still exists
+    static const bool dropAtExit = [] {
+        qAddPostRoutine(DropPreparedMainDatabases);
+        return true;
+    }();
+    Q_UNUSED(dropAtExit);
+}
+
+const DbConnection *PreparedMainDatabase(MainDatabase database)
+{
+    switch (database) {
+    case MainDatabase::Orders:
+        return preparedOrders.get();
+    case MainDatabase::LensData:
+        return preparedLensData.get();
+    case MainDatabase::LensData6:
+        return nullptr;
+    case MainDatabase::CompleteFrame:
+        return preparedCompleteFrame.get();
+    }
+    return nullptr;
+}
+
+void DropPreparedMainDatabases()
+{
+    preparedOrders.drop();
+    preparedLensData.drop();
+    preparedCompleteFrame.drop();
+}
+
 void MainDatabases::openAll()
 {
-    orders.open();
-    lensData.open();
+    openOrTakeOver(orders, preparedOrders);
+    openOrTakeOver(lensData, preparedLensData);
     // the start's lists have opened the catalogue just before
     if (!lensData6.isOpen()) {
         if (const auto kept = TakeStartupCatalogue(lensData6.settings()))
             lensData6.takeOver(*kept);
     }
     lensData6.open();
-    completeFrame.open();
+    openOrTakeOver(completeFrame, preparedCompleteFrame);
 }
 
 void MainDatabases::openAndCheck()

@@ -24,6 +24,19 @@ QString MainDatabaseMySqlName(MainDatabase database);
 DbSettings ConfiguredDbSettings(const QString &sqliteFile, const QString &mysqlName);
 DbSettings MainDatabaseSettings(MainDatabase database);
 
+// Opens the SQLite connections of the orders, the older lens data and the
+// complete frames whose files are there, while the start waits anyway (the
+// catalogue's is kept by the start's lists): SQLite reads each file's
+// schema then, and the next MainDatabases::openAndCheck takes them over. A
+// file replaced since, another provider or a file that cannot be opened
+// now: openAndCheck opens its own connection as before and reports what
+// fails. Nothing on MySQL.
+void PrepareMainDatabases();
+// The connection prepared for that database, for a look at it; nullptr
+// when none is prepared (or it was taken).
+const DbConnection *PreparedMainDatabase(MainDatabase database);
+void DropPreparedMainDatabases();
+
 // The four connections of the main window, from start-up to exit.
 class MainDatabases
 {

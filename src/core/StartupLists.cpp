@@ -6,6 +6,7 @@
 #include "FieldReaders.h"
 #include "Helpers.h"
 #include "Init.h"
+#include "KeptConnection.h"
 #include "MainDatabases.h"
 #include "TIniFile.h"
 #include "TextLineReader.h"
@@ -14,8 +15,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
-
-#include <sys/stat.h>
 
 #include <utility>
 
@@ -127,33 +126,7 @@ const QString kLeftAlone = u": stock and elliptical lens lists left as they are"
 // The start's catalogue connection until the main window takes it, and the
 // file it was opened on (device and inode), so that a file put in its place
 // meanwhile (the data conversion, a copy) is opened anew.
-struct KeptCatalogue
-{
-    std::unique_ptr<DbConnection> connection;
-    dev_t device = 0;
-    ino_t inode = 0;
-};
-KeptCatalogue keptCatalogue;
-
-bool fileIdentity(const QString &fileName, dev_t *device, ino_t *inode)
-{
-    struct stat info;
-    if (::stat(QFile::encodeName(fileName).constData(), &info) != 0)
-        return false;
-    *device = info.st_dev;
-    *inode = info.st_ino;
-    return true;
-}
-
-bool sameTarget(const DbSettings &a, const DbSettings &b)
-{
-    if (a.engine != b.engine || a.textTag != b.textTag || a.connectOptions != b.connectOptions)
-        return false;
-    if (a.engine == DbEngine::SQLite)
-        return a.fileName == b.fileName;
-    return a.hostName == b.hostName && a.userName == b.userName && a.password == b.password
-        && a.databaseName == b.databaseName;
-}
+KeptConnection keptCatalogue;
 
 void loadCatalogueLists(StartupCatalogue keep)
 {
@@ -171,10 +144,7 @@ void loadCatalogueLists(StartupCatalogue keep)
         return;
     }
     LoadCatalogueLists(*catalogue);
-    if (keep == StartupCatalogue::Keep
-        && (settings.engine != DbEngine::SQLite
-            || fileIdentity(settings.fileName, &keptCatalogue.device, &keptCatalogue.inode))) {
-        keptCatalogue.connection = std::move(catalogue);
+    if (keep == StartupCatalogue::Keep && keptCatalogue.keep(std::move(catalogue))) {
         // a connection not taken ends with the application object, while
         // the database layer still exists
         static const bool dropAtExit = [] {
@@ -240,27 +210,17 @@ void LoadStartupLists(StartupCatalogue catalogue)
 
 std::unique_ptr<DbConnection> TakeStartupCatalogue(const DbSettings &wanted)
 {
-    KeptCatalogue kept = std::exchange(keptCatalogue, KeptCatalogue{});
-    if (!kept.connection || !kept.connection->isOpen() || kept.connection->inTransaction()
-        || !sameTarget(kept.connection->settings(), wanted))
-        return nullptr;
-    if (wanted.engine == DbEngine::SQLite) {
-        dev_t device = 0;
-        ino_t inode = 0;
-        if (!fileIdentity(wanted.fileName, &device, &inode) || device != kept.device || inode != kept.inode)
-            return nullptr;
-    }
-    return std::move(kept.connection);
+    return keptCatalogue.take(wanted);
 }
 
 const DbConnection *KeptStartupCatalogue()
 {
-    return keptCatalogue.connection.get();
+    return keptCatalogue.get();
 }
 
 void DropStartupCatalogue()
 {
-    keptCatalogue = KeptCatalogue{};
+    keptCatalogue.drop();
 }
 
 void LoadDeliveryCustomerList()

@@ -1,5 +1,6 @@
 #include "CatalogueFixtures.h"
 #include "DbError.h"
+#include "DbStructure.h"
 #include "Decentration.h"
 #include "EnginesParam.h"
 #include "Init.h"
@@ -15,9 +16,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <map>
 
 using namespace Qt::StringLiterals;
 
@@ -464,4 +467,58 @@ TEST_F(StartupListsTest, DecentrationEntriesOfADiameterAndTheLastOne)
     double dx = 0, dy = 0;
     FindDecentration(u"150001"_s, u"65"_s, dx, dy);
     EXPECT_DOUBLE_EQ(dx, -500.01);
+}
+
+// While the start waits for its splash it opens the other three databases'
+// files; the main window takes those connections only while their files
+// are still where they were, and a file missing then is neither prepared
+// nor made. On MySQL nothing is prepared.
+TEST_P(StartupCatalogueLists, TheMainWindowTakesTheDatabasesPreparedInTheSplashsWaitOnlyWhereTheyStillAre)
+{
+    const MainDatabase prepared[] = {MainDatabase::Orders, MainDatabase::LensData, MainDatabase::CompleteFrame};
+    for (const QString &name : {u"ZK4CONNECT"_s, u"LENSDATAKB6"_s})
+        scratch.createDatabase(name);
+    MainDatabases().openAndCheck(); // the files and their tables
+    PrepareMainDatabases();
+    if (GetParam() == DbEngine::MySQL) {
+        for (const MainDatabase database : prepared)
+            EXPECT_EQ(PreparedMainDatabase(database), nullptr);
+        return;
+    }
+    std::map<MainDatabase, QString> names;
+    for (const MainDatabase database : prepared) {
+        ASSERT_NE(PreparedMainDatabase(database), nullptr) << int(database);
+        names[database] = PreparedMainDatabase(database)->database().connectionName();
+    }
+
+    // the complete-frame file replaced in the wait (a copy, an update)
+    const QString file = MainDatabaseFile(MainDatabase::CompleteFrame);
+    {
+        DbSettings settings;
+        settings.fileName = file + u".new"_s;
+        DbConnection replacement(settings);
+        replacement.open();
+        replacement.exec(u"CREATE TABLE MARKER (A INTEGER)"_s);
+    }
+    ASSERT_EQ(::rename(QFile::encodeName(file + u".new"_s).constData(), QFile::encodeName(file).constData()), 0);
+    {
+        MainDatabases databases;
+        databases.openAndCheck();
+        EXPECT_EQ(databases.orders.database().connectionName(), names[MainDatabase::Orders]);
+        EXPECT_EQ(databases.lensData.database().connectionName(), names[MainDatabase::LensData]);
+        EXPECT_NE(databases.completeFrame.database().connectionName(), names[MainDatabase::CompleteFrame]);
+        EXPECT_TRUE(TableExists(databases.completeFrame, u"MARKER"_s)) << "the new file is read";
+        for (const MainDatabase database : prepared)
+            EXPECT_EQ(PreparedMainDatabase(database), nullptr) << "given up all the same";
+    }
+
+    // a file that is not there is the start-up's to report or make
+    const QString lensData = MainDatabaseFile(MainDatabase::LensData);
+    ASSERT_TRUE(QFile::remove(lensData));
+    PrepareMainDatabases();
+    EXPECT_EQ(PreparedMainDatabase(MainDatabase::LensData), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(lensData));
+    EXPECT_NE(PreparedMainDatabase(MainDatabase::Orders), nullptr);
+    DropPreparedMainDatabases();
+    EXPECT_EQ(PreparedMainDatabase(MainDatabase::Orders), nullptr);
 }

@@ -637,9 +637,14 @@ void THauptform::startUp()
         TSplashNorva splash(this);
         splash.Timer1->setInterval(m_options.splashMilliseconds);
         splash.Timer1->start();
-        // the start waits for the splash's time: the list's glyphs are made
-        // meanwhile, once the splash is on the screen
-        RunWhenPainted(&splash, [this] { m_grid->prepareGlyphs(); });
+        // the start waits for the splash's time: once the splash is on the
+        // screen, the list's glyphs are made meanwhile and the databases'
+        // files opened, unless the conversion is to make them first
+        RunWhenPainted(&splash, [this] {
+            m_grid->prepareGlyphs();
+            if (MissingDatabaseFiles().isEmpty())
+                PrepareMainDatabases();
+        });
         splash.exec();
     }
     const WindowGeometry geometry = ReadWindowGeometry(ini);
